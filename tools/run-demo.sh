@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the programs and shows the demo song.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target cadenzo-cli
+
+song=data/demo/demo-song.mid
+build/apps/cli/cadenzo-cli info "$song"
+echo
+build/apps/cli/cadenzo-cli events "$song"
