@@ -1,0 +1,75 @@
+#pragma once
+// Per-kind views of events: TControlList keeps at most one event per control kind (the state
+// of one channel), TChannelList one such list per MIDI channel, TEventLists one event list per
+// note number or control kind (what the note and controller editors draw). None of them owns
+// the events it points to.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/EventList.h"
+
+namespace cadenzo {
+
+class TControlList {
+public:
+    TControlList() { slots_.fill(kNone); }
+
+    // The event of that kind, or nullptr; kind outside 0..133 gives nullptr.
+    TTrackEvent* Get(int kind) const;
+    // Replaces the event of that kind, or appends it.
+    void Set(int kind, TTrackEvent* event);
+    void Clear();
+    int Count() const { return static_cast<int>(items_.size()); }
+    TTrackEvent* Items(int index) const { return items_[static_cast<size_t>(index)]; }
+    // The smallest time held; the largest int32 when empty.
+    int32_t EarliestTime() const;
+    // Drops empty entries, orders by time and control priority, rebuilds the slot map.
+    void SortAndReindex();
+
+private:
+    static constexpr uint8_t kNone = 255;
+    std::vector<TTrackEvent*> items_;
+    std::array<uint8_t, ControlKindCount> slots_;
+};
+
+class TChannelList {
+public:
+    // channel 0..15; nullptr for a channel without a list or a kind outside 0..133.
+    TTrackEvent* Get(int channel, int kind) const;
+    void Set(int channel, int kind, TTrackEvent* event);
+    void ClearAll();
+    // The channel's list, created on first use.
+    TControlList& Channel(int channel);
+
+private:
+    std::array<std::unique_ptr<TControlList>, 16> channels_;
+};
+
+class TEventLists {
+public:
+    explicit TEventLists(const TMidiEnvironment& env = TMidiEnvironment::Default()) : env_(&env) {}
+
+    // The list for a note number or control kind (0..133), or nullptr if never used.
+    TEventList* List(int index) const;
+    // Frees the lists, not the events.
+    void FreeAll();
+    void AppendTo(int index, TTrackEvent* event);
+    void InsertSortedTo(int index, TTrackEvent* event);
+
+private:
+    TEventList& listAt(int index);
+    std::array<std::unique_ptr<TEventList>, ControlKindCount> lists_;
+    const TMidiEnvironment* env_;
+};
+
+// Empties target, relinks every note of the list with one pending note per key for all
+// channels, and puts each note-on with velocity in the list of its note number.
+void BuildNoteLists(TEventList& source, TEventLists& target);
+// Empties target and puts each control event in the list of its kind; key pressure only for
+// the key pressureNote.
+void BuildControlLists(const TEventList& source, TEventLists& target, int pressureNote);
+
+}  // namespace cadenzo

@@ -1,0 +1,226 @@
+#include "core/MidiFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "core/Errors.h"
+
+namespace cadenzo {
+namespace {
+
+[[noreturn]] void fail(const std::string& text) { throw EMidiReadError(text); }
+
+uint8_t readDataByte(TByteReader& in) {
+    // A data byte with its top bit set is taken as 0; the byte is used up all the same.
+    const uint8_t b = in.ReadByte();
+    return b < 0x80 ? b : 0;
+}
+
+int32_t advance(int32_t time, uint32_t delta) {
+    const int64_t t = int64_t{time} + delta;
+    return t > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                   : static_cast<int32_t>(t);
+}
+
+// A length read from the file, checked against what is left before anything is allocated.
+size_t checkedLength(TByteReader& in, uint32_t length) {
+    if (length > in.Remaining()) fail("Read Error");
+    return length;
+}
+
+std::unique_ptr<TTrackEvent> readChannelMessage(TByteReader& in, uint8_t status, uint8_t data1) {
+    const bool oneDataByte = status >= 0xC0 && status <= 0xDF;
+    const uint8_t data2 = oneDataByte ? 0 : readDataByte(in);
+    return TTrackEvent::Create(0, status, data1, data2);
+}
+
+std::unique_ptr<TTrackEvent> readSysEx(TByteReader& in) {
+    const size_t length = checkedLength(in, in.ReadVarLen());
+    auto event = std::make_unique<TSysExEvent>();
+    event->SetSize(static_cast<int>(length));
+    const auto bytes = in.ReadBytes(length);
+    if (length) std::memcpy(event->SysExData + 1, bytes.data(), length);
+    return event;
+}
+
+// The number of data bytes the fixed-layout types define.
+size_t definedLength(uint8_t type) {
+    switch (type) {
+        case mtSequenceNumber: return 2;
+        case mtChannelPrefix:
+        case mtPort: return 1;
+        case mtEndOfTrack: return 0;
+        case mtTempo: return 3;
+        case mtTimeSignature: return 4;
+        case mtKeySignature: return 2;
+        default: return 5;
+    }
+}
+
+std::unique_ptr<TMetaEvent> newFixedMeta(uint8_t type) {
+    switch (type) {
+        case mtTempo: return std::make_unique<TTempoEvent>();
+        case mtTimeSignature: return std::make_unique<TMetroEvent>();
+        case mtSequenceNumber:
+        case mtChannelPrefix:
+        case mtPort:
+        case mtEndOfTrack:
+        case mtSmpteOffset:
+        case mtKeySignature: return std::make_unique<TMetaEvent>();
+        default: return nullptr;
+    }
+}
+
+std::unique_ptr<TTrackEvent> readMeta(TByteReader& in, const TMidiEnvironment& env) {
+    const uint8_t type = in.ReadByte();
+    const size_t length = checkedLength(in, in.ReadVarLen());
+    const auto bytes = in.ReadBytes(length);
+    if (auto meta = newFixedMeta(type)) {
+        meta->MetaType = type;
+        // A body longer than its type defines keeps the defined fields, which come first;
+        // the surplus is passed over.
+        meta->SetFileData(bytes.first(std::min(bytes.size(), definedLength(type))));
+        return meta;
+    }
+    auto text = std::make_unique<TStringEvent>(
+        type, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (type == mtDeviceName) text->SetPort(env.Ports->PortByName(text->Text));
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<TTrackEvent> ReadEvent(TByteReader& in, int32_t& time, uint8_t& runningStatus,
+                                       const TMidiEnvironment& env) {
+    time = advance(time, in.ReadVarLen());
+    const uint8_t b = in.ReadByte();
+    std::unique_ptr<TTrackEvent> event;
+    if (b < 0x80) {
+        // Running status; without a status to repeat, the byte means nothing.
+        if (runningStatus < 0x80 || runningStatus > 0xEF) fail("Event not handled");
+        event = readChannelMessage(in, runningStatus, b);
+    } else if (b <= 0xEF) {
+        runningStatus = b;
+        event = readChannelMessage(in, b, readDataByte(in));
+    } else if (b == 0xF0) {
+        event = readSysEx(in);
+    } else if (b == 0xFF) {
+        event = readMeta(in, env);
+    } else {
+        fail("Event not handled");
+    }
+    event->Time = time;
+    return event;
+}
+
+void ReadTrackChunk(TEventSink& sink, TByteReader& in, const TMidiEnvironment& env) {
+    const auto id = in.ReadUpTo(4);
+    if (id.size() < 4 || std::memcmp(id.data(), "MTrk", 4) != 0 || in.Remaining() < 4)
+        fail("Can't read chunk type");
+    const uint32_t length = in.ReadBigEndian32();
+    const size_t start = in.Position();
+    const uint64_t end = uint64_t{start} + length;
+    const size_t available = length < in.Remaining() ? length : in.Remaining();
+    sink.Reserve(static_cast<int>(available / 3));
+    int32_t time = 0;
+    uint8_t runningStatus = 0;
+    while (in.Position() < end) sink.Take(ReadEvent(in, time, runningStatus, env));
+    if (in.Position() != end)
+        fail("Read Error: Invalid Track Length:" + std::to_string(in.Position() - end));
+}
+
+namespace {
+class TListSink final : public TEventSink {
+public:
+    explicit TListSink(TEventList& list) : list_(list) {}
+    void Reserve(int capacity) override { list_.Reserve(list_.Count() + capacity); }
+    void Take(std::unique_ptr<TTrackEvent> event) override {
+        list_.Append(event.get());
+        event.release();
+    }
+
+private:
+    TEventList& list_;
+};
+
+void writeChunk(const TEventList& list, TByteWriter& out, int32_t startTime, int flagBit,
+                const TTrackEvent* lead) {
+    const TMidiEnvironment& env = list.Environment();
+    out.WriteBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("MTrk"), 4));
+    const size_t lengthAt = out.Position();
+    out.WriteBigEndian32(0);
+    int32_t lastTime = startTime;
+    uint8_t runningStatus = 0;
+    if (lead) lead->WriteTo(out, lastTime, runningStatus, env);
+    for (const TTrackEvent* e : list)
+        if (e->FlagBit(flagBit)) e->WriteTo(out, lastTime, runningStatus, env);
+    out.PatchBigEndian32(lengthAt, static_cast<uint32_t>(out.Position() - lengthAt - 4));
+}
+}  // namespace
+
+void ReadTrackChunk(TEventList& list, TByteReader& in) {
+    TListSink sink(list);
+    ReadTrackChunk(sink, in, list.Environment());
+}
+
+void WriteTrackChunk(const TEventList& list, TByteWriter& out, int32_t startTime) {
+    writeChunk(list, out, startTime, 8, nullptr);
+}
+
+void WriteSelectedChunk(const TEventList& list, TByteWriter& out, int32_t startTime, int flagBit,
+                        int port) {
+    std::unique_ptr<TStringEvent> deviceName;
+    if (port > 0) {
+        deviceName = TStringEvent::CreateDeviceName(port, list.Environment());
+        if (deviceName) deviceName->Time = startTime;
+    }
+    writeChunk(list, out, startTime, flagBit, deviceName.get());
+}
+
+TMidiHeader ReadHeader(TByteReader& in) {
+    const auto id = in.ReadUpTo(8);
+    if (id.size() < 8 || std::memcmp(id.data(), "MThd", 4) != 0 || in.Remaining() < 6)
+        fail("Invalid Header");
+    TMidiHeader header;
+    header.Format = in.ReadBigEndian16();
+    header.TrackCount = in.ReadBigEndian16();
+    header.Division = in.ReadBigEndian16();
+    return header;
+}
+
+void WriteHeader(TByteWriter& out, const TMidiHeader& header) {
+    out.WriteBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("MThd"), 4));
+    out.WriteBigEndian32(6);
+    out.WriteBigEndian16(header.Format);
+    out.WriteBigEndian16(header.TrackCount);
+    out.WriteBigEndian16(header.Division);
+}
+
+TMidiFile TMidiFile::Read(std::span<const uint8_t> bytes, const TMidiEnvironment& env) {
+    TByteReader in(bytes);
+    const TMidiHeader header = ReadHeader(in);
+    if (header.Format > 1)
+        fail("Format " + std::to_string(header.Format) + " file: Orvane only supports type 0 files");
+    TMidiFile file;
+    file.Format = header.Format;
+    file.Division = header.Division;
+    file.Tracks.reserve(header.TrackCount < 1024 ? header.TrackCount : 1024);
+    for (int i = 0; i < header.TrackCount; ++i) {
+        file.Tracks.push_back(std::make_unique<TCountedEventList>(env));
+        TListSink sink(*file.Tracks.back());
+        ReadTrackChunk(sink, in, env);
+        file.Tracks.back()->ShrinkToFit();
+    }
+    return file;
+}
+
+std::vector<uint8_t> TMidiFile::Write() const {
+    TByteWriter out;
+    WriteHeader(out, {Format, static_cast<uint16_t>(Tracks.size()), Division});
+    for (const auto& track : Tracks) WriteTrackChunk(*track, out, 0);
+    return out.TakeBytes();
+}
+
+}  // namespace cadenzo

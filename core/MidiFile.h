@@ -1,0 +1,64 @@
+#pragma once
+// Standard MIDI File encoding: track chunks to and from event lists, single events, and whole
+// files (formats 0 and 1) as byte images in memory. The sequence model builds its loading and
+// saving on these; path-level reading and the atomic write live in FileIO.h.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/ByteStream.h"
+#include "core/EventList.h"
+
+namespace cadenzo {
+
+// Receives the events of a track chunk in file order.
+class TEventSink {
+public:
+    virtual ~TEventSink() = default;
+    virtual void Reserve(int /*capacity*/) {}
+    virtual void Take(std::unique_ptr<TTrackEvent> event) = 0;
+};
+
+// One event at the reader's position. time and runningStatus carry over between events of a
+// chunk. Device-name events are bound to the port their text names.
+std::unique_ptr<TTrackEvent> ReadEvent(TByteReader& in, int32_t& time, uint8_t& runningStatus,
+                                       const TMidiEnvironment& env);
+
+// Reads one "MTrk" chunk and hands its events to the sink in file order.
+void ReadTrackChunk(TEventSink& sink, TByteReader& in, const TMidiEnvironment& env);
+// Reads one "MTrk" chunk and appends its events (no sorting). A plain list does not own what
+// it receives: on failure the events read so far stay in the list for the caller to free.
+void ReadTrackChunk(TEventList& list, TByteReader& in);
+
+// Writes every event of the list as one "MTrk" chunk, delta times from startTime.
+void WriteTrackChunk(const TEventList& list, TByteWriter& out, int32_t startTime);
+// The same for the events whose flag bit is set (a bit above 7: all), led by a device-name
+// event for port when port is above 0.
+void WriteSelectedChunk(const TEventList& list, TByteWriter& out, int32_t startTime, int flagBit,
+                        int port);
+
+struct TMidiHeader {
+    uint16_t Format = 1;
+    uint16_t TrackCount = 0;
+    uint16_t Division = 768;  // ticks per quarter note
+};
+
+// Reads "MThd", its length (not used) and the six header bytes; "Invalid Header" otherwise.
+TMidiHeader ReadHeader(TByteReader& in);
+void WriteHeader(TByteWriter& out, const TMidiHeader& header);
+
+// A whole file held as one counted event list per track chunk.
+struct TMidiFile {
+    uint16_t Format = 1;
+    uint16_t Division = 768;
+    std::vector<std::unique_ptr<TCountedEventList>> Tracks;
+
+    // Reads a format 0 or 1 file. Throws EMidiReadError with the reader's texts.
+    static TMidiFile Read(std::span<const uint8_t> bytes,
+                          const TMidiEnvironment& env = TMidiEnvironment::Default());
+    std::vector<uint8_t> Write() const;
+};
+
+}  // namespace cadenzo
