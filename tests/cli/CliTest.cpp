@@ -1,0 +1,102 @@
+#include "apps/cli/CliCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "core/FileIO.h"
+#include "core/MidiFile.h"
+
+namespace cadenzo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+    int status;
+    std::string out, err;
+};
+
+CliResult run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const std::string demo = std::string(CADENZO_DEMO_DIR) + "/demo-song.mid";
+
+class CliFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("cadenzo-cli-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+TEST(Cli, InfoShowsTheHeaderAndEventsPerChunk) {
+    const CliResult r = run({"info", demo});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const TMidiFile file = TMidiFile::Read(ReadWholeFile(demo));
+    std::string expected = "Format: 1\nTracks: " + std::to_string(file.Tracks.size()) +
+                           "\nDivision: " + std::to_string(file.Division) + "\n";
+    for (size_t i = 0; i < file.Tracks.size(); ++i)
+        expected += "Track " + std::to_string(i) + ": " + std::to_string(file.Tracks[i]->Count()) + " events\n";
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST(Cli, EventsPrintsOneTabSeparatedLinePerEvent) {
+    const CliResult all = run({"events", demo});
+    ASSERT_EQ(all.status, 0) << all.err;
+    const CliResult one = run({"events", demo, "--track", "1"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    std::istringstream lines(one.out);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
+        EXPECT_EQ(line.rfind("1\t", 0), 0u) << line;
+    }
+    const TMidiFile file = TMidiFile::Read(ReadWholeFile(demo));
+    EXPECT_EQ(count, file.Tracks[1]->Count());
+    EXPECT_NE(all.out.find("0\t0\t\tXG Reset\tf0 43 10 4c 00 00 7e 00 f7 \n"), std::string::npos);
+    EXPECT_NE(one.out.find("\t1\tProgram Change 4\t$C0 $4 $0\n"), std::string::npos);
+    EXPECT_EQ(run({"events", demo, "--track", "99"}).status, 1);
+}
+
+TEST_F(CliFiles, CopyWritesAFileWithTheSameEvents) {
+    const std::string out = path("copy.mid");
+    ASSERT_EQ(run({"copy", demo, out}).status, 0);
+    EXPECT_EQ(run({"events", out}).out, run({"events", demo}).out);
+}
+
+TEST_F(CliFiles, AnUnreadableFileGivesItsReadErrorAndWritesNothing) {
+    const std::string broken = path("broken.mid"), out = path("out.mid");
+    WriteFileAtomically(broken, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 2, 0, 0, 0, 96});
+    const CliResult r = run({"copy", broken, out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Format 2 file: Orvane only supports type 0 files\n");
+    EXPECT_FALSE(fs::exists(out));
+    const CliResult missing = run({"info", path("nothing.mid")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("nothing.mid"), std::string::npos);
+}
+
+TEST(Cli, RejectsUnknownCommandsAndWrongArguments) {
+    EXPECT_EQ(run({}).status, 2);
+    EXPECT_EQ(run({"play-everything"}).status, 2);
+    EXPECT_EQ(run({"copy", demo}).status, 2);
+    EXPECT_EQ(run({"events", demo, "--track"}).status, 2);
+    const CliResult help = run({"events", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: cadenzo-cli events FILE [--track N]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cadenzo
