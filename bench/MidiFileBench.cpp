@@ -1,0 +1,442 @@
+// Standard MIDI File throughput and the heap cost of held events.
+//
+//   BM_ReadCorpus / BM_WriteCorpus        the largest file of <corpus>/valid
+//   BM_ReadGenerated / BM_WriteGenerated  a generated file of exactly one million events
+//   BM_HeapPerEvent/mixed                 heap held per event after reading the generated file
+//   BM_HeapPerEvent/channel_only          the same for a file of channel messages only
+//
+// Reading runs TMidiFile::Read on bytes already in memory; freeing the lists afterwards is not
+// timed. Writing runs TMidiFile::Write on a file read from those bytes. Rates are per second of
+// the benchmark thread's CPU time. See bench/README.md.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/EventList.h"
+#include "core/FileIO.h"
+#include "core/MidiFile.h"
+#include "core/TrackEvent.h"
+
+namespace {
+
+using namespace cadenzo;
+namespace fs = std::filesystem;
+
+constexpr int kGeneratedEvents = 1'000'000;
+constexpr int kGeneratedTracks = 16;
+constexpr uint16_t kDivision = 480;
+constexpr int32_t kBar = 4 * kDivision;
+constexpr int kSongBars = 2900;
+
+int64_t EventCount(const TMidiFile& file) {
+    int64_t n = 0;
+    for (const auto& track : file.Tracks)
+        n += track->Count();
+    return n;
+}
+
+int64_t ChannelEventCount(const TMidiFile& file) {
+    int64_t n = 0;
+    for (const auto& track : file.Tracks)
+        for (const TTrackEvent* e : *track)
+            n += e->IsChannelMessage() ? 1 : 0;
+    return n;
+}
+
+// Bytes of heap in use: small chunks of every arena plus the mmapped large blocks, chunk
+// headers included.
+int64_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+// --- the generated song ---------------------------------------------------------------------
+
+// splitmix64: the same song on every run and machine.
+class TRandom {
+public:
+    explicit TRandom(uint64_t seed) : state_(seed) {}
+    uint64_t Next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // 0..n-1
+    int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+    int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
+
+private:
+    uint64_t state_;
+};
+
+// Collects a track's events in any order (note-offs are added with their note-ons) and hands
+// them over in time order, ending with end of track.
+class TTrackBuilder {
+public:
+    int Count() const { return static_cast<int>(events_.size()) + 1; }  // with end of track
+
+    void Add(std::unique_ptr<TTrackEvent> event) {
+        events_.push_back({event->Time, static_cast<uint32_t>(events_.size()), std::move(event)});
+    }
+    void Channel(int32_t time, uint8_t status, uint8_t data1, uint8_t data2) {
+        Add(TTrackEvent::Create(time, status, data1, data2));
+    }
+    void Text(int32_t time, uint8_t type, std::string text) {
+        Add(std::make_unique<TStringEvent>(type, std::move(text), time));
+    }
+    void Meta(int32_t time, uint8_t type, std::vector<uint8_t> data) {
+        auto meta = std::make_unique<TMetaEvent>(type, time);
+        meta->SetFileData(data);
+        Add(std::move(meta));
+    }
+    void Tempo(int32_t time, uint32_t microsecondsPerQuarter) {
+        auto tempo = std::make_unique<TTempoEvent>();
+        tempo->Time = time;
+        tempo->SetMicrosecondsPerQuarter(microsecondsPerQuarter);
+        Add(std::move(tempo));
+    }
+    void TimeSignature(int32_t time, int numerator, int denominator) {
+        auto signature = std::make_unique<TMetroEvent>();
+        signature->Time = time;
+        signature->SetNumerator(numerator);
+        signature->SetDenominator(denominator);
+        Add(std::move(signature));
+    }
+    void SysEx(int32_t time, std::vector<uint8_t> bytes) {
+        Add(std::make_unique<TSysExEvent>(bytes, time));
+    }
+
+    std::unique_ptr<TCountedEventList> Finish() {
+        std::stable_sort(events_.begin(), events_.end(), [](const auto& a, const auto& b) {
+            return a.Time != b.Time ? a.Time < b.Time : a.Order < b.Order;
+        });
+        auto list = std::make_unique<TCountedEventList>();
+        list->Reserve(Count());
+        int32_t end = 0;
+        for (auto& p : events_) {
+            end = p.Time;
+            list->Append(p.Event.release());
+        }
+        list->Append(new TMetaEvent(mtEndOfTrack, end));
+        events_.clear();
+        return list;
+    }
+
+private:
+    struct TPending {
+        int32_t Time;
+        uint32_t Order;
+        std::unique_ptr<TTrackEvent> Event;
+    };
+    std::vector<TPending> events_;
+};
+
+// Tempo map, signatures, markers and system-exclusive set-up data over the whole song.
+std::unique_ptr<TCountedEventList> ConductorTrack(TRandom& random) {
+    TTrackBuilder t;
+    t.Text(0, mtTrackName, "Conductor");
+    t.Text(0, mtCopyright, "Generated for the benchmarks");
+    t.SysEx(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    t.SysEx(kDivision / 4, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7});
+    t.Meta(0, mtKeySignature, {0x00, 0x00});
+    t.TimeSignature(0, 4, 4);
+    for (int bar = 0; bar < kSongBars; ++bar) {
+        const int32_t at = bar * kBar;
+        t.Tempo(at, static_cast<uint32_t>(random.Between(400000, 650000)));
+        if (bar % 16 == 0) t.Text(at, mtMarker, "Section " + std::to_string(bar / 16 + 1));
+        if (bar % 64 == 32) {
+            t.TimeSignature(at, 3, 4);
+            t.Meta(at, mtKeySignature, {static_cast<uint8_t>(random.Between(0, 4)), 0x00});
+        }
+        if (bar % 64 == 40) t.TimeSignature(at, 4, 4);
+        if (bar % 200 == 100) {
+            // XG reverb and chorus type changes.
+            t.SysEx(at, {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00,
+                         static_cast<uint8_t>(random.Between(1, 4)), 0xF7});
+            t.SysEx(at, {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x20,
+                         static_cast<uint8_t>(random.Between(0x41, 0x44)), 0xF7});
+        }
+    }
+    return t.Finish();
+}
+
+// One instrument part of exactly count events on channel (0-based). Notes are on/off pairs;
+// half of the parts end notes with 8n, the others with 9n velocity 0 (running status).
+std::unique_ptr<TCountedEventList> PartTrack(TRandom& random, int channel, int count,
+                                             bool withMeta) {
+    TTrackBuilder t;
+    const auto ch = static_cast<uint8_t>(channel);
+    const bool drums = channel == 9;
+    const bool velocityZeroOff = channel % 2 == 1;
+    if (withMeta) t.Text(0, mtTrackName, "Part " + std::to_string(channel + 1));
+    t.Channel(0, 0xB0 | ch, 0, 0);                                         // bank select
+    t.Channel(0, 0xC0 | ch, static_cast<uint8_t>(random.Below(128)), 0);   // program
+    t.Channel(0, 0xB0 | ch, 7, 100);                                       // volume
+    t.Channel(0, 0xB0 | ch, 10, static_cast<uint8_t>(random.Below(128)));  // pan
+    t.Channel(0, 0xB0 | ch, 91, 40);                                       // reverb send
+    if (withMeta) {
+        // A part parameter change for this channel.
+        t.SysEx(kDivision / 2, {0xF0, 0x43, 0x10, 0x4C, 0x08, ch, 0x07, 0x00, 0xF7});
+    }
+
+    // Density chosen so that the parts end near the conductor's last bar.
+    int32_t time = kBar;
+    int bend = 0x2000;
+    bool sustain = false;
+    int expression = 100;
+    while (t.Count() < count) {
+        const int left = count - t.Count();
+        static constexpr int32_t steps[] = {0, 0, 0, 60, 120, 120, 120, 120, 240, 240, 480};
+        time += steps[random.Below(static_cast<int>(std::size(steps)))];
+        const int roll = random.Below(1000);
+        if (roll < 640 && left >= 2) {
+            const auto key =
+                static_cast<uint8_t>(drums ? random.Between(35, 59) : random.Between(36, 96));
+            const auto velocity = static_cast<uint8_t>(random.Between(30, 127));
+            const int32_t length = drums ? 60 : 30 * random.Between(1, 32);
+            t.Channel(time, 0x90 | ch, key, velocity);
+            if (velocityZeroOff)
+                t.Channel(time + length, 0x90 | ch, key, 0);
+            else
+                t.Channel(time + length, 0x80 | ch, key, static_cast<uint8_t>(random.Below(128)));
+        } else if (roll < 800) {
+            switch (random.Below(4)) {
+                case 0:
+                    t.Channel(time, 0xB0 | ch, 1, static_cast<uint8_t>(random.Below(128)));
+                    break;
+                case 1:
+                    expression = std::clamp(expression + random.Between(-8, 8), 0, 127);
+                    t.Channel(time, 0xB0 | ch, 11, static_cast<uint8_t>(expression));
+                    break;
+                case 2:
+                    sustain = !sustain;
+                    t.Channel(time, 0xB0 | ch, 64, sustain ? 127 : 0);
+                    break;
+                default:
+                    t.Channel(time, 0xB0 | ch, 7, static_cast<uint8_t>(random.Between(80, 110)));
+                    break;
+            }
+        } else if (roll < 940) {
+            bend = std::clamp(bend + random.Between(-600, 600), 0, 0x3FFF);
+            t.Channel(time, 0xE0 | ch, static_cast<uint8_t>(bend & 0x7F),
+                      static_cast<uint8_t>(bend >> 7));
+        } else if (roll < 960) {
+            t.Channel(time, 0xC0 | ch, static_cast<uint8_t>(random.Below(128)), 0);
+        } else if (roll < 980) {
+            t.Channel(time, 0xD0 | ch, static_cast<uint8_t>(random.Below(128)), 0);
+        } else if (roll < 998 || !withMeta) {
+            t.Channel(time, 0xA0 | ch, static_cast<uint8_t>(random.Between(36, 96)),
+                      static_cast<uint8_t>(random.Below(128)));
+        } else {
+            t.Text(time, channel == 0 ? mtLyric : mtCuePoint, "cue " + std::to_string(time));
+        }
+    }
+    return t.Finish();
+}
+
+// Sixteen tracks, exactly kGeneratedEvents events in all. mixed: a conductor track with tempo
+// map, signatures, markers and system exclusive, and text events in the parts; otherwise
+// sixteen parts of channel messages, each closed by its end-of-track event.
+TMidiFile GenerateSong(bool mixed) {
+    TRandom random(mixed ? 0x5EED0001 : 0x5EED0002);
+    TMidiFile file;
+    file.Format = 1;
+    file.Division = kDivision;
+    int remaining = kGeneratedEvents;
+    if (mixed) {
+        file.Tracks.push_back(ConductorTrack(random));
+        remaining -= file.Tracks.back()->Count();
+    }
+    const int parts = kGeneratedTracks - static_cast<int>(file.Tracks.size());
+    for (int i = 0; i < parts; ++i) {
+        const int count = remaining / (parts - i);
+        file.Tracks.push_back(PartTrack(random, i, count, mixed));
+        remaining -= count;
+    }
+    return file;
+}
+
+// The bytes of a generated song as our writer produces them.
+const std::vector<uint8_t>& GeneratedBytes(bool mixed) {
+    static std::optional<std::vector<uint8_t>> bytes[2];
+    auto& slot = bytes[mixed ? 1 : 0];
+    if (!slot) slot = GenerateSong(mixed).Write();
+    return *slot;
+}
+
+// --- the corpus file ------------------------------------------------------------------------
+
+fs::path CorpusValidFolder() {
+    const char* fromEnvironment = std::getenv("CADENZO_CORPUS_DIR");
+    const fs::path root = fromEnvironment && *fromEnvironment ? fs::path(fromEnvironment)
+                                                              : fs::path(CADENZO_CORPUS_DIR);
+    return root / "valid";
+}
+
+// The largest .mid or .kar file of the folder; empty when there is none.
+fs::path LargestMidiFile(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return {};
+    fs::path best;
+    std::uintmax_t bestSize = 0;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (!entry.is_regular_file(error)) continue;
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext != ".mid" && ext != ".midi" && ext != ".kar") continue;
+        const auto size = entry.file_size(error);
+        if (!error && size > bestSize) {
+            best = entry.path();
+            bestSize = size;
+        }
+    }
+    return best;
+}
+
+fs::path gCorpusFile;
+
+const std::vector<uint8_t>& CorpusBytes() {
+    static const std::vector<uint8_t> bytes = ReadWholeFile(gCorpusFile.string());
+    return bytes;
+}
+
+// --- benchmarks -----------------------------------------------------------------------------
+
+void SetEventRate(benchmark::State& state, int64_t events, size_t bytes) {
+    state.counters["events"] = static_cast<double>(events);
+    state.counters["events/s"] =
+        benchmark::Counter(static_cast<double>(events) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+
+void RunRead(benchmark::State& state, const std::vector<uint8_t>& bytes) {
+    int64_t events = 0;
+    for (auto _ : state) {
+        TMidiFile file = TMidiFile::Read(bytes);
+        benchmark::DoNotOptimize(file.Tracks.data());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        events = EventCount(file);
+        file.Tracks.clear();  // freeing is not part of reading
+        state.ResumeTiming();
+    }
+    SetEventRate(state, events, bytes.size());
+}
+
+void RunWrite(benchmark::State& state, const std::vector<uint8_t>& bytes) {
+    const TMidiFile file = TMidiFile::Read(bytes);
+    const int64_t events = EventCount(file);
+    size_t written = 0;
+    for (auto _ : state) {
+        std::vector<uint8_t> out = file.Write();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        written = out.size();
+    }
+    if (written != bytes.size())
+        state.SkipWithError("the written file differs in size from the file read");
+    SetEventRate(state, events, written);
+}
+
+void BM_ReadCorpus(benchmark::State& state) {
+    state.SetLabel(gCorpusFile.filename().string());
+    RunRead(state, CorpusBytes());
+}
+
+void BM_WriteCorpus(benchmark::State& state) {
+    state.SetLabel(gCorpusFile.filename().string());
+    RunWrite(state, CorpusBytes());
+}
+
+void BM_ReadGenerated(benchmark::State& state) {
+    RunRead(state, GeneratedBytes(true));
+}
+
+void BM_WriteGenerated(benchmark::State& state) {
+    RunWrite(state, GeneratedBytes(true));
+}
+
+// Heap held by the lists of a read file, per event: event objects, their list slots (vector
+// capacity included), list objects, allocator headers. Also the part that the event objects
+// alone take, from allocating as many bare channel events.
+void BM_HeapPerEvent(benchmark::State& state, bool mixed) {
+    const std::vector<uint8_t>& bytes = GeneratedBytes(mixed);
+    double perEvent = 0, perEventObject = 0;
+    int64_t events = 0, channelEvents = 0;
+    for (auto _ : state) {
+        const int64_t before = HeapInUse();
+        const TMidiFile file = TMidiFile::Read(bytes);
+        const int64_t held = HeapInUse() - before;
+        events = EventCount(file);
+        channelEvents = ChannelEventCount(file);
+        perEvent = static_cast<double>(held) / static_cast<double>(events);
+
+        std::vector<std::unique_ptr<TTrackEvent>> bare;
+        bare.reserve(static_cast<size_t>(channelEvents));
+        const int64_t beforeBare = HeapInUse();
+        for (int64_t i = 0; i < channelEvents; ++i)
+            bare.push_back(TTrackEvent::Create(0, 0x90, 60, 100));
+        perEventObject =
+            static_cast<double>(HeapInUse() - beforeBare) / static_cast<double>(channelEvents);
+        benchmark::DoNotOptimize(bare.data());
+    }
+    state.counters["events"] = static_cast<double>(events);
+    state.counters["channel_events"] = static_cast<double>(channelEvents);
+    state.counters[mixed ? "heap_B/event" : "heap_B/channel_event"] = perEvent;
+    state.counters["event_object_B"] = perEventObject;
+    state.counters["sizeof_TTrackEvent"] = static_cast<double>(sizeof(TTrackEvent));
+}
+
+void RegisterAll() {
+    gCorpusFile = LargestMidiFile(CorpusValidFolder());
+    if (gCorpusFile.empty()) {
+        std::fprintf(stderr,
+                     "Note: no MIDI files in %s (set CADENZO_CORPUS_DIR to the corpus folder); "
+                     "skipping BM_ReadCorpus and BM_WriteCorpus.\n",
+                     CorpusValidFolder().string().c_str());
+    } else {
+        benchmark::RegisterBenchmark("BM_ReadCorpus", BM_ReadCorpus)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_WriteCorpus", BM_WriteCorpus)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_ReadGenerated", BM_ReadGenerated)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WriteGenerated", BM_WriteGenerated)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_HeapPerEvent/mixed", BM_HeapPerEvent, true)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_HeapPerEvent/channel_only", BM_HeapPerEvent, false)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    try {
+        RegisterAll();
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "midi_file_bench: %s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
