@@ -1,6 +1,6 @@
 #include "core/ClipLists.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "core/Errors.h"
 #include "core/MidiFile.h"
@@ -30,19 +30,19 @@ bool TClipHeader::ReadFrom(TByteReader& in) {
         in.Skip(in.Remaining());
         return false;
     }
-    const auto b = in.ReadBytes(Size);
-    auto le32 = [&](size_t at) {
-        return b[at] | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |
-               (uint32_t{b[at + 3]} << 24);
-    };
-    ContentKind = b[0];
-    Resolution = static_cast<int32_t>(le32(4));
-    ListCount = static_cast<int32_t>(le32(8));
-    Tempo = le32(12);
-    std::memcpy(TimeSignature.data(), &b[18], 4);
-    FromFirstTrack = b[24];
-    StartTime = static_cast<int32_t>(le32(28));
-    EndTime = static_cast<int32_t>(le32(32));
+    ContentKind = in.ReadByte();
+    in.Skip(3);
+    Resolution = static_cast<int32_t>(in.ReadLittleEndian32());
+    ListCount = static_cast<int32_t>(in.ReadLittleEndian32());
+    Tempo = in.ReadLittleEndian32();
+    in.Skip(2);
+    const auto signature = in.ReadBytes(4);
+    std::copy(signature.begin(), signature.end(), TimeSignature.begin());
+    in.Skip(2);
+    FromFirstTrack = in.ReadByte();
+    in.Skip(3);
+    StartTime = static_cast<int32_t>(in.ReadLittleEndian32());
+    EndTime = static_cast<int32_t>(in.ReadLittleEndian32());
     return true;
 }
 
