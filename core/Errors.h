@@ -25,4 +25,10 @@ public:
     using ECadenzoError::ECadenzoError;
 };
 
+// A kit file that cannot be read.
+class EKitReadError : public ECadenzoError {
+public:
+    using ECadenzoError::ECadenzoError;
+};
+
 }  // namespace cadenzo
