@@ -1,35 +1,38 @@
 #include "apps/cli/CliCommands.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 
 #include "apps/cli/EventRows.h"
+#include "core/ControlKinds.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/MidiFile.h"
+#include "kit/Kit.h"
 #include "xg/XGDescriber.h"
 
 namespace cadenzo {
 namespace {
 
+// Wrong arguments: the message, then the command's usage line, exit status 2.
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void expectCount(const std::vector<std::string>& args, size_t count) {
+    if (args.size() < count) throw TUsageError("missing arguments");
+    if (args.size() > count) throw TUsageError("too many arguments");
+}
+
 TMidiFile readMidiFile(const std::string& path, const TMidiEnvironment& env) {
     return TMidiFile::Read(ReadWholeFile(path), env);
 }
 
-bool wantsHelp(const std::vector<std::string>& args) {
-    return std::any_of(args.begin(), args.end(),
-                       [](const std::string& a) { return a == "--help" || a == "-h"; });
-}
-
-int usageError(const TCliCommand& command, std::ostream& err, const std::string& problem) {
-    err << "cadenzo-cli " << command.Name << ": " << problem << "\n"
-        << "usage: cadenzo-cli " << command.Name << " " << command.Usage << "\n";
-    return 2;
-}
-
-int runInfo(const std::vector<std::string>& args, const TMidiEnvironment& env, std::ostream& out,
-            std::ostream&) {
-    const TMidiFile file = readMidiFile(args.at(0), env);
+int runInfo(const std::vector<std::string>& args, const TMidiEnvironment& env, std::ostream& out) {
+    expectCount(args, 1);
+    const TMidiFile file = readMidiFile(args[0], env);
     out << "Format: " << file.Format << "\n"
         << "Tracks: " << file.Tracks.size() << "\n"
         << "Division: " << file.Division << "\n";
@@ -39,8 +42,10 @@ int runInfo(const std::vector<std::string>& args, const TMidiEnvironment& env, s
 }
 
 int runEvents(const std::vector<std::string>& args, const TMidiEnvironment& env,
-              std::ostream& out, std::ostream&) {
-    const TMidiFile file = readMidiFile(args.at(0), env);
+              std::ostream& out) {
+    if (args.size() != 1 && !(args.size() == 3 && args[1] == "--track"))
+        throw TUsageError(args.empty() ? "a MIDI file is needed" : "unexpected arguments");
+    const TMidiFile file = readMidiFile(args[0], env);
     int only = -1;
     if (args.size() == 3) {
         if (!ParseTrimmed(args[2], only) || only < 0 || only >= static_cast<int>(file.Tracks.size()))
@@ -57,32 +62,131 @@ int runEvents(const std::vector<std::string>& args, const TMidiEnvironment& env,
     return 0;
 }
 
-int runCopy(const std::vector<std::string>& args, const TMidiEnvironment& env, std::ostream&,
-            std::ostream&) {
-    const TMidiFile file = readMidiFile(args.at(0), env);
-    WriteFileAtomically(args.at(1), file.Write());
+int runCopy(const std::vector<std::string>& args, const TMidiEnvironment& env, std::ostream&) {
+    expectCount(args, 2);
+    const TMidiFile file = readMidiFile(args[0], env);
+    WriteFileAtomically(args[1], file.Write());
     return 0;
 }
 
-bool argumentsFit(const TCliCommand& command, const std::vector<std::string>& args,
-                  std::string& problem) {
-    const std::string name = command.Name;
-    if (name == "events") {
-        if (args.size() == 1 || (args.size() == 3 && args[1] == "--track")) return true;
-        problem = args.empty() ? "a MIDI file is needed" : "unexpected arguments";
-        return false;
+const char* kitTypeName(int type) {
+    switch (type) {
+        case ktNotes: return "Notes";
+        case ktDrums: return "Drums";
+        case ktControls: return "Controls";
+        default: return "Unknown";
     }
-    const size_t needed = name == "copy" ? 2 : 1;
-    if (args.size() == needed) return true;
-    problem = args.size() < needed ? "missing arguments" : "too many arguments";
-    return false;
+}
+
+std::string valueName(const TKit& kit, int value, const TDisplaySettings& display) {
+    if (kit.Type == ktControls) return ControlKindName(value);
+    if (kit.Type == ktDrums)
+        if (const char* name = GMDrumName(value)) return name;
+    return display.NoteName(value);
+}
+
+std::string colourText(uint32_t colour) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "$%08X", colour);
+    return buffer;
+}
+
+int runKit(const std::vector<std::string>& args, const TMidiEnvironment& env, std::ostream& out) {
+    if (!args.empty() && args[0] == "--default") {
+        expectCount(args, 3);
+        TKit kit;
+        if (args[1] == "notes")
+            kit = TKit::DefaultNoteKit(env.Display);
+        else if (args[1] == "drums")
+            kit = TKit::DefaultDrumKit();
+        else if (args[1] == "controls")
+            kit = TKit::DefaultControlKit();
+        else
+            throw TUsageError("the kit type is notes, drums or controls");
+        WriteFileAtomically(args[2], kit.Save());
+        return 0;
+    }
+    expectCount(args, 1);
+    TKit kit;
+    kit.Load(ReadWholeFile(args[0]));
+    out << "Type: " << kitTypeName(kit.Type) << "\n"
+        << "Flags: " << int{kit.Flags} << "\n";
+    for (int row = 0; row < kit.RowCount(); ++row) {
+        const TKitRow r = kit.Row(row);
+        out << row << '\t' << r.Value << '\t' << valueName(kit, r.Value, env.Display) << '\t'
+            << r.Name << '\t' << ChangeTypeName(r.ChangeType) << '\t' << r.Default << '\t'
+            << int{r.Flags} << '\t' << colourText(r.Background) << '\t'
+            << colourText(r.TextColour) << '\n';
+    }
+    return 0;
+}
+
+// --- display options --------------------------------------------------------------------
+
+int displayKindOf(const std::string& name) {
+    static const char* const names[6] = {"other", "channel", "program", "bank", "control", "note"};
+    for (int i = 0; i < 6; ++i)
+        if (name == names[i]) return i;
+    return -1;
+}
+
+int valueStyleOf(const std::string& name) {
+    if (name == "decimal") return vsDecimal;
+    if (name == "plus-one") return vsDecimalPlusOne;
+    if (name == "hex") return vsHexadecimal;
+    return -1;
+}
+
+// Takes the display options out of args into the settings.
+void takeDisplayOptions(std::vector<std::string>& args, TDisplaySettings& display) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw TUsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--ticks") {
+            display.PositionFormat = pfTicks;
+        } else if (a == "--from-one") {
+            display.CountFromZero = false;
+        } else if (a == "--flats") {
+            display.NoteFlats = true;
+        } else if (a == "--octave") {
+            int octave = 0;
+            if (!ParseTrimmed(value(), octave) || octave < -9 || octave > 9)
+                throw TUsageError("--octave takes a whole number from -9 to 9");
+            display.NoteOctaveOffset = octave;
+        } else if (a == "--value-style") {
+            const std::string& setting = value();
+            const size_t equals = setting.find('=');
+            const int kind = displayKindOf(setting.substr(0, equals));
+            const int style = equals == std::string::npos ? -1 : valueStyleOf(setting.substr(equals + 1));
+            if (kind < 0 || style < 0)
+                throw TUsageError("--value-style takes KIND=STYLE, KIND one of other, channel, "
+                                  "program, bank, control, note and STYLE one of decimal, "
+                                  "plus-one, hex");
+            display.ValueStyles[static_cast<size_t>(kind)] = static_cast<uint8_t>(style);
+        } else {
+            rest.push_back(a);
+        }
+    }
+    args = std::move(rest);
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: cadenzo-cli COMMAND [ARGUMENTS]\n\ncommands:\n";
+    out << "usage: cadenzo-cli [DISPLAY OPTIONS] COMMAND [ARGUMENTS]\n\ncommands:\n";
     for (const TCliCommand& c : CliCommands())
         out << "  " << c.Name << " " << c.Usage << "\n      " << c.Summary << "\n";
-    out << "\n'cadenzo-cli COMMAND --help' describes one command.\n";
+    out << "\ndisplay options (anywhere on the line):\n"
+           "  --ticks               positions as ticks instead of measure.beat.tick\n"
+           "  --from-one            count positions from one\n"
+           "  --flats               note names with flats\n"
+           "  --octave N            the octave number of note 0 (-9 to 9; default 0: note 60 is C5)\n"
+           "  --value-style KIND=STYLE\n"
+           "                        KIND: other, channel, program, bank, control, note\n"
+           "                        STYLE: decimal, plus-one, hex\n"
+           "\n'cadenzo-cli COMMAND --help' describes one command.\n";
 }
 
 }  // namespace
@@ -93,11 +197,25 @@ const std::vector<TCliCommand>& CliCommands() {
         {"events", "FILE [--track N]",
          "one line per event: track, tick, channel, description, data (tab-separated)", runEvents},
         {"copy", "IN OUT", "reads every chunk of IN and writes them back as OUT", runCopy},
+        {"kit", "FILE | --default notes|drums|controls OUT",
+         "shows a kit file's type, flags and rows (index, value, value name, name, change type, "
+         "default, flags, colours), or writes a default kit",
+         runKit},
     };
     return commands;
 }
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args = commandLine;
+    static const TXGDescriber xgTexts;
+    TMidiEnvironment env;
+    env.SysExTexts = &xgTexts;
+    try {
+        takeDisplayOptions(args, env.Display);
+    } catch (const TUsageError& e) {
+        err << "cadenzo-cli: " << e.what() << "\n";
+        return 2;
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printUsage(args.empty() ? err : out);
         return args.empty() ? 2 : 0;
@@ -111,18 +229,17 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 2;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (wantsHelp(rest)) {
+    if (std::any_of(rest.begin(), rest.end(),
+                    [](const std::string& a) { return a == "--help" || a == "-h"; })) {
         out << "usage: cadenzo-cli " << it->Name << " " << it->Usage << "\n" << it->Summary << "\n";
         return 0;
     }
-    std::string problem;
-    if (!argumentsFit(*it, rest, problem)) return usageError(*it, err, problem);
-
-    static const TXGDescriber xgTexts;
-    TMidiEnvironment env;
-    env.SysExTexts = &xgTexts;
     try {
-        return it->Run(rest, env, out, err);
+        return it->Run(rest, env, out);
+    } catch (const TUsageError& e) {
+        err << "cadenzo-cli " << it->Name << ": " << e.what() << "\n"
+            << "usage: cadenzo-cli " << it->Name << " " << it->Usage << "\n";
+        return 2;
     } catch (const std::exception& e) {
         err << e.what() << "\n";
         return 1;

@@ -1,6 +1,7 @@
 #pragma once
 // The subcommands of cadenzo-cli. Each takes its arguments (after the subcommand's name),
-// prints its result to out and its errors to err, and returns the exit status.
+// prints its result to out and returns the exit status; failures are exceptions, which
+// RunCli turns into a message on the error stream.
 
 #include <iosfwd>
 #include <string>
@@ -15,7 +16,7 @@ struct TCliCommand {
     const char* Usage;    // arguments, for the usage line
     const char* Summary;  // one line for the command list
     int (*Run)(const std::vector<std::string>& args, const TMidiEnvironment& env,
-               std::ostream& out, std::ostream& err);
+               std::ostream& out);
 };
 
 const std::vector<TCliCommand>& CliCommands();

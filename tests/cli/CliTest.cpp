@@ -88,6 +88,40 @@ TEST_F(CliFiles, AnUnreadableFileGivesItsReadErrorAndWritesNothing) {
     EXPECT_NE(missing.err.find("nothing.mid"), std::string::npos);
 }
 
+TEST_F(CliFiles, KitWritesDefaultKitsAndListsTheirRows) {
+    const std::string drums = path("gm.dkt");
+    ASSERT_EQ(run({"kit", "--default", "drums", drums}).status, 0);
+    const CliResult r = run({"kit", drums});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Type: Drums\nFlags: 5\n0\t81\tOpen Triangle\tOpen Triangle\tContinuous\t0\t0\t"
+                          "$FF00000F\t$FF000012\n",
+                          0),
+              0u);
+    const std::string controls = path("default.ckt");
+    ASSERT_EQ(run({"kit", "--default", "controls", controls}).status, 0);
+    EXPECT_NE(run({"kit", controls}).out.find("\t10\tPan MSB\tPan MSB\tContinuous\t64\t1\t"),
+              std::string::npos);
+    EXPECT_EQ(run({"kit", "--default", "cymbals", controls}).status, 2);
+
+    std::vector<uint8_t> cut = ReadWholeFile(drums);
+    cut.resize(cut.size() - 3);
+    const std::string broken = path("broken.dkt");
+    WriteFileAtomically(broken, cut);
+    const CliResult bad = run({"kit", broken});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "The kit file ends inside a row name\n");
+}
+
+TEST(Cli, DisplayOptionsChangeNotesChannelsAndValues) {
+    const CliResult r = run({"--flats", "events", demo, "--octave", "-1", "--track", "1",
+                             "--value-style", "channel=hex", "--value-style", "program=plus-one"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\t$0\tProgram Change 5\t"), std::string::npos);
+    EXPECT_NE(r.out.find("Note On C3 "), std::string::npos);  // note 48 with octave -1
+    EXPECT_EQ(run({"events", demo, "--octave", "12"}).status, 2);
+    EXPECT_EQ(run({"events", demo, "--value-style", "tempo=hex"}).status, 2);
+}
+
 TEST(Cli, RejectsUnknownCommandsAndWrongArguments) {
     EXPECT_EQ(run({}).status, 2);
     EXPECT_EQ(run({"play-everything"}).status, 2);
