@@ -18,3 +18,8 @@ cmake -S . -B "$build" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j2
 
+
+# The readers must also survive every file of the shared corpus under the fuzzing build.
+if [ -z "${1:-}" ]; then
+  bash tools/fuzz.sh --regression
+fi

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in build-fuzz/ (clang, AddressSanitizer, UBSan) and runs them.
+# Usage:
+#   tools/fuzz.sh SECONDS [TARGET]  fuzz TARGET (midi_file_fuzzer, the default, or kit_fuzzer)
+#                                   for SECONDS over build-fuzz/corpus-TARGET, seeded from the
+#                                   shared corpus and the default kits; crashes go to
+#                                   build-fuzz/crashes/
+#   tools/fuzz.sh --regression      run every target once over every file of the shared corpus
+#                                   and the default kits; fails on any crash, leak or sanitizer
+#                                   report
+# The shared corpus is ../shared/corpus beside the project (CADENZO_CORPUS_DIR overrides it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() {
+  echo "usage: $0 SECONDS [midi_file_fuzzer|kit_fuzzer] | --regression" >&2
+  exit 2
+}
+
+[ $# -ge 1 ] && [ $# -le 2 ] || usage
+mode=$1
+target=${2:-midi_file_fuzzer}
+if [ "$mode" != "--regression" ] && ! [[ "$mode" =~ ^[0-9]+$ && "$mode" -gt 0 ]]; then
+  usage
+fi
+case "$target" in midi_file_fuzzer|kit_fuzzer) ;; *) usage ;; esac
+
+build=build-fuzz
+corpus_dir=${CADENZO_CORPUS_DIR:-../shared/corpus}
+seed_folders=(valid malformed xg_gs)
+fuzzer=$build/tests/fuzz/$target
+
+if [ "$mode" = "--regression" ] && [ ! -d "$corpus_dir" ]; then
+  echo "fuzz.sh: no shared corpus at $corpus_dir; nothing to check"
+  exit 0
+fi
+
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_CXX_COMPILER=clang++ \
+  -DCADENZO_FUZZ=ON -DCADENZO_BENCH=OFF >/dev/null
+cmake --build "$build" --target midi_file_fuzzer kit_fuzzer cadenzo-cli -- -j1
+
+# The default kits, written by the program itself, seed the kit reader.
+kit_seeds=$build/kit-seeds
+mkdir -p "$kit_seeds"
+for kind in notes drums controls; do
+  "$build/apps/cli/cadenzo-cli" kit --default "$kind" "$kit_seeds/default-$kind.kit"
+done
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+seeds=()
+for folder in "${seed_folders[@]}"; do
+  if [ -d "$corpus_dir/$folder" ]; then seeds+=("$corpus_dir/$folder"); fi
+done
+
+if [ "$mode" = "--regression" ]; then
+  # Every file of the corpus, system-exclusive dumps and sound banks included: whatever the
+  # bytes, the readers must fail in words or succeed.
+  files=()
+  mapfile -d '' files < <(find "$corpus_dir" "$kit_seeds" -type f -print0 | sort -z)
+  # Given files rather than folders, libFuzzer runs each once and stops at the first failure
+  # with a non-zero exit status.
+  for each in midi_file_fuzzer kit_fuzzer; do
+    echo "fuzz.sh: running $each over ${#files[@]} files"
+    "$build/tests/fuzz/$each" -rss_limit_mb=2048 -timeout=60 "${files[@]}" 2>"$build/$each.log" ||
+      { cat "$build/$each.log" >&2; exit 1; }
+  done
+  echo "fuzz.sh: all ${#files[@]} files passed"
+  exit 0
+fi
+
+work=$build/corpus-$target
+crashes=$build/crashes
+mkdir -p "$work" "$crashes"
+[ "$target" = kit_fuzzer ] && seeds+=("$kit_seeds")
+for seed in "${seeds[@]}"; do
+  cp -n "$seed"/* "$work"/ 2>/dev/null || true
+done
+chmod -R u+w "$work"
+[ ${#seeds[@]} -gt 0 ] || echo "fuzz.sh: no shared corpus at $corpus_dir; fuzzing from $work alone"
+
+echo "fuzz.sh: fuzzing $target for $mode seconds; corpus $work, crashes in $crashes/"
+# Inputs are cut to 64 KiB: the large seed files keep their header and first tracks, and the
+# fuzzer runs many times faster than on whole symphonies.
+exec "$fuzzer" "$work" \
+  -max_total_time="$mode" \
+  -rss_limit_mb=2048 \
+  -max_len=65536 \
+  -timeout=25 \
+  -print_final_stats=1 \
+  -artifact_prefix="$crashes/"
