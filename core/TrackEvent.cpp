@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/ByteStream.h"
+#include "core/Errors.h"
+#include "core/FileIO.h"
 
 namespace cadenzo {
 namespace {
@@ -538,6 +540,18 @@ bool TSysExEvent::IsComplete() const {
 bool TSysExEvent::SameData(const TSysExEvent& other) const {
     return SysExLength == other.SysExLength &&
            std::memcmp(SysExData, other.SysExData, static_cast<size_t>(SysExLength) + 1) == 0;
+}
+
+void TSysExEvent::SaveToFile(const std::string& path) const {
+    const auto bytes = Bytes();
+    WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void TSysExEvent::LoadFromFile(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    if (bytes.empty() || bytes[0] != 0xF0)
+        throw ECadenzoError("\"" + path + "\" is not a system-exclusive file (it must begin with F0)");
+    SetData(bytes);
 }
 
 // --- ordering -----------------------------------------------------------------------------

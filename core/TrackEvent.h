@@ -360,6 +360,11 @@ public:
     void CopyDataFrom(const TSysExEvent& other) { Assign(other); }
     void FreeData();
     bool SameData(const TSysExEvent& other) const;
+    // Writes the whole message, F0 included, as a file (atomically); throws ECadenzoError.
+    void SaveToFile(const std::string& path) const;
+    // The whole file becomes the message. A file that is empty or does not start with F0 is
+    // refused with ECadenzoError and the event keeps its data.
+    void LoadFromFile(const std::string& path);
 
 protected:
     std::unique_ptr<TTrackEvent> NewOfSameClass() const override;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/Errors.h"
+#include "core/FileIO.h"
 #include "tests/core/EventBuilders.h"
 
 namespace cadenzo {
@@ -211,6 +213,23 @@ TEST(SysExEvent, RecognisesItsKinds) {
     const uint8_t noMask[13] = {};
     EXPECT_FALSE(shortOne->MatchesMasked(templ, noMask, 4));
     EXPECT_EQ(TSysExEvent().Description(env()), "None");
+}
+
+TEST(SysExEvent, SavesAndLoadsSyxFiles) {
+    const std::string path = testing::TempDir() + "/cadenzo-sysex-test.syx";
+    auto original = SysEx(0, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7});
+    original->SaveToFile(path);
+    TSysExEvent read;
+    read.LoadFromFile(path);
+    EXPECT_TRUE(read.SameData(*original));
+    EXPECT_EQ(read.SysExLength, 8);
+    const std::string notSysEx = testing::TempDir() + "/cadenzo-not-sysex.syx";
+    WriteFileAtomically(notSysEx, {0x90, 0x3C, 0x40});
+    EXPECT_THROW(read.LoadFromFile(notSysEx), ECadenzoError);
+    EXPECT_THROW(read.LoadFromFile(testing::TempDir() + "/no-such-file.syx"), ECadenzoError);
+    EXPECT_TRUE(read.SameData(*original));
+    std::remove(path.c_str());
+    std::remove(notSysEx.c_str());
 }
 
 class ResetPorts final : public TPortDirectory {
