@@ -348,6 +348,7 @@ void TMetroEvent::Assign(const TTrackEvent& source) {
         StartMeasure = metro->StartMeasure;
         StartBeat = metro->StartBeat;
         StartTick = metro->StartTick;
+        Incomplete = metro->Incomplete;
     }
 }
 
@@ -374,6 +375,7 @@ void TMetroEvent::Recompute(int ticksPerQuarter) {
     Denominator = NoteValue();
     ClickTicks = ticksPerQuarter * ClocksPerClick() / 24;
     BeatTicks = ticksPerQuarter * 4 / Denominator;
+    if (BeatTicks < 1) BeatTicks = 1;
     MeasureTicks = BeatTicks * Numerator();
 }
 

@@ -273,6 +273,7 @@ public:
     int32_t StartMeasure = 0;
     int32_t StartBeat = 0;
     int32_t StartTick = 0;
+    bool Incomplete = false;  // the measure this signature starts is cut short by the next
 
     TMetroEvent();
     void Assign(const TTrackEvent& source) override;
@@ -289,7 +290,16 @@ public:
     // The note value of the stored power; powers beyond 30 count as 30.
     int32_t NoteValue() const;
 
+    // Beats and measures are at least one tick long, whatever the resolution.
     void Recompute(int ticksPerQuarter);
+    // The signature bytes as one value (numerator, power, clocks, 32nds).
+    uint32_t SignatureBytes() const { return MetaValue(); }
+    TMusicalPosition StartPosition() const { return {StartMeasure, StartBeat, StartTick}; }
+    void SetStartPosition(const TMusicalPosition& p) {
+        StartMeasure = p.Measure;
+        StartBeat = p.Beat;
+        StartTick = p.Tick;
+    }
     // Adds ticks to a position, carrying into beats and measures by this signature.
     void AddToPosition(TMusicalPosition& position, int32_t ticks) const;
     // -1, 0 or 1 as the position lies before, at or after this signature's start.

@@ -30,12 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (kit.Save() != before) failCheck("a kit that failed to load was changed");
         return 0;
     }
-    // Every row is reachable by index and by value in both orders.
+    // Every value a row shows (notes and control kinds, 0..133) leads back to a row showing
+    // it, in both orders.
     for (bool topToBottom : {true, false}) {
         kit.TopToBottom = topToBottom;
         for (int row = 0; row < kit.RowCount(); ++row) {
-            const int found = kit.RowOfValue(kit.RowValue(row));
-            if (found < 0 || found >= kit.RowCount()) failCheck("lookup points outside the rows");
+            const int value = kit.RowValue(row);
+            if (value < 0 || value > 133) continue;
+            const int found = kit.RowOfValue(value);
+            if (found < 0 || found >= kit.RowCount() || kit.RowValue(found) != value)
+                failCheck("the lookup does not lead back to a row of the value");
         }
     }
     kit.SetShowAll(true, TDisplaySettings{});

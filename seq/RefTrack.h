@@ -1,0 +1,55 @@
+#pragma once
+// Reference tracks: lists of events that belong to other tracks (the conductor track's tempos
+// and time signatures, a port's system exclusive), kept in order so that the players and the
+// time arithmetic can search them. A reference track never owns the events it lists; a map
+// track (tempo, time signatures) owns one private default event that stands at tick 0 when the
+// song has none there.
+
+#include <memory>
+#include <vector>
+
+#include "core/EventList.h"
+
+namespace cadenzo {
+
+enum TRefKind : uint8_t { rkNone = 0, rkMetro = 1, rkTempo = 2, rkSysEx = 3 };
+
+class TRefTrack : public TEventList {
+public:
+    TRefTrack(TRefKind kind, const TMidiEnvironment& env) : TEventList(env), RefKind(kind) {}
+    const TRefKind RefKind;
+};
+
+class TMapRefTrack : public TRefTrack {
+public:
+    TMapRefTrack(TRefKind kind, std::unique_ptr<TMetaEvent> defaultEvent, const TMidiEnvironment& env)
+        : TRefTrack(kind, env), default_(std::move(defaultEvent)) {}
+
+    TMetaEvent& DefaultEvent() const { return *default_; }
+    bool IsDefault(const TTrackEvent* e) const { return e == default_.get(); }
+    int Division() const { return division_; }
+
+protected:
+    // Puts the default event in front when no event of the song stands at tick 0, and only
+    // then.
+    void ensureDefaultAtZero() {
+        Remove(default_.get());
+        if (Empty() || (*this)[0]->Time != 0) {
+            default_->Time = 0;
+            InsertAt(0, default_.get());
+        }
+    }
+    // Takes the items marked in drop out of the list, keeping the order of the rest.
+    std::vector<TTrackEvent*> pack(const std::vector<bool>& drop) {
+        std::vector<TTrackEvent*> kept, dropped;
+        for (int i = 0; i < Count(); ++i) ((drop[static_cast<size_t>(i)]) ? dropped : kept).push_back((*this)[i]);
+        TakeItems(std::move(kept));
+        return dropped;
+    }
+    int division_ = 768;
+
+private:
+    std::unique_ptr<TMetaEvent> default_;
+};
+
+}  // namespace cadenzo
