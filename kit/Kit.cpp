@@ -121,11 +121,11 @@ void TKit::rebuildLookup() {
         const int value = rows_[i].Value;
         if (value >= 0 && value < static_cast<int>(lookup_.size())) lookup_[value] = static_cast<int>(i);
     }
-    linear_ = rows_.size() >= 2;
-    direction_ = rows_.size() >= 2 ? rows_[1].Value - rows_[0].Value : 0;
-    if (direction_ != 1 && direction_ != -1) linear_ = false;
-    for (size_t i = 1; linear_ && i < rows_.size(); ++i)
-        linear_ = rows_[i].Value - rows_[i - 1].Value == direction_;
+    // Values come from files and may be anything: differences are taken in 64 bits.
+    auto step = [this](size_t i) { return int64_t{rows_[i].Value} - rows_[i - 1].Value; };
+    linear_ = rows_.size() >= 2 && (step(1) == 1 || step(1) == -1);
+    direction_ = linear_ ? static_cast<int>(step(1)) : 0;
+    for (size_t i = 2; linear_ && i < rows_.size(); ++i) linear_ = step(i) == direction_;
     rebuildShown();
 }
 

@@ -5,9 +5,9 @@
 #                                   for SECONDS over build-fuzz/corpus-TARGET, seeded from the
 #                                   shared corpus and the default kits; crashes go to
 #                                   build-fuzz/crashes/
-#   tools/fuzz.sh --regression      run every target once over every file of the shared corpus
-#                                   and the default kits; fails on any crash, leak or sanitizer
-#                                   report
+#   tools/fuzz.sh --regression      run every target once over every file of the shared corpus,
+#                                   the default kits and tests/fuzz/regressions (inputs that once
+#                                   failed); fails on any crash, leak or sanitizer report
 # The shared corpus is ../shared/corpus beside the project (CADENZO_CORPUS_DIR overrides it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,7 +59,7 @@ if [ "$mode" = "--regression" ]; then
   # Every file of the corpus, system-exclusive dumps and sound banks included: whatever the
   # bytes, the readers must fail in words or succeed.
   files=()
-  mapfile -d '' files < <(find "$corpus_dir" "$kit_seeds" -type f -print0 | sort -z)
+  mapfile -d '' files < <(find "$corpus_dir" "$kit_seeds" tests/fuzz/regressions -type f -print0 | sort -z)
   # Given files rather than folders, libFuzzer runs each once and stops at the first failure
   # with a non-zero exit status.
   for each in midi_file_fuzzer kit_fuzzer; do
@@ -75,6 +75,7 @@ work=$build/corpus-$target
 crashes=$build/crashes
 mkdir -p "$work" "$crashes"
 [ "$target" = kit_fuzzer ] && seeds+=("$kit_seeds")
+seeds+=(tests/fuzz/regressions)
 for seed in "${seeds[@]}"; do
   cp -n "$seed"/* "$work"/ 2>/dev/null || true
 done

@@ -128,6 +128,14 @@ TEST(Kit, DetectsLinearKits) {
         up.AddRow(row);
     }
     EXPECT_EQ(up.Direction(), 1);
+    TKit extremes;  // values far apart must not overflow the step arithmetic
+    for (int32_t value : {INT32_MIN, INT32_MAX, INT32_MIN}) {
+        TKitRow row;
+        row.Value = value;
+        extremes.AddRow(row);
+    }
+    EXPECT_FALSE(extremes.IsLinear());
+    EXPECT_EQ(extremes.RowOfValue(0), -1);
 }
 
 TEST(DefaultKits, AreBuiltFromNotesDrumNamesAndControls) {
