@@ -20,6 +20,30 @@ public:
     const TRefKind RefKind;
 };
 
+// The system exclusive of one output port, from every track, in the order it is sent.
+class TSysExTrack : public TRefTrack {
+public:
+    TSysExTrack(int port, const TMidiEnvironment& env) : TRefTrack(rkSysEx, env), PortNumber(port) {}
+
+    const int PortNumber;
+    int32_t EarliestNoteTime = INT32_MAX;  // the earliest first note of the port's tracks
+    int32_t PreviousEarliestNoteTime = INT32_MAX;
+    const TSysExEvent* ResetMark = nullptr;  // the last GM Level 1 reset
+    const TSysExEvent* ModeMark = nullptr;   // the first GS reset, XG System On or port reset
+
+    // Sorts by the ordering rule and finds the two marks.
+    void SortForSysEx() {
+        Sort();
+        ResetMark = ModeMark = nullptr;
+        for (TTrackEvent* e : *this) {
+            const auto* sysex = static_cast<const TSysExEvent*>(e);
+            const int rank = SysExRank(*sysex, Environment());
+            if (rank == 0) ResetMark = sysex;
+            if (rank >= 1 && rank <= 3 && !ModeMark) ModeMark = sysex;
+        }
+    }
+};
+
 class TMapRefTrack : public TRefTrack {
 public:
     TMapRefTrack(TRefKind kind, std::unique_ptr<TMetaEvent> defaultEvent, const TMidiEnvironment& env)

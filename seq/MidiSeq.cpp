@@ -1,0 +1,282 @@
+#include "seq/MidiSeq.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/Errors.h"
+#include "core/FileIO.h"
+#include "core/MidiFile.h"
+
+namespace cadenzo {
+namespace {
+
+// Loading: the program's own settings events go into the track, every other event into the
+// track's list and its summaries.
+class TTrackLoader final : public TEventSink {
+public:
+    TTrackLoader(TTrack& track, TMidiSeq& sequence) : track_(track), sequence_(sequence) {}
+    void Reserve(int capacity) override { track_.Reserve(capacity); }
+    void Take(std::unique_ptr<TTrackEvent> event) override {
+        if (track_.TakeSettingsEvent(*event)) return;
+        TTrackEvent* e = event.release();
+        track_.Append(e);
+        track_.Summarise(e, AllKinds, sequence_);
+    }
+
+private:
+    TTrack& track_;
+    TMidiSeq& sequence_;
+};
+
+// Exchange sort by first-note time, swapping only when strictly earlier.
+void sortByFirstNote(std::vector<TTrack*>& group) {
+    for (size_t i = 0; i + 1 < group.size(); ++i)
+        for (size_t j = i + 1; j < group.size(); ++j)
+            if (group[j]->FirstNoteTime() < group[i]->FirstNoteTime()) std::swap(group[i], group[j]);
+}
+
+void resolveGroup(std::vector<TTrack*>& group) {
+    if (group.size() == 1) {
+        group[0]->TrackType = ttPrimary;
+        return;
+    }
+    sortByFirstNote(group);
+    TTrack* lastWithNotes = nullptr;
+    for (TTrack* t : group) {
+        if (!t->HasNotes()) {
+            t->TrackType = ttControl;
+            continue;
+        }
+        if (lastWithNotes) {
+            if (lastWithNotes->LastNoteTime() < t->FirstNoteTime())
+                t->TrackType = ttDelayed;
+            else if (!(t->EarlyKinds & KindBit(catControls)))
+                t->TrackType = ttReflected;
+        }
+        lastWithNotes = t;
+    }
+    TTrack* primary = nullptr;
+    for (TTrack* t : group) {
+        if (t->TrackType == ttNone) {
+            if (primary) {
+                t->TrackType = ttConflicting;
+            } else {
+                t->TrackType = ttPrimary;
+                primary = t;
+            }
+        } else if (t->TrackType == ttControl) {
+            if (primary && t->FirstTime[catControls] < primary->FirstNoteTime())
+                t->TrackType = ttConflicting;
+            if (!primary) primary = t;
+        }
+    }
+    for (TTrack* t : group) {
+        if (t->TrackType != ttReflected) continue;
+        if (primary) {
+            t->Reference = primary;
+        } else {
+            t->TrackType = ttPrimary;
+            primary = t;
+        }
+    }
+}
+
+}  // namespace
+
+TMidiSeq::TMidiSeq(const TMidiEnvironment& env) : env_(&env), tempo_(env), metro_(env) {
+    const int ports = std::max(1, env.Ports->PortCount());
+    for (int port = 0; port < ports; ++port)
+        sysExTracks_.push_back(std::make_unique<TSysExTrack>(port, env));
+    ResetToNew();
+}
+
+TMidiSeq::~TMidiSeq() { clearAll(); }
+
+TTrack& TMidiSeq::Track(int index) const {
+    if (index < 0 || index >= TrackCount()) throw ECadenzoError("Track List Error");
+    return *tracks_[static_cast<size_t>(index)];
+}
+
+TSysExTrack& TMidiSeq::SysExTrackOfPort(int port) {
+    if (port < 0 || port >= PortCount()) port = 0;
+    return *sysExTracks_[static_cast<size_t>(port)];
+}
+
+void TMidiSeq::clearAll() {
+    // The reference tracks only point into the tracks: empty them first.
+    tempo_.Clear();
+    metro_.Clear();
+    for (auto& sysex : sysExTracks_) {
+        sysex->Clear();
+        sysex->EarliestNoteTime = sysex->PreviousEarliestNoteTime = INT32_MAX;
+    }
+    tracks_.clear();
+    auto conductor = std::make_unique<TTempoMap>(*env_);
+    conductor_ = conductor.get();
+    tracks_.push_back(std::move(conductor));
+}
+
+void TMidiSeq::rebuildMaps() {
+    tempo_.Rebuild(Division);
+    metro_.Rebuild(Division);
+}
+
+void TMidiSeq::announceSequenceChanged() {
+    if (OnSequenceChanged) OnSequenceChanged();
+}
+
+void TMidiSeq::ResetToNew() {
+    clearAll();
+    Format = 1;
+    Division = 768;
+    Pure = false;
+    rebuildMaps();
+    auto track = std::make_unique<TTrack>(*env_);
+    track->Channel = 0;
+    track->Index = 1;
+    track->PlaceEndEvent(false);
+    tracks_.push_back(std::move(track));
+    ClassifyTracks();
+    Modified = false;
+    FileName.clear();
+    announceSequenceChanged();
+}
+
+void TMidiSeq::TakeMapEvent(TTrackEvent* event) {
+    if (event->Category() == catTempo)
+        tempo_.Append(event);
+    else if (event->Category() == catTimeSignature)
+        metro_.Append(event);
+}
+
+void TMidiSeq::loadTrack(TTrack& track, TByteReader& in) {
+    TTrackLoader loader(track, *this);
+    ReadTrackChunk(loader, in, *env_);
+    track.ShrinkToFit();
+    track.FinishLoading();
+    if (track.HasNotes() && !track.IsMultiPort() && !(track.States & tsKeyMap)) {
+        TSysExTrack& port = SysExTrackOfPort(track.Port);
+        port.EarliestNoteTime = std::min(port.EarliestNoteTime, track.FirstNoteTime());
+    }
+}
+
+bool TMidiSeq::LoadFile(const std::string& path, bool pure) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ReadWholeFile(path);
+    } catch (const ECadenzoError& e) {
+        LastLoadError = e.what();
+        ResetToNew();
+        return false;
+    }
+    const bool loaded = LoadBytes(bytes, pure);
+    if (loaded) FileName = path;
+    return loaded;
+}
+
+bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
+    clearAll();
+    LastLoadError.clear();
+    try {
+        TByteReader in(bytes);
+        const TMidiHeader header = ReadHeader(in);
+        if (header.Format > 1)
+            throw EMidiReadError("Format " + std::to_string(header.Format) +
+                                 " file: Orvane only supports type 0 files");
+        Format = header.Format;
+        Division = header.Division;
+        for (int i = 0; i < header.TrackCount; ++i) {
+            if (i > 0) {
+                tracks_.push_back(std::make_unique<TTrack>(*env_));
+                tracks_.back()->Index = i;
+            }
+            TTrack& track = *tracks_.back();
+            track.Resolution = Division;
+            loadTrack(track, in);
+        }
+        for (auto& sysex : sysExTracks_) sysex->SortForSysEx();
+        rebuildMaps();
+        ClassifyTracks();
+        Pure = pure || Format == 0;
+        Modified = false;
+    } catch (const std::exception& e) {
+        LastLoadError = e.what();
+        const std::string reason = LastLoadError;
+        ResetToNew();
+        LastLoadError = reason;
+        return false;
+    }
+    announceSequenceChanged();
+    return true;
+}
+
+void TMidiSeq::ClassifyTracks() {
+    std::map<std::pair<int, int>, std::vector<TTrack*>> groups;
+    for (int i = 1; i < TrackCount(); ++i) {
+        TTrack& t = Track(i);
+        t.Reference = &t;
+        t.Index = i;
+        t.TrackType = ttNone;
+        const TKindSet kinds = t.EarlyKinds | t.LateKinds;
+        const TKindSet played = KindBit(catNotes) | KindBit(catSysEx) | KindBit(catControls);
+        if ((kinds & played) == KindBit(catSysEx)) {
+            t.TrackType = ttSysEx;
+        } else if (t.IsMultiPort() || t.IsMultiChannel()) {
+            t.TrackType = ttMultichannel;
+        } else if (t.HasChannel() && t.Port >= 0) {
+            const int port = t.Port < PortCount() ? t.Port : 0;
+            groups[{port, t.Channel}].push_back(&t);
+        }
+    }
+    for (auto& [key, group] : groups) resolveGroup(group);
+    conductor_->TrackType = ttTempo;
+    conductor_->Index = 0;
+}
+
+std::string TMidiSeq::TrackDisplayName(int index) const {
+    const TTrack& t = Track(index);
+    std::string text = std::to_string(index);
+    if (!t.Name.empty()) return text + " - " + t.Name;
+    if (index == 0) return text + " - \"Tempo Map\"";
+    return text;
+}
+
+int TMidiSeq::FreeChannel(int port, const TTrack* asking) const {
+    bool taken[16] = {};
+    for (int i = 0; i < TrackCount(); ++i) {
+        const TTrack& t = Track(i);
+        if (&t == asking || !t.HasChannel() || t.Port != port || t.Channel > 15) continue;
+        taken[t.Channel] = true;
+    }
+    for (int channel = 0; channel < 16; ++channel)
+        if (!taken[channel]) return channel;
+    return 0;
+}
+
+std::vector<uint8_t> TMidiSeq::SaveBytes() {
+    TByteWriter out;
+    WriteHeader(out, {Format, static_cast<uint16_t>(TrackCount()), Division});
+    for (const auto& track : tracks_) {
+        track->PlaceEndEvent(true);
+        // The program's own settings lead the chunk at tick 0.
+        const auto settings = track->SettingsEvents();
+        TEventList chunk(*env_);
+        chunk.Reserve(track->Count() + static_cast<int>(settings.size()));
+        for (const auto& e : settings) chunk.Append(e.get());
+        for (TTrackEvent* e : *track) chunk.Append(e);
+        WriteTrackChunk(chunk, out, 0);
+    }
+    Modified = false;
+    return out.TakeBytes();
+}
+
+void TMidiSeq::SaveFile(const std::string& path) {
+    WriteFileAtomically(path, SaveBytes());
+    FileName = path;
+}
+
+std::string TMidiSeq::PositionText(int32_t tick) const {
+    return cadenzo::PositionText(metro_, tick, env_->Display);
+}
+
+}  // namespace cadenzo

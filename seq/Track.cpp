@@ -1,0 +1,236 @@
+#include "seq/Track.h"
+
+#include <algorithm>
+
+#include "core/ByteStream.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+
+const char* TrackTypeName(int type) {
+    static const char* const names[] = {"None",         "Primary", "Reflected", "Delayed",
+                                        "Conflicting",  "Multichannel", "SysEx", "Keyboard",
+                                        "Tempo",        "Control"};
+    return type >= 0 && type <= ttControl ? names[type] : "";
+}
+
+TPlayList::TPlayList(const TMidiEnvironment& env) : TEventList(env) {
+    FirstTime.fill(EndOfTime);
+    LastTime.fill(-1);
+}
+
+// --- real-time settings -------------------------------------------------------------------
+
+std::array<uint8_t, TRealTimeSettings::Size> TRealTimeSettings::Bytes() const {
+    std::array<uint8_t, Size> b{};
+    auto put32 = [&](size_t at, int32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    };
+    b[0] = TranspositionType;
+    b[1] = static_cast<uint8_t>(IntervalSet);
+    b[2] = static_cast<uint8_t>(IntervalSet >> 8);
+    b[4] = Hold;
+    b[7] = LoopingEnabled;
+    put32(8, BaseNote);
+    put32(12, LoopStart);
+    put32(16, LoopEnd);
+    put32(20, LowestNote);
+    put32(24, HighestNote);
+    return b;
+}
+
+bool TRealTimeSettings::Read(std::span<const uint8_t> b) {
+    if (b.size() < Size) return false;
+    auto get32 = [&](size_t at) {
+        return static_cast<int32_t>(b[at] | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |
+                                    (uint32_t{b[at + 3]} << 24));
+    };
+    TranspositionType = b[0];
+    IntervalSet = static_cast<uint16_t>((b[1] | (b[2] << 8)) & 0x0FFF);
+    Hold = b[4];
+    LoopingEnabled = b[7];
+    BaseNote = get32(8);
+    LoopStart = get32(12);
+    LoopEnd = get32(16);
+    LowestNote = get32(20);
+    HighestNote = get32(24);
+    return true;
+}
+
+// --- TTrack -------------------------------------------------------------------------------
+
+TTrack::TTrack(const TMidiEnvironment& env) : TControlTrack(env) {}
+
+void TTrack::ClearSummaries(TKindSet kinds) {
+    // Identity bits (key map, own settings, conductor) and the port picture stay.
+    States &= tsMultiPort | tsMultiChannel | tsKeyMap | tsHasSettings | tsConductor;
+    for (int k = 0; k < KindCount; ++k) {
+        if (!(kinds & KindBit(k))) continue;
+        EarlyKinds &= static_cast<TKindSet>(~KindBit(k));
+        LateKinds &= static_cast<TKindSet>(~KindBit(k));
+        FirstTime[static_cast<size_t>(k)] = EndOfTime;
+        LastTime[static_cast<size_t>(k)] = -1;
+    }
+    if (kinds & KindBit(catHeaderText)) {
+        Name.clear();
+        Instrument.clear();
+        Copyright.clear();
+    }
+    if (kinds & KindBit(catControls)) {
+        Reference = this;
+        Setup.Clear();
+    }
+    if (kinds & KindBit(catNotes)) LoadingSetup.Clear();
+    if (kinds & KindBit(catPortBinding)) {
+        CurrentPort = -1;
+        Port = 0;
+        States &= static_cast<uint16_t>(~(tsMultiPort | tsMultiChannel | tsChannelBeforePort));
+    }
+    if ((kinds & KindBit(catNotes)) && (kinds & KindBit(catControls))) {
+        Channel = NoChannel;
+        States &= static_cast<uint16_t>(~tsMultiChannel);
+    }
+    LastChannel = -1;
+    if (kinds & KindBit(catChannelPrefix)) ChannelPrefix = -1;
+    if (kinds & (KindBit(catPortBinding) | KindBit(catChannelPrefix))) {
+        if (!IsConductor()) TrackType = ttNone;
+        EndEvent = nullptr;
+    }
+}
+
+void TTrack::Summarise(TTrackEvent* e, TKindSet kinds, TMidiSeq& sequence) {
+    if (e->IsChannelMessage()) {
+        if (CurrentPort < 0)
+            States |= tsChannelBeforePort;
+        else
+            e->Port = static_cast<uint8_t>(CurrentPort);
+        const int channel = e->GetChannel();
+        if (LastChannel >= 0 && channel != LastChannel) States |= tsMultiChannel;
+        Channel = static_cast<uint8_t>(channel);
+        LastChannel = channel;
+        if (e->IsNoteOn()) States |= tsNoteOnSeen;
+    }
+    const int kind = e->Category();
+    LastTime[static_cast<size_t>(kind)] = e->Time;
+    if (EarlyKinds & KindBit(catNotes)) {
+        LateKinds |= KindBit(kind);
+    } else if (!(EarlyKinds & KindBit(kind))) {
+        EarlyKinds |= KindBit(kind);
+        FirstTime[static_cast<size_t>(kind)] = e->Time;
+    }
+
+    switch (kind) {
+        case catTimeSignature:
+        case catTempo:
+            if (IsConductor()) sequence.TakeMapEvent(e);
+            break;
+        case catSysEx:
+            if (kinds & KindBit(catSysEx)) sequence.SysExTrackOfPort(e->Port).Append(e);
+            break;
+        case catControls:
+            if ((kinds & KindBit(catControls)) && !(States & tsNoteOnSeen)) {
+                int slot;
+                if (e->ControlIndex(slot)) {
+                    if (!LoadingSetup.Get(slot)) LoadingSetup.Set(slot, e);
+                    if (!Setup.Get(slot)) Setup.Set(slot, e);
+                }
+            }
+            break;
+        case catPortBinding: {
+            const int port = static_cast<int>(static_cast<TMetaEvent*>(e)->MetaValue() & 0xFF);
+            if (CurrentPort < 0) {
+                Port = port;
+            } else if (port != CurrentPort) {
+                States |= tsMultiPort | tsMultiChannel;
+            }
+            if (CurrentPort >= 0 && port != CurrentPort && LastChannel >= 0)
+                States |= tsPortChangedAfterChannel;
+            CurrentPort = port;
+            break;
+        }
+        case catChannelPrefix: ChannelPrefix = static_cast<TMetaEvent*>(e)->MetaData[0]; break;
+        case catEndOfTrack:
+            if (EndEvent && EndEvent != e) States |= tsTwoEnds;
+            if (!EndEvent) EndEvent = static_cast<TMetaEvent*>(e);
+            break;
+        default: break;
+    }
+    if (auto* text = dynamic_cast<TStringEvent*>(e)) {
+        // Texts are shown on the channel in force where they stand.
+        text->SetChannel(ChannelPrefix >= 0 ? ChannelPrefix : LastChannel);
+        if (kind == catHeaderText) {
+            std::string* target = text->MetaType == mtTrackName    ? &Name
+                                  : text->MetaType == mtInstrument ? &Instrument
+                                  : text->MetaType == mtCopyright  ? &Copyright
+                                                                   : nullptr;
+            if (target && target->empty()) *target = text->Text;
+        }
+    }
+}
+
+void TTrack::FinishLoading() {
+    if (IsMultiChannel()) Channel = NoChannel;
+    if (!HasChannel() && ChannelPrefix >= 0 && ChannelPrefix < 16)
+        Channel = static_cast<uint8_t>(ChannelPrefix);
+    if (IsMultiPort()) Port = -1;
+    if (!(States & tsNoteOnSeen)) LoadingSetup.Clear();
+}
+
+void TTrack::PlaceEndEvent(bool deferred) {
+    if (EndEvent && !Empty() && (*this)[Count() - 1] == EndEvent && !(States & tsTwoEnds)) {
+        EndEvent->Time = !deferred ? EndOfTime : Count() > 1 ? (*this)[Count() - 2]->Time : 0;
+        return;
+    }
+    // Every end of track comes out; the first is kept (it stays counted as held here) and goes
+    // back at the end, the others are let go.
+    std::vector<TTrackEvent*> rest;
+    rest.reserve(static_cast<size_t>(Count()) + 1);
+    TMetaEvent* end = nullptr;
+    for (TTrackEvent* e : *this) {
+        if (!e->IsEndOfTrack())
+            rest.push_back(e);
+        else if (!end)
+            end = static_cast<TMetaEvent*>(e);
+        else
+            EventRemoved(e);
+    }
+    if (!end) {
+        end = new TMetaEvent(mtEndOfTrack);
+        EventAdded(end);
+    }
+    const int32_t last = rest.empty() ? 0 : std::max<int32_t>(0, rest.back()->Time);
+    end->Time = deferred ? last : EndOfTime;
+    end->Port = static_cast<uint8_t>(Port < 0 ? 0 : Port);
+    rest.push_back(end);
+    TakeItems(std::move(rest));
+    EndEvent = end;
+    States &= static_cast<uint16_t>(~tsTwoEnds);
+}
+
+std::vector<std::unique_ptr<TStringEvent>> TTrack::SettingsEvents() const {
+    std::vector<std::unique_ptr<TStringEvent>> events;
+    if (!(States & (tsHasSettings | tsKeyMap))) return events;
+    const auto record = RealTime.Bytes();
+    events.push_back(MakeTrackSetting(tsRealTime, record));
+    events.push_back(MakeTrackValue(Resolution));
+    events.push_back(MakeSnapSettings(Snap ? *Snap : TSnap()));
+    return events;
+}
+
+bool TTrack::TakeSettingsEvent(const TTrackEvent& event) {
+    if (!IsTrackSetting(event)) return false;
+    std::string_view payload;
+    uint16_t resolution;
+    if (ReadTrackValue(event, resolution)) {
+        Resolution = resolution;
+    } else if (ReadTrackSetting(event, tsSnap, payload)) {
+        if (!Snap) Snap = std::make_unique<TSnap>();
+        ReadSnapSettings(event, *Snap);
+    } else if (ReadTrackSetting(event, tsRealTime, payload)) {
+        RealTime.Read({reinterpret_cast<const uint8_t*>(payload.data()), payload.size()});
+    }
+    States |= tsHasSettings;
+    return true;
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,170 @@
+#pragma once
+// The tracks of a sequence. A track is an event list that owns its events (through their
+// reference counts) and keeps a summary of what kinds of events it holds and when: the first
+// and last time of each kind, which kinds come before the first note, its port and channel.
+// The sequence classifies tracks from these summaries and rebuilds its reference tracks.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/ControlLists.h"
+#include "core/EventList.h"
+#include "core/Snap.h"
+
+namespace cadenzo {
+
+class TMidiSeq;
+
+// Sets of event kinds: bit k for kind k, the kinds being the event categories (notes, time
+// signature, tempo, system exclusive, header text, controls, parameter numbers, port binding,
+// channel prefix, end of track, other).
+using TKindSet = uint16_t;
+constexpr TKindSet AllKinds = 1023;  // kinds 0 to 9
+constexpr TKindSet KindBit(int kind) { return static_cast<TKindSet>(1u << kind); }
+constexpr int KindCount = 12;
+
+// Track types, in their fixed order.
+enum TTrackType : uint8_t {
+    ttNone = 0,
+    ttPrimary = 1,
+    ttReflected = 2,
+    ttDelayed = 3,
+    ttConflicting = 4,
+    ttMultichannel = 5,
+    ttSysEx = 6,
+    ttKeyboard = 7,
+    ttTempo = 8,
+    ttControl = 9,
+};
+// "None", "Primary", ...
+const char* TrackTypeName(int type);
+
+// Bits of TTrack::States.
+enum : uint16_t {
+    tsMultiPort = 1 << 0,
+    tsMultiChannel = 1 << 1,
+    tsTwoEnds = 1 << 2,
+    tsMuted = 1 << 3,
+    tsKeyMap = 1 << 4,
+    tsHasSettings = 1 << 5,
+    tsConductor = 1 << 6,
+    tsNoteOnSeen = 1 << 7,
+    tsChannelBeforePort = 1 << 8,
+    tsPortChangedAfterChannel = 1 << 9,
+};
+
+constexpr int32_t EndOfTime = INT32_MAX;
+constexpr uint8_t NoChannel = 255;
+
+// An event list that can be played, with the summary of its kinds.
+class TPlayList : public TEventList {
+public:
+    explicit TPlayList(const TMidiEnvironment& env);
+
+    TKindSet DirtyKinds = 0;    // derived data to rebuild from this list
+    TKindSet LateKinds = 0;     // kinds that occur after the first note
+    TKindSet ChangedKinds = 0;  // kinds changed since the last refresh
+    TKindSet EarlyKinds = 0;    // kinds that occur no later than the first note
+    std::array<int32_t, KindCount> FirstTime;  // of each early kind; EndOfTime when none
+    std::array<int32_t, KindCount> LastTime;   // of each kind; -1 when none
+    int32_t Port = 0;  // -1 for a track that changes port
+
+    bool HasKind(int kind) const { return (EarlyKinds | LateKinds) & KindBit(kind); }
+    bool HasNotes() const { return HasKind(catNotes); }
+    int32_t FirstNoteTime() const { return FirstTime[catNotes]; }
+    int32_t LastNoteTime() const { return LastTime[catNotes]; }
+};
+
+// The real-time settings of a track (the record of its settings event of kind 2).
+struct TRealTimeSettings {
+    static constexpr size_t Size = 40;
+    uint8_t TranspositionType = 0;  // 0 none, 1 chromatic, 2 scale based
+    uint16_t IntervalSet = 0;       // bit i: i semitones above the base note are in the scale
+    uint8_t Hold = 0;
+    uint8_t LoopingEnabled = 0;
+    int32_t BaseNote = 0;
+    int32_t LoopStart = 0;  // ticks of a 768-per-quarter grid
+    int32_t LoopEnd = 0;
+    int32_t LowestNote = 0;
+    int32_t HighestNote = 0;  // 0: no limit
+
+    std::array<uint8_t, Size> Bytes() const;
+    // False (nothing changed) when fewer than Size bytes are given.
+    bool Read(std::span<const uint8_t> bytes);
+    bool operator==(const TRealTimeSettings&) const = default;
+};
+
+// A track with a controller setup, a port and a channel; owns its events.
+class TControlTrack : public TPlayList {
+public:
+    explicit TControlTrack(const TMidiEnvironment& env) : TPlayList(env), Reference(this) {}
+    ~TControlTrack() override { Clear(); }
+
+    bool PatchPending = false;
+    TControlTrack* Reference;  // the Primary whose setup a Reflected track shares; else itself
+    std::string Name, Instrument, Copyright;
+    uint8_t TrackType = ttNone;
+    uint8_t Channel = NoChannel;
+
+protected:
+    void EventAdded(TTrackEvent* event) override { event->IncRef(); }
+    void EventRemoved(TTrackEvent* event) override {
+        if (event->DecRef() == 0) delete event;
+    }
+};
+
+// An ordinary track of the file.
+class TTrack : public TControlTrack {
+public:
+    explicit TTrack(const TMidiEnvironment& env);
+
+    uint16_t States = 0;
+    TControlList Setup;         // the first control of each kind before the first note
+    TControlList LoadingSetup;  // the same, kept while loading
+    int LastChannel = -1;
+    int ChannelPrefix = -1;
+    int CurrentPort = -1;
+    int Index = 0;
+    TMetaEvent* EndEvent = nullptr;
+    uint16_t Resolution = 768;
+    std::unique_ptr<TSnap> Snap;
+    TRealTimeSettings RealTime;
+
+    bool IsConductor() const { return States & tsConductor; }
+    bool IsMultiPort() const { return States & tsMultiPort; }
+    bool IsMultiChannel() const { return States & tsMultiChannel; }
+    bool HasChannel() const { return Channel != NoChannel; }
+    bool CanHoldSetup() const {
+        return !IsMultiPort() && !IsMultiChannel() && TrackType != ttConflicting && HasChannel();
+    }
+
+    // Forgets the summaries of the kinds (the first step of summarising them again).
+    void ClearSummaries(TKindSet kinds);
+    // Takes one event into the summaries of the kinds being refreshed. The sequence receives
+    // what it keeps in its reference tracks.
+    void Summarise(TTrackEvent* event, TKindSet kinds, TMidiSeq& sequence);
+    // What loading does after the last event of the chunk.
+    void FinishLoading();
+    // Sets the end-of-track event's time: the last other event's time when deferred (event
+    // list view, saving), else the end of time. Gives a track without one its end event.
+    void PlaceEndEvent(bool deferred);
+
+    // The program's own settings events to write at the head of the track (real-time
+    // settings, resolution, snap), when the track carries them.
+    std::vector<std::unique_ptr<TStringEvent>> SettingsEvents() const;
+    // Takes a settings event of the program's own into the track; false for other events.
+    bool TakeSettingsEvent(const TTrackEvent& event);
+};
+
+// The conductor track, track 0: tempo, time signatures and the song's header texts.
+class TTempoMap : public TTrack {
+public:
+    explicit TTempoMap(const TMidiEnvironment& env) : TTrack(env) {
+        States |= tsConductor;
+        TrackType = ttTempo;
+    }
+};
+
+}  // namespace cadenzo
