@@ -10,6 +10,7 @@
 #include "core/FileIO.h"
 #include "core/MidiFile.h"
 #include "kit/Kit.h"
+#include "seq/MidiSeq.h"
 #include "xg/XGDescriber.h"
 
 namespace cadenzo {
@@ -41,24 +42,62 @@ int runInfo(const std::vector<std::string>& args, const TMidiEnvironment& env, s
     return 0;
 }
 
+// Loads through the sequence, as the sequencer would; a file that fails to load is an error
+// here (the sequence itself falls back to a new song).
+void loadSequence(TMidiSeq& seq, const std::string& path) {
+    if (!seq.LoadFile(path)) throw ECadenzoError(seq.LastLoadError);
+}
+
+int trackArgument(const std::string& text, const TMidiSeq& seq) {
+    int track = -1;
+    if (!ParseTrimmed(text, track) || track < 0 || track >= seq.TrackCount())
+        throw ECadenzoError("No track " + text + " in this song (tracks 0 to " +
+                            std::to_string(seq.TrackCount() - 1) + ")");
+    return track;
+}
+
 int runEvents(const std::vector<std::string>& args, const TMidiEnvironment& env,
               std::ostream& out) {
     if (args.size() != 1 && !(args.size() == 3 && args[1] == "--track"))
         throw TUsageError(args.empty() ? "a MIDI file is needed" : "unexpected arguments");
-    const TMidiFile file = readMidiFile(args[0], env);
-    int only = -1;
-    if (args.size() == 3) {
-        if (!ParseTrimmed(args[2], only) || only < 0 || only >= static_cast<int>(file.Tracks.size()))
-            throw ECadenzoError("No track " + args[2] + " in this file (it has " +
-                                std::to_string(file.Tracks.size()) + ")");
-    }
-    for (size_t track = 0; track < file.Tracks.size(); ++track) {
-        if (only >= 0 && static_cast<int>(track) != only) continue;
-        for (const TTrackEvent* e : *file.Tracks[track]) {
-            out << track << '\t' << e->Time << '\t' << e->ChannelText(env) << '\t'
-                << e->Description(env) << '\t' << EventDataText(*e, env) << '\n';
+    TMidiSeq seq(env);
+    loadSequence(seq, args[0]);
+    const int only = args.size() == 3 ? trackArgument(args[2], seq) : -1;
+    // As the event list shows them: each end of track right after the last event.
+    for (int i = 0; i < seq.TrackCount(); ++i) seq.Track(i).PlaceEndEvent(true);
+    char seconds[32];
+    for (int track = 0; track < seq.TrackCount(); ++track) {
+        if (only >= 0 && track != only) continue;
+        for (const TTrackEvent* e : seq.Track(track)) {
+            std::snprintf(seconds, sizeof seconds, " %1.2f", seq.SecondsAt(e->Time));
+            out << track << '\t' << e->Time << '\t' << seconds << '\t' << seq.PositionText(e->Time)
+                << '\t' << e->ChannelText(env) << '\t' << e->Description(env) << '\t'
+                << EventDataText(*e, env) << '\n';
         }
     }
+    return 0;
+}
+
+int runTracks(const std::vector<std::string>& args, const TMidiEnvironment& env,
+              std::ostream& out) {
+    expectCount(args, 1);
+    TMidiSeq seq(env);
+    loadSequence(seq, args[0]);
+    for (int i = 0; i < seq.TrackCount(); ++i) {
+        const TTrack& t = seq.Track(i);
+        out << i << '\t' << seq.TrackDisplayName(i) << '\t' << TrackTypeName(t.TrackType) << '\t'
+            << t.Port << '\t' << (t.HasChannel() ? env.Display.ChannelText(t.Channel) : "") << '\t'
+            << t.Count() << '\t'
+            << (t.HasNotes() ? std::to_string(t.FirstNoteTime()) : std::string()) << '\n';
+    }
+    return 0;
+}
+
+int runSave(const std::vector<std::string>& args, const TMidiEnvironment& env, std::ostream&) {
+    expectCount(args, 2);
+    TMidiSeq seq(env);
+    loadSequence(seq, args[0]);
+    seq.SaveFile(args[1]);
     return 0;
 }
 
@@ -195,7 +234,13 @@ const std::vector<TCliCommand>& CliCommands() {
     static const std::vector<TCliCommand> commands = {
         {"info", "FILE", "format, number of track chunks, division and events per chunk", runInfo},
         {"events", "FILE [--track N]",
-         "one line per event: track, tick, channel, description, data (tab-separated)", runEvents},
+         "one line per event: track, tick, seconds, position, channel, description, data "
+         "(tab-separated; track 0 is the conductor)",
+         runEvents},
+        {"tracks", "FILE",
+         "one line per track: index, name, type, port, channel, events, first-note tick",
+         runTracks},
+        {"save", "IN OUT", "loads IN as the sequencer does and saves it as OUT", runSave},
         {"copy", "IN OUT", "reads every chunk of IN and writes them back as OUT", runCopy},
         {"kit", "FILE | --default notes|drums|controls OUT",
          "shows a kit file's type, flags and rows (index, value, value name, name, change type, "

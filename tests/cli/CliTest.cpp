@@ -60,14 +60,38 @@ TEST(Cli, EventsPrintsOneTabSeparatedLinePerEvent) {
     int count = 0;
     while (std::getline(lines, line)) {
         ++count;
-        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
         EXPECT_EQ(line.rfind("1\t", 0), 0u) << line;
     }
     const TMidiFile file = TMidiFile::Read(ReadWholeFile(demo));
     EXPECT_EQ(count, file.Tracks[1]->Count());
-    EXPECT_NE(all.out.find("0\t0\t\tXG Reset\tf0 43 10 4c 00 00 7e 00 f7 \n"), std::string::npos);
+    EXPECT_NE(all.out.find("0\t0\t 0.00\t0.0.0\t\tXG Reset\tf0 43 10 4c 00 00 7e 00 f7 \n"),
+              std::string::npos);
+    // 100 BPM for the first eight measures: the verse marker at measure 4 comes after 9.6 s.
+    EXPECT_NE(all.out.find("0\t7680\t 9.60\t4.0.0\t\tMarker \tVerse\n"), std::string::npos);
     EXPECT_NE(one.out.find("\t1\tProgram Change 4\t$C0 $4 $0\n"), std::string::npos);
     EXPECT_EQ(run({"events", demo, "--track", "99"}).status, 1);
+}
+
+TEST(Cli, TracksListsTheClassifiedTracks) {
+    const CliResult r = run({"--from-one", "tracks", demo});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("0\t0 - Cadenzo Demo\tTempo\t0\t\t26\t\n1\t1 - Electric Piano\tPrimary\t0\t1\t354\t0\n", 0), 0u);
+    EXPECT_NE(r.out.find("4\t4 - Flute\tPrimary\t0\t4\t144\t7680\n"), std::string::npos);
+    EXPECT_NE(r.out.find("5\t5 - Drums\tPrimary\t0\t10\t"), std::string::npos);
+}
+
+TEST_F(CliFiles, SaveGoesThroughTheSequence) {
+    const std::string out = path("saved.mid");
+    ASSERT_EQ(run({"save", demo, out}).status, 0);
+    EXPECT_EQ(run({"tracks", out}).out, run({"tracks", demo}).out);
+    EXPECT_EQ(run({"events", out}).out, run({"events", demo}).out);
+    const std::string broken = path("broken.mid");
+    WriteFileAtomically(broken, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'X'});
+    const CliResult r = run({"save", broken, path("never.mid")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Can't read chunk type\n");
+    EXPECT_FALSE(fs::exists(path("never.mid")));
 }
 
 TEST_F(CliFiles, CopyWritesAFileWithTheSameEvents) {
