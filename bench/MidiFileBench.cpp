@@ -27,6 +27,7 @@
 #include "core/FileIO.h"
 #include "core/MidiFile.h"
 #include "core/TrackEvent.h"
+#include "seq/MidiSeq.h"
 
 namespace {
 
@@ -246,10 +247,10 @@ std::unique_ptr<TCountedEventList> PartTrack(TRandom& random, int channel, int c
     return t.Finish();
 }
 
-// Sixteen tracks, exactly kGeneratedEvents events in all. mixed: a conductor track with tempo
-// map, signatures, markers and system exclusive, and text events in the parts; otherwise
-// sixteen parts of channel messages, each closed by its end-of-track event.
-TMidiFile GenerateSong(bool mixed) {
+// Sixteen tracks (or as many as asked), exactly kGeneratedEvents events in all. mixed: a
+// conductor track with tempo map, signatures, markers and system exclusive, and text events in
+// the parts; otherwise parts of channel messages only, each closed by its end-of-track event.
+TMidiFile GenerateSong(bool mixed, int tracks = kGeneratedTracks) {
     TRandom random(mixed ? 0x5EED0001 : 0x5EED0002);
     TMidiFile file;
     file.Format = 1;
@@ -259,10 +260,10 @@ TMidiFile GenerateSong(bool mixed) {
         file.Tracks.push_back(ConductorTrack(random));
         remaining -= file.Tracks.back()->Count();
     }
-    const int parts = kGeneratedTracks - static_cast<int>(file.Tracks.size());
+    const int parts = tracks - static_cast<int>(file.Tracks.size());
     for (int i = 0; i < parts; ++i) {
         const int count = remaining / (parts - i);
-        file.Tracks.push_back(PartTrack(random, i, count, mixed));
+        file.Tracks.push_back(PartTrack(random, i % 16, count, mixed));
         remaining -= count;
     }
     return file;
@@ -274,6 +275,12 @@ const std::vector<uint8_t>& GeneratedBytes(bool mixed) {
     auto& slot = bytes[mixed ? 1 : 0];
     if (!slot) slot = GenerateSong(mixed).Write();
     return *slot;
+}
+
+// The mixed song spread over 100 tracks (a conductor and 99 parts, one channel each, cycling).
+const std::vector<uint8_t>& HundredTrackBytes() {
+    static const std::vector<uint8_t> bytes = GenerateSong(true, 100).Write();
+    return bytes;
 }
 
 // --- the corpus file ------------------------------------------------------------------------
@@ -370,6 +377,39 @@ void BM_WriteGenerated(benchmark::State& state) {
     RunWrite(state, GeneratedBytes(true));
 }
 
+// Loading into the sequence: the chunks read into tracks with their summaries, the reference
+// tracks rebuilt and the tracks classified. Creating and freeing the sequence is not timed.
+void RunLoadSequence(benchmark::State& state, const std::vector<uint8_t>& bytes) {
+    int64_t events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto seq = std::make_unique<TMidiSeq>();
+        state.ResumeTiming();
+        if (!seq->LoadBytes(bytes)) state.SkipWithError(seq->LastLoadError.c_str());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        events = 0;
+        for (int i = 0; i < seq->TrackCount(); ++i) events += seq->Track(i).Count();
+        seq.reset();
+        state.ResumeTiming();
+    }
+    SetEventRate(state, events, bytes.size());
+}
+
+void RunSaveSequence(benchmark::State& state, const std::vector<uint8_t>& bytes) {
+    TMidiSeq seq;
+    seq.LoadBytes(bytes);
+    int64_t events = 0;
+    for (int i = 0; i < seq.TrackCount(); ++i) events += seq.Track(i).Count();
+    size_t written = 0;
+    for (auto _ : state) {
+        std::vector<uint8_t> out = seq.SaveBytes();
+        benchmark::DoNotOptimize(out.data());
+        written = out.size();
+    }
+    SetEventRate(state, events, written);
+}
+
 // Heap held by the lists of a read file, per event: event objects, their list slots (vector
 // capacity included), list objects, allocator headers. Also the part that the event objects
 // alone take, from allocating as many bare channel events.
@@ -417,6 +457,26 @@ void RegisterAll() {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_WriteGenerated", BM_WriteGenerated)
         ->Unit(benchmark::kMillisecond);
+    if (!gCorpusFile.empty()) {
+        benchmark::RegisterBenchmark("BM_LoadSequence/corpus", [](benchmark::State& state) {
+            RunLoadSequence(state, CorpusBytes());
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_SaveSequence/corpus", [](benchmark::State& state) {
+            RunSaveSequence(state, CorpusBytes());
+        })->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_ReadPlain/100_tracks", [](benchmark::State& state) {
+        RunRead(state, HundredTrackBytes());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LoadSequence/100_tracks", [](benchmark::State& state) {
+        RunLoadSequence(state, HundredTrackBytes());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WritePlain/100_tracks", [](benchmark::State& state) {
+        RunWrite(state, HundredTrackBytes());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SaveSequence/100_tracks", [](benchmark::State& state) {
+        RunSaveSequence(state, HundredTrackBytes());
+    })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_HeapPerEvent/mixed", BM_HeapPerEvent, true)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
