@@ -14,6 +14,7 @@
 #include "seq/RefTrack.h"
 #include "seq/TempoTrack.h"
 #include "seq/Track.h"
+#include "seq/Undo.h"
 
 namespace cadenzo {
 
@@ -29,6 +30,9 @@ public:
     // --- published notifications ------------------------------------------------------------
     std::function<void()> OnSequenceChanged;
     std::function<void()> OnTracksChanged;
+    std::function<void()> OnUndoChange;
+    std::function<void(const TUndoCommand&)> OnUndo;
+    std::function<void(uint32_t tempo)> OnTempoChanged;  // microseconds per quarter
 
     // --- tracks ---------------------------------------------------------------------------
     int TrackCount() const { return static_cast<int>(tracks_.size()); }
@@ -74,11 +78,88 @@ public:
     // Used by the tracks while they summarise: a tempo or time signature of the conductor.
     void TakeMapEvent(TTrackEvent* event);
 
+    // --- undo ---------------------------------------------------------------------------
+    // How a record joins the history: amNew starts a new command; amPending adds to the
+    // pending command or starts one; amLast adds to the last command, which must be pending;
+    // amLastAny adds to the last command whether pending or not.
+    enum TAddMode : int { amNew = 0, amPending = 1, amLast = 2, amLastAny = 3 };
+    static constexpr int UndoLimit = 10;
+
+    TUndoCommand& BeginCommand(uint8_t kind);
+    TUndo& AddRecord(uint8_t kind, int mode);
+    // Keeps what undoing needs by the record's type: a copy (replace), a reference (deleted
+    // from a track), the old time (extracted, time change).
+    TUndo& AddEventRecord(uint8_t kind, int mode, int index, TEventList* container,
+                          TTrackEvent* event);
+    TUndo& AddTrackRecord(uint8_t kind, int mode, int index, TTrack* track);
+    TUndo& AddSetupRecord(uint8_t kind, int mode, int slot, int oldValue, TTrack* track);
+    TUndo& AddStringRecord(uint8_t kind, int mode, int which, const std::string& oldText,
+                           TTrack* track);
+    // Takes the event out of its list, recorded as "Delete Event".
+    void DeleteEventWithUndo(TTrackEvent* event, TEventList& container, int mode);
+    // Moves the event to a new time, recorded as "Time Change", and re-sorts it.
+    void ChangeEventTimeWithUndo(TTrackEvent* event, TEventList& list, int32_t newTime, int mode);
+    void EndCommand();
+    void SetPlural(bool plural);
+    bool CommandPending() const { return commandPending_; }
+    // While suspended nothing is recorded (conversions, breaking up a track).
+    void SuspendUndo(bool suspended) { undoSuspended_ = suspended; }
+    int UndoCount() const { return static_cast<int>(history_.size()); }
+    // Throws ECadenzoError "Undo Command List Index out of bounds N".
+    const TUndoCommand& UndoCommand(int index) const;
+    const TUndoCommand* LastCommand() const { return history_.empty() ? nullptr : history_.back().get(); }
+    // "&Undo" when there is nothing to undo, else "&Undo " and the command's name.
+    std::string UndoCaption() const;
+    void Undo();
+    void ClearUndo();
+
+    // --- deferred refresh -----------------------------------------------------------------
+    // View modes: 0 none, 1 track list, 2 event list (also saving and playing), 3 measures,
+    // 4 tempo, 5 note editor, 6 controller editor, 7 system exclusive, 8 undoing.
+    static TKindSet DeferredKindsOf(uint8_t viewMode);
+    uint8_t ViewMode() const { return viewMode_; }
+    TKindSet DeferredKinds() const { return deferredKinds_; }
+    void SetViewMode(uint8_t mode);
+    uint8_t UserViewMode = 1;
+    // Rebuilds what is derived from the kinds that tracks marked dirty.
+    void Refresh(TKindSet kinds);
+    // The track that holds a list, or nullptr for a reference track.
+    TTrack* TrackOfList(const TEventList* list) const;
+    int IndexOfTrack(const TTrack* track) const;
+
+    // --- track operations -----------------------------------------------------------------
+    // Each records undo and announces OnTracksChanged.
+    TTrack& NewTrack(int index);
+    // Only for 0 < index < TrackCount().
+    void DeleteTrack(int index);
+    void MoveTrack(int from, int to);
+    // Moves every event of track from (but texts and ends of track) into track into, then
+    // deletes track from; one command "Merge Track".
+    void MergeTrack(int from, int into);
+    // which: tsCopyright, tsTrackName or tsInstrument; recorded as "String Change".
+    void SetTrackString(TTrack& track, int which, const std::string& text);
+    void SetMuted(TTrack& track, bool muted);
+
+    // --- tempo ----------------------------------------------------------------------------
+    // The tempo event at the tick: the existing one there (its value unchanged, for the caller
+    // to edit), or a new one recorded as "New Tempo".
+    TTempoEvent* SetTempo(int32_t tick, uint32_t microsecondsPerQuarter);
+    // Recorded as "Delete Tempo"; the default tempo and events not in the tempo track are
+    // refused silently.
+    void DeleteTempo(TTempoEvent* event);
+
     // Seconds from the start of the song to the tick, through the tempo map.
     double SecondsAt(int32_t tick) const { return tempo_.ElapsedSeconds(tick); }
     std::string PositionText(int32_t tick) const;
 
 private:
+    friend class TUndoPlayer;
+    TUndoCommand& lastCommandFor(int mode, uint8_t kind);
+    void undoRecord(TUndo& record);
+    void markChanged(const TTrackEvent* event, TEventList* container);
+    void tempoChanged();
+    void resummarise(TTrack& track, TKindSet refKinds);
+    void announceTracksChanged();
     void clearAll();
     void loadTrack(TTrack& track, TByteReader& in);
     void rebuildMaps();
@@ -90,6 +171,14 @@ private:
     TTempoTrack tempo_;
     TMetroTrack metro_;
     std::vector<std::unique_ptr<TSysExTrack>> sysExTracks_;
+
+    std::vector<std::unique_ptr<TUndoCommand>> history_;  // oldest first
+    bool commandPending_ = false;
+    bool undoSuspended_ = false;
+    bool undoing_ = false;
+    TUndo scratchRecord_{0};
+    uint8_t viewMode_ = 1;
+    TKindSet deferredKinds_ = 0;
 };
 
 }  // namespace cadenzo

@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "core/EventList.h"
+#include "seq/PlayList.h"
 
 namespace cadenzo {
 
 enum TRefKind : uint8_t { rkNone = 0, rkMetro = 1, rkTempo = 2, rkSysEx = 3 };
 
-class TRefTrack : public TEventList {
+class TRefTrack : public TPlayList {
 public:
-    TRefTrack(TRefKind kind, const TMidiEnvironment& env) : TEventList(env), RefKind(kind) {}
+    TRefTrack(TRefKind kind, const TMidiEnvironment& env) : TPlayList(env), RefKind(kind) {}
     const TRefKind RefKind;
 };
 

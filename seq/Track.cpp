@@ -122,7 +122,7 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds, TMidiSeq& sequence) {
     switch (kind) {
         case catTimeSignature:
         case catTempo:
-            if (IsConductor()) sequence.TakeMapEvent(e);
+            if (IsConductor() && (kinds & KindBit(kind))) sequence.TakeMapEvent(e);
             break;
         case catSysEx:
             if (kinds & KindBit(catSysEx)) sequence.SysExTrackOfPort(e->Port).Append(e);

@@ -1,0 +1,121 @@
+#include "seq/Undo.h"
+
+#include "core/Errors.h"
+#include "core/TrackEvent.h"
+#include "seq/Track.h"
+
+namespace cadenzo {
+
+const TUndoKindInfo& UndoKindInfo(int kind) {
+    static const TUndoKindInfo table[64] = {
+        {"", 0, 0},
+        {"Cut", 0, 0},
+        {"Paste", 0, 0},
+        {"Set Control Value", 0, 0},
+        {"Draw Control", 1, 0},
+        {"Control Time", 0, 0},
+        {"Move Control", 0, 0},
+        {"Delete Control", 2, 0},
+        {"Thin Controls", 2, 0},
+        {"Delete Event", 2, 0},
+        {"Delete Event", 2, 0},
+        {"Create Event", 1, 0},
+        {"Set Event Properties", 0, 0},
+        {"Set Tempo Properties", 0, 0},
+        {"Tempo Time", 0, 0},
+        {"Tempo Change", 0, 0},
+        {"New Tempo", 1, 0},
+        {"Delete Tempo", 2, 0},
+        {"Create Note", 1, 0},
+        {"Note Properties", 0, 0},
+        {"Duration Change", 0, 0},
+        {"On Velocity Change", 0, 0},
+        {"Note Move", 0, 0},
+        {"Delete Note", 2, 0},
+        {"New Track", 1, 1},
+        {"Delete Track", 2, 1},
+        {"Set Track Properties", 0, 0},
+        {"Set File Properties", 0, 0},
+        {"String Change", 0, 6},
+        {"Repair Track", 0, 0},
+        {"Record", 1, 7},
+        {"Paste Insert Measures", 0, 2},
+        {"Paste Replace Measures", 2, 2},
+        {"Paste Merge Measures", 1, 2},
+        {"Delete Measures", 2, 2},
+        {"Insert Measures", 0, 2},
+        {"Remove Measures", 2, 2},
+        {"Control Change", 0, 3},
+        {"Voice/Patch/Preset Change", 0, 3},
+        {"QS300 Changes", 0, 0},
+        {"XG Changes", 0, 0},
+        {"Reset On", 1, 0},
+        {"Reset Off", 2, 0},
+        {"Reset Change", 0, 0},
+        {"Port Change", 0, 1},
+        {"Channel Change", 0, 1},
+        {"Move Track", 0, 1},
+        {"Merge Track", 0, 1},
+        {"Drum Changes", 0, 0},
+        {"Extract Event", 3, 0},
+        {"Insert Event", 4, 0},
+        {"Time Change", 5, 0},
+        {"RPN Change", 0, 4},
+        {"Strip Controls", 0, 0},
+        {"Time Signature", 0, 0},
+        {"Repair Time Signatures", 0, 0},
+        {"Convert", 0, 0},
+        {"Flatten Notes", 0, 0},
+        {"Append File", 0, 0},
+        {"Arrange SysEx", 0, 0},
+        {"Insert SysEx", 0, 0},
+        {"Append SysEx", 0, 0},
+        {"Move SysEx", 0, 0},
+        {"Copy Track", 1, 1},
+    };
+    return table[kind & 63];
+}
+
+TUndo::~TUndo() { Reset(Kind); }
+
+void TUndo::ReleaseEvent() {
+    if (HoldsEvent && Event && Event->DecRef() == 0) delete Event;
+    HoldsEvent = false;
+}
+
+void TUndo::Reset(uint8_t kind) {
+    ReleaseEvent();
+    for (TTrackEvent* e : HeldEvents)
+        if (e->DecRef() == 0) delete e;
+    HeldEvents.clear();
+    SavedEvents.clear();
+    SavedCopy.reset();
+    OwnedTrack.reset();
+    Kind = kind;
+    Event = nullptr;
+    Container = nullptr;
+    Index = SecondIndex = -1;
+    OldTime = 0;
+    Track = nullptr;
+    Slot = 0;
+    OldValue = -1;
+    Which = 0;
+    SavedString.clear();
+}
+
+TUndo& TUndoCommand::Record(int index) const {
+    if (index < 0 || index >= static_cast<int>(Records.size()))
+        throw ECadenzoError("Undo List Index out of bounds " + std::to_string(index));
+    return *Records[static_cast<size_t>(index)];
+}
+
+TUndo& TUndoCommand::First() const {
+    if (Records.empty()) throw ECadenzoError("First Undo with no undos");
+    return *Records.front();
+}
+
+std::string TUndoCommand::Caption() const {
+    return std::string("&Undo ") + UndoKindInfo(Kind).Name + (Plural ? "s" : "");
+}
+
+}  // namespace cadenzo
