@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "apps/cli/CliSupport.h"
 #include "apps/cli/EventRows.h"
 #include "core/ControlKinds.h"
 #include "core/Errors.h"
@@ -15,17 +16,6 @@
 
 namespace cadenzo {
 namespace {
-
-// Wrong arguments: the message, then the command's usage line, exit status 2.
-class TUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-void expectCount(const std::vector<std::string>& args, size_t count) {
-    if (args.size() < count) throw TUsageError("missing arguments");
-    if (args.size() > count) throw TUsageError("too many arguments");
-}
 
 TMidiFile readMidiFile(const std::string& path, const TMidiEnvironment& env) {
     return TMidiFile::Read(ReadWholeFile(path), env);
@@ -40,20 +30,6 @@ int runInfo(const std::vector<std::string>& args, const TMidiEnvironment& env, s
     for (size_t i = 0; i < file.Tracks.size(); ++i)
         out << "Track " << i << ": " << file.Tracks[i]->Count() << " events\n";
     return 0;
-}
-
-// Loads through the sequence, as the sequencer would; a file that fails to load is an error
-// here (the sequence itself falls back to a new song).
-void loadSequence(TMidiSeq& seq, const std::string& path) {
-    if (!seq.LoadFile(path)) throw ECadenzoError(seq.LastLoadError);
-}
-
-int trackArgument(const std::string& text, const TMidiSeq& seq) {
-    int track = -1;
-    if (!ParseTrimmed(text, track) || track < 0 || track >= seq.TrackCount())
-        throw ECadenzoError("No track " + text + " in this song (tracks 0 to " +
-                            std::to_string(seq.TrackCount() - 1) + ")");
-    return track;
 }
 
 int runEvents(const std::vector<std::string>& args, const TMidiEnvironment& env,

@@ -1,0 +1,26 @@
+#include "apps/cli/CliSupport.h"
+
+#include "core/Errors.h"
+#include "core/ValueDisplay.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+
+void expectCount(const std::vector<std::string>& args, size_t count) {
+    if (args.size() < count) throw TUsageError("missing arguments");
+    if (args.size() > count) throw TUsageError("too many arguments");
+}
+
+void loadSequence(TMidiSeq& seq, const std::string& path) {
+    if (!seq.LoadFile(path)) throw ECadenzoError(seq.LastLoadError);
+}
+
+int trackArgument(const std::string& text, const TMidiSeq& seq) {
+    int track = -1;
+    if (!ParseTrimmed(text, track) || track < 0 || track >= seq.TrackCount())
+        throw ECadenzoError("No track " + text + " in this song (tracks 0 to " +
+                            std::to_string(seq.TrackCount() - 1) + ")");
+    return track;
+}
+
+}  // namespace cadenzo

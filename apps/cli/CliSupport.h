@@ -1,0 +1,29 @@
+#pragma once
+// What the subcommands of cadenzo-cli share: argument errors and loading through the sequence.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cadenzo {
+
+class TMidiSeq;
+
+// Wrong arguments: RunCli prints the message and the command's usage line, exit status 2.
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws TUsageError unless there are exactly count arguments.
+void expectCount(const std::vector<std::string>& args, size_t count);
+
+// Loads through the sequence, as the sequencer would; a file that fails to load is an error
+// here (ECadenzoError with the reader's text), though the sequence itself falls back to a new
+// song.
+void loadSequence(TMidiSeq& seq, const std::string& path);
+
+// A track index 0..TrackCount()-1 (0 is the conductor); ECadenzoError otherwise.
+int trackArgument(const std::string& text, const TMidiSeq& seq);
+
+}  // namespace cadenzo
