@@ -57,6 +57,52 @@ bool TRealTimeSettings::Read(std::span<const uint8_t> b) {
     return true;
 }
 
+namespace {
+
+int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int floorMod(int a, int b) { return a - floorDiv(a, b) * b; }
+
+}  // namespace
+
+int TRealTimeSettings::TransposeClipNote(int n, int a) const {
+    int note;
+    switch (TranspositionType) {
+        case 0: note = n; break;
+        case 1: note = n + a - BaseNote; break;
+        case 2: {
+            auto inScale = [this](int pitchClass) { return (IntervalSet >> pitchClass) & 1; };
+            const int k = floorMod(a, 12);
+            const int d = n - BaseNote;
+            if (IntervalSet == 0 || !inScale(k) || d < 0 || !inScale(d % 12)) return -1;
+            // The clip note's scale step, counted from the pressed key along the scale.
+            int steps = 0;
+            for (int i = 0; i < d % 12; ++i) steps += inScale(i);
+            int p = k, octaves = 0;
+            while (steps > 0) {
+                if (++p > 11) {
+                    p = 0;
+                    ++octaves;
+                }
+                if (inScale(p)) --steps;
+            }
+            note = p + 12 * (floorDiv(a, 12) + d / 12 + octaves);
+            break;
+        }
+        default: return -1;
+    }
+    if (note < LowestNote) note += 12 * floorDiv(LowestNote - note + 11, 12);
+    if (HighestNote > 0 && note > HighestNote) note -= 12 * floorDiv(note - HighestNote + 11, 12);
+    return note;
+}
+
+int32_t TRealTimeSettings::FoldLoopPosition(int32_t position, int division) const {
+    if (!Loops()) return position;
+    const int64_t start = int64_t{LoopStart} * division / 768;
+    const int64_t end = int64_t{LoopEnd} * division / 768;
+    if (position < start || end <= start) return position;
+    return static_cast<int32_t>(start + (position - start) % (end - start));
+}
+
 // --- TTrack -------------------------------------------------------------------------------
 
 TTrack::TTrack(const TMidiEnvironment& env) : TControlTrack(env) {}

@@ -63,6 +63,14 @@ struct TRealTimeSettings {
     int32_t LowestNote = 0;
     int32_t HighestNote = 0;  // 0: no limit
 
+    // The note a clip note n sounds as when the key a is pressed; -1 when it is not played.
+    int TransposeClipNote(int n, int a) const;
+    // Loops when looping is on and the loop has a length.
+    bool Loops() const { return LoopingEnabled && LoopStart < LoopEnd; }
+    // A clip position (song ticks) folded into the loop; the loop times are stored in ticks of
+    // a 768-per-quarter grid and converted with the song's division.
+    int32_t FoldLoopPosition(int32_t position, int division) const;
+
     std::array<uint8_t, Size> Bytes() const;
     // False (nothing changed) when fewer than Size bytes are given.
     bool Read(std::span<const uint8_t> bytes);
