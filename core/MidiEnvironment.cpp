@@ -33,6 +33,16 @@ int TPortDirectory::PortByName(std::string_view text) const {
     return n;
 }
 
+TPortDirectory::TDelay TPortDirectory::DefaultDelay(TDelayType type) {
+    static const TDelay delays[9] = {{200, false}, {50, false}, {5, true}, {50, false}, {1, true},
+                                     {1, true},    {1, true},   {1, true}, {0, false}};
+    return delays[type <= dlnone ? type : dlnone];
+}
+
+TPortDirectory::TDelay TPortDirectory::PortDelay(int, TDelayType type) const {
+    return DefaultDelay(type);
+}
+
 TMidiEnvironment::TMidiEnvironment() : Ports(&noPorts) {}
 
 std::array<TDelayType, ControlKindCount> TMidiEnvironment::DefaultControlDelays() {

@@ -42,6 +42,15 @@ public:
     // nullptr when it sends none or the port does not exist.
     virtual const TSysExEvent* PortResetMessage(int port) const = 0;
 
+    // How long a port waits after a message of a pacing class: a value in ticks or in
+    // milliseconds. Without port settings, the defaults.
+    struct TDelay {
+        int32_t Value = 0;
+        bool InTicks = false;
+    };
+    virtual TDelay PortDelay(int port, TDelayType type) const;
+    static TDelay DefaultDelay(TDelayType type);
+
     bool PortExists(int port) const { return port >= 0 && port < PortCount(); }
     // The first port whose display name equals the text ignoring case; else the text read as a
     // whole number n with 0 <= n <= PortCount(); else 0.

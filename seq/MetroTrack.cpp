@@ -1,5 +1,7 @@
 #include "seq/MetroTrack.h"
 
+#include <algorithm>
+
 #include "core/Errors.h"
 
 namespace cadenzo {
@@ -7,6 +9,10 @@ namespace {
 
 bool onMeasureLineOf(const TMetroEvent& signature, int32_t tick) {
     return (int64_t{tick} - signature.Time) % signature.MeasureTicks == 0;
+}
+
+int32_t clampToTick(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // Integer division rounding towards minus infinity.
@@ -89,31 +95,31 @@ TMusicalPosition TMetroTrack::PositionOf(int32_t tick) const {
 }
 
 int32_t TMetroTrack::TickOf(const TMusicalPosition& position) const {
-    if (Empty()) return position.Measure * 4 * division_;
+    if (Empty()) return clampToTick(int64_t{position.Measure} * 4 * division_);
     const TMetroEvent& p = at(indexAtPosition(position));
-    const int64_t tick = int64_t{position.Measure - p.StartMeasure} * p.MeasureTicks + p.Time +
-                         int64_t{position.Beat - p.StartBeat} * p.BeatTicks + position.Tick -
+    const int64_t tick = (int64_t{position.Measure} - p.StartMeasure) * p.MeasureTicks + p.Time +
+                         (int64_t{position.Beat} - p.StartBeat) * p.BeatTicks + position.Tick -
                          p.StartTick;
-    return static_cast<int32_t>(tick);
+    return clampToTick(tick);
 }
 
 int32_t TMetroTrack::MeasureOf(int32_t tick) const {
     if (Empty()) return tick / (4 * division_);
     const TMetroEvent& p = at(indexAt(tick));
-    return (tick - p.Time) / p.MeasureTicks + p.StartMeasure;
+    return clampToTick((int64_t{tick} - p.Time) / p.MeasureTicks + p.StartMeasure);
 }
 
 TMeasureBounds TMetroTrack::Bounds(int32_t measure) const {
     TMeasureBounds bounds;
     if (Empty()) {
-        bounds.Start = measure * 4 * division_;
-        bounds.End = bounds.Start + 4 * division_;
+        bounds.Start = clampToTick(int64_t{measure} * 4 * division_);
+        bounds.End = clampToTick(int64_t{bounds.Start} + 4 * division_);
         return bounds;
     }
     const int i = indexAtPosition({measure, 0, 0});
     const TMetroEvent& p = at(i);
-    bounds.Start = (measure - p.StartMeasure) * p.MeasureTicks + p.Time;
-    bounds.End = bounds.Start + p.MeasureTicks;
+    bounds.Start = clampToTick((int64_t{measure} - p.StartMeasure) * p.MeasureTicks + p.Time);
+    bounds.End = clampToTick(int64_t{bounds.Start} + p.MeasureTicks);
     if (i + 1 < Count() && at(i + 1).Time < bounds.End) {
         bounds.End = at(i + 1).Time;
         bounds.CutShort = true;

@@ -241,6 +241,29 @@ std::string TMidiSeq::TrackDisplayName(int index) const {
     return text;
 }
 
+std::vector<std::string> TMidiSeq::TrackChooserTexts() const {
+    std::vector<std::string> texts = {TrackDisplayName(0)};
+    for (int i = 1; i < TrackCount(); ++i) {
+        const TTrack& t = Track(i);
+        const std::string channel = t.HasChannel() ? env_->Display.ChannelText(t.Channel) : "";
+        texts.push_back(TrackDisplayName(i) + " (" + std::to_string(t.Port) + "-" + channel + ")");
+    }
+    return texts;
+}
+
+int32_t TMidiSeq::EndOfSong() const {
+    int32_t end = 0;
+    for (const auto& track : tracks_) {
+        for (int i = track->Count() - 1; i >= 0; --i) {
+            const TTrackEvent* e = (*track)[i];
+            if (e->IsEndOfTrack() && e->Time == EndOfTime) continue;
+            end = std::max(end, e->Time);
+            break;
+        }
+    }
+    return end;
+}
+
 int TMidiSeq::FreeChannel(int port, const TTrack* asking) const {
     bool taken[16] = {};
     for (int i = 0; i < TrackCount(); ++i) {
@@ -254,10 +277,12 @@ int TMidiSeq::FreeChannel(int port, const TTrack* asking) const {
 }
 
 std::vector<uint8_t> TMidiSeq::SaveBytes() {
+    // Saving sees the song as the event list does: every end of track after the last event.
+    const uint8_t previousMode = viewMode_;
+    SetViewMode(2);
     TByteWriter out;
     WriteHeader(out, {Format, static_cast<uint16_t>(TrackCount()), Division});
     for (const auto& track : tracks_) {
-        track->PlaceEndEvent(true);
         // The program's own settings lead the chunk at tick 0.
         const auto settings = track->SettingsEvents();
         TEventList chunk(*env_);
@@ -266,6 +291,7 @@ std::vector<uint8_t> TMidiSeq::SaveBytes() {
         for (TTrackEvent* e : *track) chunk.Append(e);
         WriteTrackChunk(chunk, out, 0);
     }
+    SetViewMode(previousMode);
     Modified = false;
     return out.TakeBytes();
 }

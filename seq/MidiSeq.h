@@ -50,6 +50,11 @@ public:
 
     // "3 - Bass"; the conductor without a name: "0 - "Tempo Map"".
     std::string TrackDisplayName(int index) const;
+    // The texts of a track chooser: the conductor's display name first, then each track's
+    // display name with " (port-channel)".
+    std::vector<std::string> TrackChooserTexts() const;
+    // The last event of the song (ends of track at the end of time not counted).
+    int32_t EndOfSong() const;
     // The lowest channel 0-15 that no other track on the port uses; 0 when all are taken.
     int FreeChannel(int port, const TTrack* asking = nullptr) const;
 
@@ -140,6 +145,26 @@ public:
     void SetTrackString(TTrack& track, int which, const std::string& text);
     void SetMuted(TTrack& track, bool muted);
 
+    // --- controller setups, patches, ports and channels ------------------------------------
+    // The value of a setup slot (control kind 0..133) of the track's Primary; -1 when empty.
+    int GetSetupValue(const TTrack& track, int slot) const;
+    // Sets a setup slot, recorded as "Control Change"; -1 removes the slot's event. Refused
+    // for the port's parameter slots and for tracks that cannot hold a setup.
+    void SetSetupValue(TTrack& track, int slot, int value);
+    // Program in bits 8-15, bank MSB in 16-23, bank LSB in 24-31; 255 in a byte: not set.
+    uint32_t GetPatch(const TTrack& track) const;
+    // Recorded as "Voice/Patch/Preset Change" when no command is pending.
+    void SetPatch(TTrack& track, uint32_t patch);
+    // Moves the whole track and its events to a port or channel ("Port Change",
+    // "Channel Change").
+    void SetTrackPort(TTrack& track, int port);
+    void SetTrackChannel(TTrack& track, int channel);
+    // Lays every changed setup out one transmission delay apart before the first note (all
+    // setups when all is set).
+    void ReplaceSetups(bool all);
+    // Whether a control kind is a parameter slot of the port (never part of a setup).
+    bool IsParameterSlot(int port, int slot) const;
+
     // --- tempo ----------------------------------------------------------------------------
     // The tempo event at the tick: the existing one there (its value unchanged, for the caller
     // to edit), or a new one recorded as "New Tempo".
@@ -148,9 +173,43 @@ public:
     // refused silently.
     void DeleteTempo(TTempoEvent* event);
 
+    // --- time signatures and division -----------------------------------------------------
+    // Gives each measure cut short by the next time signature a signature of its own length:
+    // the short measure itself when it is the only one, else a new signature where the short
+    // part begins. One command "Repair Time Signatures", opened on the first change; false when
+    // nothing changed (no short measure, or none whose length has a note value below the
+    // division).
+    bool RepairTimeSignatures();
+    // Makes measures first to last (counted from 0) numerator/denominator, recorded as
+    // "Time Signature". The meter after a range of several measures stays as it was; later
+    // signatures keep their measure numbers. Refused silently unless numerator is 1-255,
+    // denominator a power of two from 1 to 128 and 0 <= first <= last, or when a signature
+    // would move beyond the last tick a song can hold.
+    void SetTimeSignature(int firstMeasure, int lastMeasure, int numerator, int denominator);
+    // Takes the ticks [start, end) out of the conductor track: its events there are deleted,
+    // later ones move back, and the meter and tempo in effect at end continue from start.
+    // Records into the pending command (started when none is); the caller ends it.
+    void RemoveConductorTime(int32_t start, int32_t end);
+    // Rescales every event of every track to the new ticks per quarter (1-32767) and clears the
+    // undo history; nothing happens for the current division or one out of range.
+    void SetDivision(int division);
+
     // Seconds from the start of the song to the tick, through the tempo map.
     double SecondsAt(int32_t tick) const { return tempo_.ElapsedSeconds(tick); }
     std::string PositionText(int32_t tick) const;
+
+    // --- file formats ---------------------------------------------------------------------
+    // A format-1 song as the bytes of a format-0 file: every track merged into one, the song
+    // itself left as it is. Empty for a format-0 song. Throws ECadenzoError "Bad Iterator"
+    // when a track is out of time order.
+    std::vector<uint8_t> ExportFormat0();
+    // Every track merged into a new conductor track, which becomes the only track; format 0,
+    // pure mode on. Cannot be undone: the undo history is cleared.
+    void ConvertToFormat0();
+    // Only for a format-0 song: the conductor's channel messages and channel texts go to one
+    // new track per port and channel, tempo, meter, system exclusive and the rest stay;
+    // format 1, pure mode off. Cannot be undone: the undo history is cleared.
+    void ConvertToFormat1();
 
 private:
     friend class TUndoPlayer;
@@ -159,11 +218,22 @@ private:
     void markChanged(const TTrackEvent* event, TEventList* container);
     void tempoChanged();
     void resummarise(TTrack& track, TKindSet refKinds);
+    int32_t placeSetup(TTrack& track, int32_t start);
+    int32_t spacing(int port, TDelayType type, int32_t tick) const;
     void announceTracksChanged();
     void clearAll();
     void loadTrack(TTrack& track, TByteReader& in);
     void rebuildMaps();
     void announceSequenceChanged();
+    // Every track's events in one new track, in time order and within a tick in track order,
+    // shared with the tracks (not copied); port, channel-prefix and end-of-track events and
+    // each track's own header texts left out (see FormatConversion.cpp). Changes nothing.
+    std::unique_ptr<TTempoMap> mergeTracks() const;
+    // Lists the conductor track's events of a map kind in the tempo or metronome track anew and
+    // rebuilds it; returns the events the rebuild dropped.
+    std::vector<TTrackEvent*> rebuildMapFromConductor(int kind);
+    // Deletes from the conductor track, with undo, the events a map rebuild dropped.
+    void deleteDroppedMapEvents(const std::vector<TTrackEvent*>& dropped, int mode);
 
     const TMidiEnvironment* env_;
     std::vector<std::unique_ptr<TTrack>> tracks_;  // index 0 is the conductor

@@ -116,6 +116,7 @@ void TMidiSeq::DeleteEventWithUndo(TTrackEvent* event, TEventList& container, in
     const int index = container.IndexOf(event);
     if (index < 0) return;
     AddEventRecord(ukDeleteEvent, mode, index, &container, event);
+    if (TTrack* owner = TrackOfList(&container)) owner->Forget(event);
     container.Delete(index);
 }
 
@@ -187,7 +188,10 @@ void TMidiSeq::undoRecord(TUndo& r) {
                     r.SavedCopy.reset();
                     list->RepositionEvent(e);
                     break;
-                case utCreated: list->Remove(e); break;
+                case utCreated:
+                    if (TTrack* owner = TrackOfList(list)) owner->Forget(e);
+                    list->Remove(e);
+                    break;
                 case utDeleted:
                 case utExtracted:
                     if (info.Type == utExtracted) e->Time = r.OldTime;
@@ -195,10 +199,7 @@ void TMidiSeq::undoRecord(TUndo& r) {
                     r.ReleaseEvent();
                     break;
                 case utInserted: {
-                    int slot;
-                    TTrack* owner = TrackOfList(list);
-                    if (owner && e->ControlIndex(slot) && owner->Setup.Get(slot) == e)
-                        owner->Setup.Set(slot, nullptr);
+                    if (TTrack* owner = TrackOfList(list)) owner->Forget(e);
                     list->Remove(e);
                     break;
                 }
@@ -237,9 +238,37 @@ void TMidiSeq::undoRecord(TUndo& r) {
                     }
                     break;
                 }
+                case ukPortChange:
+                case ukChannelChange: {
+                    TTrack* track = r.Track;
+                    if (r.Kind == ukPortChange) {
+                        track->Port = r.OldValue;
+                        for (TTrackEvent* e : *track) {
+                            if (e->IsMeta())
+                                static_cast<TMetaEvent*>(e)->SetPort(r.OldValue);
+                            else
+                                e->Port = static_cast<uint8_t>(r.OldValue);
+                        }
+                    } else {
+                        track->Channel = static_cast<uint8_t>(r.OldValue);
+                        for (TTrackEvent* e : *track)
+                            if (e->IsChannelMessage()) e->SetChannel(r.OldValue);
+                    }
+                    track->DirtyKinds = AllKinds;
+                    break;
+                }
                 case ukMergeTrack: {
                     auto* target = static_cast<TTrack*>(r.Container);
                     for (TTrackEvent* e : r.HeldEvents) target->Remove(e);
+                    // What the source gained since (a placed end of track) is let go.
+                    std::vector<TTrackEvent*> gained;
+                    for (TTrackEvent* e : *r.Track)
+                        if (std::find(r.SavedEvents.begin(), r.SavedEvents.end(), e) == r.SavedEvents.end())
+                            gained.push_back(e);
+                    for (TTrackEvent* e : gained) {
+                        r.Track->Forget(e);
+                        r.Track->Remove(e);
+                    }
                     // The moved events go back with the reference the record held.
                     r.HeldEvents.clear();
                     r.Track->TakeItems(std::move(r.SavedEvents));
@@ -300,6 +329,9 @@ void TMidiSeq::SetViewMode(uint8_t mode) {
     TKindSet leaving = deferredKinds_ & static_cast<TKindSet>(~next);
     if (deferredKinds_ & KindBit(catNotes)) leaving |= KindBit(catNotes);
     if (leaving) Refresh(leaving);
+    const TKindSet entering = next & static_cast<TKindSet>(~deferredKinds_);
+    if (!undoing_ && !Pure && (entering & (KindBit(catControls) | KindBit(catParameterNumbers))))
+        ReplaceSetups(false);
     deferredKinds_ = next;
     const bool endsDeferred = next & KindBit(catEndOfTrack);
     for (auto& track : tracks_) track->PlaceEndEvent(endsDeferred);
@@ -346,7 +378,8 @@ void TMidiSeq::Refresh(TKindSet kinds) {
                                  (refKinds & KindBit(catSysEx)));
         if (!redo) continue;
         resummarise(*track, refKinds);
-        track->DirtyKinds &= static_cast<TKindSet>(~kinds);
+        // Everything was summarised anew: the markers of kinds beyond the refreshed ones too.
+        track->DirtyKinds &= static_cast<TKindSet>(~(kinds | KindBit(10) | KindBit(11)));
         ordinaryTouched |= !track->IsConductor();
     }
     if (refKinds & KindBit(catSysEx))

@@ -145,6 +145,8 @@ void TTrack::ClearSummaries(TKindSet kinds) {
 }
 
 void TTrack::Summarise(TTrackEvent* e, TKindSet kinds, TMidiSeq& sequence) {
+    // Channel messages and system exclusive go to the port in force where they stand.
+    if (e->IsSysEx() && CurrentPort >= 0) e->Port = static_cast<uint8_t>(CurrentPort);
     if (e->IsChannelMessage()) {
         if (CurrentPort < 0)
             States |= tsChannelBeforePort;
@@ -251,6 +253,15 @@ void TTrack::PlaceEndEvent(bool deferred) {
     TakeItems(std::move(rest));
     EndEvent = end;
     States &= static_cast<uint16_t>(~tsTwoEnds);
+}
+
+void TTrack::Forget(const TTrackEvent* event) {
+    int slot;
+    if (event->ControlIndex(slot)) {
+        if (Setup.Get(slot) == event) Setup.Set(slot, nullptr);
+        if (LoadingSetup.Get(slot) == event) LoadingSetup.Set(slot, nullptr);
+    }
+    if (EndEvent == event) EndEvent = nullptr;
 }
 
 std::vector<std::unique_ptr<TStringEvent>> TTrack::SettingsEvents() const {

@@ -132,6 +132,9 @@ public:
     // list view, saving), else the end of time. Gives a track without one its end event.
     void PlaceEndEvent(bool deferred);
 
+    // Drops every pointer the summaries keep to an event that leaves the track.
+    void Forget(const TTrackEvent* event);
+
     // The program's own settings events to write at the head of the track (real-time
     // settings, resolution, snap), when the track carries them.
     std::vector<std::unique_ptr<TStringEvent>> SettingsEvents() const;

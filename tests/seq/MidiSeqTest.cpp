@@ -156,8 +156,12 @@ TEST(MidiSeq, SummarisesNamesChannelsAndPorts) {
     EXPECT_EQ(seq.Track(2).Channel, 0);  // from the channel prefix
     EXPECT_EQ(seq.TempoTrack().TempoValueAt(0), 400000u);
 
+    EXPECT_EQ(seq.TrackChooserTexts(), (std::vector<std::string>{"0 - Song", "1 - Bass (0-5)", "2 (0-1)"}));
+    EXPECT_EQ(seq.EndOfSong(), 30);
+
     TMidiSeq fresh;
     EXPECT_EQ(fresh.TrackDisplayName(0), "0 - \"Tempo Map\"");
+    EXPECT_EQ(fresh.EndOfSong(), 0);
 }
 
 TEST(MidiSeq, FindsAFreeChannelOnAPort) {

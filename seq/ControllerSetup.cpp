@@ -1,0 +1,257 @@
+// Controller setups: the first value of each control before a track's first note, which the
+// sequence keeps laid out in a fixed order, one transmission delay apart, so that a sound
+// module receives a track's whole set-up in order before its first note.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+namespace {
+
+// The control kinds in setup order (the order of controls at one tick).
+const std::array<int, ControlKindCount>& setupOrder() {
+    static const std::array<int, ControlKindCount> order = [] {
+        std::array<int, ControlKindCount> o{};
+        for (int kind = 0; kind < ControlKindCount; ++kind) o[ControlKindInfo(kind).SortPriority] = kind;
+        return o;
+    }();
+    return order;
+}
+
+bool isParameterNumber(int kind) { return kind == 6 || kind == 38 || (kind >= 96 && kind <= 101); }
+
+int maxValueOf(int slot) { return slot == ckPitchBend ? 16383 : 127; }
+
+}  // namespace
+
+bool TMidiSeq::IsParameterSlot(int, int slot) const {
+    // Without a control kit of its own a port's parameter slots are the parameter-number
+    // controllers, the kinds no message produces and those without a default value.
+    return isParameterNumber(slot) || slot == 84 || slot == ckKeyPressure ||
+           slot == ckKeyPressureValue || slot == ckPitchBendValue;
+}
+
+int TMidiSeq::GetSetupValue(const TTrack& track, int slot) const {
+    if (slot < 0 || slot >= ControlKindCount) return -1;
+    const auto* primary = static_cast<const TTrack*>(track.Reference);
+    const TTrackEvent* e = primary->Setup.Get(slot);
+    return e ? e->GetControlValue() : -1;
+}
+
+void TMidiSeq::SetSetupValue(TTrack& track, int slot, int value) {
+    if (slot < 0 || slot >= ControlKindCount) return;
+    if (IsParameterSlot(track.Port, slot) || !track.CanHoldSetup()) return;
+    value = value < 0 ? -1 : std::min(value, maxValueOf(slot));
+    auto& primary = static_cast<TTrack&>(*track.Reference);
+    const int current = GetSetupValue(primary, slot);
+    if (value == current) return;
+
+    // Dragging a slider sends many values: they continue the last command of the same slot.
+    const TUndoCommand* last = LastCommand();
+    const bool continues = !commandPending_ && last && last->Kind == ukControlChange &&
+                           !last->Records.empty() && last->Records.front()->Slot == slot &&
+                           last->Records.front()->Track == &primary;
+    const int mode = commandPending_ ? amLast : amLastAny;
+    if (!continues) AddSetupRecord(ukControlChange, commandPending_ ? amLast : amNew, slot, current, &primary);
+    primary.PatchPending = true;
+    Modified = true;
+
+    TTrackEvent* e = primary.Setup.Get(slot);
+    if (!e) {
+        if (value < 0) return;
+        // The new event stands where the setup order puts it: at the last setup event before
+        // it, or at the start (for a Delayed track just before its first note).
+        int32_t tick = primary.TrackType == ttDelayed ? std::max(0, primary.FirstNoteTime() - 1) : 0;
+        for (int kind : setupOrder()) {
+            if (kind == slot) break;
+            if (IsParameterSlot(primary.Port, kind)) continue;
+            if (const TTrackEvent* before = primary.Setup.Get(kind)) tick = before->Time;
+        }
+        const uint32_t message = ControlTemplate(slot) | primary.Channel;
+        auto created = TTrackEvent::CreatePacked(tick, message);
+        created->SetControlValue(value);
+        created->Port = static_cast<uint8_t>(std::max(0, primary.Port));
+        TTrackEvent* raw = created.release();
+        const int index = primary.InsertSorted(raw);
+        primary.Setup.Set(slot, raw);
+        AddEventRecord(ukCreateEvent, mode, index, &primary, raw);
+    } else if (value < 0) {
+        DeleteEventWithUndo(e, primary, mode);
+        primary.Setup.Set(slot, nullptr);
+    } else {
+        e->SetControlValue(value);
+    }
+}
+
+uint32_t TMidiSeq::GetPatch(const TTrack& track) const {
+    auto byte = [&](int slot) {
+        const int v = GetSetupValue(track, slot);
+        return static_cast<uint32_t>(v < 0 ? 255 : v);
+    };
+    return (byte(ckProgramChange) << 8) | (byte(0) << 16) | (byte(32) << 24);
+}
+
+void TMidiSeq::SetPatch(TTrack& track, uint32_t patch) {
+    const bool opened = !commandPending_;
+    if (opened) BeginCommand(ukVoicePatchPresetChange);
+    auto value = [](uint32_t b) { return b == 255 ? -1 : static_cast<int>(b); };
+    SetSetupValue(track, 0, value((patch >> 16) & 0xFF));
+    SetSetupValue(track, 32, value((patch >> 24) & 0xFF));
+    SetSetupValue(track, ckProgramChange, value((patch >> 8) & 0xFF));
+    track.PatchPending = true;
+    if (opened) EndCommand();
+}
+
+void TMidiSeq::SetTrackPort(TTrack& track, int port) {
+    if (port < 0 || port > 255 || port == track.Port) return;
+    TUndo& record = AddTrackRecord(ukPortChange, amNew, IndexOfTrack(&track), &track);
+    record.OldValue = std::max(0, track.Port);
+    track.Port = port;
+    bool hasPortEvent = false;
+    for (TTrackEvent* e : track) {
+        if (e->IsMeta())
+            static_cast<TMetaEvent*>(e)->SetPort(port);
+        else
+            e->Port = static_cast<uint8_t>(port);
+        hasPortEvent |= e->Category() == catPortBinding;
+    }
+    if (!hasPortEvent) {
+        // The port of a track is carried by its port events: the track gets one at the start.
+        auto event = std::make_unique<TMetaEvent>(mtPort, 0);
+        event->MetaLength = 1;
+        event->SetPort(port);
+        TMetaEvent* raw = event.release();
+        const int index = track.InsertSorted(raw);
+        AddEventRecord(ukInsertEvent, amLastAny, index, &track, raw);
+    }
+    track.DirtyKinds = AllKinds;
+    Refresh(AllKinds);
+    ClassifyTracks();
+}
+
+void TMidiSeq::SetTrackChannel(TTrack& track, int channel) {
+    if (channel < 0 || channel > 15 || channel == track.Channel) return;
+    TUndo& record = AddTrackRecord(ukChannelChange, amNew, IndexOfTrack(&track), &track);
+    record.OldValue = track.Channel;
+    track.Channel = static_cast<uint8_t>(channel);
+    for (TTrackEvent* e : track)
+        if (e->IsChannelMessage()) e->SetChannel(channel);
+    track.DirtyKinds = AllKinds;
+    Refresh(AllKinds);
+    ClassifyTracks();
+}
+
+// --- laying out the setups ----------------------------------------------------------------
+
+int32_t TMidiSeq::spacing(int port, TDelayType type, int32_t tick) const {
+    const TPortDirectory::TDelay delay = env_->Ports->PortDelay(port, type);
+    if (delay.InTicks || delay.Value <= 0) return std::max(0, delay.Value);
+    const double ticks = delay.Value * tempo_.TicksPerMsAt(tick);
+    return std::max<int32_t>(1, static_cast<int32_t>(std::lround(ticks)));
+}
+
+int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start) {
+    track.Setup.SortAndReindex();
+    track.ChangedKinds &= static_cast<TKindSet>(~KindBit(catControls));
+    if (track.Setup.Count() == 0) return start;
+    const int32_t earliest = track.Setup.EarliestTime();
+    const int port = std::max(0, track.Port);
+    const bool delayed = track.TrackType == ttDelayed;
+
+    // The room the setup may use.
+    int32_t lower = 0, upper = INT32_MAX;
+    std::vector<TTrack*> group;
+    for (int i = 1; i < TrackCount(); ++i) {
+        TTrack& t = Track(i);
+        if (t.Port == track.Port && t.Channel == track.Channel && !t.IsMultiChannel()) group.push_back(&t);
+    }
+    std::stable_sort(group.begin(), group.end(),
+                     [](const TTrack* a, const TTrack* b) { return a->FirstNoteTime() < b->FirstNoteTime(); });
+    if (delayed) {
+        upper = track.FirstNoteTime();
+        const auto it = std::find(group.begin(), group.end(), &track);
+        lower = it == group.begin() ? SysExTrackOfPort(port).EarliestNoteTime : (*(it - 1))->LastNoteTime();
+        lower = std::min(lower, upper);
+    } else {
+        for (const TTrack* t : group) upper = std::min(upper, t->FirstNoteTime());
+    }
+
+    int32_t current = start;
+    auto step = [&](TDelayType type, bool forwards) {
+        const int32_t gap = spacing(port, type, current);
+        current = forwards ? static_cast<int32_t>(std::min<int64_t>(upper, int64_t{current} + gap))
+                           : std::max(lower, current - gap);
+    };
+    auto controlsPass = [&](bool forwards, bool dryRun) {
+        if (!delayed) current = std::min(current, upper);
+        const auto& order = setupOrder();
+        auto visit = [&](int kind) {
+            if (isParameterNumber(kind)) return;
+            TTrackEvent* e = track.Setup.Get(kind);
+            if (!e) return;
+            const TDelayType type = env_->ControlDelays[kind];
+            if (!forwards) step(type, false);
+            if (!dryRun && e->Time != current) ChangeEventTimeWithUndo(e, track, current, amPending);
+            if (forwards) step(type, true);
+        };
+        if (forwards)
+            for (int kind : order) visit(kind);
+        else
+            for (auto it = order.rbegin(); it != order.rend(); ++it) visit(*it);
+    };
+    // A setup that would have to move later is first measured (a dry run) and then laid out
+    // backwards from where it ends, so that no event passes another.
+    const bool forwards = !delayed;
+    const bool dryRun = delayed ? !(earliest > start) : earliest < start;
+    controlsPass(forwards, dryRun);
+    if (dryRun) controlsPass(!forwards, false);
+    return current;
+}
+
+void TMidiSeq::ReplaceSetups(bool all) {
+    std::vector<TTrack*> tracks;
+    for (int i = 1; i < TrackCount(); ++i)
+        if (Track(i).CanHoldSetup()) tracks.push_back(&Track(i));
+    for (size_t i = 0; i + 1 < tracks.size(); ++i)
+        for (size_t j = i + 1; j < tracks.size(); ++j)
+            if (tracks[j]->FirstNoteTime() < tracks[i]->FirstNoteTime()) std::swap(tracks[i], tracks[j]);
+    int32_t c = 0;
+    int previousPort = -2;
+    for (TTrack* t : tracks) {
+        if (t->Port != previousPort) {
+            const TSysExTrack& sysex = SysExTrackOfPort(t->Port);
+            if (sysex.Empty()) {
+                c = 0;
+            } else {
+                const TTrackEvent* last = sysex[sysex.Count() - 1];
+                const int32_t after = last->Time + spacing(sysex.PortNumber, last->DelayClass(*env_), last->Time);
+                c = std::min(after, sysex.EarliestNoteTime);
+            }
+            previousPort = t->Port;
+        }
+        const bool changed = t->ChangedKinds & (KindBit(catControls) | KindBit(catParameterNumbers));
+        if (!all && !changed) {
+            // An unchanged setup keeps its place; the next one starts after it.
+            if (t->TrackType != ttDelayed && t->Setup.Count() > 0) {
+                const TTrackEvent* latest = nullptr;
+                for (int i = 0; i < t->Setup.Count(); ++i) {
+                    const TTrackEvent* e = t->Setup.Items(i);
+                    if (e && (!latest || e->Time > latest->Time)) latest = e;
+                }
+                if (latest)
+                    c = std::max(c, latest->Time + spacing(std::max(0, t->Port),
+                                                          latest->DelayClass(*env_), latest->Time));
+            }
+            continue;
+        }
+        if (t->TrackType == ttDelayed)
+            placeSetup(*t, t->FirstNoteTime());
+        else
+            c = placeSetup(*t, c);
+    }
+}
+
+}  // namespace cadenzo

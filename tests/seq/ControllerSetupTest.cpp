@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "core/MidiFile.h"
+#include "seq/MidiSeq.h"
+#include "tests/core/EventBuilders.h"
+
+namespace cadenzo {
+namespace {
+
+using namespace test;
+
+// Track 1: program, volume and pan at tick 0, notes from tick 480 on channel 2.
+// Track 2: notes on channels 3 and 4 from tick 480 (cannot hold a setup).
+void loadSong(TMidiSeq& seq, bool withReset = false) {
+    TMidiFile file;
+    file.Division = 480;
+    for (int i = 0; i < 3; ++i) file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    if (withReset) file.Tracks[0]->Append(SysEx(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}).release());
+    file.Tracks[1]->Append(Program(0, 2, 5).release());
+    file.Tracks[1]->Append(Control(0, 2, 7, 100).release());
+    file.Tracks[1]->Append(Control(0, 2, 10, 64).release());
+    file.Tracks[1]->Append(NoteOn(480, 2, 60).release());
+    file.Tracks[1]->Append(NoteOff(960, 2, 60).release());
+    file.Tracks[2]->Append(NoteOn(480, 3, 60).release());
+    file.Tracks[2]->Append(NoteOn(480, 4, 60).release());
+    ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
+}
+
+TEST(ControllerSetup, ReadsAndWritesTheSlotsOfATrack) {
+    TMidiSeq seq;
+    loadSong(seq);
+    TTrack& track = seq.Track(1);
+    EXPECT_EQ(seq.GetSetupValue(track, 7), 100);
+    EXPECT_EQ(seq.GetSetupValue(track, 11), -1);
+    EXPECT_EQ(seq.GetPatch(track), 0xFFFF0500u);  // program 5, no bank select
+
+    seq.SetSetupValue(track, 7, 300);  // capped at 127
+    EXPECT_EQ(seq.GetSetupValue(track, 7), 127);
+    seq.SetSetupValue(track, 7, 90);  // continues the same command
+    EXPECT_EQ(seq.UndoCount(), 1);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Control Change");
+    seq.Undo();
+    EXPECT_EQ(seq.GetSetupValue(track, 7), 100);
+
+    // A new slot's event stands with the slot before it in the setup order.
+    seq.SetSetupValue(track, 11, 80);
+    const TTrackEvent* expression = track.Setup.Get(11);
+    ASSERT_NE(expression, nullptr);
+    EXPECT_EQ(expression->Status, 0xB2);
+    EXPECT_EQ(expression->Time, track.Setup.Get(10)->Time);
+    seq.SetSetupValue(track, ckPitchBend, 20000);
+    EXPECT_EQ(seq.GetSetupValue(track, ckPitchBend), 16383);
+    seq.Undo();
+    seq.Undo();
+    EXPECT_EQ(seq.GetSetupValue(track, 11), -1);
+    EXPECT_EQ(track.Setup.Get(11), nullptr);
+
+    seq.SetSetupValue(track, 10, -1);  // removes the pan event
+    EXPECT_EQ(seq.GetSetupValue(track, 10), -1);
+    seq.Undo();
+    EXPECT_EQ(seq.GetSetupValue(track, 10), 64);
+
+    // Parameter numbers and tracks on several channels hold no setup.
+    seq.SetSetupValue(track, 6, 10);
+    EXPECT_EQ(seq.GetSetupValue(track, 6), -1);
+    seq.SetSetupValue(seq.Track(2), 7, 10);
+    EXPECT_EQ(seq.GetSetupValue(seq.Track(2), 7), -1);
+}
+
+TEST(ControllerSetup, SetsAPatchAsOneCommand) {
+    TMidiSeq seq;
+    loadSong(seq);
+    TTrack& track = seq.Track(1);
+    seq.SetPatch(track, (2u << 24) | (1u << 16) | (40u << 8));
+    EXPECT_EQ(seq.GetPatch(track), (2u << 24) | (1u << 16) | (40u << 8));
+    EXPECT_EQ(seq.UndoCount(), 1);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Voice/Patch/Preset Change");
+    EXPECT_TRUE(track.PatchPending);
+    seq.Undo();
+    EXPECT_EQ(seq.GetPatch(track), 0xFFFF0500u);
+}
+
+TEST(ControllerSetup, MovesAWholeTrackToAnotherPortOrChannel) {
+    TMidiSeq seq;
+    loadSong(seq);
+    TTrack& track = seq.Track(1);
+    seq.SetTrackChannel(track, 9);
+    EXPECT_EQ(track.Channel, 9);
+    for (const TTrackEvent* e : track) {
+        if (e->IsChannelMessage()) {
+            EXPECT_EQ(e->GetChannel(), 9);
+        }
+    }
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Channel Change");
+    seq.SetTrackPort(track, 3);
+    EXPECT_EQ(track.Port, 3);
+    EXPECT_EQ(track[1]->Port, 3);
+    ASSERT_TRUE(track[0]->IsMeta());  // the port travels in a port event at the start
+    EXPECT_EQ(static_cast<TMetaEvent*>(track[0])->MetaType, mtPort);
+    seq.Undo();
+    EXPECT_EQ(track.Port, 0);
+    EXPECT_FALSE(track[0]->IsMeta());
+    seq.Undo();
+    EXPECT_EQ(track.Channel, 2);
+    EXPECT_EQ(track[3]->GetChannel(), 2);
+}
+
+TEST(ControllerSetup, LaysSetupsOutOneDelayApartAfterThePortsSystemExclusive) {
+    TMidiSeq seq;
+    loadSong(seq);
+    TTrack& track = seq.Track(1);
+    seq.ReplaceSetups(true);
+    EXPECT_EQ(track.Setup.Get(ckProgramChange)->Time, 0);
+    EXPECT_EQ(track.Setup.Get(7)->Time, 1);
+    EXPECT_EQ(track.Setup.Get(10)->Time, 2);
+
+    // A GM reset waits 200 ms (192 ticks at 120 BPM and 480 per quarter) before the setup.
+    TMidiSeq withReset;
+    loadSong(withReset, true);
+    TTrack& t = withReset.Track(1);
+    withReset.ReplaceSetups(true);
+    EXPECT_EQ(t.Setup.Get(ckProgramChange)->Time, 192);
+    EXPECT_EQ(t.Setup.Get(7)->Time, 193);
+    EXPECT_EQ(t.Setup.Get(10)->Time, 194);
+    for (int i = 1; i < t.Count(); ++i) EXPECT_LE(t[i - 1]->Time, t[i]->Time);
+    withReset.Undo();
+    EXPECT_EQ(t.Setup.Get(10)->Time, 0);
+}
+
+TEST(ControllerSetup, AChangedSetupIsLaidOutWhenTheViewChanges) {
+    TMidiSeq seq;
+    loadSong(seq);
+    TTrack& track = seq.Track(1);
+    const std::vector<uint8_t> untouched = seq.SaveBytes();
+    EXPECT_EQ(track.Setup.Get(10)->Time, 0);  // saving an unchanged song moves nothing
+    seq.SetSetupValue(track, 11, 80);
+    seq.SaveBytes();
+    EXPECT_EQ(track.Setup.Get(ckProgramChange)->Time, 0);
+    EXPECT_EQ(track.Setup.Get(11)->Time, 3);  // after program, volume and pan
+    EXPECT_NE(seq.SaveBytes(), untouched);
+}
+
+}  // namespace
+}  // namespace cadenzo
