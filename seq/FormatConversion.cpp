@@ -1,0 +1,312 @@
+// The file formats of the sequence: exporting a format-1 song as a format-0 file, and turning
+// the song itself into format 0 (all tracks merged into one) or format 1 (the single track
+// split by port and channel). The conversions cannot be undone; they clear the undo history.
+
+#include <algorithm>
+#include <map>
+
+#include "core/ByteStream.h"
+#include "core/Errors.h"
+#include "core/MidiFile.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+namespace {
+
+// The texts a track holds as its own header, one of each meta type (the first one of the type
+// in the track): sequence number, copyright, track name, instrument, program name. These are
+// exactly the meta types of the header-text category.
+int headerSlot(uint8_t metaType) {
+    switch (metaType) {
+        case mtSequenceNumber: return 0;
+        case mtCopyright: return 1;
+        case mtTrackName: return 2;
+        case mtInstrument: return 3;
+        case mtProgramName: return 4;
+        default: return -1;
+    }
+}
+
+std::vector<const TTrackEvent*> ownHeaderTexts(const TTrack& track) {
+    std::vector<const TTrackEvent*> header;
+    bool seen[5] = {};
+    for (const TTrackEvent* e : track) {
+        if (e->Category() != catHeaderText) continue;
+        const int slot = headerSlot(static_cast<const TMetaEvent*>(e)->MetaType);
+        if (slot < 0 || seen[slot]) continue;
+        seen[slot] = true;
+        header.push_back(e);
+    }
+    return header;
+}
+
+// One track as the merge walks it.
+struct TMergeCursor {
+    const TTrack* Track;
+    int Next = 0;
+    std::vector<const TTrackEvent*> Header;
+    // A track that plays nothing keeps its header texts where they stand (the conductor's name
+    // and copyright would otherwise vanish from the merged track); a playing track's header
+    // goes with its first channel message.
+    bool HeaderMovesToFirstMessage = false;
+    bool HeaderPlaced = false;
+
+    bool AtEnd() const { return Next >= Track->Count(); }
+    TTrackEvent* Current() const { return (*Track)[Next]; }
+    bool IsHeader(const TTrackEvent* e) const {
+        return std::find(Header.begin(), Header.end(), e) != Header.end();
+    }
+};
+
+// Texts that belong to a channel when they carry one: they follow their channel's messages
+// when a single track is split.
+bool isChannelText(const TTrackEvent& e) {
+    if (!e.IsMeta()) return false;
+    const auto* text = dynamic_cast<const TStringEvent*>(&e);
+    if (!text) return false;
+    switch (text->MetaType) {
+        case mtText:
+        case mtTrackName:
+        case mtInstrument:
+        case mtProgramName:
+        case mtSequencerSpecific: return text->MetaChannel >= 0 && text->MetaChannel <= 15;
+        default: return false;
+    }
+}
+
+TMetaEvent* newPortEvent(int port, int32_t time) {
+    auto* e = new TMetaEvent(mtPort, time);
+    e->MetaLength = 1;
+    e->SetPort(port);
+    return e;
+}
+
+// Gives a track that has no port events its own: one at tick 0 for the port it starts on (none
+// when port is negative), and one right before every channel message whose port differs from
+// the port in force.
+void insertPortEvents(TTrack& track, int port) {
+    std::vector<TTrackEvent*> items;
+    items.reserve(static_cast<size_t>(track.Count()) + 1);
+    auto add = [&](TTrackEvent* created) {
+        created->IncRef();  // the track holds it from now on
+        items.push_back(created);
+    };
+    if (port >= 0) add(newPortEvent(port, 0));
+    for (TTrackEvent* e : track) {
+        if (e->IsChannelMessage() && e->Port != port) {
+            port = e->Port;
+            add(newPortEvent(port, e->Time));
+        }
+        items.push_back(e);
+    }
+    track.TakeItems(std::move(items));
+}
+
+// The port the first channel message of a list plays on; -1 when it holds none.
+int firstMessagePort(const TEventList& list) {
+    for (const TTrackEvent* e : list)
+        if (e->IsChannelMessage()) return e->Port;
+    return -1;
+}
+
+// Restores undo recording and the view mode however an operation ends.
+class TConversionScope {
+public:
+    TConversionScope(TMidiSeq& seq, bool undoWasSuspended, uint8_t viewMode)
+        : seq_(seq), undoWasSuspended_(undoWasSuspended), viewMode_(viewMode) {}
+    TConversionScope(const TConversionScope&) = delete;
+    TConversionScope& operator=(const TConversionScope&) = delete;
+    ~TConversionScope() {
+        seq_.SuspendUndo(undoWasSuspended_);
+        seq_.SetViewMode(viewMode_);
+    }
+
+private:
+    TMidiSeq& seq_;
+    bool undoWasSuspended_;
+    uint8_t viewMode_;
+};
+
+}  // namespace
+
+// The tracks are walked side by side: at each step the smallest next time over all tracks is
+// taken, and every track standing at that time gives all its events of that time, tracks in
+// track order. A time earlier than the one just taken means a track out of time order.
+std::unique_ptr<TTempoMap> TMidiSeq::mergeTracks() const {
+    std::vector<TMergeCursor> cursors;
+    cursors.reserve(tracks_.size());
+    int total = 0;
+    for (const auto& track : tracks_) {
+        TMergeCursor& c = cursors.emplace_back();
+        c.Track = track.get();
+        c.Header = ownHeaderTexts(*track);
+        c.HeaderMovesToFirstMessage = std::any_of(
+            track->begin(), track->end(), [](const TTrackEvent* e) { return e->IsChannelMessage(); });
+        total += track->Count();
+    }
+
+    auto merged = std::make_unique<TTempoMap>(*env_);
+    merged->Resolution = Division;
+    merged->Reserve(total);
+    auto take = [&](TMergeCursor& c, TTrackEvent* e) {
+        switch (e->Category()) {
+            case catPortBinding:
+            case catChannelPrefix:
+            case catEndOfTrack: return;
+            case catHeaderText:
+                if (c.HeaderMovesToFirstMessage && c.IsHeader(e)) return;
+                break;
+            default: break;
+        }
+        if (e->IsChannelMessage() && !c.HeaderPlaced) {
+            c.HeaderPlaced = true;
+            for (const TTrackEvent* text : c.Header) {
+                std::unique_ptr<TTrackEvent> copy = TTrackEvent::Clone(*text);
+                copy->Time = e->Time;
+                merged->Append(copy.release());
+            }
+        }
+        merged->Append(e);  // shared: the merged track holds one more reference
+    };
+
+    bool started = false;
+    int32_t last = 0;
+    for (;;) {
+        bool any = false;
+        int32_t now = 0;
+        for (const TMergeCursor& c : cursors) {
+            if (c.AtEnd()) continue;
+            const int32_t t = c.Current()->Time;
+            if (!any || t < now) now = t;
+            any = true;
+        }
+        if (!any) break;
+        if (started && now < last) throw ECadenzoError("Bad Iterator");
+        for (TMergeCursor& c : cursors)
+            while (!c.AtEnd() && c.Current()->Time == now) take(c, (*c.Track)[c.Next++]);
+        last = now;
+        started = true;
+    }
+    return merged;
+}
+
+std::vector<uint8_t> TMidiSeq::ExportFormat0() {
+    if (Format != 1) return {};
+    const std::unique_ptr<TTempoMap> merged = mergeTracks();
+    // Only the merged track's own end of track is placed: the events it shares stay untouched.
+    merged->PlaceEndEvent(true);
+    TByteWriter out;
+    WriteHeader(out, {0, 1, Division});
+    WriteTrackChunk(*merged, out, 0);
+    return out.TakeBytes();
+}
+
+void TMidiSeq::ConvertToFormat0() {
+    TConversionScope scope(*this, undoSuspended_, viewMode_);
+    SetViewMode(2);
+    ClearUndo();
+    SuspendUndo(true);
+    if (TrackCount() > 1) {
+        std::unique_ptr<TTempoMap> merged = mergeTracks();
+        insertPortEvents(*merged, firstMessagePort(*merged));
+        // The conductor's own settings go on with the track that replaces it.
+        merged->States |= conductor_->States & (tsHasSettings | tsKeyMap);
+        merged->Resolution = conductor_->Resolution;
+        merged->RealTime = conductor_->RealTime;
+        if (conductor_->Snap) {
+            merged->Snap = std::make_unique<TSnap>();
+            merged->Snap->Assign(*conductor_->Snap);
+        }
+        // The reference tracks point into the old tracks; the merged track keeps every
+        // event it shares alive when they go.
+        tempo_.Clear();
+        metro_.Clear();
+        for (auto& sysex : sysExTracks_) sysex->Clear();
+        conductor_ = merged.get();
+        tracks_.clear();
+        tracks_.push_back(std::move(merged));
+        conductor_->RecountSelection();
+        conductor_->PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
+    }
+    // Tempo, meter and the ports' system exclusive are listed anew from the one track.
+    conductor_->DirtyKinds = AllKinds;
+    Refresh(AllKinds);
+    ClassifyTracks();
+    Format = 0;
+    Pure = true;
+    Modified = true;
+    // The full refresh took every kind out of the deferred set; the view mode is left the
+    // usual way, which places the end events for it.
+    deferredKinds_ = DeferredKindsOf(viewMode_);
+    announceSequenceChanged();
+}
+
+// The split: every channel message, and every text that carries a channel, goes to the track
+// of its port and channel, created when first needed and appended in the order the pairs first
+// occur. A text has the port in force where it stands; before the first port event, the port
+// the track starts on (unknown in a track that changes ports, and then the text stays).
+void TMidiSeq::ConvertToFormat1() {
+    if (Format != 0) return;
+    TConversionScope scope(*this, undoSuspended_, viewMode_);
+    SetViewMode(2);
+    ClearUndo();
+    SuspendUndo(true);
+    // Channels of texts and ports of messages as the track's summary has them now.
+    Refresh(AllKinds);
+    TTempoMap& source = *conductor_;
+    std::vector<TTrack*> created;
+    if (!source.Empty()) {
+        std::map<int, TTrack*> targets;  // port * 16 + channel
+        std::vector<TTrackEvent*> kept, moved;
+        kept.reserve(static_cast<size_t>(source.Count()));
+        int portInForce = source.Port;
+        for (TTrackEvent* e : source) {
+            if (e->Category() == catPortBinding)
+                portInForce = static_cast<int>(static_cast<TMetaEvent*>(e)->MetaValue() & 0xFF);
+            int port = -1, channel = -1;
+            if (e->IsChannelMessage()) {
+                port = e->Port;
+                channel = e->GetChannel();
+            } else if (isChannelText(*e)) {
+                port = portInForce;
+                channel = static_cast<TMetaEvent*>(e)->MetaChannel;
+            }
+            if (port < 0 || channel < 0 || channel > 15) {
+                kept.push_back(e);
+                continue;
+            }
+            TTrack*& target = targets[port * 16 + channel];
+            if (!target) {
+                auto track = std::make_unique<TTrack>(*env_);
+                track->Port = port;
+                track->Channel = static_cast<uint8_t>(channel);
+                track->Resolution = Division;
+                track->Index = TrackCount();
+                target = track.get();
+                created.push_back(target);
+                tracks_.push_back(std::move(track));
+            }
+            target->Append(e);
+            moved.push_back(e);
+        }
+        source.TakeItems(std::move(kept));
+        for (TTrackEvent* e : moved) e->DecRef();  // the conductor no longer holds it
+        source.RecountSelection();
+    }
+    for (TTrack* track : created) {
+        insertPortEvents(*track, track->Port);
+        track->RecountSelection();
+        track->DirtyKinds = AllKinds;
+    }
+    // Summarised anew, each track (the new ones included) ends with its end of track.
+    source.DirtyKinds = AllKinds;
+    Refresh(AllKinds);
+    ClassifyTracks();
+    Format = 1;
+    Pure = false;
+    Modified = true;
+    deferredKinds_ = DeferredKindsOf(viewMode_);
+    announceSequenceChanged();
+}
+
+}  // namespace cadenzo
