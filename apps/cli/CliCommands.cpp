@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "apps/cli/CliSupport.h"
+#include "apps/cli/ConversionCommands.h"
+#include "apps/cli/TimeCommands.h"
 #include "apps/cli/EventRows.h"
 #include "core/ControlKinds.h"
 #include "core/Errors.h"
@@ -40,7 +42,7 @@ int runEvents(const std::vector<std::string>& args, const TMidiEnvironment& env,
     loadSequence(seq, args[0]);
     const int only = args.size() == 3 ? trackArgument(args[2], seq) : -1;
     // As the event list shows them: each end of track right after the last event.
-    for (int i = 0; i < seq.TrackCount(); ++i) seq.Track(i).PlaceEndEvent(true);
+    seq.SetViewMode(2);
     char seconds[32];
     for (int track = 0; track < seq.TrackCount(); ++track) {
         if (only >= 0 && track != only) continue;
@@ -86,10 +88,14 @@ int runCopy(const std::vector<std::string>& args, const TMidiEnvironment& env, s
 
 const char* kitTypeName(int type) {
     switch (type) {
-        case ktNotes: return "Notes";
-        case ktDrums: return "Drums";
-        case ktControls: return "Controls";
-        default: return "Unknown";
+        case ktNotes:
+            return "Notes";
+        case ktDrums:
+            return "Drums";
+        case ktControls:
+            return "Controls";
+        default:
+            return "Unknown";
     }
 }
 
@@ -130,8 +136,8 @@ int runKit(const std::vector<std::string>& args, const TMidiEnvironment& env, st
         const TKitRow r = kit.Row(row);
         out << row << '\t' << r.Value << '\t' << valueName(kit, r.Value, env.Display) << '\t'
             << r.Name << '\t' << ChangeTypeName(r.ChangeType) << '\t' << r.Default << '\t'
-            << int{r.Flags} << '\t' << colourText(r.Background) << '\t'
-            << colourText(r.TextColour) << '\n';
+            << int{r.Flags} << '\t' << colourText(r.Background) << '\t' << colourText(r.TextColour)
+            << '\n';
     }
     return 0;
 }
@@ -176,11 +182,13 @@ void takeDisplayOptions(std::vector<std::string>& args, TDisplaySettings& displa
             const std::string& setting = value();
             const size_t equals = setting.find('=');
             const int kind = displayKindOf(setting.substr(0, equals));
-            const int style = equals == std::string::npos ? -1 : valueStyleOf(setting.substr(equals + 1));
+            const int style =
+                equals == std::string::npos ? -1 : valueStyleOf(setting.substr(equals + 1));
             if (kind < 0 || style < 0)
-                throw TUsageError("--value-style takes KIND=STYLE, KIND one of other, channel, "
-                                  "program, bank, control, note and STYLE one of decimal, "
-                                  "plus-one, hex");
+                throw TUsageError(
+                    "--value-style takes KIND=STYLE, KIND one of other, channel, "
+                    "program, bank, control, note and STYLE one of decimal, "
+                    "plus-one, hex");
             display.ValueStyles[static_cast<size_t>(kind)] = static_cast<uint8_t>(style);
         } else {
             rest.push_back(a);
@@ -197,7 +205,8 @@ void printUsage(std::ostream& out) {
            "  --ticks               positions as ticks instead of measure.beat.tick\n"
            "  --from-one            count positions from one\n"
            "  --flats               note names with flats\n"
-           "  --octave N            the octave number of note 0 (-9 to 9; default 0: note 60 is C5)\n"
+           "  --octave N            the octave number of note 0 (-9 to 9; default 0: note 60 is "
+           "C5)\n"
            "  --value-style KIND=STYLE\n"
            "                        KIND: other, channel, program, bank, control, note\n"
            "                        STYLE: decimal, plus-one, hex\n"
@@ -207,22 +216,29 @@ void printUsage(std::ostream& out) {
 }  // namespace
 
 const std::vector<TCliCommand>& CliCommands() {
-    static const std::vector<TCliCommand> commands = {
-        {"info", "FILE", "format, number of track chunks, division and events per chunk", runInfo},
-        {"events", "FILE [--track N]",
-         "one line per event: track, tick, seconds, position, channel, description, data "
-         "(tab-separated; track 0 is the conductor)",
-         runEvents},
-        {"tracks", "FILE",
-         "one line per track: index, name, type, port, channel, events, first-note tick",
-         runTracks},
-        {"save", "IN OUT", "loads IN as the sequencer does and saves it as OUT", runSave},
-        {"copy", "IN OUT", "reads every chunk of IN and writes them back as OUT", runCopy},
-        {"kit", "FILE | --default notes|drums|controls OUT",
-         "shows a kit file's type, flags and rows (index, value, value name, name, change type, "
-         "default, flags, colours), or writes a default kit",
-         runKit},
-    };
+    static const std::vector<TCliCommand> commands = [] {
+        std::vector<TCliCommand> all = {
+            {"info", "FILE", "format, number of track chunks, division and events per chunk",
+             runInfo},
+            {"events", "FILE [--track N]",
+             "one line per event: track, tick, seconds, position, channel, description, data "
+             "(tab-separated; track 0 is the conductor)",
+             runEvents},
+            {"tracks", "FILE",
+             "one line per track: index, name, type, port, channel, events, first-note tick",
+             runTracks},
+            {"save", "IN OUT", "loads IN as the sequencer does and saves it as OUT", runSave},
+            {"copy", "IN OUT", "reads every chunk of IN and writes them back as OUT", runCopy},
+            {"kit", "FILE | --default notes|drums|controls OUT",
+             "shows a kit file's type, flags and rows (index, value, value name, name, change "
+             "type, "
+             "default, flags, colours), or writes a default kit",
+             runKit},
+        };
+        for (const auto& group : {ConversionCommands(), TimeCommands()})
+            all.insert(all.end(), group.begin(), group.end());
+        return all;
+    }();
     return commands;
 }
 
