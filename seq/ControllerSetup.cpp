@@ -144,6 +144,33 @@ void TMidiSeq::SetTrackChannel(TTrack& track, int channel) {
     ClassifyTracks();
 }
 
+void TMidiSeq::RegeneratePortEvents(TTrack& track) {
+    track.ChangedKinds &= static_cast<TKindSet>(~KindBit(catPortBinding));
+    const bool portAtStart =
+        !track.Empty() && track[0]->Time == 0 && track[0]->Category() == catPortBinding;
+    std::vector<std::pair<int32_t, int>> needed;  // (tick, port) of the port events to add
+    int inForce = -1;
+    if (track.Port >= 0 && !portAtStart) {
+        needed.emplace_back(0, track.Port);
+        inForce = track.Port;
+    }
+    for (const TTrackEvent* e : track) {
+        if (e->Category() == catPortBinding) {
+            inForce = static_cast<int>(static_cast<const TMetaEvent*>(e)->MetaValue() & 0xFF);
+        } else if ((e->IsChannelMessage() || e->IsSysEx()) && e->Port != inForce) {
+            needed.emplace_back(e->Time, e->Port);
+            inForce = e->Port;
+        }
+    }
+    for (const auto& [tick, port] : needed) {
+        auto* event = new TMetaEvent(mtPort, tick);
+        event->MetaLength = 1;
+        event->SetPort(port);
+        const int index = track.InsertSorted(event);
+        AddEventRecord(ukInsertEvent, amPending, index, &track, event);
+    }
+}
+
 // --- laying out the setups ----------------------------------------------------------------
 
 int32_t TMidiSeq::spacing(int port, TDelayType type, int32_t tick) const {

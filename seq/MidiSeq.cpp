@@ -211,6 +211,8 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
 }
 
 void TMidiSeq::ClassifyTracks() {
+    std::vector<uint8_t> before;
+    for (const auto& track : tracks_) before.push_back(track->TrackType);
     std::map<std::pair<int, int>, std::vector<TTrack*>> groups;
     for (int i = 1; i < TrackCount(); ++i) {
         TTrack& t = Track(i);
@@ -231,6 +233,15 @@ void TMidiSeq::ClassifyTracks() {
     for (auto& [key, group] : groups) resolveGroup(group);
     conductor_->TrackType = ttTempo;
     conductor_->Index = 0;
+    bool changed = false;
+    for (size_t i = 0; i < tracks_.size(); ++i) changed |= tracks_[i]->TrackType != before[i];
+    if (changed && OnTrackTypeChange) OnTrackTypeChange();
+}
+
+void TMidiSeq::SetPKPNote(int note) {
+    if (note == pkpNote_) return;
+    pkpNote_ = note;
+    if (OnPKPNoteChanged) OnPKPNoteChanged();
 }
 
 std::string TMidiSeq::TrackDisplayName(int index) const {

@@ -29,6 +29,8 @@ public:
 
     // --- published notifications ------------------------------------------------------------
     std::function<void()> OnSequenceChanged;
+    std::function<void()> OnTrackTypeChange;  // a classification changed some track's type
+    std::function<void()> OnPKPNoteChanged;
     std::function<void()> OnTracksChanged;
     std::function<void()> OnUndoChange;
     std::function<void(const TUndoCommand&)> OnUndo;
@@ -162,6 +164,14 @@ public:
     // Lays every changed setup out one transmission delay apart before the first note (all
     // setups when all is set).
     void ReplaceSetups(bool all);
+    // Gives a track the port events its events need: one at tick 0 when the track has a port
+    // and none there, and one before each event that goes to another port than the one in
+    // force. Each is recorded as "Insert Event".
+    void RegeneratePortEvents(TTrack& track);
+
+    // The key whose polyphonic pressure the controller editor shows and edits.
+    int PKPNote() const { return pkpNote_; }
+    void SetPKPNote(int note);
     // Whether a control kind is a parameter slot of the port (never part of a setup).
     bool IsParameterSlot(int port, int slot) const;
 
@@ -248,6 +258,7 @@ private:
     bool undoing_ = false;
     TUndo scratchRecord_{0};
     uint8_t viewMode_ = 1;
+    int pkpNote_ = 60;
     TKindSet deferredKinds_ = 0;
 };
 

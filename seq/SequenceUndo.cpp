@@ -332,6 +332,10 @@ void TMidiSeq::SetViewMode(uint8_t mode) {
     const TKindSet entering = next & static_cast<TKindSet>(~deferredKinds_);
     if (!undoing_ && !Pure && (entering & (KindBit(catControls) | KindBit(catParameterNumbers))))
         ReplaceSetups(false);
+    if (!undoing_ && !Pure && (entering & KindBit(catPortBinding))) {
+        for (int i = 1; i < TrackCount(); ++i)
+            if (Track(i).ChangedKinds & KindBit(catPortBinding)) RegeneratePortEvents(Track(i));
+    }
     deferredKinds_ = next;
     const bool endsDeferred = next & KindBit(catEndOfTrack);
     for (auto& track : tracks_) track->PlaceEndEvent(endsDeferred);

@@ -105,6 +105,31 @@ TEST(ControllerSetup, MovesAWholeTrackToAnotherPortOrChannel) {
     EXPECT_EQ(track[3]->GetChannel(), 2);
 }
 
+TEST(PortEvents, AnnounceEachPortATrackChangesTo) {
+    TMidiSeq seq;
+    loadSong(seq);
+    TTrack& track = seq.Track(1);
+    int changes = 0;
+    seq.OnTrackTypeChange = [&] { ++changes; };
+    // The later notes are moved to port 1, as a recording on another port would.
+    track[3]->Port = 1;
+    track[4]->Port = 1;
+    track.ChangedKinds |= KindBit(catPortBinding);
+    seq.BeginCommand(ukSetTrackProperties);
+    seq.RegeneratePortEvents(track);
+    seq.EndCommand();
+    std::vector<std::pair<int32_t, uint32_t>> ports;
+    for (const TTrackEvent* e : track)
+        if (e->Category() == catPortBinding)
+            ports.emplace_back(e->Time, static_cast<const TMetaEvent*>(e)->MetaValue());
+    EXPECT_EQ(ports, (std::vector<std::pair<int32_t, uint32_t>>{{0, 0}, {480, 1}}));
+    EXPECT_TRUE(track.IsMultiPort());
+    EXPECT_EQ(track.TrackType, ttMultichannel);
+    EXPECT_GE(changes, 1);
+    seq.Undo();
+    for (const TTrackEvent* e : track) EXPECT_NE(e->Category(), catPortBinding);
+}
+
 TEST(ControllerSetup, LaysSetupsOutOneDelayApartAfterThePortsSystemExclusive) {
     TMidiSeq seq;
     loadSong(seq);
