@@ -389,7 +389,8 @@ void RunLoadSequence(benchmark::State& state, const std::vector<uint8_t>& bytes)
         benchmark::ClobberMemory();
         state.PauseTiming();
         events = 0;
-        for (int i = 0; i < seq->TrackCount(); ++i) events += seq->Track(i).Count();
+        for (int i = 0; i < seq->TrackCount(); ++i)
+            events += seq->Track(i).Count();
         seq.reset();
         state.ResumeTiming();
     }
@@ -400,7 +401,8 @@ void RunSaveSequence(benchmark::State& state, const std::vector<uint8_t>& bytes)
     TMidiSeq seq;
     seq.LoadBytes(bytes);
     int64_t events = 0;
-    for (int i = 0; i < seq.TrackCount(); ++i) events += seq.Track(i).Count();
+    for (int i = 0; i < seq.TrackCount(); ++i)
+        events += seq.Track(i).Count();
     size_t written = 0;
     for (auto _ : state) {
         std::vector<uint8_t> out = seq.SaveBytes();

@@ -4,7 +4,9 @@
 
 namespace cadenzo {
 namespace {
-[[noreturn]] void readError() { throw EMidiReadError("Read Error"); }
+[[noreturn]] void readError() {
+    throw EMidiReadError("Read Error");
+}
 }  // namespace
 
 uint8_t TByteReader::ReadByte() {
@@ -38,7 +40,9 @@ std::span<const uint8_t> TByteReader::ReadUpTo(size_t count) {
     return ReadBytes(count < Remaining() ? count : Remaining());
 }
 
-void TByteReader::Skip(size_t count) { ReadBytes(count); }
+void TByteReader::Skip(size_t count) {
+    ReadBytes(count);
+}
 
 uint32_t TByteReader::ReadVarLen() {
     uint32_t value = 0;
@@ -56,11 +60,13 @@ void TByteWriter::WriteBigEndian16(uint16_t v) {
 }
 
 void TByteWriter::WriteBigEndian32(uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) WriteByte(static_cast<uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        WriteByte(static_cast<uint8_t>(v >> shift));
 }
 
 void TByteWriter::WriteLittleEndian32(uint32_t v) {
-    for (int shift = 0; shift <= 24; shift += 8) WriteByte(static_cast<uint8_t>(v >> shift));
+    for (int shift = 0; shift <= 24; shift += 8)
+        WriteByte(static_cast<uint8_t>(v >> shift));
 }
 
 void TByteWriter::WriteVarLen(uint32_t value) {
@@ -70,12 +76,14 @@ void TByteWriter::WriteVarLen(uint32_t value) {
         groups[n++] = static_cast<uint8_t>(value & 0x7F);
         value >>= 7;
     } while (value != 0);
-    while (n > 1) WriteByte(static_cast<uint8_t>(groups[--n] | 0x80));
+    while (n > 1)
+        WriteByte(static_cast<uint8_t>(groups[--n] | 0x80));
     WriteByte(groups[0]);
 }
 
 void TByteWriter::PatchBigEndian32(size_t position, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_[position + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes_[position + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
 }  // namespace cadenzo

@@ -10,7 +10,8 @@ namespace cadenzo {
 
 void TClipHeader::WriteTo(TByteWriter& out) const {
     out.WriteByte(ContentKind);
-    for (int i = 0; i < 3; ++i) out.WriteByte(0);
+    for (int i = 0; i < 3; ++i)
+        out.WriteByte(0);
     out.WriteLittleEndian32(static_cast<uint32_t>(Resolution));
     out.WriteLittleEndian32(static_cast<uint32_t>(ListCount));
     out.WriteLittleEndian32(Tempo);
@@ -20,7 +21,8 @@ void TClipHeader::WriteTo(TByteWriter& out) const {
     out.WriteByte(0);
     out.WriteByte(0);
     out.WriteByte(FromFirstTrack);
-    for (int i = 0; i < 3; ++i) out.WriteByte(0);
+    for (int i = 0; i < 3; ++i)
+        out.WriteByte(0);
     out.WriteLittleEndian32(static_cast<uint32_t>(StartTime));
     out.WriteLittleEndian32(static_cast<uint32_t>(EndTime));
 }
@@ -67,7 +69,8 @@ void TClipLists::LoadFromPayload(std::span<const uint8_t> payload) {
     TByteReader in(payload);
     if (!Header.ReadFrom(in) || Header.ListCount <= 0) return;
     try {
-        for (int i = 0; i < Header.ListCount; ++i) ReadTrackChunk(Add(), in);
+        for (int i = 0; i < Header.ListCount; ++i)
+            ReadTrackChunk(Add(), in);
     } catch (...) {
         FreeAllWithEvents();
         throw;
@@ -83,7 +86,8 @@ bool TClipLists::ReadClipFile(std::span<const uint8_t> fileBytes) {
             throw EMidiReadError("Format " + std::to_string(header.Format) +
                                  " file: Only Type 1 Files allowed");
         Header.Resolution = header.Division;
-        for (int i = 0; i < header.TrackCount; ++i) ReadTrackChunk(Add(), in);
+        for (int i = 0; i < header.TrackCount; ++i)
+            ReadTrackChunk(Add(), in);
         return true;
     } catch (const ECadenzoError&) {
         FreeAllWithEvents();
@@ -93,14 +97,16 @@ bool TClipLists::ReadClipFile(std::span<const uint8_t> fileBytes) {
 
 void TClipLists::Rescale(int resolution) {
     if (lists_.empty() || resolution == Header.Resolution) return;
-    for (auto& list : lists_) list->RescaleTimes(Header.Resolution, resolution);
+    for (auto& list : lists_)
+        list->RescaleTimes(Header.Resolution, resolution);
     Header.StartTime = RescaleValue(Header.StartTime, Header.Resolution, resolution);
     Header.EndTime = RescaleValue(Header.EndTime, Header.Resolution, resolution);
     Header.Resolution = resolution;
 }
 
 void TClipLists::LinkAll() {
-    for (auto& list : lists_) list->LinkNotes();
+    for (auto& list : lists_)
+        list->LinkNotes();
 }
 
 int TClipLists::CommonChannel(int index) const {
@@ -125,14 +131,19 @@ void TClipLists::EnsureTempoAndSignature(int index) {
     if (!hasTempo) list.InsertSorted(new TTempoEvent());
 }
 
-void TClipLists::FreeEvents(int index) { cadenzo::FreeEvents(List(index)); }
+void TClipLists::FreeEvents(int index) {
+    cadenzo::FreeEvents(List(index));
+}
 
 void TClipLists::FreeAllWithEvents() {
-    for (auto& list : lists_) cadenzo::FreeEvents(*list);
+    for (auto& list : lists_)
+        cadenzo::FreeEvents(*list);
     Clear();
 }
 
-void TClipLists::Clear() { lists_.clear(); }
+void TClipLists::Clear() {
+    lists_.clear();
+}
 
 void TClipLists::MoveInto(TEventList& track, int index) {
     TEventList& list = List(index);

@@ -25,12 +25,12 @@ struct TClipHeader {
     enum : uint8_t { ckEventList = 0, ckControls = 1, ckSysEx = 3 };
 
     uint8_t ContentKind = 0;
-    int32_t Resolution = 0;       // ticks per quarter of the copied times
-    int32_t ListCount = 0;        // track chunks that follow
-    uint32_t Tempo = 0;           // measure format: microseconds per quarter at the start
+    int32_t Resolution = 0;  // ticks per quarter of the copied times
+    int32_t ListCount = 0;   // track chunks that follow
+    uint32_t Tempo = 0;      // measure format: microseconds per quarter at the start
     std::array<uint8_t, 4> TimeSignature{};  // in memory order: 32nds, clocks, power, numerator
     uint8_t FromFirstTrack = 0;
-    int32_t StartTime = 0;        // measure format; note format: highest note in the low byte
+    int32_t StartTime = 0;  // measure format; note format: highest note in the low byte
     int32_t EndTime = 0;
 
     void WriteTo(TByteWriter& out) const;

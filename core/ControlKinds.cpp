@@ -15,11 +15,13 @@ std::array<uint8_t, ControlKindCount> buildPriorities() {
     int n = 0;
     auto add = [&](int kind) { order[n++] = kind; };
     auto addRange = [&](int first, int last) {
-        for (int k = first; k <= last; ++k) add(k);
+        for (int k = first; k <= last; ++k)
+            add(k);
     };
-    for (int k : {121, 120, 122, 123, 124, 125, 126, 127, 0, 32, ckProgramChange, 7, 39, 10, 42,
-                  11, 43, 1, 33, 2, 34, 4, 36, 5, 37, 8, 40, 12, 44, 13, 45, 16, 48, 17, 49, 18,
-                  50, 19, 51})
+    for (int k : {121, 120, 122, 123, 124, 125, 126, 127, 0,  32, ckProgramChange,
+                  7,   39,  10,  42,  11,  43,  1,   33,  2,  34, 4,
+                  36,  5,   37,  8,   40,  12,  44,  13,  45, 16, 48,
+                  17,  49,  18,  50,  19,  51})
         add(k);
     addRange(64, 84);
     addRange(91, 95);
@@ -30,7 +32,8 @@ std::array<uint8_t, ControlKindCount> buildPriorities() {
     addRange(85, 90);
     addRange(102, 119);
     addRange(52, 63);
-    for (int k : {14, 15, 46, 47, 3, ckPitchBendValue, ckKeyPressureValue}) add(k);
+    for (int k : {14, 15, 46, 47, 3, ckPitchBendValue, ckKeyPressureValue})
+        add(k);
     assert(n == ControlKindCount);
 
     std::array<uint8_t, ControlKindCount> priority{};
@@ -110,41 +113,64 @@ std::array<TControlKind, ControlKindCount> buildTable() {
 const std::array<const char*, 128> controllerNames = [] {
     std::array<const char*, 128> names{};
     names.fill("Undefined");
-    const char* msb[20] = {"Bank Select MSB",     "Modulation Wheel MSB", "Breath MSB",
-                           nullptr,               "Foot  MSB",            "Portamento Time MSB",
-                           "Data Entry MSB",      "Channel Volume MSB",   "Balance MSB",
-                           nullptr,               "Pan MSB",              "Expression  MSB",
-                           "Effect 1 MSB",        "Effect 2 MSB",         nullptr,
-                           nullptr,               "General 1 MSB",        "General 2 MSB",
-                           "General 3 MSB",       "General 4 MSB"};
-    const char* lsb[20] = {"Bank Select LSB",     "Modulation Wheel LSB", "Breath LSB",
-                           nullptr,               "Foot  LSB",            "Portamento Time LSB",
-                           "Data Entry LSB",      "Channel Volume LSB",   "Balance LSB",
-                           nullptr,               "Pan LSB",              "Expression  LSB",
-                           "Effect 1 LSB",        "Effect 2 LSB",         nullptr,
-                           nullptr,               "General 1 LSB",        "General 2 LSB",
-                           "General 3 LSB",       "General 4 LSB"};
+    const char* msb[20] = {"Bank Select MSB", "Modulation Wheel MSB",
+                           "Breath MSB",      nullptr,
+                           "Foot  MSB",       "Portamento Time MSB",
+                           "Data Entry MSB",  "Channel Volume MSB",
+                           "Balance MSB",     nullptr,
+                           "Pan MSB",         "Expression  MSB",
+                           "Effect 1 MSB",    "Effect 2 MSB",
+                           nullptr,           nullptr,
+                           "General 1 MSB",   "General 2 MSB",
+                           "General 3 MSB",   "General 4 MSB"};
+    const char* lsb[20] = {"Bank Select LSB", "Modulation Wheel LSB",
+                           "Breath LSB",      nullptr,
+                           "Foot  LSB",       "Portamento Time LSB",
+                           "Data Entry LSB",  "Channel Volume LSB",
+                           "Balance LSB",     nullptr,
+                           "Pan LSB",         "Expression  LSB",
+                           "Effect 1 LSB",    "Effect 2 LSB",
+                           nullptr,           nullptr,
+                           "General 1 LSB",   "General 2 LSB",
+                           "General 3 LSB",   "General 4 LSB"};
     for (int i = 0; i < 20; ++i) {
         if (msb[i]) names[i] = msb[i];
         if (lsb[i]) names[32 + i] = lsb[i];
     }
-    const char* high[] = {"Damper Pedal On/Off", "Portamento On/Off", "Sustenuto On/Off",
-                          "Soft Pedal On/Off",   "Legato Footswitch", "Hold 2",
-                          "Sound Variation",     "Timbre",            "Release Time",
-                          "Attack Time",         "Brightness",        "Sound 6",
-                          "Sound 7",             "Sound 8",           "Sound 9",
-                          "Sound 10",            "General 5",         "General 6",
-                          "General 7",           "General 8",         "Portamento Control"};
-    for (int i = 0; i < 21; ++i) names[64 + i] = high[i];
+    const char* high[] = {"Damper Pedal On/Off",
+                          "Portamento On/Off",
+                          "Sustenuto On/Off",
+                          "Soft Pedal On/Off",
+                          "Legato Footswitch",
+                          "Hold 2",
+                          "Sound Variation",
+                          "Timbre",
+                          "Release Time",
+                          "Attack Time",
+                          "Brightness",
+                          "Sound 6",
+                          "Sound 7",
+                          "Sound 8",
+                          "Sound 9",
+                          "Sound 10",
+                          "General 5",
+                          "General 6",
+                          "General 7",
+                          "General 8",
+                          "Portamento Control"};
+    for (int i = 0; i < 21; ++i)
+        names[64 + i] = high[i];
     const char* effects[] = {"Effects 1 Depth", "Effects 2 Depth", "Effects 3 Depth",
                              "Effects 4 Depth", "Effects 5 Depth", "Data Entry +1",
                              "Data Entry -1",   "NRPN LSB",        "NRPN MSB",
                              "RPN LSB",         "RPN MSB"};
-    for (int i = 0; i < 11; ++i) names[91 + i] = effects[i];
+    for (int i = 0; i < 11; ++i)
+        names[91 + i] = effects[i];
     const char* modes[] = {"All Sound Off", "Reset All Controllers", "Local Control On/Off",
                            "All Notes Off", "Omni Mode Off",         "Omni Mode On",
                            "Mono Mode On",  "Poly Mode On"};
-    for (int i = 0; i < 8; ++i) names[120 + i] = modes[i];
+    for (int i = 0; i < 8; ++i)
+        names[120 + i] = modes[i];
     return names;
 }();
 
@@ -167,8 +193,8 @@ const char* ControllerName(int controller) {
 }
 
 const char* ChangeTypeName(int changeType) {
-    static const char* const names[] = {"Continuous", "Discrete",           "On/Off",
-                                        "Note",       "One Shot",           "One Shot and Value",
+    static const char* const names[] = {"Continuous",     "Discrete",   "On/Off",
+                                        "Note",           "One Shot",   "One Shot and Value",
                                         "Note and Value", "On/Off/Half"};
     if (changeType < 0 || changeType > 7) return "";
     return names[changeType];

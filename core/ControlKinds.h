@@ -63,8 +63,8 @@ struct TControlKind {
     uint16_t Default;
     uint8_t ChangeType;
     uint8_t WidthClass;
-    uint8_t ValueByte;   // 1: Data1 holds the value, 2: Data2
-    uint8_t PairedKind;  // 255: none
+    uint8_t ValueByte;     // 1: Data1 holds the value, 2: Data2
+    uint8_t PairedKind;    // 255: none
     uint8_t SortPriority;  // place among the controls at one tick, 0 first
 };
 

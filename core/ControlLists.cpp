@@ -54,7 +54,9 @@ TTrackEvent* TChannelList::Get(int channel, int kind) const {
     return channels_[channel]->Get(kind);
 }
 
-void TChannelList::Set(int channel, int kind, TTrackEvent* event) { Channel(channel).Set(kind, event); }
+void TChannelList::Set(int channel, int kind, TTrackEvent* event) {
+    Channel(channel).Set(kind, event);
+}
 
 void TChannelList::ClearAll() {
     for (auto& list : channels_)
@@ -73,7 +75,8 @@ TEventList* TEventLists::List(int index) const {
 }
 
 void TEventLists::FreeAll() {
-    for (auto& list : lists_) list.reset();
+    for (auto& list : lists_)
+        list.reset();
 }
 
 TEventList& TEventLists::listAt(int index) {
@@ -82,9 +85,13 @@ TEventList& TEventLists::listAt(int index) {
     return *list;
 }
 
-void TEventLists::AppendTo(int index, TTrackEvent* event) { listAt(index).Append(event); }
+void TEventLists::AppendTo(int index, TTrackEvent* event) {
+    listAt(index).Append(event);
+}
 
-void TEventLists::InsertSortedTo(int index, TTrackEvent* event) { listAt(index).InsertSorted(event); }
+void TEventLists::InsertSortedTo(int index, TTrackEvent* event) {
+    listAt(index).InsertSorted(event);
+}
 
 void BuildControlLists(const TEventList& source, TEventLists& target, int pressureNote) {
     target.FreeAll();

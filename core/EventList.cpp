@@ -86,7 +86,8 @@ void TEventList::Clear() {
     std::vector<TTrackEvent*> old;
     old.swap(items_);
     SelectedCount = 0;
-    for (TTrackEvent* event : old) EventRemoved(event);
+    for (TTrackEvent* event : old)
+        EventRemoved(event);
 }
 
 void TEventList::Exchange(int i, int j) {
@@ -98,7 +99,8 @@ void TEventList::Exchange(int i, int j) {
 void FreeEvents(TEventList& list) {
     std::vector<TTrackEvent*> events(list.begin(), list.end());
     list.Clear();
-    for (TTrackEvent* event : events) delete event;
+    for (TTrackEvent* event : events)
+        delete event;
 }
 
 // --- search -------------------------------------------------------------------------------
@@ -121,7 +123,8 @@ int TEventList::FindLast(int32_t time) const {
 
 int TEventList::FindAtOrBefore(int32_t time) const {
     int i = FindFirst(time);
-    while (i > 0 && items_[static_cast<size_t>(i)]->Time > time) --i;
+    while (i > 0 && items_[static_cast<size_t>(i)]->Time > time)
+        --i;
     return i;
 }
 
@@ -198,7 +201,8 @@ std::optional<std::string> TEventList::CheckOrder(const std::string& caption) co
 // --- selection ----------------------------------------------------------------------------
 
 void TEventList::ClearSelection() {
-    for (TTrackEvent* e : items_) e->SetSelected(false);
+    for (TTrackEvent* e : items_)
+        e->SetSelected(false);
     SelectedCount = 0;
 }
 
@@ -227,17 +231,19 @@ void TEventList::SelectOnly(TTrackEvent* event) {
 }
 
 void TEventList::SelectAllUncounted() {
-    for (TTrackEvent* e : items_) e->SetSelected(true);
+    for (TTrackEvent* e : items_)
+        e->SetSelected(true);
 }
 
 void TEventList::RecountSelection() {
-    SelectedCount = static_cast<int32_t>(
-        std::count_if(items_.begin(), items_.end(), [](const TTrackEvent* e) { return e->IsSelected(); }));
+    SelectedCount = static_cast<int32_t>(std::count_if(
+        items_.begin(), items_.end(), [](const TTrackEvent* e) { return e->IsSelected(); }));
 }
 
 void TEventList::ClearFlagBit(int bit) {
     const auto mask = static_cast<uint8_t>(~(1u << bit));
-    for (TTrackEvent* e : items_) e->Flags &= mask;
+    for (TTrackEvent* e : items_)
+        e->Flags &= mask;
 }
 
 // --- ranges -------------------------------------------------------------------------------
@@ -268,7 +274,8 @@ int TEventList::SelectForCopy(TTrackEvent* event, int32_t start, int32_t end) {
         const int32_t noteStart = event->NoteStart();
         if (noteStart < start || noteStart >= end) return 0;
         TTrackEvent* head = event;
-        if (!event->IsNoteOn() && event->IsNoteOff() && event->Partner && event->Partner->IsNoteOn())
+        if (!event->IsNoteOn() && event->IsNoteOff() && event->Partner &&
+            event->Partner->IsNoteOn())
             head = event->Partner;
         Select(event);
         Select(head);
@@ -331,15 +338,18 @@ int32_t RescaleValue(int32_t t, int oldResolution, int newResolution) {
     const int64_t whole = int64_t{t} / oldResolution * newResolution;
     const int64_t rest = int64_t{t} % oldResolution * newResolution;
     // Round half away from zero, as the fraction of a quarter is never negative in use.
-    const int64_t fraction = (rest >= 0 ? rest + oldResolution / 2 : rest - oldResolution / 2) /
-                             oldResolution;
+    const int64_t fraction =
+        (rest >= 0 ? rest + oldResolution / 2 : rest - oldResolution / 2) / oldResolution;
     const int64_t value = whole + fraction;
-    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
+    return value > INT32_MAX   ? INT32_MAX
+           : value < INT32_MIN ? INT32_MIN
+                               : static_cast<int32_t>(value);
 }
 
 void TEventList::RescaleTimes(int oldResolution, int newResolution) {
     if (oldResolution <= 0) return;
-    for (TTrackEvent* e : items_) e->Time = RescaleValue(e->Time, oldResolution, newResolution);
+    for (TTrackEvent* e : items_)
+        e->Time = RescaleValue(e->Time, oldResolution, newResolution);
 }
 
 int TEventList::RangeFlags(int32_t start, int32_t end) const {

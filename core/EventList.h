@@ -17,7 +17,9 @@ class TByteWriter;
 
 // Sets of event categories (bit n = TEventCategory n).
 using TCategorySet = uint16_t;
-constexpr TCategorySet CategoryBit(TEventCategory c) { return static_cast<TCategorySet>(1u << c); }
+constexpr TCategorySet CategoryBit(TEventCategory c) {
+    return static_cast<TCategorySet>(1u << c);
+}
 
 class TEventList {
 public:
@@ -111,7 +113,13 @@ public:
     // a device-name event for port.
     void WriteSelectedRange(TByteWriter& out, int32_t start, int port, int32_t end,
                             int32_t fineGrid = 0);
-    enum : int { mmSelectedOnly = 1, mmAddTime = 2, mmSetPort = 4, mmSetChannel = 8, mmResetCount = 16 };
+    enum : int {
+        mmSelectedOnly = 1,
+        mmAddTime = 2,
+        mmSetPort = 4,
+        mmSetChannel = 8,
+        mmResetCount = 16
+    };
     void ModifyAll(int mask, int32_t delta, int channel, int port);
     void RescaleTimes(int oldResolution, int newResolution);
     // 0 for an empty list; else 1 some event before start, 2 some in [start, end), 4 some after

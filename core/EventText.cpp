@@ -131,46 +131,64 @@ const char* manufacturerName(int id) {
     if (id >= 0x80) return "Unknown";
     if (id < 0x60) return names[id] ? names[id] : "";
     switch (id) {
-        case 0x7D: return "Educational";
-        case 0x7E: return "Universal Non-Realtime";
-        case 0x7F: return "Universal Realtime";
-        default: return "";
+        case 0x7D:
+            return "Educational";
+        case 0x7E:
+            return "Universal Non-Realtime";
+        case 0x7F:
+            return "Universal Realtime";
+        default:
+            return "";
     }
 }
 
 const char* gsEffectName(int low) {
     static const char* const names[16] = {
-        "GS Reverb Type",  "GS Reverb Depth",    "GS Reverb Pre-LPF",      "GS Reverb Level",
-        "GS Reverb Time",  "GS Reverb Delay",    "GS Reverb Chorus Level", nullptr,
-        "GS Chorus Type",  "GS Chorus Pre-LPF",  "GS Chorus Level",        "GS Chorus Feedback",
-        "GS Chorus Delay", "GS Chorus Rate",     "GS Chorus Depth",        "GS Chorus Ch Send"};
+        "GS Reverb Type",  "GS Reverb Depth",   "GS Reverb Pre-LPF",      "GS Reverb Level",
+        "GS Reverb Time",  "GS Reverb Delay",   "GS Reverb Chorus Level", nullptr,
+        "GS Chorus Type",  "GS Chorus Pre-LPF", "GS Chorus Level",        "GS Chorus Feedback",
+        "GS Chorus Delay", "GS Chorus Rate",    "GS Chorus Depth",        "GS Chorus Ch Send"};
     return names[low - 0x30];
 }
 
 const char* gsPartParameterName(int parameter) {
     switch (parameter) {
-        case 0x03: return "Pitch Bend";
-        case 0x14: return "Assign Mode";
-        case 0x15: return "Inst Type";
-        case 0x19: return "Volume";
-        case 0x1C: return "Random Pan";
-        case 0x30: return "Vibrato Rate";
-        case 0x31: return "Vibrato Depth";
-        case 0x32: return "Cutoff Freq";
-        case 0x33: return "Resonance";
-        case 0x34: return "Attack";
-        case 0x35: return "Delay";
-        case 0x36: return "Release";
-        case 0x37: return "Vibrato Delay";
-        case 0x40: return "Pitch";
-        default: return "Unknown";
+        case 0x03:
+            return "Pitch Bend";
+        case 0x14:
+            return "Assign Mode";
+        case 0x15:
+            return "Inst Type";
+        case 0x19:
+            return "Volume";
+        case 0x1C:
+            return "Random Pan";
+        case 0x30:
+            return "Vibrato Rate";
+        case 0x31:
+            return "Vibrato Depth";
+        case 0x32:
+            return "Cutoff Freq";
+        case 0x33:
+            return "Resonance";
+        case 0x34:
+            return "Attack";
+        case 0x35:
+            return "Delay";
+        case 0x36:
+            return "Release";
+        case 0x37:
+            return "Vibrato Delay";
+        case 0x40:
+            return "Pitch";
+        default:
+            return "Unknown";
     }
 }
 
 // A Roland GS data set (command 12 hex) to an address 40 xx xx.
 bool isGSDataSet(const TSysExEvent& e) {
-    return e.ByteAt(1) == 0x41 && e.ByteAt(3) == 0x42 && e.ByteAt(4) == 0x12 &&
-           e.SysExLength >= 9;
+    return e.ByteAt(1) == 0x41 && e.ByteAt(3) == 0x42 && e.ByteAt(4) == 0x12 && e.SysExLength >= 9;
 }
 
 std::string gsText(const TSysExEvent& e) {
@@ -197,20 +215,16 @@ bool gsChecksumFails(const TSysExEvent& e) {
     // Address and data run from byte 5 to the byte before the checksum; the message ends
     // with the checksum and F7.
     int sum = 0;
-    for (int i = 5; i < e.SysExLength - 1; ++i) sum += e.SysExData[i];
+    for (int i = 5; i < e.SysExLength - 1; ++i)
+        sum += e.SysExData[i];
     return e.ByteAt(e.SysExLength - 1) != (128 - sum % 128) % 128;
 }
 
 std::string universalRealtimeText(int subId) {
-    static const char* const names[9] = {nullptr,
-                                          "Midi Time Code",
-                                          "Midi Show Control",
-                                          "Notation Information",
-                                          "Device Control",
-                                          "Real Time MTC Cueing",
-                                          "Midi Machine Control",
-                                          "Midi Machine Control",
-                                          "Midi Tuning"};
+    static const char* const names[9] = {
+        nullptr,          "Midi Time Code",       "Midi Show Control",    "Notation Information",
+        "Device Control", "Real Time MTC Cueing", "Midi Machine Control", "Midi Machine Control",
+        "Midi Tuning"};
     return subId >= 1 && subId <= 8 ? std::string(" ") + names[subId] : std::string();
 }
 
@@ -220,13 +234,22 @@ const char* StatusName(uint8_t status) {
     static const char* const channelNames[7] = {
         "Note Off",       "Note On",          "Polyphonic Key Pressure", "Control Change",
         "Program Change", "Channel Pressure", "Pitch Wheel Change"};
-    static const char* const systemNames[16] = {
-        "System Exclusive", "Midi Time Code Quarter Frame", "Song Position Pointer",
-        "Song Select",      "Undefined",                    "Undefined",
-        "Tune Request",     "End of Exclusive",             "Timing Clock",
-        "Undefined",        "Start",                        "Continue",
-        "Stop",             "Undefined",                    "Active Sensing",
-        "Reset"};
+    static const char* const systemNames[16] = {"System Exclusive",
+                                                "Midi Time Code Quarter Frame",
+                                                "Song Position Pointer",
+                                                "Song Select",
+                                                "Undefined",
+                                                "Undefined",
+                                                "Tune Request",
+                                                "End of Exclusive",
+                                                "Timing Clock",
+                                                "Undefined",
+                                                "Start",
+                                                "Continue",
+                                                "Stop",
+                                                "Undefined",
+                                                "Active Sensing",
+                                                "Reset"};
     if (status < 0x80) return "Undefined";
     if (status < 0xF0) return channelNames[(status >> 4) - 8];
     return systemNames[status - 0xF0];
@@ -234,31 +257,51 @@ const char* StatusName(uint8_t status) {
 
 std::string MetaTypeName(uint8_t type) {
     switch (type) {
-        case mtSequenceNumber: return "Sequence Number";
-        case mtText: return "Text";
-        case mtCopyright: return "Copyright";
-        case mtTrackName: return "Sequence/Track Name";
-        case mtInstrument: return "Instrument";
-        case mtLyric: return "Lyric";
-        case mtMarker: return "Marker";
-        case mtCuePoint: return "Cue Point";
-        case mtProgramName: return "Program Name";
-        case mtDeviceName: return "Device Name";
-        case mtChannelPrefix: return "IMA Channeel Prefix";
-        case mtPort: return "CW Rogue Port";
-        case mtEndOfTrack: return "End of Track";
-        case mtTempo: return "Tempo";
-        case mtSmpteOffset: return "SMPTE Offset";
-        case mtTimeSignature: return "Time Signature";
-        case mtKeySignature: return "Key Signature";
-        case mtSequencerSpecific: return "Proprietary";
+        case mtSequenceNumber:
+            return "Sequence Number";
+        case mtText:
+            return "Text";
+        case mtCopyright:
+            return "Copyright";
+        case mtTrackName:
+            return "Sequence/Track Name";
+        case mtInstrument:
+            return "Instrument";
+        case mtLyric:
+            return "Lyric";
+        case mtMarker:
+            return "Marker";
+        case mtCuePoint:
+            return "Cue Point";
+        case mtProgramName:
+            return "Program Name";
+        case mtDeviceName:
+            return "Device Name";
+        case mtChannelPrefix:
+            return "IMA Channeel Prefix";
+        case mtPort:
+            return "CW Rogue Port";
+        case mtEndOfTrack:
+            return "End of Track";
+        case mtTempo:
+            return "Tempo";
+        case mtSmpteOffset:
+            return "SMPTE Offset";
+        case mtTimeSignature:
+            return "Time Signature";
+        case mtKeySignature:
+            return "Key Signature";
+        case mtSequencerSpecific:
+            return "Proprietary";
         default:
             return type < 0x80 ? "Unknown" + std::to_string(type)
                                : "Illegal Type " + std::to_string(type);
     }
 }
 
-std::string TTrackEvent::StatusName() const { return cadenzo::StatusName(Status); }
+std::string TTrackEvent::StatusName() const {
+    return cadenzo::StatusName(Status);
+}
 
 std::string TTrackEvent::ControlValueText(const TMidiEnvironment& env) const {
     const TDisplaySettings& display = env.Display;
@@ -284,16 +327,20 @@ std::string TTrackEvent::Description(const TMidiEnvironment& env) const {
 std::string TMetaEvent::Description(const TMidiEnvironment&) const {
     std::string text = MetaTypeName(MetaType) + " ";
     switch (MetaType) {
-        case mtChannelPrefix: return text + std::to_string(MetaData[0] + 1);
-        case mtPort: return text + std::to_string(MetaData[0]);
+        case mtChannelPrefix:
+            return text + std::to_string(MetaData[0] + 1);
+        case mtPort:
+            return text + std::to_string(MetaData[0]);
         case mtTempo: {
             const uint32_t us = MetaValue() & 0xFFFFFF;
             return text + format("%.4g BPM", us ? 60000000.0 / us : 0.0);
         }
-        case mtTimeSignature: return text + TimeSignatureText(*this);
+        case mtTimeSignature:
+            return text + TimeSignatureText(*this);
         case mtKeySignature:
             return text + keySignatureText(static_cast<int8_t>(MetaData[1]), MetaData[0]);
-        default: return text;
+        default:
+            return text;
     }
 }
 
@@ -302,16 +349,20 @@ std::string TMetaEvent::DataText(const TMidiEnvironment&) const {
         case mtSequenceNumber:
         case mtChannelPrefix:
         case mtPort:
-        case mtTempo: return format("$%x", MetaValue());
+        case mtTempo:
+            return format("$%x", MetaValue());
         case mtSmpteOffset: {
             std::string text;
-            for (int i = 4; i >= 0; --i) text += format("$%x ", MetaData[i]);
+            for (int i = 4; i >= 0; --i)
+                text += format("$%x ", MetaData[i]);
             return text;
         }
         case mtTimeSignature:
             return format("$%x $%x $%x $%x", MetaData[3], MetaData[2], MetaData[1], MetaData[0]);
-        case mtKeySignature: return format("$%x $%x", MetaData[1], MetaData[0]);
-        default: return {};
+        case mtKeySignature:
+            return format("$%x $%x", MetaData[1], MetaData[0]);
+        default:
+            return {};
     }
 }
 
@@ -319,7 +370,8 @@ std::string TStringEvent::DataText(const TMidiEnvironment& env) const {
     if (MetaType == mtDeviceName) return DeviceNameText(env);
     if (MetaType != mtSequencerSpecific) return Text;
     std::string text;
-    for (char c : Text) text += format("$%02x ", static_cast<uint8_t>(c));
+    for (char c : Text)
+        text += format("$%02x ", static_cast<uint8_t>(c));
     return text;
 }
 
@@ -352,8 +404,11 @@ std::string TSysExEvent::Description(const TMidiEnvironment& env) const {
         case 0x7E:
             if (IsGMReset()) text = "GM Level 1 Reset";
             break;
-        case 0x7F: text += universalRealtimeText(ByteAt(3)); break;
-        default: break;
+        case 0x7F:
+            text += universalRealtimeText(ByteAt(3));
+            break;
+        default:
+            break;
     }
     return text;
 }

@@ -10,7 +10,9 @@
 namespace cadenzo {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) { throw EMidiReadError(text); }
+[[noreturn]] void fail(const std::string& text) {
+    throw EMidiReadError(text);
+}
 
 uint8_t readDataByte(TByteReader& in) {
     // A data byte with its top bit set is taken as 0; the byte is used up all the same.
@@ -48,28 +50,39 @@ std::unique_ptr<TTrackEvent> readSysEx(TByteReader& in) {
 // The number of data bytes the fixed-layout types define.
 size_t definedLength(uint8_t type) {
     switch (type) {
-        case mtSequenceNumber: return 2;
+        case mtSequenceNumber:
+            return 2;
         case mtChannelPrefix:
-        case mtPort: return 1;
-        case mtEndOfTrack: return 0;
-        case mtTempo: return 3;
-        case mtTimeSignature: return 4;
-        case mtKeySignature: return 2;
-        default: return 5;
+        case mtPort:
+            return 1;
+        case mtEndOfTrack:
+            return 0;
+        case mtTempo:
+            return 3;
+        case mtTimeSignature:
+            return 4;
+        case mtKeySignature:
+            return 2;
+        default:
+            return 5;
     }
 }
 
 std::unique_ptr<TMetaEvent> newFixedMeta(uint8_t type) {
     switch (type) {
-        case mtTempo: return std::make_unique<TTempoEvent>();
-        case mtTimeSignature: return std::make_unique<TMetroEvent>();
+        case mtTempo:
+            return std::make_unique<TTempoEvent>();
+        case mtTimeSignature:
+            return std::make_unique<TMetroEvent>();
         case mtSequenceNumber:
         case mtChannelPrefix:
         case mtPort:
         case mtEndOfTrack:
         case mtSmpteOffset:
-        case mtKeySignature: return std::make_unique<TMetaEvent>();
-        default: return nullptr;
+        case mtKeySignature:
+            return std::make_unique<TMetaEvent>();
+        default:
+            return nullptr;
     }
 }
 
@@ -126,7 +139,8 @@ void ReadTrackChunk(TEventSink& sink, TByteReader& in, const TMidiEnvironment& e
     sink.Reserve(static_cast<int>(available / 3));
     int32_t time = 0;
     uint8_t runningStatus = 0;
-    while (in.Position() < end) sink.Take(ReadEvent(in, time, runningStatus, env));
+    while (in.Position() < end)
+        sink.Take(ReadEvent(in, time, runningStatus, env));
     if (in.Position() != end)
         fail("Read Error: Invalid Track Length:" + std::to_string(in.Position() - end));
 }
@@ -202,7 +216,8 @@ TMidiFile TMidiFile::Read(std::span<const uint8_t> bytes, const TMidiEnvironment
     TByteReader in(bytes);
     const TMidiHeader header = ReadHeader(in);
     if (header.Format > 1)
-        fail("Format " + std::to_string(header.Format) + " file: Orvane only supports type 0 files");
+        fail("Format " + std::to_string(header.Format) +
+             " file: Orvane only supports type 0 files");
     TMidiFile file;
     file.Format = header.Format;
     file.Division = header.Division;
@@ -219,7 +234,8 @@ TMidiFile TMidiFile::Read(std::span<const uint8_t> bytes, const TMidiEnvironment
 std::vector<uint8_t> TMidiFile::Write() const {
     TByteWriter out;
     WriteHeader(out, {Format, static_cast<uint16_t>(Tracks.size()), Division});
-    for (const auto& track : Tracks) WriteTrackChunk(*track, out, 0);
+    for (const auto& track : Tracks)
+        WriteTrackChunk(*track, out, 0);
     return out.TakeBytes();
 }
 

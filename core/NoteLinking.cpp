@@ -20,10 +20,14 @@ constexpr int kMaxWalk = 1 << 20;  // bound on link walks, against damaged links
 int pedalSlot(const TTrackEvent& e) {
     if ((e.Status & 0xF0) != 0xB0) return -1;
     switch (e.Data1) {
-        case 64: return 128;
-        case 66: return 129;
-        case 69: return 130;
-        default: return -1;
+        case 64:
+            return 128;
+        case 66:
+            return 129;
+        case 69:
+            return 130;
+        default:
+            return -1;
     }
 }
 
@@ -133,7 +137,8 @@ void BuildNoteLists(TEventList& source, TEventLists& target) {
         }
         if (!linker.Visit(e, state)) break;
         if (e->IsNoteOn()) {
-            for (TTrackEvent* portamento : waitingPortamento) insertAfter(e, portamento);
+            for (TTrackEvent* portamento : waitingPortamento)
+                insertAfter(e, portamento);
             waitingPortamento.clear();
             target.AppendTo(e->Data1, e);
         }

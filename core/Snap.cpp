@@ -49,7 +49,8 @@ void TSnap::SaveTo(TByteWriter& out) const {
     out.WriteByte(Enabled);
     out.WriteLittleEndian32(0);
     out.WriteLittleEndian32(static_cast<uint32_t>(positions_.size()));
-    for (int32_t p : positions_) out.WriteLittleEndian32(static_cast<uint32_t>(p));
+    for (int32_t p : positions_)
+        out.WriteLittleEndian32(static_cast<uint32_t>(p));
 }
 
 void TSnap::LoadFrom(TByteReader& in) {
@@ -69,7 +70,8 @@ void TSnap::LoadFrom(TByteReader& in) {
     if (count < 0 || static_cast<size_t>(count) > in.Remaining() / 4)
         throw EMidiReadError("Read Error");
     read.positions_.resize(static_cast<size_t>(count));
-    for (int32_t& p : read.positions_) p = static_cast<int32_t>(in.ReadLittleEndian32());
+    for (int32_t& p : read.positions_)
+        p = static_cast<int32_t>(in.ReadLittleEndian32());
     std::sort(read.positions_.begin(), read.positions_.end());
     *this = std::move(read);
 }
@@ -90,9 +92,14 @@ int32_t TSnap::SnapTime(int32_t time, int32_t base, int32_t& step, int ticksPerQ
             if (Triplets && Interval != siClock) s = s * 2 / 3;
             break;
         }
-        case siMeasure: s = measureLength; break;
-        case siCustom: return time;
-        default: s = 1; break;
+        case siMeasure:
+            s = measureLength;
+            break;
+        case siCustom:
+            return time;
+        default:
+            s = 1;
+            break;
     }
     // A grid step of 0 (a tiny resolution) would divide by zero: the finest grid is one tick.
     if (s < 1) s = 1;

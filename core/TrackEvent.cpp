@@ -17,7 +17,9 @@ void writeDelta(TByteWriter& out, int32_t time, int32_t& lastTime) {
     lastTime = time;
 }
 
-bool hasOneDataByte(uint8_t status) { return status >= 0xC0 && status <= 0xDF; }
+bool hasOneDataByte(uint8_t status) {
+    return status >= 0xC0 && status <= 0xDF;
+}
 
 }  // namespace
 
@@ -49,7 +51,9 @@ void TTrackEvent::SetChannel(int channel) {
     Status = static_cast<uint8_t>((Status & 0xF0) | (channel & 0x0F));
 }
 
-int TTrackEvent::GetChannel() const { return Status & 0x0F; }
+int TTrackEvent::GetChannel() const {
+    return Status & 0x0F;
+}
 
 void TTrackEvent::Assign(const TTrackEvent& source) {
     const uint8_t count = Flags & efRefCountMask;
@@ -94,11 +98,16 @@ bool TTrackEvent::IsEndOfTrack() const {
 
 int TTrackEvent::NoteClass() const {
     switch (Status & 0xF0) {
-        case 0x80: return 1;
-        case 0x90: return Data2 > 0 ? 0 : 2;
-        case 0xA0: return 3;
-        case 0xB0: return Data1 == 84 ? 4 : 5;
-        default: return 5;
+        case 0x80:
+            return 1;
+        case 0x90:
+            return Data2 > 0 ? 0 : 2;
+        case 0xA0:
+            return 3;
+        case 0xB0:
+            return Data1 == 84 ? 4 : 5;
+        default:
+            return 5;
     }
 }
 
@@ -144,18 +153,25 @@ int TTrackEvent::ValueCenter() const {
 TEventCategory TTrackEvent::Category() const {
     if (IsMeta()) {
         switch (static_cast<const TMetaEvent*>(this)->MetaType) {
-            case mtTimeSignature: return catTimeSignature;
-            case mtTempo: return catTempo;
+            case mtTimeSignature:
+                return catTimeSignature;
+            case mtTempo:
+                return catTempo;
             case mtSequenceNumber:
             case mtCopyright:
             case mtTrackName:
             case mtInstrument:
-            case mtProgramName: return catHeaderText;
+            case mtProgramName:
+                return catHeaderText;
             case mtDeviceName:
-            case mtPort: return catPortBinding;
-            case mtChannelPrefix: return catChannelPrefix;
-            case mtEndOfTrack: return catEndOfTrack;
-            default: return catOther;
+            case mtPort:
+                return catPortBinding;
+            case mtChannelPrefix:
+                return catChannelPrefix;
+            case mtEndOfTrack:
+                return catEndOfTrack;
+            default:
+                return catOther;
         }
     }
     if (IsSysEx()) return catSysEx;
@@ -173,7 +189,8 @@ int32_t TTrackEvent::NoteStart() const {
     // The chain runs from the note-on through its key pressure to its note-off; guard
     // against a ring or a broken chain by never walking further than a note could reach.
     int steps = 0;
-    for (const TTrackEvent* e = RingNext; e && e != this && steps < 1 << 16; e = e->RingNext, ++steps)
+    for (const TTrackEvent* e = RingNext; e && e != this && steps < 1 << 16;
+         e = e->RingNext, ++steps)
         if (e->IsNoteOn()) return e->Time;
     if (Partner && Partner->IsNoteOn() && IsNoteOff()) return Partner->Time;
     return Time;
@@ -218,7 +235,8 @@ void TMetaEvent::WriteTo(TByteWriter& out, int32_t& lastTime, uint8_t&,
     out.WriteByte(MetaType);
     const int length = MetaLength < 5 ? MetaLength : 5;
     out.WriteVarLen(static_cast<uint32_t>(length));
-    for (int i = length - 1; i >= 0; --i) out.WriteByte(MetaData[i]);
+    for (int i = length - 1; i >= 0; --i)
+        out.WriteByte(MetaData[i]);
 }
 
 bool TMetaEvent::IsMarked() const {
@@ -231,13 +249,15 @@ uint32_t TMetaEvent::MetaValue() const {
 }
 
 void TMetaEvent::SetMetaValue(uint32_t value) {
-    for (int i = 0; i < 4; ++i) MetaData[i] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        MetaData[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 void TMetaEvent::SetFileData(std::span<const uint8_t> bytes) {
     std::memset(MetaData, 0, sizeof MetaData);
     const size_t n = bytes.size() < 5 ? bytes.size() : 5;
-    for (size_t i = 0; i < n; ++i) MetaData[n - 1 - i] = bytes[i];
+    for (size_t i = 0; i < n; ++i)
+        MetaData[n - 1 - i] = bytes[i];
     MetaLength = static_cast<uint8_t>(n);
 }
 
@@ -352,11 +372,17 @@ void TMetroEvent::Assign(const TTrackEvent& source) {
     }
 }
 
-std::string TMetroEvent::EditText() const { return TimeSignatureText(*this); }
+std::string TMetroEvent::EditText() const {
+    return TimeSignatureText(*this);
+}
 
-int32_t TMetroEvent::NoteValue() const { return NoteValueOfPower(DenominatorPower()); }
+int32_t TMetroEvent::NoteValue() const {
+    return NoteValueOfPower(DenominatorPower());
+}
 
-int32_t NoteValueOfPower(int power) { return int32_t{1} << (power < 30 ? power : 30); }
+int32_t NoteValueOfPower(int power) {
+    return int32_t{1} << (power < 30 ? power : 30);
+}
 
 std::string TimeSignatureText(const TMetaEvent& event) {
     return std::to_string(event.MetaData[3]) + "/" +
@@ -365,7 +391,8 @@ std::string TimeSignatureText(const TMetaEvent& event) {
 
 void TMetroEvent::SetDenominator(int n) {
     int power = 0;
-    while (power < 7 && (1 << power) < n) ++power;
+    while (power < 7 && (1 << power) < n)
+        ++power;
     MetaData[2] = static_cast<uint8_t>(power);
     Denominator = 1 << power;
 }
@@ -410,7 +437,9 @@ TSysExEvent::TSysExEvent(std::span<const uint8_t> bytes, int32_t time) {
     SetData(bytes);
 }
 
-TSysExEvent::~TSysExEvent() { FreeData(); }
+TSysExEvent::~TSysExEvent() {
+    FreeData();
+}
 
 std::unique_ptr<TTrackEvent> TSysExEvent::NewOfSameClass() const {
     return std::make_unique<TSysExEvent>();
@@ -432,8 +461,8 @@ const TSysExEvent& TSysExEvent::GMReset() {
 }
 
 const TSysExEvent& TSysExEvent::GSReset() {
-    static const TSysExEvent& e = sharedTemplate(
-        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
+    static const TSysExEvent& e =
+        sharedTemplate({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
     return e;
 }
 
@@ -510,8 +539,8 @@ bool TSysExEvent::MatchesMasked(std::span<const uint8_t> templ, std::span<const 
                                 int count) const {
     if (count > SysExLength + 1 || count > static_cast<int>(templ.size())) return false;
     for (int i = 0; i < count; ++i) {
-        const bool skipped = i < 104 && static_cast<size_t>(i / 8) < mask.size() &&
-                             ((mask[i / 8] >> (i % 8)) & 1);
+        const bool skipped =
+            i < 104 && static_cast<size_t>(i / 8) < mask.size() && ((mask[i / 8] >> (i % 8)) & 1);
         if (!skipped && templ[i] != SysExData[i]) return false;
     }
     return true;
@@ -552,7 +581,8 @@ void TSysExEvent::SaveToFile(const std::string& path) const {
 void TSysExEvent::LoadFromFile(const std::string& path) {
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
     if (bytes.empty() || bytes[0] != 0xF0)
-        throw ECadenzoError("\"" + path + "\" is not a system-exclusive file (it must begin with F0)");
+        throw ECadenzoError("\"" + path +
+                            "\" is not a system-exclusive file (it must begin with F0)");
     SetData(bytes);
 }
 
@@ -571,9 +601,12 @@ namespace {
 // Meta events first, then system exclusive, then channel messages.
 int kindOrder(const TTrackEvent& e) {
     switch (e.Kind()) {
-        case ekMeta: return 0;
-        case ekSysEx: return 1;
-        default: return 2;
+        case ekMeta:
+            return 0;
+        case ekSysEx:
+            return 1;
+        default:
+            return 2;
     }
 }
 
@@ -634,7 +667,8 @@ bool SortsAfter(const TTrackEvent& a, const TTrackEvent& b, const TMidiEnvironme
         case ekSysEx:
             return sysExSortsAfter(static_cast<const TSysExEvent&>(a),
                                    static_cast<const TSysExEvent&>(b), env);
-        default: return channelMessageSortsAfter(a, b);
+        default:
+            return channelMessageSortsAfter(a, b);
     }
 }
 
@@ -656,8 +690,7 @@ bool IsTrackSetting(const TTrackEvent& event) {
            static_cast<uint8_t>(text->Text[1]) == 0x9A;
 }
 
-bool ReadTrackSetting(const TTrackEvent& event, TTrackSettingKind kind,
-                      std::string_view& payload) {
+bool ReadTrackSetting(const TTrackEvent& event, TTrackSettingKind kind, std::string_view& payload) {
     if (!IsTrackSetting(event)) return false;
     const std::string& text = static_cast<const TStringEvent&>(event).Text;
     if (static_cast<uint8_t>(text[2]) != kind) return false;

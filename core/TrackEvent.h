@@ -175,8 +175,8 @@ private:
 class TMetaEvent : public TTrackEvent {
 public:
     uint8_t MetaType = 0;
-    uint8_t MetaLength = 0;   // number of data bytes
-    int16_t MetaChannel = -1; // the channel the event is shown on; -1: none
+    uint8_t MetaLength = 0;    // number of data bytes
+    int16_t MetaChannel = -1;  // the channel the event is shown on; -1: none
     uint8_t MetaData[5] = {};
 
     TMetaEvent() { Status = 0xFF; }

@@ -8,11 +8,14 @@ namespace {
 
 const char* const sharpNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
                                     "F#", "G",  "G#", "A",  "A#", "B"};
-const char* const flatNames[12] = {"C",  "Db", "D",  "Eb", "E",  "F",
-                                   "Gb", "G",  "Ab", "A",  "Bb", "B"};
+const char* const flatNames[12] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
 
-int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-int floorMod(int a, int b) { return a - floorDiv(a, b) * b; }
+int floorDiv(int a, int b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+int floorMod(int a, int b) {
+    return a - floorDiv(a, b) * b;
+}
 
 std::string hexText(int value) {
     char buffer[16];
@@ -20,7 +23,9 @@ std::string hexText(int value) {
     return buffer;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -66,18 +71,24 @@ uint8_t TDisplaySettings::styleOf(int displayKind) const {
 std::string TDisplaySettings::FormatValue(int displayKind, int value) const {
     if (value < 0) return {};
     switch (styleOf(displayKind)) {
-        case vsDecimalPlusOne: return std::to_string(static_cast<int64_t>(value) + 1);
-        case vsHexadecimal: return hexText(value);
-        default: return std::to_string(value);
+        case vsDecimalPlusOne:
+            return std::to_string(static_cast<int64_t>(value) + 1);
+        case vsHexadecimal:
+            return hexText(value);
+        default:
+            return std::to_string(value);
     }
 }
 
 std::string TDisplaySettings::FormatCenteredValue(int displayKind, int value, int center) const {
     if (value < 0) return {};
     switch (styleOf(displayKind)) {
-        case vsDecimalPlusOne: return std::to_string(value - center + 1);
-        case vsHexadecimal: return hexText(value);
-        default: return std::to_string(value - center);
+        case vsDecimalPlusOne:
+            return std::to_string(value - center + 1);
+        case vsHexadecimal:
+            return hexText(value);
+        default:
+            return std::to_string(value - center);
     }
 }
 
@@ -87,29 +98,35 @@ int TDisplaySettings::ParseValue(int displayKind, std::string_view text) const {
     return styleOf(displayKind) == vsDecimalPlusOne ? n - 1 : n;
 }
 
-int TDisplaySettings::ParseCenteredValue(int displayKind, std::string_view text,
-                                         int center) const {
+int TDisplaySettings::ParseCenteredValue(int displayKind, std::string_view text, int center) const {
     int n = 0;
     if (!ParseInteger(text, n)) return -1;
     switch (styleOf(displayKind)) {
-        case vsDecimalPlusOne: return center + n - 1;
-        case vsHexadecimal: return n;
-        default: return center + n;
+        case vsDecimalPlusOne:
+            return center + n - 1;
+        case vsHexadecimal:
+            return n;
+        default:
+            return center + n;
     }
 }
 
-std::string TDisplaySettings::ChannelText(int channel) const { return FormatValue(1, channel); }
+std::string TDisplaySettings::ChannelText(int channel) const {
+    return FormatValue(1, channel);
+}
 
 bool ParseInteger(std::string_view text, int& value) {
     size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     int radix = 10;
     if (i < text.size() && text[i] == '$') {
         radix = 16;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         radix = 16;
         i += 2;
     }
@@ -140,8 +157,10 @@ bool ParseInteger(std::string_view text, int& value) {
 }
 
 bool ParseTrimmed(std::string_view text, int& value) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
     int n = 0;
     if (!ParseInteger(text, n)) return false;
     value = n;

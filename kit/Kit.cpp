@@ -11,19 +11,57 @@ namespace {
 constexpr size_t kHeaderSize = 13;
 constexpr size_t kRowSize = 16;
 
-const char* const gmDrumNames[] = {
-    "Acoustic Bass Drum", "Bass Drum 1",    "Side Stick",     "Acoustic Snare", "Hand Clap",
-    "Electric Snare",     "Low Floor Tom",  "Closed Hi Hat",  "High Floor Tom", "Pedal Hi Hat",
-    "Low Tom",            "Open Hi Hat",    "Low-Mid Tom",    "Hi-Mid Tom",     "Crash Cymbal 1",
-    "High Tom",           "Ride Cymbal 1",  "Chinese Cymbal", "Ride Bell",      "Tambourine",
-    "Splash Cymbal",      "Cowbell",        "Crash Cymbal 2", "Vibraslap",      "Ride Cymbal 2",
-    "Hi Bongo",           "Low Bongo",      "Mute Hi Conga",  "Open Hi Conga",  "Low Conga",
-    "High Timbale",       "Low Timbale",    "High Agogo",     "Low Agogo",      "Cabasa",
-    "Maracas",            "Short Whistle",  "Long Whistle",   "Short Guiro",    "Long Guiro",
-    "Claves",             "Hi Wood Block",  "Low Wood Block", "Mute Cuica",     "Open Cuica",
-    "Mute Triangle",      "Open Triangle"};
+const char* const gmDrumNames[] = {"Acoustic Bass Drum",
+                                   "Bass Drum 1",
+                                   "Side Stick",
+                                   "Acoustic Snare",
+                                   "Hand Clap",
+                                   "Electric Snare",
+                                   "Low Floor Tom",
+                                   "Closed Hi Hat",
+                                   "High Floor Tom",
+                                   "Pedal Hi Hat",
+                                   "Low Tom",
+                                   "Open Hi Hat",
+                                   "Low-Mid Tom",
+                                   "Hi-Mid Tom",
+                                   "Crash Cymbal 1",
+                                   "High Tom",
+                                   "Ride Cymbal 1",
+                                   "Chinese Cymbal",
+                                   "Ride Bell",
+                                   "Tambourine",
+                                   "Splash Cymbal",
+                                   "Cowbell",
+                                   "Crash Cymbal 2",
+                                   "Vibraslap",
+                                   "Ride Cymbal 2",
+                                   "Hi Bongo",
+                                   "Low Bongo",
+                                   "Mute Hi Conga",
+                                   "Open Hi Conga",
+                                   "Low Conga",
+                                   "High Timbale",
+                                   "Low Timbale",
+                                   "High Agogo",
+                                   "Low Agogo",
+                                   "Cabasa",
+                                   "Maracas",
+                                   "Short Whistle",
+                                   "Long Whistle",
+                                   "Short Guiro",
+                                   "Long Guiro",
+                                   "Claves",
+                                   "Hi Wood Block",
+                                   "Low Wood Block",
+                                   "Mute Cuica",
+                                   "Open Cuica",
+                                   "Mute Triangle",
+                                   "Open Triangle"};
 
-[[noreturn]] void kitError(const std::string& text) { throw EKitReadError(text); }
+[[noreturn]] void kitError(const std::string& text) {
+    throw EKitReadError(text);
+}
 
 }  // namespace
 
@@ -34,19 +72,28 @@ const char* GMDrumName(int note) {
 std::string ControlKindName(int kind) {
     if (kind >= 0 && kind < 128) return ControllerName(kind);
     switch (kind) {
-        case ckKeyPressure: return StatusName(0xA0);
-        case ckProgramChange: return StatusName(0xC0);
-        case ckChannelPressure: return StatusName(0xD0);
-        case ckPitchBend: return StatusName(0xE0);
-        default: return {};
+        case ckKeyPressure:
+            return StatusName(0xA0);
+        case ckProgramChange:
+            return StatusName(0xC0);
+        case ckChannelPressure:
+            return StatusName(0xD0);
+        case ckPitchBend:
+            return StatusName(0xE0);
+        default:
+            return {};
     }
 }
 
 // --- rows as shown ------------------------------------------------------------------------
 
-int TKit::RowCount() const { return static_cast<int>(rows_.size() + shownExtra_.size()); }
+int TKit::RowCount() const {
+    return static_cast<int>(rows_.size() + shownExtra_.size());
+}
 
-int TKit::storedIndex(int row) const { return TopToBottom ? row : RowCount() - 1 - row; }
+int TKit::storedIndex(int row) const {
+    return TopToBottom ? row : RowCount() - 1 - row;
+}
 
 TKitRow TKit::Row(int row) const {
     const int i = storedIndex(row);
@@ -55,9 +102,13 @@ TKitRow TKit::Row(int row) const {
     return index < rows_.size() ? rows_[index] : shownExtra_[index - rows_.size()];
 }
 
-int TKit::RowValue(int row) const { return Row(row).Value; }
+int TKit::RowValue(int row) const {
+    return Row(row).Value;
+}
 
-std::string TKit::RowName(int row) const { return Row(row).Name; }
+std::string TKit::RowName(int row) const {
+    return Row(row).Name;
+}
 
 int TKit::RowOfValue(int value) const {
     int stored = -1;
@@ -107,7 +158,9 @@ void TKit::AddRow(TKitRow row) {
     rebuildLookup();
 }
 
-void TKit::Clear() { SetRows({}); }
+void TKit::Clear() {
+    SetRows({});
+}
 
 void TKit::CopyFrom(const TKit& other) {
     Type = other.Type;
@@ -119,13 +172,15 @@ void TKit::rebuildLookup() {
     lookup_.fill(-1);
     for (size_t i = 0; i < rows_.size(); ++i) {
         const int value = rows_[i].Value;
-        if (value >= 0 && value < static_cast<int>(lookup_.size())) lookup_[value] = static_cast<int>(i);
+        if (value >= 0 && value < static_cast<int>(lookup_.size()))
+            lookup_[value] = static_cast<int>(i);
     }
     // Values come from files and may be anything: differences are taken in 64 bits.
     auto step = [this](size_t i) { return int64_t{rows_[i].Value} - rows_[i - 1].Value; };
     linear_ = rows_.size() >= 2 && (step(1) == 1 || step(1) == -1);
     direction_ = linear_ ? static_cast<int>(step(1)) : 0;
-    for (size_t i = 2; linear_ && i < rows_.size(); ++i) linear_ = step(i) == direction_;
+    for (size_t i = 2; linear_ && i < rows_.size(); ++i)
+        linear_ = step(i) == direction_;
     rebuildShown();
 }
 
@@ -134,7 +189,8 @@ void TKit::rebuildLookup() {
 int TKit::ChangeTypeOf(int value) const {
     const int row = value >= 0 && value < 134 ? lookup_[value] : -1;
     if (row >= 0) return rows_[static_cast<size_t>(row)].ChangeType;
-    return value >= 0 && value < ControlKindCount ? ControlKindInfo(value).ChangeType : int{ctContinuous};
+    return value >= 0 && value < ControlKindCount ? ControlKindInfo(value).ChangeType
+                                                  : int{ctContinuous};
 }
 
 int TKit::DefaultOf(int value) const {
@@ -156,7 +212,8 @@ std::vector<uint8_t> TKit::Save() const {
     out.WriteBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("SQ2K"), 4));
     out.WriteByte(Type);
     out.WriteByte(Flags);
-    for (int i = 0; i < 3; ++i) out.WriteByte(0);
+    for (int i = 0; i < 3; ++i)
+        out.WriteByte(0);
     out.WriteLittleEndian32(static_cast<uint32_t>(rows_.size()));
     for (const TKitRow& row : rows_) {
         out.WriteLittleEndian32(row.Background);
@@ -185,8 +242,7 @@ void TKit::Load(std::span<const uint8_t> bytes) {
     // Every row takes at least its record and a name length: a count the file cannot hold is
     // rejected before anything is allocated.
     if (count < 0 || static_cast<uint64_t>(count) * (kRowSize + 4) > in.Remaining())
-        kitError("The kit file announces " + std::to_string(count) +
-                 " rows but cannot hold them");
+        kitError("The kit file announces " + std::to_string(count) + " rows but cannot hold them");
     std::vector<TKitRow> rows(static_cast<size_t>(count));
     for (TKitRow& row : rows) {
         row.Background = in.ReadLittleEndian32();

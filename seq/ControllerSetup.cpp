@@ -15,15 +15,20 @@ namespace {
 const std::array<int, ControlKindCount>& setupOrder() {
     static const std::array<int, ControlKindCount> order = [] {
         std::array<int, ControlKindCount> o{};
-        for (int kind = 0; kind < ControlKindCount; ++kind) o[ControlKindInfo(kind).SortPriority] = kind;
+        for (int kind = 0; kind < ControlKindCount; ++kind)
+            o[ControlKindInfo(kind).SortPriority] = kind;
         return o;
     }();
     return order;
 }
 
-bool isParameterNumber(int kind) { return kind == 6 || kind == 38 || (kind >= 96 && kind <= 101); }
+bool isParameterNumber(int kind) {
+    return kind == 6 || kind == 38 || (kind >= 96 && kind <= 101);
+}
 
-int maxValueOf(int slot) { return slot == ckPitchBend ? 16383 : 127; }
+int maxValueOf(int slot) {
+    return slot == ckPitchBend ? 16383 : 127;
+}
 
 }  // namespace
 
@@ -55,7 +60,8 @@ void TMidiSeq::SetSetupValue(TTrack& track, int slot, int value) {
                            !last->Records.empty() && last->Records.front()->Slot == slot &&
                            last->Records.front()->Track == &primary;
     const int mode = commandPending_ ? amLast : amLastAny;
-    if (!continues) AddSetupRecord(ukControlChange, commandPending_ ? amLast : amNew, slot, current, &primary);
+    if (!continues)
+        AddSetupRecord(ukControlChange, commandPending_ ? amLast : amNew, slot, current, &primary);
     primary.PatchPending = true;
     Modified = true;
 
@@ -64,7 +70,8 @@ void TMidiSeq::SetSetupValue(TTrack& track, int slot, int value) {
         if (value < 0) return;
         // The new event stands where the setup order puts it: at the last setup event before
         // it, or at the start (for a Delayed track just before its first note).
-        int32_t tick = primary.TrackType == ttDelayed ? std::max(0, primary.FirstNoteTime() - 1) : 0;
+        int32_t tick =
+            primary.TrackType == ttDelayed ? std::max(0, primary.FirstNoteTime() - 1) : 0;
         for (int kind : setupOrder()) {
             if (kind == slot) break;
             if (IsParameterSlot(primary.Port, kind)) continue;
@@ -193,17 +200,21 @@ int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start) {
     std::vector<TTrack*> group;
     for (int i = 1; i < TrackCount(); ++i) {
         TTrack& t = Track(i);
-        if (t.Port == track.Port && t.Channel == track.Channel && !t.IsMultiChannel()) group.push_back(&t);
+        if (t.Port == track.Port && t.Channel == track.Channel && !t.IsMultiChannel())
+            group.push_back(&t);
     }
-    std::stable_sort(group.begin(), group.end(),
-                     [](const TTrack* a, const TTrack* b) { return a->FirstNoteTime() < b->FirstNoteTime(); });
+    std::stable_sort(group.begin(), group.end(), [](const TTrack* a, const TTrack* b) {
+        return a->FirstNoteTime() < b->FirstNoteTime();
+    });
     if (delayed) {
         upper = track.FirstNoteTime();
         const auto it = std::find(group.begin(), group.end(), &track);
-        lower = it == group.begin() ? SysExTrackOfPort(port).EarliestNoteTime : (*(it - 1))->LastNoteTime();
+        lower = it == group.begin() ? SysExTrackOfPort(port).EarliestNoteTime
+                                    : (*(it - 1))->LastNoteTime();
         lower = std::min(lower, upper);
     } else {
-        for (const TTrack* t : group) upper = std::min(upper, t->FirstNoteTime());
+        for (const TTrack* t : group)
+            upper = std::min(upper, t->FirstNoteTime());
     }
 
     int32_t current = start;
@@ -221,13 +232,16 @@ int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start) {
             if (!e) return;
             const TDelayType type = env_->ControlDelays[kind];
             if (!forwards) step(type, false);
-            if (!dryRun && e->Time != current) ChangeEventTimeWithUndo(e, track, current, amPending);
+            if (!dryRun && e->Time != current)
+                ChangeEventTimeWithUndo(e, track, current, amPending);
             if (forwards) step(type, true);
         };
         if (forwards)
-            for (int kind : order) visit(kind);
+            for (int kind : order)
+                visit(kind);
         else
-            for (auto it = order.rbegin(); it != order.rend(); ++it) visit(*it);
+            for (auto it = order.rbegin(); it != order.rend(); ++it)
+                visit(*it);
     };
     // A setup that would have to move later is first measured (a dry run) and then laid out
     // backwards from where it ends, so that no event passes another.
@@ -244,7 +258,8 @@ void TMidiSeq::ReplaceSetups(bool all) {
         if (Track(i).CanHoldSetup()) tracks.push_back(&Track(i));
     for (size_t i = 0; i + 1 < tracks.size(); ++i)
         for (size_t j = i + 1; j < tracks.size(); ++j)
-            if (tracks[j]->FirstNoteTime() < tracks[i]->FirstNoteTime()) std::swap(tracks[i], tracks[j]);
+            if (tracks[j]->FirstNoteTime() < tracks[i]->FirstNoteTime())
+                std::swap(tracks[i], tracks[j]);
     int32_t c = 0;
     int previousPort = -2;
     for (TTrack* t : tracks) {
@@ -254,12 +269,14 @@ void TMidiSeq::ReplaceSetups(bool all) {
                 c = 0;
             } else {
                 const TTrackEvent* last = sysex[sysex.Count() - 1];
-                const int32_t after = last->Time + spacing(sysex.PortNumber, last->DelayClass(*env_), last->Time);
+                const int32_t after =
+                    last->Time + spacing(sysex.PortNumber, last->DelayClass(*env_), last->Time);
                 c = std::min(after, sysex.EarliestNoteTime);
             }
             previousPort = t->Port;
         }
-        const bool changed = t->ChangedKinds & (KindBit(catControls) | KindBit(catParameterNumbers));
+        const bool changed =
+            t->ChangedKinds & (KindBit(catControls) | KindBit(catParameterNumbers));
         if (!all && !changed) {
             // An unchanged setup keeps its place; the next one starts after it.
             if (t->TrackType != ttDelayed && t->Setup.Count() > 0) {
@@ -269,8 +286,9 @@ void TMidiSeq::ReplaceSetups(bool all) {
                     if (e && (!latest || e->Time > latest->Time)) latest = e;
                 }
                 if (latest)
-                    c = std::max(c, latest->Time + spacing(std::max(0, t->Port),
-                                                          latest->DelayClass(*env_), latest->Time));
+                    c = std::max(
+                        c, latest->Time + spacing(std::max(0, t->Port), latest->DelayClass(*env_),
+                                                  latest->Time));
             }
             continue;
         }

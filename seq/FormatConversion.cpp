@@ -18,12 +18,18 @@ namespace {
 // exactly the meta types of the header-text category.
 int headerSlot(uint8_t metaType) {
     switch (metaType) {
-        case mtSequenceNumber: return 0;
-        case mtCopyright: return 1;
-        case mtTrackName: return 2;
-        case mtInstrument: return 3;
-        case mtProgramName: return 4;
-        default: return -1;
+        case mtSequenceNumber:
+            return 0;
+        case mtCopyright:
+            return 1;
+        case mtTrackName:
+            return 2;
+        case mtInstrument:
+            return 3;
+        case mtProgramName:
+            return 4;
+        default:
+            return -1;
     }
 }
 
@@ -69,8 +75,10 @@ bool isChannelText(const TTrackEvent& e) {
         case mtTrackName:
         case mtInstrument:
         case mtProgramName:
-        case mtSequencerSpecific: return text->MetaChannel >= 0 && text->MetaChannel <= 15;
-        default: return false;
+        case mtSequencerSpecific:
+            return text->MetaChannel >= 0 && text->MetaChannel <= 15;
+        default:
+            return false;
     }
 }
 
@@ -140,8 +148,9 @@ std::unique_ptr<TTempoMap> TMidiSeq::mergeTracks() const {
         TMergeCursor& c = cursors.emplace_back();
         c.Track = track.get();
         c.Header = ownHeaderTexts(*track);
-        c.HeaderMovesToFirstMessage = std::any_of(
-            track->begin(), track->end(), [](const TTrackEvent* e) { return e->IsChannelMessage(); });
+        c.HeaderMovesToFirstMessage =
+            std::any_of(track->begin(), track->end(),
+                        [](const TTrackEvent* e) { return e->IsChannelMessage(); });
         total += track->Count();
     }
 
@@ -152,11 +161,13 @@ std::unique_ptr<TTempoMap> TMidiSeq::mergeTracks() const {
         switch (e->Category()) {
             case catPortBinding:
             case catChannelPrefix:
-            case catEndOfTrack: return;
+            case catEndOfTrack:
+                return;
             case catHeaderText:
                 if (c.HeaderMovesToFirstMessage && c.IsHeader(e)) return;
                 break;
-            default: break;
+            default:
+                break;
         }
         if (e->IsChannelMessage() && !c.HeaderPlaced) {
             c.HeaderPlaced = true;
@@ -183,7 +194,8 @@ std::unique_ptr<TTempoMap> TMidiSeq::mergeTracks() const {
         if (!any) break;
         if (started && now < last) throw ECadenzoError("Bad Iterator");
         for (TMergeCursor& c : cursors)
-            while (!c.AtEnd() && c.Current()->Time == now) take(c, (*c.Track)[c.Next++]);
+            while (!c.AtEnd() && c.Current()->Time == now)
+                take(c, (*c.Track)[c.Next++]);
         last = now;
         started = true;
     }
@@ -221,7 +233,8 @@ void TMidiSeq::ConvertToFormat0() {
         // event it shares alive when they go.
         tempo_.Clear();
         metro_.Clear();
-        for (auto& sysex : sysExTracks_) sysex->Clear();
+        for (auto& sysex : sysExTracks_)
+            sysex->Clear();
         conductor_ = merged.get();
         tracks_.clear();
         tracks_.push_back(std::move(merged));
@@ -290,7 +303,8 @@ void TMidiSeq::ConvertToFormat1() {
             moved.push_back(e);
         }
         source.TakeItems(std::move(kept));
-        for (TTrackEvent* e : moved) e->DecRef();  // the conductor no longer holds it
+        for (TTrackEvent* e : moved)
+            e->DecRef();  // the conductor no longer holds it
         source.RecountSelection();
     }
     for (TTrack* track : created) {

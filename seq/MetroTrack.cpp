@@ -16,7 +16,9 @@ int32_t clampToTick(int64_t value) {
 }
 
 // Integer division rounding towards minus infinity.
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 }  // namespace
 
@@ -75,11 +77,14 @@ std::vector<TTrackEvent*> TMetroTrack::Rebuild(int division) {
     return pack(drop);
 }
 
-int TMetroTrack::indexAt(int32_t tick) const { return FindLast(tick); }
+int TMetroTrack::indexAt(int32_t tick) const {
+    return FindLast(tick);
+}
 
 int TMetroTrack::indexAtPosition(const TMusicalPosition& position) const {
     int i = Count() - 1;
-    while (i > 0 && at(i).ComparePosition(position) < 0) --i;
+    while (i > 0 && at(i).ComparePosition(position) < 0)
+        --i;
     return i;
 }
 
@@ -140,7 +145,8 @@ int32_t TMetroTrack::NextMeasureLine(int32_t tick) const {
 const TMetroEvent& TMetroTrack::SignatureAt(int32_t tick) const {
     if (Empty()) return static_cast<const TMetroEvent&>(DefaultEvent());
     int linear = 0;
-    for (int i = 0; i < Count() && (*this)[i]->Time <= tick; ++i) linear = i;
+    for (int i = 0; i < Count() && (*this)[i]->Time <= tick; ++i)
+        linear = i;
     const int searched = indexAt(tick);
     if (linear != searched) throw ECadenzoError("Metro not last index");
     return at(searched);

@@ -32,7 +32,8 @@ private:
 void sortByFirstNote(std::vector<TTrack*>& group) {
     for (size_t i = 0; i + 1 < group.size(); ++i)
         for (size_t j = i + 1; j < group.size(); ++j)
-            if (group[j]->FirstNoteTime() < group[i]->FirstNoteTime()) std::swap(group[i], group[j]);
+            if (group[j]->FirstNoteTime() < group[i]->FirstNoteTime())
+                std::swap(group[i], group[j]);
 }
 
 void resolveGroup(std::vector<TTrack*>& group) {
@@ -90,7 +91,9 @@ TMidiSeq::TMidiSeq(const TMidiEnvironment& env) : env_(&env), tempo_(env), metro
     ResetToNew();
 }
 
-TMidiSeq::~TMidiSeq() { clearAll(); }
+TMidiSeq::~TMidiSeq() {
+    clearAll();
+}
 
 TTrack& TMidiSeq::Track(int index) const {
     if (index < 0 || index >= TrackCount()) throw ECadenzoError("Track List Error");
@@ -194,7 +197,8 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
             track.Resolution = Division;
             loadTrack(track, in);
         }
-        for (auto& sysex : sysExTracks_) sysex->SortForSysEx();
+        for (auto& sysex : sysExTracks_)
+            sysex->SortForSysEx();
         rebuildMaps();
         ClassifyTracks();
         Pure = pure || Format == 0;
@@ -212,7 +216,8 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
 
 void TMidiSeq::ClassifyTracks() {
     std::vector<uint8_t> before;
-    for (const auto& track : tracks_) before.push_back(track->TrackType);
+    for (const auto& track : tracks_)
+        before.push_back(track->TrackType);
     std::map<std::pair<int, int>, std::vector<TTrack*>> groups;
     for (int i = 1; i < TrackCount(); ++i) {
         TTrack& t = Track(i);
@@ -230,11 +235,13 @@ void TMidiSeq::ClassifyTracks() {
             groups[{port, t.Channel}].push_back(&t);
         }
     }
-    for (auto& [key, group] : groups) resolveGroup(group);
+    for (auto& [key, group] : groups)
+        resolveGroup(group);
     conductor_->TrackType = ttTempo;
     conductor_->Index = 0;
     bool changed = false;
-    for (size_t i = 0; i < tracks_.size(); ++i) changed |= tracks_[i]->TrackType != before[i];
+    for (size_t i = 0; i < tracks_.size(); ++i)
+        changed |= tracks_[i]->TrackType != before[i];
     if (changed && OnTrackTypeChange) OnTrackTypeChange();
 }
 
@@ -298,8 +305,10 @@ std::vector<uint8_t> TMidiSeq::SaveBytes() {
         const auto settings = track->SettingsEvents();
         TEventList chunk(*env_);
         chunk.Reserve(track->Count() + static_cast<int>(settings.size()));
-        for (const auto& e : settings) chunk.Append(e.get());
-        for (TTrackEvent* e : *track) chunk.Append(e);
+        for (const auto& e : settings)
+            chunk.Append(e.get());
+        for (TTrackEvent* e : *track)
+            chunk.Append(e);
         WriteTrackChunk(chunk, out, 0);
     }
     SetViewMode(previousMode);

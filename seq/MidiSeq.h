@@ -114,7 +114,9 @@ public:
     int UndoCount() const { return static_cast<int>(history_.size()); }
     // Throws ECadenzoError "Undo Command List Index out of bounds N".
     const TUndoCommand& UndoCommand(int index) const;
-    const TUndoCommand* LastCommand() const { return history_.empty() ? nullptr : history_.back().get(); }
+    const TUndoCommand* LastCommand() const {
+        return history_.empty() ? nullptr : history_.back().get();
+    }
     // "&Undo" when there is nothing to undo, else "&Undo " and the command's name.
     std::string UndoCaption() const;
     void Undo();

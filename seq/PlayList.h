@@ -15,7 +15,9 @@ namespace cadenzo {
 // channel prefix, end of track, other).
 using TKindSet = uint16_t;
 constexpr TKindSet AllKinds = 1023;  // kinds 0 to 9
-constexpr TKindSet KindBit(int kind) { return static_cast<TKindSet>(1u << kind); }
+constexpr TKindSet KindBit(int kind) {
+    return static_cast<TKindSet>(1u << kind);
+}
 constexpr int KindCount = 12;
 
 constexpr int32_t EndOfTime = INT32_MAX;
@@ -25,13 +27,13 @@ class TPlayList : public TEventList {
 public:
     explicit TPlayList(const TMidiEnvironment& env);
 
-    TKindSet DirtyKinds = 0;    // derived data to rebuild from this list
-    TKindSet LateKinds = 0;     // kinds that occur after the first note
-    TKindSet ChangedKinds = 0;  // kinds changed since the last refresh
-    TKindSet EarlyKinds = 0;    // kinds that occur no later than the first note
+    TKindSet DirtyKinds = 0;                   // derived data to rebuild from this list
+    TKindSet LateKinds = 0;                    // kinds that occur after the first note
+    TKindSet ChangedKinds = 0;                 // kinds changed since the last refresh
+    TKindSet EarlyKinds = 0;                   // kinds that occur no later than the first note
     std::array<int32_t, KindCount> FirstTime;  // of each early kind; EndOfTime when none
     std::array<int32_t, KindCount> LastTime;   // of each kind; -1 when none
-    int32_t Port = 0;  // -1 for a track that changes port
+    int32_t Port = 0;                          // -1 for a track that changes port
 
     bool HasKind(int kind) const { return (EarlyKinds | LateKinds) & KindBit(kind); }
     bool HasNotes() const { return HasKind(catNotes); }

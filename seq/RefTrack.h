@@ -23,7 +23,8 @@ public:
 // The system exclusive of one output port, from every track, in the order it is sent.
 class TSysExTrack : public TRefTrack {
 public:
-    TSysExTrack(int port, const TMidiEnvironment& env) : TRefTrack(rkSysEx, env), PortNumber(port) {}
+    TSysExTrack(int port, const TMidiEnvironment& env)
+        : TRefTrack(rkSysEx, env), PortNumber(port) {}
 
     const int PortNumber;
     int32_t EarliestNoteTime = INT32_MAX;  // the earliest first note of the port's tracks
@@ -46,7 +47,8 @@ public:
 
 class TMapRefTrack : public TRefTrack {
 public:
-    TMapRefTrack(TRefKind kind, std::unique_ptr<TMetaEvent> defaultEvent, const TMidiEnvironment& env)
+    TMapRefTrack(TRefKind kind, std::unique_ptr<TMetaEvent> defaultEvent,
+                 const TMidiEnvironment& env)
         : TRefTrack(kind, env), default_(std::move(defaultEvent)) {}
 
     TMetaEvent& DefaultEvent() const { return *default_; }
@@ -66,7 +68,8 @@ protected:
     // Takes the items marked in drop out of the list, keeping the order of the rest.
     std::vector<TTrackEvent*> pack(const std::vector<bool>& drop) {
         std::vector<TTrackEvent*> kept, dropped;
-        for (int i = 0; i < Count(); ++i) ((drop[static_cast<size_t>(i)]) ? dropped : kept).push_back((*this)[i]);
+        for (int i = 0; i < Count(); ++i)
+            ((drop[static_cast<size_t>(i)]) ? dropped : kept).push_back((*this)[i]);
         TakeItems(std::move(kept));
         return dropped;
     }

@@ -23,7 +23,8 @@ TUndoCommand& TMidiSeq::BeginCommand(uint8_t kind) {
 TUndoCommand& TMidiSeq::lastCommandFor(int mode, uint8_t kind) {
     if (mode == amLast || mode == amLastAny) {
         if (history_.empty()) throw ECadenzoError("Add to empty undo");
-        if (mode == amLast && !commandPending_) throw ECadenzoError("Adding with no pending command");
+        if (mode == amLast && !commandPending_)
+            throw ECadenzoError("Adding with no pending command");
         return *history_.back();
     }
     if (mode == amPending && commandPending_ && !history_.empty()) return *history_.back();
@@ -55,7 +56,9 @@ TUndo& TMidiSeq::AddEventRecord(uint8_t kind, int mode, int index, TEventList* c
     record.Index = index;
     const bool stored = &record != &scratchRecord_;
     switch (UndoKindInfo(kind).Type) {
-        case utReplace: record.SavedCopy = TTrackEvent::Clone(*event); break;
+        case utReplace:
+            record.SavedCopy = TTrackEvent::Clone(*event);
+            break;
         case utDeleted:
         case utExtracted:
             // The record keeps a deleted event alive until it is dropped or undone.
@@ -65,8 +68,11 @@ TUndo& TMidiSeq::AddEventRecord(uint8_t kind, int mode, int index, TEventList* c
             }
             record.OldTime = event->Time;
             break;
-        case utTimeChange: record.OldTime = event->Time; break;
-        default: break;
+        case utTimeChange:
+            record.OldTime = event->Time;
+            break;
+        default:
+            break;
     }
     markChanged(event, container);
     return record;
@@ -149,7 +155,8 @@ std::string TMidiSeq::UndoCaption() const {
 }
 
 void TMidiSeq::ClearUndo() {
-    while (!history_.empty()) history_.pop_back();  // newest first
+    while (!history_.empty())
+        history_.pop_back();  // newest first
     commandPending_ = false;
     if (OnUndoChange) OnUndoChange();
 }
@@ -164,7 +171,8 @@ void TMidiSeq::Undo() {
     commandPending_ = false;
     const uint8_t previousMode = viewMode_;
     SetViewMode(8);
-    for (auto it = command->Records.rbegin(); it != command->Records.rend(); ++it) undoRecord(**it);
+    for (auto it = command->Records.rbegin(); it != command->Records.rend(); ++it)
+        undoRecord(**it);
     Refresh(AllKinds);
     ClassifyTracks();
     SetViewMode(previousMode);
@@ -234,7 +242,8 @@ void TMidiSeq::undoRecord(TUndo& r) {
                     if (from > 0) {
                         auto track = std::move(tracks_[static_cast<size_t>(from)]);
                         tracks_.erase(tracks_.begin() + from);
-                        tracks_.insert(tracks_.begin() + std::clamp(r.Index, 1, TrackCount()), std::move(track));
+                        tracks_.insert(tracks_.begin() + std::clamp(r.Index, 1, TrackCount()),
+                                       std::move(track));
                     }
                     break;
                 }
@@ -259,11 +268,13 @@ void TMidiSeq::undoRecord(TUndo& r) {
                 }
                 case ukMergeTrack: {
                     auto* target = static_cast<TTrack*>(r.Container);
-                    for (TTrackEvent* e : r.HeldEvents) target->Remove(e);
+                    for (TTrackEvent* e : r.HeldEvents)
+                        target->Remove(e);
                     // What the source gained since (a placed end of track) is let go.
                     std::vector<TTrackEvent*> gained;
                     for (TTrackEvent* e : *r.Track)
-                        if (std::find(r.SavedEvents.begin(), r.SavedEvents.end(), e) == r.SavedEvents.end())
+                        if (std::find(r.SavedEvents.begin(), r.SavedEvents.end(), e) ==
+                            r.SavedEvents.end())
                             gained.push_back(e);
                     for (TTrackEvent* e : gained) {
                         r.Track->Forget(e);
@@ -275,7 +286,8 @@ void TMidiSeq::undoRecord(TUndo& r) {
                     target->DirtyKinds = r.Track->DirtyKinds = AllKinds;
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
             announceTracksChanged();
             return;
@@ -306,7 +318,8 @@ void TMidiSeq::undoRecord(TUndo& r) {
             track->ChangedKinds |= KindBit(catHeaderText);
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -314,12 +327,17 @@ void TMidiSeq::undoRecord(TUndo& r) {
 
 TKindSet TMidiSeq::DeferredKindsOf(uint8_t viewMode) {
     switch (viewMode) {
-        case 2: return AllKinds;
+        case 2:
+            return AllKinds;
         case 3:
-        case 5: return KindBit(catNotes);
-        case 6: return KindBit(catControls) | KindBit(catParameterNumbers);
-        case 8: return 127;  // kinds 0 to 6
-        default: return 0;
+        case 5:
+            return KindBit(catNotes);
+        case 6:
+            return KindBit(catControls) | KindBit(catParameterNumbers);
+        case 8:
+            return 127;  // kinds 0 to 6
+        default:
+            return 0;
     }
 }
 
@@ -338,7 +356,8 @@ void TMidiSeq::SetViewMode(uint8_t mode) {
     }
     deferredKinds_ = next;
     const bool endsDeferred = next & KindBit(catEndOfTrack);
-    for (auto& track : tracks_) track->PlaceEndEvent(endsDeferred);
+    for (auto& track : tracks_)
+        track->PlaceEndEvent(endsDeferred);
     viewMode_ = mode;
 }
 
@@ -356,7 +375,8 @@ int TMidiSeq::IndexOfTrack(const TTrack* track) const {
 
 void TMidiSeq::resummarise(TTrack& track, TKindSet refKinds) {
     track.ClearSummaries(AllKinds | KindBit(10) | KindBit(11));
-    for (TTrackEvent* e : track) track.Summarise(e, refKinds | KindBit(catControls), *this);
+    for (TTrackEvent* e : track)
+        track.Summarise(e, refKinds | KindBit(catControls), *this);
     track.FinishLoading();
     track.PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
 }
@@ -372,14 +392,16 @@ void TMidiSeq::Refresh(TKindSet kinds) {
     if (refKinds & KindBit(catTimeSignature)) metro_.Clear();
     if (refKinds & KindBit(catTempo)) tempo_.Clear();
     if (refKinds & KindBit(catSysEx))
-        for (auto& sysex : sysExTracks_) sysex->Clear();
+        for (auto& sysex : sysExTracks_)
+            sysex->Clear();
 
     bool ordinaryTouched = false;
     for (auto& track : tracks_) {
-        const bool redo = track->IsConductor()
-                              ? ((kinds & (kMapKinds | KindBit(catSysEx))) || (track->DirtyKinds & kinds))
-                              : ((track->DirtyKinds & kinds & static_cast<TKindSet>(~kMapKinds)) ||
-                                 (refKinds & KindBit(catSysEx)));
+        const bool redo =
+            track->IsConductor()
+                ? ((kinds & (kMapKinds | KindBit(catSysEx))) || (track->DirtyKinds & kinds))
+                : ((track->DirtyKinds & kinds & static_cast<TKindSet>(~kMapKinds)) ||
+                   (refKinds & KindBit(catSysEx)));
         if (!redo) continue;
         resummarise(*track, refKinds);
         // Everything was summarised anew: the markers of kinds beyond the refreshed ones too.
@@ -387,7 +409,8 @@ void TMidiSeq::Refresh(TKindSet kinds) {
         ordinaryTouched |= !track->IsConductor();
     }
     if (refKinds & KindBit(catSysEx))
-        for (auto& sysex : sysExTracks_) sysex->SortForSysEx();
+        for (auto& sysex : sysExTracks_)
+            sysex->SortForSysEx();
     if (refKinds & KindBit(catTempo)) tempo_.Rebuild(Division);
     if (refKinds & KindBit(catTimeSignature)) metro_.Rebuild(Division);
     if (dirty & KindBit(catNotes)) {

@@ -12,7 +12,8 @@ std::vector<TTrackEvent*> TTempoTrack::Rebuild(int division) {
     msPerTickAtOneBpm_ = 60000.0 / division_;
     ensureDefaultAtZero();
     const double scale = division_ * 1000.0;
-    for (TTrackEvent* e : *this) static_cast<TTempoEvent*>(e)->SetTempoScale(scale);
+    for (TTrackEvent* e : *this)
+        static_cast<TTempoEvent*>(e)->SetTempoScale(scale);
 
     // From the last pair to the first: one tempo per tick (the later in the list wins), and
     // no tempo that repeats the one before it.
@@ -73,10 +74,13 @@ double TTempoTrack::ElapsedSeconds(int32_t tick) const {
     const auto& tempo = static_cast<const TTempoEvent&>(*(*this)[i]);
     // Before the first event (which a rebuild puts at tick 0) nothing has passed.
     if (tempo.Time > tick) return 0.0;
-    const double before = static_cast<size_t>(i) < secondsAt_.size() ? secondsAt_[static_cast<size_t>(i)] : 0.0;
+    const double before =
+        static_cast<size_t>(i) < secondsAt_.size() ? secondsAt_[static_cast<size_t>(i)] : 0.0;
     return before + double(tick - tempo.Time) * tempo.SecondsPerTick;
 }
 
-double TTempoTrack::BpmToTicksPerMs(double bpm) const { return bpm * division_ * 1000.0 / 6e7; }
+double TTempoTrack::BpmToTicksPerMs(double bpm) const {
+    return bpm * division_ * 1000.0 / 6e7;
+}
 
 }  // namespace cadenzo

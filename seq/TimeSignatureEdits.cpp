@@ -12,12 +12,15 @@
 namespace cadenzo {
 namespace {
 
-bool isNoteValue(int value) { return value >= 1 && value <= 128 && (value & (value - 1)) == 0; }
+bool isNoteValue(int value) {
+    return value >= 1 && value <= 128 && (value & (value - 1)) == 0;
+}
 
 // Numerator and note value (a power of two, also one below 1/128) with the derived values.
 void setSignature(TMetroEvent& signature, int numerator, int64_t noteValue, int division) {
     int power = 0;
-    while ((int64_t{1} << power) < noteValue) ++power;
+    while ((int64_t{1} << power) < noteValue)
+        ++power;
     signature.SetNumerator(numerator);
     signature.MetaData[2] = static_cast<uint8_t>(power);
     signature.Recompute(division);
@@ -40,7 +43,8 @@ TMetroEvent& signatureAt(const TMetroTrack& metro, int i) {
 int64_t measureStart(const TMetroTrack& metro, int64_t measure) {
     if (metro.Empty()) return measure * 4 * metro.Division();
     int i = 0;
-    while (i + 1 < metro.Count() && signatureAt(metro, i + 1).StartMeasure <= measure) ++i;
+    while (i + 1 < metro.Count() && signatureAt(metro, i + 1).StartMeasure <= measure)
+        ++i;
     const TMetroEvent& p = signatureAt(metro, i);
     return (measure - p.StartMeasure) * p.MeasureTicks + p.Time;
 }
@@ -162,10 +166,12 @@ void TMidiSeq::SetTimeSignature(int firstMeasure, int lastMeasure, int numerator
     // now starts and the others keep their distance from it.
     int64_t shift = 0;
     if (keepMeterAfter || !later.empty()) {
-        const int32_t firstLaterTick = keepMeterAfter ? static_cast<int32_t>(after) : later.front()->Time;
+        const int32_t firstLaterTick =
+            keepMeterAfter ? static_cast<int32_t>(after) : later.front()->Time;
         const int64_t firstLaterMeasure =
             keepMeterAfter ? int64_t{lastMeasure} + 1 : measureStartedAt(metro_, firstLaterTick);
-        shift = start + (firstLaterMeasure - firstMeasure) * signature->MeasureTicks - firstLaterTick;
+        shift =
+            start + (firstLaterMeasure - firstMeasure) * signature->MeasureTicks - firstLaterTick;
         const int64_t lastTick = later.empty() ? firstLaterTick : later.back()->Time;
         if (lastTick + shift >= EndOfTime) {
             delete signature;
@@ -186,12 +192,14 @@ void TMidiSeq::SetTimeSignature(int firstMeasure, int lastMeasure, int numerator
     }
     if (start == 0) metro_.Remove(&metro_.DefaultEvent());
     metro_.InsertSorted(signature);
-    AddEventRecord(ukCreateEvent, amLast, conductor_->InsertSorted(signature), conductor_, signature);
+    AddEventRecord(ukCreateEvent, amLast, conductor_->InsertSorted(signature), conductor_,
+                   signature);
     if (shift != 0)
         for (TTrackEvent* e : later)
             ChangeEventTimeWithUndo(e, *conductor_, static_cast<int32_t>(e->Time + shift), amLast);
     if (!metro_.Empty() && metro_.IsDefault(metro_[0])) {
-        TMetroEvent* real = copySignature(static_cast<const TMetroEvent&>(metro_.DefaultEvent()), 0);
+        TMetroEvent* real =
+            copySignature(static_cast<const TMetroEvent&>(metro_.DefaultEvent()), 0);
         metro_.Delete(0);
         metro_.InsertAt(0, real);
         AddEventRecord(ukCreateEvent, amLast, conductor_->InsertSorted(real), conductor_, real);
@@ -237,16 +245,19 @@ void TMidiSeq::RemoveConductorTime(int32_t start, int32_t end) {
     rebuildMapFromConductor(catTimeSignature);
     const TMetroEvent& meterNow = metro_.SignatureAt(start);
     // One with the same bytes whose measure lines run through start would change nothing.
-    if (meterNow.SignatureBytes() != meterAtEnd.SignatureBytes() || !onMeasureLine(meterNow, start)) {
+    if (meterNow.SignatureBytes() != meterAtEnd.SignatureBytes() ||
+        !onMeasureLine(meterNow, start)) {
         TMetroEvent* signature = copySignature(meterAtEnd, start);
-        AddEventRecord(ukCreateEvent, amPending, conductor_->InsertSorted(signature), conductor_, signature);
+        AddEventRecord(ukCreateEvent, amPending, conductor_->InsertSorted(signature), conductor_,
+                       signature);
     }
     rebuildMapFromConductor(catTempo);
     if (tempo_.TempoValueAt(start) != tempoAtEnd.MicrosecondsPerQuarter()) {
         auto* tempo = static_cast<TTempoEvent*>(TTrackEvent::Clone(tempoAtEnd).release());
         tempo->Time = start;
         tempo->Flags = static_cast<uint8_t>(tempo->Flags & ~efSelected);
-        AddEventRecord(ukCreateEvent, amPending, conductor_->InsertSorted(tempo), conductor_, tempo);
+        AddEventRecord(ukCreateEvent, amPending, conductor_->InsertSorted(tempo), conductor_,
+                       tempo);
     }
     deleteDroppedMapEvents(rebuildMapFromConductor(catTimeSignature), amPending);
     deleteDroppedMapEvents(rebuildMapFromConductor(catTempo), amPending);
@@ -262,7 +273,8 @@ void TMidiSeq::SetDivision(int division) {
     const int old = Division;
     for (auto& track : tracks_) {
         // Ends of track included: re-summarising places them again.
-        for (TTrackEvent* e : *track) e->Time = RescaleValue(e->Time, old, division);
+        for (TTrackEvent* e : *track)
+            e->Time = RescaleValue(e->Time, old, division);
         track->DirtyKinds = AllKinds;
     }
     Division = static_cast<uint16_t>(division);

@@ -8,9 +8,9 @@
 namespace cadenzo {
 
 const char* TrackTypeName(int type) {
-    static const char* const names[] = {"None",         "Primary", "Reflected", "Delayed",
-                                        "Conflicting",  "Multichannel", "SysEx", "Keyboard",
-                                        "Tempo",        "Control"};
+    static const char* const names[] = {"None",        "Primary",      "Reflected", "Delayed",
+                                        "Conflicting", "Multichannel", "SysEx",     "Keyboard",
+                                        "Tempo",       "Control"};
     return type >= 0 && type <= ttControl ? names[type] : "";
 }
 
@@ -24,7 +24,8 @@ TPlayList::TPlayList(const TMidiEnvironment& env) : TEventList(env) {
 std::array<uint8_t, TRealTimeSettings::Size> TRealTimeSettings::Bytes() const {
     std::array<uint8_t, Size> b{};
     auto put32 = [&](size_t at, int32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
     };
     b[0] = TranspositionType;
     b[1] = static_cast<uint8_t>(IntervalSet);
@@ -42,8 +43,8 @@ std::array<uint8_t, TRealTimeSettings::Size> TRealTimeSettings::Bytes() const {
 bool TRealTimeSettings::Read(std::span<const uint8_t> b) {
     if (b.size() < Size) return false;
     auto get32 = [&](size_t at) {
-        return static_cast<int32_t>(b[at] | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |
-                                    (uint32_t{b[at + 3]} << 24));
+        return static_cast<int32_t>(b[at] | (uint32_t{b[at + 1]} << 8) |
+                                    (uint32_t{b[at + 2]} << 16) | (uint32_t{b[at + 3]} << 24));
     };
     TranspositionType = b[0];
     IntervalSet = static_cast<uint16_t>((b[1] | (b[2] << 8)) & 0x0FFF);
@@ -59,16 +60,24 @@ bool TRealTimeSettings::Read(std::span<const uint8_t> b) {
 
 namespace {
 
-int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-int floorMod(int a, int b) { return a - floorDiv(a, b) * b; }
+int floorDiv(int a, int b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+int floorMod(int a, int b) {
+    return a - floorDiv(a, b) * b;
+}
 
 }  // namespace
 
 int TRealTimeSettings::TransposeClipNote(int n, int a) const {
     int note;
     switch (TranspositionType) {
-        case 0: note = n; break;
-        case 1: note = n + a - BaseNote; break;
+        case 0:
+            note = n;
+            break;
+        case 1:
+            note = n + a - BaseNote;
+            break;
         case 2: {
             auto inScale = [this](int pitchClass) { return (IntervalSet >> pitchClass) & 1; };
             const int k = floorMod(a, 12);
@@ -76,7 +85,8 @@ int TRealTimeSettings::TransposeClipNote(int n, int a) const {
             if (IntervalSet == 0 || !inScale(k) || d < 0 || !inScale(d % 12)) return -1;
             // The clip note's scale step, counted from the pressed key along the scale.
             int steps = 0;
-            for (int i = 0; i < d % 12; ++i) steps += inScale(i);
+            for (int i = 0; i < d % 12; ++i)
+                steps += inScale(i);
             int p = k, octaves = 0;
             while (steps > 0) {
                 if (++p > 11) {
@@ -88,7 +98,8 @@ int TRealTimeSettings::TransposeClipNote(int n, int a) const {
             note = p + 12 * (floorDiv(a, 12) + d / 12 + octaves);
             break;
         }
-        default: return -1;
+        default:
+            return -1;
     }
     if (note < LowestNote) note += 12 * floorDiv(LowestNote - note + 11, 12);
     if (HighestNote > 0 && note > HighestNote) note -= 12 * floorDiv(note - HighestNote + 11, 12);
@@ -196,12 +207,15 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds, TMidiSeq& sequence) {
             CurrentPort = port;
             break;
         }
-        case catChannelPrefix: ChannelPrefix = static_cast<TMetaEvent*>(e)->MetaData[0]; break;
+        case catChannelPrefix:
+            ChannelPrefix = static_cast<TMetaEvent*>(e)->MetaData[0];
+            break;
         case catEndOfTrack:
             if (EndEvent && EndEvent != e) States |= tsTwoEnds;
             if (!EndEvent) EndEvent = static_cast<TMetaEvent*>(e);
             break;
-        default: break;
+        default:
+            break;
     }
     if (auto* text = dynamic_cast<TStringEvent*>(e)) {
         // Texts are shown on the channel in force where they stand.

@@ -76,7 +76,9 @@ const TUndoKindInfo& UndoKindInfo(int kind) {
     return table[kind & 63];
 }
 
-TUndo::~TUndo() { Reset(Kind); }
+TUndo::~TUndo() {
+    Reset(Kind);
+}
 
 void TUndo::ReleaseEvent() {
     if (HoldsEvent && Event && Event->DecRef() == 0) delete Event;

@@ -37,17 +37,24 @@ constexpr XGAddressArea areas[XGAddressAreaCount] = {
 bool matches(const XGAddressArea& a, uint8_t high, uint8_t mid, uint8_t low) {
     const bool lowInRange = low >= a.LowStart && low < a.LowStart + a.Count;
     switch (a.MatchMode) {
-        case 0: return high == a.High && mid == a.Mid && lowInRange;
-        case 1: return high == a.High && lowInRange;
-        case 2: return high == a.High && mid == a.Mid;
-        case 3: return (high & 0xF0) == (a.High & 0xF0) && lowInRange;
-        default: return false;
+        case 0:
+            return high == a.High && mid == a.Mid && lowInRange;
+        case 1:
+            return high == a.High && lowInRange;
+        case 2:
+            return high == a.High && mid == a.Mid;
+        case 3:
+            return (high & 0xF0) == (a.High & 0xF0) && lowInRange;
+        default:
+            return false;
     }
 }
 
 }  // namespace
 
-const XGAddressArea& XGArea(int index) { return areas[index]; }
+const XGAddressArea& XGArea(int index) {
+    return areas[index];
+}
 
 int FindXGArea(uint8_t high, uint8_t mid, uint8_t low) {
     for (int i = 0; i < XGAddressAreaCount - 1; ++i)

@@ -6,8 +6,8 @@
 
 #include "apps/cli/CliSupport.h"
 #include "apps/cli/ConversionCommands.h"
-#include "apps/cli/TimeCommands.h"
 #include "apps/cli/EventRows.h"
+#include "apps/cli/TimeCommands.h"
 #include "core/ControlKinds.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"

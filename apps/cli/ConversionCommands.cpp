@@ -44,7 +44,8 @@ std::vector<TCliCommand> ConversionCommands() {
          "writes the format-1 song IN as the format-0 file OUT, all tracks merged into one",
          runExport0},
         {"convert0", "IN OUT",
-         "loads IN, merges all its tracks into one and saves the format-0 song as OUT", runConvert0},
+         "loads IN, merges all its tracks into one and saves the format-0 song as OUT",
+         runConvert0},
         {"convert1", "IN OUT",
          "loads the format-0 song IN, splits its track by port and channel and saves the "
          "format-1 song as OUT",

@@ -29,7 +29,8 @@ int runDivision(const std::vector<std::string>& args, const TMidiEnvironment& en
     return 0;
 }
 
-int runRepair(const std::vector<std::string>& args, const TMidiEnvironment& env, std::ostream& out) {
+int runRepair(const std::vector<std::string>& args, const TMidiEnvironment& env,
+              std::ostream& out) {
     expectCount(args, 2);
     TMidiSeq seq(env);
     loadSequence(seq, args[0]);
@@ -51,11 +52,13 @@ int runTimeSignature(const std::vector<std::string>& args, const TMidiEnvironmen
     const size_t slash = fraction.find('/');
     const std::string badFraction =
         "the time signature must be N/D with N from 1 to 255 and D one of 1, 2, 4, 8, 16, 32, "
-        "64, 128, not '" + fraction + "'";
+        "64, 128, not '" +
+        fraction + "'";
     int numerator = 0, denominator = 0;
     if (slash == std::string::npos || !ParseTrimmed(fraction.substr(0, slash), numerator) ||
-        !ParseTrimmed(fraction.substr(slash + 1), denominator) || numerator < 1 || numerator > 255 ||
-        denominator < 1 || denominator > 128 || (denominator & (denominator - 1)) != 0)
+        !ParseTrimmed(fraction.substr(slash + 1), denominator) || numerator < 1 ||
+        numerator > 255 || denominator < 1 || denominator > 128 ||
+        (denominator & (denominator - 1)) != 0)
         throw TUsageError(badFraction);
     TMidiSeq seq(env);
     loadSequence(seq, args[0]);

@@ -30,8 +30,9 @@ class CliFiles : public testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("cadenzo-cli-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("cadenzo-cli-test-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -46,7 +47,8 @@ TEST(Cli, InfoShowsTheHeaderAndEventsPerChunk) {
     std::string expected = "Format: 1\nTracks: " + std::to_string(file.Tracks.size()) +
                            "\nDivision: " + std::to_string(file.Division) + "\n";
     for (size_t i = 0; i < file.Tracks.size(); ++i)
-        expected += "Track " + std::to_string(i) + ": " + std::to_string(file.Tracks[i]->Count()) + " events\n";
+        expected += "Track " + std::to_string(i) + ": " + std::to_string(file.Tracks[i]->Count()) +
+                    " events\n";
     EXPECT_EQ(r.out, expected);
 }
 
@@ -76,7 +78,11 @@ TEST(Cli, EventsPrintsOneTabSeparatedLinePerEvent) {
 TEST(Cli, TracksListsTheClassifiedTracks) {
     const CliResult r = run({"--from-one", "tracks", demo});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("0\t0 - Cadenzo Demo\tTempo\t0\t\t26\t\n1\t1 - Electric Piano\tPrimary\t0\t1\t354\t0\n", 0), 0u);
+    EXPECT_EQ(
+        r.out.rfind(
+            "0\t0 - Cadenzo Demo\tTempo\t0\t\t26\t\n1\t1 - Electric Piano\tPrimary\t0\t1\t354\t0\n",
+            0),
+        0u);
     EXPECT_NE(r.out.find("4\t4 - Flute\tPrimary\t0\t4\t144\t7680\n"), std::string::npos);
     EXPECT_NE(r.out.find("5\t5 - Drums\tPrimary\t0\t10\t"), std::string::npos);
 }
@@ -117,10 +123,11 @@ TEST_F(CliFiles, KitWritesDefaultKitsAndListsTheirRows) {
     ASSERT_EQ(run({"kit", "--default", "drums", drums}).status, 0);
     const CliResult r = run({"kit", drums});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("Type: Drums\nFlags: 5\n0\t81\tOpen Triangle\tOpen Triangle\tContinuous\t0\t0\t"
-                          "$FF00000F\t$FF000012\n",
-                          0),
-              0u);
+    EXPECT_EQ(
+        r.out.rfind("Type: Drums\nFlags: 5\n0\t81\tOpen Triangle\tOpen Triangle\tContinuous\t0\t0\t"
+                    "$FF00000F\t$FF000012\n",
+                    0),
+        0u);
     const std::string controls = path("default.ckt");
     ASSERT_EQ(run({"kit", "--default", "controls", controls}).status, 0);
     EXPECT_NE(run({"kit", controls}).out.find("\t10\tPan MSB\tPan MSB\tContinuous\t64\t1\t"),

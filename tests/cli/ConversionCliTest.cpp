@@ -53,7 +53,9 @@ std::map<int, int> messagesPerChannel(const TMidiFile& file) {
     return counts;
 }
 
-TMidiFile readFile(const std::string& path) { return TMidiFile::Read(ReadWholeFile(path)); }
+TMidiFile readFile(const std::string& path) {
+    return TMidiFile::Read(ReadWholeFile(path));
+}
 
 class ConversionCli : public testing::Test {
 protected:

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 const std::string demo = std::string(CADENZO_DEMO_DIR) + "/demo-song.mid";
 
 // Runs one of the time commands by name; what it prints comes back in out.
-int runTime(const std::string& name, const std::vector<std::string>& args, std::string* out = nullptr) {
+int runTime(const std::string& name, const std::vector<std::string>& args,
+            std::string* out = nullptr) {
     const std::vector<TCliCommand> commands = TimeCommands();
     const auto it = std::find_if(commands.begin(), commands.end(),
                                  [&](const TCliCommand& c) { return name == c.Name; });
@@ -44,7 +45,8 @@ std::vector<std::string> signatures(const TMidiSeq& seq) {
     std::vector<std::string> result;
     for (const TTrackEvent* e : seq.MetroTrack()) {
         const auto* s = static_cast<const TMetroEvent*>(e);
-        result.push_back(std::to_string(s->Time) + " " + s->EditText() + " @" + std::to_string(s->StartMeasure));
+        result.push_back(std::to_string(s->Time) + " " + s->EditText() + " @" +
+                         std::to_string(s->StartMeasure));
     }
     return result;
 }
@@ -59,9 +61,10 @@ std::vector<int32_t> ticksOf(const TTrack& track) {
 class TimeCli : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("cadenzo-time-cli-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            fs::temp_directory_path() /
+            ("cadenzo-time-cli-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -91,10 +94,14 @@ TEST_F(TimeCli, TimesigSetsMeasuresAndKeepsTheWaltzOnItsMeasure) {
 TEST_F(TimeCli, TimesigRejectsBadNumbers) {
     const std::string out = path("out.mid");
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{demo, out, "x", "3", "3/4"}, "FIRST (a measure counted from 0) must be a whole number from 0 to 1000000, not 'x'"},
+        {{demo, out, "x", "3", "3/4"},
+         "FIRST (a measure counted from 0) must be a whole number from 0 to 1000000, not 'x'"},
         {{demo, out, "-1", "3", "3/4"}, "FIRST (a measure counted from 0) must be"},
-        {{demo, out, "4", "3", "3/4"}, "LAST (a measure counted from 0, not before FIRST) must be a whole number from 4 to"},
-        {{demo, out, "2", "3", "3"}, "the time signature must be N/D with N from 1 to 255 and D one of 1, 2, 4, 8, 16, 32, 64, 128, not '3'"},
+        {{demo, out, "4", "3", "3/4"},
+         "LAST (a measure counted from 0, not before FIRST) must be a whole number from 4 to"},
+        {{demo, out, "2", "3", "3"},
+         "the time signature must be N/D with N from 1 to 255 and D one of 1, 2, 4, 8, 16, 32, 64, "
+         "128, not '3'"},
         {{demo, out, "2", "3", "3/3"}, "not '3/3'"},
         {{demo, out, "2", "3", "0/4"}, "not '0/4'"},
         {{demo, out, "2", "3", "256/4"}, "not '256/4'"},
@@ -115,14 +122,17 @@ TEST_F(TimeCli, DivisionRescalesTheSong) {
     const std::vector<int32_t> before = ticksOf(load(demo).Track(2));
     TMidiSeq& seq = load(path("out.mid"));
     EXPECT_EQ(seq.Division, 960);
-    EXPECT_EQ(signatures(seq), (std::vector<std::string>{"0 4/4 @0", "30720 3/4 @8", "48000 4/4 @14"}));
+    EXPECT_EQ(signatures(seq),
+              (std::vector<std::string>{"0 4/4 @0", "30720 3/4 @8", "48000 4/4 @14"}));
     std::vector<int32_t> doubled;
-    for (int32_t t : before) doubled.push_back(2 * t);
+    for (int32_t t : before)
+        doubled.push_back(2 * t);
     EXPECT_EQ(ticksOf(seq.Track(2)), doubled);
 
     for (const char* bad : {"abc", "12", "40000", ""}) {
         EXPECT_EQ(usageError("division", {demo, path("bad.mid"), bad}),
-                  std::string("the division D must be a whole number from 24 to 32767, not '") + bad + "'");
+                  std::string("the division D must be a whole number from 24 to 32767, not '") +
+                      bad + "'");
     }
     EXPECT_EQ(usageError("division", {demo, path("bad.mid")}), "missing arguments");
     EXPECT_FALSE(fs::exists(path("bad.mid")));

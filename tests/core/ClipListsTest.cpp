@@ -13,10 +13,12 @@ namespace {
 using namespace test;
 
 // A measure-format payload: header, then one chunk per list.
-std::vector<uint8_t> payload(const TClipHeader& header, const std::vector<const TEventList*>& lists) {
+std::vector<uint8_t> payload(const TClipHeader& header,
+                             const std::vector<const TEventList*>& lists) {
     TByteWriter out;
     header.WriteTo(out);
-    for (const TEventList* list : lists) WriteTrackChunk(*list, out, 0);
+    for (const TEventList* list : lists)
+        WriteTrackChunk(*list, out, 0);
     return out.TakeBytes();
 }
 
@@ -32,9 +34,9 @@ TEST(ClipHeader, IsThirtySixLittleEndianBytes) {
     header.EndTime = 3840;
     TByteWriter out;
     header.WriteTo(out);
-    const std::vector<uint8_t> expected = {3, 0, 0, 0, 0xE0, 1, 0, 0, 2, 0, 0, 0,
-                                           0x20, 0xA1, 7, 0, 0, 0, 8, 24, 2, 3, 0, 0,
-                                           1, 0, 0, 0, 0x80, 7, 0, 0, 0, 0x0F, 0, 0};
+    const std::vector<uint8_t> expected = {3,    0,    0, 0, 0xE0, 1, 0, 0,  2, 0,    0, 0,
+                                           0x20, 0xA1, 7, 0, 0,    0, 8, 24, 2, 3,    0, 0,
+                                           1,    0,    0, 0, 0x80, 7, 0, 0,  0, 0x0F, 0, 0};
     EXPECT_EQ(out.Bytes(), expected);
     TByteReader in(out.Bytes());
     TClipHeader read;

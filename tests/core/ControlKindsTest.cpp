@@ -12,7 +12,9 @@ struct KindRow {
     uint8_t changeType, widthClass, valueByte, pairedKind;
 };
 
-void PrintTo(const KindRow& c, std::ostream* out) { *out << c.kind; }
+void PrintTo(const KindRow& c, std::ostream* out) {
+    *out << c.kind;
+}
 
 class ControlKindTable : public testing::TestWithParam<KindRow> {};
 
@@ -30,26 +32,27 @@ TEST_P(ControlKindTable, HoldsTheFixedValuesOfEachKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ControlKindTable,
-    testing::Values(KindRow{0, dkBankSelect, 0, 0, ctDiscrete, wcMsb, 2, 32},
-                    KindRow{7, dkControlChange, 0, 100, ctContinuous, wcMsb, 2, 39},
-                    KindRow{10, dkControlChange, cfCentred, 64, ctContinuous, wcMsb, 2, 42},
-                    KindRow{11, dkControlChange, 0, 127, ctContinuous, wcMsb, 2, 43},
-                    KindRow{32, dkBankSelect, 0, 0, ctDiscrete, wcLsb, 2, 0},
-                    KindRow{38, dkControlChange, 0, 0, ctDiscrete, wcLsb, 2, 6},
-                    KindRow{64, dkControlChange, cfPairedPedal, 0, ctOnOff, wcSingle, 2, 255},
-                    KindRow{67, dkControlChange, 0, 0, ctOnOff, wcSingle, 2, 255},
-                    KindRow{84, dkControlChange, cfNoDefault, 0, ctNote, wcSingle, 2, 255},
-                    KindRow{97, dkControlChange, cfNoDefault, 0, ctOneShot, wcSingle, 2, 255},
-                    KindRow{99, dkControlChange, cfNoDefault, 0, ctDiscrete, wcMsb, 2, 255},
-                    KindRow{100, dkControlChange, cfNoDefault, 0, ctDiscrete, wcLsb, 2, 255},
-                    KindRow{110, dkControlChange, 0, 0, ctContinuous, wcNone, 2, 255},
-                    KindRow{126, dkControlChange, 0, 0, ctOneShotAndValue, wcSingle, 2, 255},
-                    KindRow{127, dkControlChange, 0, 0, ctOneShot, wcSingle, 2, 255},
-                    KindRow{ckKeyPressure, dkOther, cfNoDefault, 0, ctContinuous, wcTwoBytes, 2, 129},
-                    KindRow{ckKeyPressureValue, dkOther, cfNoDefault, 0, ctContinuous, wcNone, 1, 255},
-                    KindRow{ckProgramChange, dkProgramChange, 0, 0, ctDiscrete, wcSingle, 1, 255},
-                    KindRow{ckChannelPressure, dkOther, 0, 0, ctContinuous, wcSingle, 1, 255},
-                    KindRow{ckPitchBend, dkOther, cfCentred, 8192, ctContinuous, wcTwoBytes, 2, 133}));
+    testing::Values(
+        KindRow{0, dkBankSelect, 0, 0, ctDiscrete, wcMsb, 2, 32},
+        KindRow{7, dkControlChange, 0, 100, ctContinuous, wcMsb, 2, 39},
+        KindRow{10, dkControlChange, cfCentred, 64, ctContinuous, wcMsb, 2, 42},
+        KindRow{11, dkControlChange, 0, 127, ctContinuous, wcMsb, 2, 43},
+        KindRow{32, dkBankSelect, 0, 0, ctDiscrete, wcLsb, 2, 0},
+        KindRow{38, dkControlChange, 0, 0, ctDiscrete, wcLsb, 2, 6},
+        KindRow{64, dkControlChange, cfPairedPedal, 0, ctOnOff, wcSingle, 2, 255},
+        KindRow{67, dkControlChange, 0, 0, ctOnOff, wcSingle, 2, 255},
+        KindRow{84, dkControlChange, cfNoDefault, 0, ctNote, wcSingle, 2, 255},
+        KindRow{97, dkControlChange, cfNoDefault, 0, ctOneShot, wcSingle, 2, 255},
+        KindRow{99, dkControlChange, cfNoDefault, 0, ctDiscrete, wcMsb, 2, 255},
+        KindRow{100, dkControlChange, cfNoDefault, 0, ctDiscrete, wcLsb, 2, 255},
+        KindRow{110, dkControlChange, 0, 0, ctContinuous, wcNone, 2, 255},
+        KindRow{126, dkControlChange, 0, 0, ctOneShotAndValue, wcSingle, 2, 255},
+        KindRow{127, dkControlChange, 0, 0, ctOneShot, wcSingle, 2, 255},
+        KindRow{ckKeyPressure, dkOther, cfNoDefault, 0, ctContinuous, wcTwoBytes, 2, 129},
+        KindRow{ckKeyPressureValue, dkOther, cfNoDefault, 0, ctContinuous, wcNone, 1, 255},
+        KindRow{ckProgramChange, dkProgramChange, 0, 0, ctDiscrete, wcSingle, 1, 255},
+        KindRow{ckChannelPressure, dkOther, 0, 0, ctContinuous, wcSingle, 1, 255},
+        KindRow{ckPitchBend, dkOther, cfCentred, 8192, ctContinuous, wcTwoBytes, 2, 133}));
 
 TEST(ControlKinds, PrioritiesPutResetsFirstAndBankBeforeProgramBeforeVolume) {
     auto priority = [](int kind) { return ControlKindInfo(kind).SortPriority; };

@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-
 std::vector<RawEvent> eventsAsRead(const TMidiFile& file) {
     std::vector<RawEvent> events;
     for (size_t c = 0; c < file.Tracks.size(); ++c) {
@@ -33,7 +32,8 @@ std::vector<RawEvent> eventsAsRead(const TMidiFile& file) {
                 raw.message.insert(raw.message.end(), text->Text.begin(), text->Text.end());
             } else if (auto* meta = dynamic_cast<const TMetaEvent*>(e)) {
                 raw.message.push_back(meta->MetaType);
-                for (int i = meta->MetaLength - 1; i >= 0; --i) raw.message.push_back(meta->MetaData[i]);
+                for (int i = meta->MetaLength - 1; i >= 0; --i)
+                    raw.message.push_back(meta->MetaData[i]);
             } else {
                 raw.message.push_back(e->Data1);
                 if ((e->Status & 0xE0) != 0xC0) raw.message.push_back(e->Data2);
@@ -64,7 +64,8 @@ TEST_P(CorpusFolder, EveryFileReadsAndCopiesWithTheSameEvents) {
         ASSERT_TRUE(copied.has_value());
         EXPECT_EQ(*copied, *expected);
         for (const auto& track : file.Tracks)
-            for (const TTrackEvent* e : *track) e->Description(env);  // never fails
+            for (const TTrackEvent* e : *track)
+                e->Description(env);  // never fails
     }
 }
 

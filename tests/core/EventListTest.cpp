@@ -13,7 +13,8 @@ namespace {
 using namespace test;
 
 void addNotesAt(TTestList& list, std::initializer_list<int32_t> times) {
-    for (int32_t t : times) list.Add(NoteOn(t, 0, 60));
+    for (int32_t t : times)
+        list.Add(NoteOn(t, 0, 60));
 }
 
 TEST(EventList, FindsByTime) {
@@ -80,12 +81,25 @@ TEST(EventList, SortAndInsertSortedBothLeaveNoPairOutOfOrder) {
         const int channel = static_cast<int>(random() % 3);
         std::unique_ptr<TTrackEvent> e;
         switch (random() % 6) {
-            case 0: e = NoteOn(time, channel, 60 + static_cast<int>(random() % 4)); break;
-            case 1: e = NoteOff(time, channel, 60 + static_cast<int>(random() % 4)); break;
-            case 2: e = Control(time, channel, static_cast<int>(random() % 128), 1); break;
-            case 3: e = Program(time, channel, 1); break;
-            case 4: e = SysEx(time, {0xF0, 0x43, 0x10, 0x4C, 0x08, 0x00, static_cast<uint8_t>(random() % 8), 0x01, 0xF7}); break;
-            default: e = EndOfTrack(time); break;
+            case 0:
+                e = NoteOn(time, channel, 60 + static_cast<int>(random() % 4));
+                break;
+            case 1:
+                e = NoteOff(time, channel, 60 + static_cast<int>(random() % 4));
+                break;
+            case 2:
+                e = Control(time, channel, static_cast<int>(random() % 128), 1);
+                break;
+            case 3:
+                e = Program(time, channel, 1);
+                break;
+            case 4:
+                e = SysEx(time, {0xF0, 0x43, 0x10, 0x4C, 0x08, 0x00,
+                                 static_cast<uint8_t>(random() % 8), 0x01, 0xF7});
+                break;
+            default:
+                e = EndOfTrack(time);
+                break;
         }
         inserted.AddSorted(TTrackEvent::Clone(*e));
         sorted.Add(std::move(e));
@@ -161,7 +175,8 @@ TEST(EventList, RescalesTimes) {
     addNotesAt(list, {0, 1, 240, 480, 1000});
     list.RescaleTimes(480, 768);
     std::vector<int32_t> times;
-    for (const TTrackEvent* e : list) times.push_back(e->Time);
+    for (const TTrackEvent* e : list)
+        times.push_back(e->Time);
     EXPECT_EQ(times, (std::vector<int32_t>{0, 2, 384, 768, 1600}));
     list.RescaleTimes(0, 768);
     EXPECT_EQ(list[4]->Time, 1600);

@@ -7,7 +7,9 @@ namespace {
 
 using namespace test;
 
-const TMidiEnvironment& env() { return TMidiEnvironment::Default(); }
+const TMidiEnvironment& env() {
+    return TMidiEnvironment::Default();
+}
 
 std::unique_ptr<TMetaEvent> Meta(uint8_t type, std::initializer_list<uint8_t> fileBytes) {
     auto e = std::make_unique<TMetaEvent>(type);
@@ -21,7 +23,9 @@ struct DescriptionCase {
     const char* description;
 };
 
-void PrintTo(const DescriptionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DescriptionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Descriptions : public testing::TestWithParam<DescriptionCase> {};
 
@@ -65,7 +69,8 @@ std::vector<DescriptionCase> descriptionCases() {
          "Universal Non-Realtime"},
         {"MasterVolume", SysEx(0, {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x7F, 0xF7}),
          "Universal Realtime Device Control"},
-        {"Tuning", SysEx(0, {0xF0, 0x7F, 0x7F, 0x08, 0x02, 0xF7}), "Universal Realtime Midi Tuning"},
+        {"Tuning", SysEx(0, {0xF0, 0x7F, 0x7F, 0x08, 0x02, 0xF7}),
+         "Universal Realtime Midi Tuning"},
         {"Korg", SysEx(0, {0xF0, 0x42, 0x30, 0xF7}), "Korg"},
         {"NamelessId", SysEx(0, {0xF0, 0x45, 0xF7}), ""},
         {"IdAbove7F", SysEx(0, {0xF0, 0x80, 0xF7}), "Unknown"},
@@ -87,8 +92,7 @@ std::vector<DescriptionCase> descriptionCases() {
         {"GSRxChannel",
          SysEx(0, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x02, 0x03, 0x2A, 0xF7}),
          "GS Part 1 RX Chan4"},
-        {"GSRxOff",
-         SysEx(0, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x1A, 0x02, 0x10, 0x14, 0xF7}),
+        {"GSRxOff", SysEx(0, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x1A, 0x02, 0x10, 0x14, 0xF7}),
          "GS Part 11 RX Chan Off"},
         {"GSMasterVolume",
          SysEx(0, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04, 0x7F, 0x3D, 0xF7}), "GS"},

@@ -24,7 +24,8 @@ struct RawEvent {
 
 inline std::ostream& operator<<(std::ostream& out, const RawEvent& e) {
     out << "chunk " << e.chunk << " tick " << e.tick << ":";
-    for (uint8_t b : e.message) out << ' ' << std::hex << int(b) << std::dec;
+    for (uint8_t b : e.message)
+        out << ' ' << std::hex << int(b) << std::dec;
     return out;
 }
 
@@ -33,7 +34,8 @@ inline std::optional<std::vector<RawEvent>> decodeIndependently(const Bytes& fil
     auto need = [&](size_t n) { return at + n <= file.size(); };
     auto be = [&](size_t n) {
         uint32_t v = 0;
-        for (size_t i = 0; i < n; ++i) v = (v << 8) | file[at++];
+        for (size_t i = 0; i < n; ++i)
+            v = (v << 8) | file[at++];
         return v;
     };
     auto vlq = [&]() -> std::optional<uint32_t> {
@@ -76,7 +78,8 @@ inline std::optional<std::vector<RawEvent>> decodeIndependently(const Bytes& fil
                 running = status;
                 const size_t n = (status & 0xE0) == 0xC0 ? 1 : 2;
                 if (!need(n)) return std::nullopt;
-                for (size_t i = 0; i < n; ++i) e.message.push_back(file[at++]);
+                for (size_t i = 0; i < n; ++i)
+                    e.message.push_back(file[at++]);
             } else if (status == 0xF0 || status == 0xFF) {
                 if (status == 0xFF) {
                     if (!need(1)) return std::nullopt;

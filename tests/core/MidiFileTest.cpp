@@ -14,16 +14,29 @@ using Bytes = std::vector<uint8_t>;
 Bytes chunk(const Bytes& events, int lengthAdjust = 0) {
     Bytes out = {'M', 'T', 'r', 'k'};
     const uint32_t length = static_cast<uint32_t>(static_cast<int>(events.size()) + lengthAdjust);
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(length >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(length >> shift));
     out.insert(out.end(), events.begin(), events.end());
     return out;
 }
 
 Bytes file(int format, std::vector<Bytes> chunks, int division = 96) {
-    Bytes out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<uint8_t>(format), 0,
-                 static_cast<uint8_t>(chunks.size()), static_cast<uint8_t>(division >> 8),
+    Bytes out = {'M',
+                 'T',
+                 'h',
+                 'd',
+                 0,
+                 0,
+                 0,
+                 6,
+                 0,
+                 static_cast<uint8_t>(format),
+                 0,
+                 static_cast<uint8_t>(chunks.size()),
+                 static_cast<uint8_t>(division >> 8),
                  static_cast<uint8_t>(division)};
-    for (const Bytes& c : chunks) out.insert(out.end(), c.begin(), c.end());
+    for (const Bytes& c : chunks)
+        out.insert(out.end(), c.begin(), c.end());
     return out;
 }
 
@@ -52,13 +65,13 @@ TEST(MidiFileWriter, UsesRunningStatusAcrossMetaEventsButNeverRightAfterSysEx) {
     list.Add(NoteOn(10, 0, 72, 100));
     list.Add(Program(20, 0, 5));
     list.Add(EndOfTrack(20));
-    const Bytes expected = {0x00, 0x90, 60, 100,                  // status written
-                            0x00, 64, 100,                        // running status
-                            0x00, 0xFF, 0x06, 0x01, 'A',          // meta
-                            0x0A, 67, 100,                        // still running
-                            0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,
-                            0x00, 0x90, 72, 100,                  // status again after sysex
-                            0x0A, 0xC0, 5,                        // one data byte
+    const Bytes expected = {0x00, 0x90, 60,   100,        // status written
+                            0x00, 64,   100,              // running status
+                            0x00, 0xFF, 0x06, 0x01, 'A',  // meta
+                            0x0A, 67,   100,              // still running
+                            0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09,
+                            0x01, 0xF7, 0x00, 0x90, 72,   100,  // status again after sysex
+                            0x0A, 0xC0, 5,                      // one data byte
                             0x00, 0xFF, 0x2F, 0x00};
     EXPECT_EQ(chunkBody(list), expected);
 }
@@ -71,9 +84,8 @@ TEST(MidiFileWriter, WritesFixedMetaDataBigEndianAndLongDeltasWhole) {
     smpte->SetFileData(hms);
     list.Add(std::move(smpte));
     list.Add(NoteOn(0x10000000, 0, 1, 1));  // needs five groups of seven bits
-    const Bytes expected = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
-                            0x00, 0xFF, 0x54, 0x05, 0x60, 1,    2,    3, 4,
-                            0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 1, 1};
+    const Bytes expected = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x54, 0x05, 0x60,
+                            1,    2,    3,    4,    0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 1,    1};
     EXPECT_EQ(chunkBody(list), expected);
 }
 
@@ -111,14 +123,14 @@ TEST(MidiFileReader, ReadsBackWhatTheWriterWrote) {
 }
 
 TEST(MidiFileReader, ReadsEventsOfEveryClass) {
-    const Bytes body = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,         // tempo
-                        0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08,   // 3/4
-                        0x00, 0xFF, 0x03, 0x03, 'A', 'b', 'c',            // name
-                        0x00, 0xFF, 0x21, 0x01, 0x02,                     // port
-                        0x00, 0xFF, 0x7F, 0x02, 0x00, 0x41,               // sequencer-specific
-                        0x00, 0xF0, 0x03, 0x43, 0x12, 0xF7,               // sysex
-                        0x83, 0x60, 0xC3, 0x10,                           // delta 480, program
-                        0x00, 0x90, 0x3C, 0x90,                           // data byte 90 read as 0
+    const Bytes body = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,        // tempo
+                        0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08,  // 3/4
+                        0x00, 0xFF, 0x03, 0x03, 'A',  'b',  'c',         // name
+                        0x00, 0xFF, 0x21, 0x01, 0x02,                    // port
+                        0x00, 0xFF, 0x7F, 0x02, 0x00, 0x41,              // sequencer-specific
+                        0x00, 0xF0, 0x03, 0x43, 0x12, 0xF7,              // sysex
+                        0x83, 0x60, 0xC3, 0x10,                          // delta 480, program
+                        0x00, 0x90, 0x3C, 0x90,                          // data byte 90 read as 0
                         0x00, 0xFF, 0x2F, 0x00};
     const TMidiFile read = TMidiFile::Read(file(0, {chunk(body)}));
     const TEventList& list = *read.Tracks[0];
@@ -145,8 +157,7 @@ TEST(MidiFileReader, ReadsEventsOfEveryClass) {
 }
 
 TEST(MidiFileReader, KeepsTheDefinedFieldsOfAnOverlongFixedMetaAndStaysInStep) {
-    const Bytes body = {0x00, 0xFF, 0x59, 0x07, 0xFD, 0x01, 9, 9, 9, 9, 9,
-                        0x00, 0x90, 0x3C, 0x40};
+    const Bytes body = {0x00, 0xFF, 0x59, 0x07, 0xFD, 0x01, 9, 9, 9, 9, 9, 0x00, 0x90, 0x3C, 0x40};
     const TMidiFile read = TMidiFile::Read(file(1, {chunk(body)}));
     ASSERT_EQ(read.Tracks[0]->Count(), 2);
     EXPECT_EQ((*read.Tracks[0])[0]->Description(TMidiEnvironment::Default()),
@@ -160,11 +171,15 @@ struct ErrorCase {
     const char* text;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ReadErrors : public testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ReadErrors, CarryTheirText) { EXPECT_EQ(readError(GetParam().bytes), GetParam().text); }
+TEST_P(ReadErrors, CarryTheirText) {
+    EXPECT_EQ(readError(GetParam().bytes), GetParam().text);
+}
 
 std::vector<ErrorCase> errorCases() {
     const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
@@ -204,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadErrors, testing::ValuesIn(errorCases()),
 class TwoPorts final : public TPortDirectory {
 public:
     int PortCount() const override { return 2; }
-    std::string PortDisplayName(int port) const override { return port ? "JACK Synth" : "FluidSynth"; }
+    std::string PortDisplayName(int port) const override {
+        return port ? "JACK Synth" : "FluidSynth";
+    }
     const TSysExEvent* PortResetMessage(int) const override { return nullptr; }
 };
 

@@ -65,13 +65,15 @@ TEST(LinkNotes, PutsKeyPressureIntoTheChainOfItsNote) {
     list.LinkNotes();
     // The chain runs from the note-on over everything linked to it.
     std::vector<TTrackEvent*> chain;
-    for (TTrackEvent* e = on->RingNext; e; e = e->RingNext) chain.push_back(e);
+    for (TTrackEvent* e = on->RingNext; e; e = e->RingNext)
+        chain.push_back(e);
     EXPECT_EQ(chain, (std::vector<TTrackEvent*>{stray, off, pressure}));
     EXPECT_EQ(other->RingNext, nullptr);
     // Linking again gives the same links, not doubled chains.
     list.LinkNotes();
     chain.clear();
-    for (TTrackEvent* e = on->RingNext; e; e = e->RingNext) chain.push_back(e);
+    for (TTrackEvent* e = on->RingNext; e; e = e->RingNext)
+        chain.push_back(e);
     EXPECT_EQ(chain.size(), 3u);
 }
 
@@ -145,7 +147,8 @@ TEST(NoteLists, ListNotesByKeyAndAssociateControllersWhenAsked) {
     EXPECT_EQ(lists.List(55)->Count(), 2);
     EXPECT_EQ(lists.List(60), nullptr);
     std::vector<TTrackEvent*> chain;
-    for (TTrackEvent* e = low->RingNext; e; e = e->RingNext) chain.push_back(e);
+    for (TTrackEvent* e = low->RingNext; e; e = e->RingNext)
+        chain.push_back(e);
     EXPECT_EQ(chain, (std::vector<TTrackEvent*>{off, bend, portamento}));
     EXPECT_EQ(low->Partner, off);  // the oldest strike of the key ends first
     EXPECT_EQ(high->Partner, nullptr);

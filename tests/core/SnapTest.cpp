@@ -106,7 +106,8 @@ TEST(Snap, SavesAndLoadsItsSettings) {
     snap.ShuffleInterval = siQuarter;
     snap.Offset = -30;
     snap.Shuffle = 7;
-    for (int32_t p : {960, 10, 480}) snap.AddPosition(p);
+    for (int32_t p : {960, 10, 480})
+        snap.AddPosition(p);
     TByteWriter out;
     snap.SaveTo(out);
     ASSERT_EQ(out.Bytes().size(), TSnap::FixedSize + 12);

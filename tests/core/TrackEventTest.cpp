@@ -13,14 +13,17 @@ namespace {
 
 using namespace test;
 
-const TMidiEnvironment& env() { return TMidiEnvironment::Default(); }
+const TMidiEnvironment& env() {
+    return TMidiEnvironment::Default();
+}
 
 // Sorting a shuffled set must give the expected order whatever the starting order.
 void expectSortedOrder(std::vector<TTrackEvent*> expected) {
     std::vector<TTrackEvent*> shuffled = expected;
     std::reverse(shuffled.begin(), shuffled.end());
     TEventList list;
-    for (TTrackEvent* e : shuffled) list.InsertSorted(e);
+    for (TTrackEvent* e : shuffled)
+        list.InsertSorted(e);
     EXPECT_EQ(std::vector<TTrackEvent*>(list.begin(), list.end()), expected);
 }
 
@@ -44,8 +47,8 @@ TEST(SortsAfter, OrdersKindsAndChannelsAndPutsEndOfTrackLast) {
     auto sysex = SysEx(5, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
     auto channel1 = NoteOn(5, 0, 60), channel2 = Control(5, 1, 7, 1);
     auto earlier = NoteOn(4, 15, 1);
-    expectSortedOrder({earlier.get(), tempo.get(), sysex.get(), channel1.get(), channel2.get(),
-                       end.get()});
+    expectSortedOrder(
+        {earlier.get(), tempo.get(), sysex.get(), channel1.get(), channel2.get(), end.get()});
 }
 
 TEST(SortsAfter, OrdersSystemExclusiveByResetRankThenXGAddress) {
@@ -237,7 +240,9 @@ public:
     explicit ResetPorts(const TSysExEvent* reset) : reset_(reset) {}
     int PortCount() const override { return 2; }
     std::string PortDisplayName(int port) const override { return port ? "Synth B" : "Synth A"; }
-    const TSysExEvent* PortResetMessage(int port) const override { return port == 1 ? reset_ : nullptr; }
+    const TSysExEvent* PortResetMessage(int port) const override {
+        return port == 1 ? reset_ : nullptr;
+    }
 
 private:
     const TSysExEvent* reset_;

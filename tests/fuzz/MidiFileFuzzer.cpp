@@ -59,7 +59,8 @@ size_t describeAll(const TMidiFile& file, const TMidiEnvironment& env) {
 
 size_t eventCount(const TMidiFile& file) {
     size_t n = 0;
-    for (const auto& track : file.Tracks) n += static_cast<size_t>(track->Count());
+    for (const auto& track : file.Tracks)
+        n += static_cast<size_t>(track->Count());
     return n;
 }
 

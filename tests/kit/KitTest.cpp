@@ -30,17 +30,18 @@ TKit threeRowKit() {
 
 TEST(KitFile, IsWrittenByteForByte) {
     const std::vector<uint8_t> bytes = threeRowKit().Save();
-    const std::vector<uint8_t> head = {'S', 'Q', '2', 'K', 1, 4, 0, 0, 0, 3, 0, 0, 0,
-                                       0x00, 0x00, 0xFF, 0x00, 0x12, 0x00, 0x00, 0xFF,
-                                       0, 0, 0, 0, 36, 0, 0, 0};
+    const std::vector<uint8_t> head = {'S',  'Q', '2', 'K',  1,    4,    0,    0,    0,    3,
+                                       0,    0,   0,   0x00, 0x00, 0xFF, 0x00, 0x12, 0x00, 0x00,
+                                       0xFF, 0,   0,   0,    0,    36,   0,    0,    0};
     ASSERT_GE(bytes.size(), head.size());
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + head.size()), head);
     // The second row's default, then the names, each a length and its characters.
     EXPECT_EQ(bytes[13 + 16 + 10], 0x2C);
     EXPECT_EQ(bytes[13 + 16 + 11], 0x01);
-    const std::vector<uint8_t> names = {4, 0, 0, 0, 'K', 'i', 'c', 'k', 5, 0, 0, 0,
-                                        'S', 'n', 'a', 'r', 'e', 0, 0, 0, 0};
-    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<long>(names.size()), bytes.end()), names);
+    const std::vector<uint8_t> names = {4, 0,   0,   0,   'K', 'i', 'c', 'k', 5, 0, 0,
+                                        0, 'S', 'n', 'a', 'r', 'e', 0,   0,   0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<long>(names.size()), bytes.end()),
+              names);
     EXPECT_EQ(bytes.size(), 13 + 3 * 16 + names.size());
 
     TKit read;
@@ -55,13 +56,14 @@ TEST(KitFile, BadFilesLeaveTheKitAsItWas) {
     const std::vector<uint8_t> good = threeRowKit().Save();
     auto withCount = [&](int32_t count) {
         std::vector<uint8_t> b = good;
-        for (int i = 0; i < 4; ++i) b[9 + i] = static_cast<uint8_t>(count >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[9 + i] = static_cast<uint8_t>(count >> (8 * i));
         return b;
     };
     const std::vector<std::vector<uint8_t>> bad = {
         {},
         std::vector<uint8_t>(good.begin(), good.begin() + 12),
-        std::vector<uint8_t>(good.begin(), good.end() - 1),  // last name cut short
+        std::vector<uint8_t>(good.begin(), good.end() - 1),          // last name cut short
         std::vector<uint8_t>(good.begin(), good.begin() + 13 + 40),  // rows cut short
         withCount(-1),
         withCount(0x7FFFFFFF),

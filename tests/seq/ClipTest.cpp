@@ -13,7 +13,9 @@ struct TransposeCase {
     int clipNote, key, sounds;
 };
 
-void PrintTo(const TransposeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TransposeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ClipTransposition : public testing::TestWithParam<TransposeCase> {};
 
@@ -51,8 +53,8 @@ TEST(ClipLooping, FoldsPositionsIntoTheLoop) {
     TRealTimeSettings settings;
     EXPECT_EQ(settings.FoldLoopPosition(5000, 480), 5000);  // looping off
     settings.LoopingEnabled = 1;
-    settings.LoopStart = 768;      // one quarter on the 768 grid
-    settings.LoopEnd = 768 * 3;    // three quarters
+    settings.LoopStart = 768;    // one quarter on the 768 grid
+    settings.LoopEnd = 768 * 3;  // three quarters
     EXPECT_EQ(settings.FoldLoopPosition(100, 480), 100);
     EXPECT_EQ(settings.FoldLoopPosition(480, 480), 480);
     EXPECT_EQ(settings.FoldLoopPosition(1440, 480), 480);

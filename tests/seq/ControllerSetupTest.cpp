@@ -14,7 +14,8 @@ using namespace test;
 void loadSong(TMidiSeq& seq, bool withReset = false) {
     TMidiFile file;
     file.Division = 480;
-    for (int i = 0; i < 3; ++i) file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    for (int i = 0; i < 3; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
     if (withReset) file.Tracks[0]->Append(SysEx(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}).release());
     file.Tracks[1]->Append(Program(0, 2, 5).release());
     file.Tracks[1]->Append(Control(0, 2, 7, 100).release());
@@ -127,7 +128,8 @@ TEST(PortEvents, AnnounceEachPortATrackChangesTo) {
     EXPECT_EQ(track.TrackType, ttMultichannel);
     EXPECT_GE(changes, 1);
     seq.Undo();
-    for (const TTrackEvent* e : track) EXPECT_NE(e->Category(), catPortBinding);
+    for (const TTrackEvent* e : track)
+        EXPECT_NE(e->Category(), catPortBinding);
 }
 
 TEST(ControllerSetup, LaysSetupsOutOneDelayApartAfterThePortsSystemExclusive) {
@@ -147,7 +149,8 @@ TEST(ControllerSetup, LaysSetupsOutOneDelayApartAfterThePortsSystemExclusive) {
     EXPECT_EQ(t.Setup.Get(ckProgramChange)->Time, 192);
     EXPECT_EQ(t.Setup.Get(7)->Time, 193);
     EXPECT_EQ(t.Setup.Get(10)->Time, 194);
-    for (int i = 1; i < t.Count(); ++i) EXPECT_LE(t[i - 1]->Time, t[i]->Time);
+    for (int i = 1; i < t.Count(); ++i)
+        EXPECT_LE(t[i - 1]->Time, t[i]->Time);
     withReset.Undo();
     EXPECT_EQ(t.Setup.Get(10)->Time, 0);
 }

@@ -20,13 +20,16 @@ std::unique_ptr<TMetaEvent> OneByteMeta(int32_t time, uint8_t type, int value) {
     e->SetFileData(std::vector<uint8_t>{static_cast<uint8_t>(value)});
     return e;
 }
-std::unique_ptr<TMetaEvent> PortMeta(int32_t time, int port) { return OneByteMeta(time, mtPort, port); }
+std::unique_ptr<TMetaEvent> PortMeta(int32_t time, int port) {
+    return OneByteMeta(time, mtPort, port);
+}
 std::unique_ptr<TMetaEvent> ChannelPrefix(int32_t time, int channel) {
     return OneByteMeta(time, mtChannelPrefix, channel);
 }
 std::unique_ptr<TMetaEvent> SequenceNumber(int32_t time, int number) {
     auto e = std::make_unique<TMetaEvent>(mtSequenceNumber, time);
-    e->SetFileData(std::vector<uint8_t>{static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)});
+    e->SetFileData(
+        std::vector<uint8_t>{static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)});
     return e;
 }
 std::unique_ptr<TMetroEvent> Meter(int32_t time) {
@@ -41,7 +44,8 @@ public:
     explicit TSong(int tracks, uint16_t format = 1) {
         file_.Format = format;
         file_.Division = 480;
-        for (int i = 0; i < tracks; ++i) file_.Tracks.push_back(std::make_unique<TCountedEventList>());
+        for (int i = 0; i < tracks; ++i)
+            file_.Tracks.push_back(std::make_unique<TCountedEventList>());
     }
     template <typename T>
     TSong& Add(int track, std::unique_ptr<T> event) {
@@ -63,7 +67,8 @@ std::string brief(const TTrackEvent& e) {
         if (oneByte)
             std::snprintf(head, sizeof head, "%d %02X %02X", e.Time, e.Status, e.Data1);
         else
-            std::snprintf(head, sizeof head, "%d %02X %02X %02X", e.Time, e.Status, e.Data1, e.Data2);
+            std::snprintf(head, sizeof head, "%d %02X %02X %02X", e.Time, e.Status, e.Data1,
+                          e.Data2);
         return head;
     }
     if (e.IsSysEx()) {
@@ -133,11 +138,11 @@ TSong threeTrackSong() {
 }
 
 const std::vector<std::string> threeTrackMerged = {
-    "0 FF03 Song",      "0 FF02 (c) us",  "0 FF51 500000",    "0 FF03 Piano",
-    "0 90 3C 64",       "480 80 3C 40",   "480 FF01 solo",    "480 FF03 second name",
-    "480 FF03 Bass",    "480 FF04 Fretless", "480 FF00 7",    "480 C1 21",
-    "480 91 28 64",     "960 FF06 B",     "960 90 3E 64",     "960 81 28 40",
-    "1440 80 3E 40",    "1440 FF2F",
+    "0 FF03 Song",   "0 FF02 (c) us",     "0 FF51 500000", "0 FF03 Piano",
+    "0 90 3C 64",    "480 80 3C 40",      "480 FF01 solo", "480 FF03 second name",
+    "480 FF03 Bass", "480 FF04 Fretless", "480 FF00 7",    "480 C1 21",
+    "480 91 28 64",  "960 FF06 B",        "960 90 3E 64",  "960 81 28 40",
+    "1440 80 3E 40", "1440 FF2F",
 };
 
 TEST(FormatExport, MergesByTimeThenTrackOrderWithTheHeaderTextRules) {
@@ -146,7 +151,8 @@ TEST(FormatExport, MergesByTimeThenTrackOrderWithTheHeaderTextRules) {
     const std::vector<uint8_t> bytes = seq.ExportFormat0();
     ASSERT_GE(bytes.size(), 14u);
     const std::vector<uint8_t> header(bytes.begin(), bytes.begin() + 14);
-    EXPECT_EQ(header, (std::vector<uint8_t>{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0}));
+    EXPECT_EQ(header,
+              (std::vector<uint8_t>{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0}));
     // Port, channel-prefix and device-name events and the tracks' ends are gone; the piano's
     // and the bass's own header texts stand right before their first channel message, while
     // the piano's second name is an ordinary text that keeps its place.
@@ -189,11 +195,11 @@ TEST(FormatExport, TracksWithoutChannelMessagesKeepTheirHeaderTexts) {
     TMidiSeq seq;
     song.LoadInto(seq);
     const std::vector<uint8_t> bytes = seq.ExportFormat0();
-    EXPECT_EQ(singleTrackOf(bytes),
-              (std::vector<std::string>{"0 FF03 Song", "0 FF02 (c) us", "0 FF51 500000",
-                                        "0 FF03 Setup", "100 F0 (5 bytes)", "200 FF04 Conductor",
-                                        "960 FF03 Lead", "960 90 48 64", "1200 80 48 40",
-                                        "1200 FF2F"}));
+    EXPECT_EQ(
+        singleTrackOf(bytes),
+        (std::vector<std::string>{"0 FF03 Song", "0 FF02 (c) us", "0 FF51 500000", "0 FF03 Setup",
+                                  "100 F0 (5 bytes)", "200 FF04 Conductor", "960 FF03 Lead",
+                                  "960 90 48 64", "1200 80 48 40", "1200 FF2F"}));
     // Read as a song again, the single track is still called after the song.
     TMidiSeq reloaded;
     ASSERT_TRUE(reloaded.LoadBytes(bytes));
@@ -386,8 +392,8 @@ TEST(FormatConvert, PortsSurviveTheWayToFormat0AndBack) {
     seq.ConvertToFormat0();
     EXPECT_EQ(briefs(seq.Conductor(), false),
               (std::vector<std::string>{"0 FF21 0", "0 FF51 500000", "0 90 3C 64", "240 FF21 1",
-                                        "240 90 40 64", "480 FF21 0", "480 80 3C 40",
-                                        "720 FF21 1", "720 80 40 40"}));
+                                        "240 90 40 64", "480 FF21 0", "480 80 3C 40", "720 FF21 1",
+                                        "720 80 40 40"}));
 
     TMidiSeq reloaded;
     ASSERT_TRUE(reloaded.LoadBytes(seq.SaveBytes()));

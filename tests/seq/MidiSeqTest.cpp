@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/MidiFile.h"
 #include "core/Errors.h"
+#include "core/MidiFile.h"
 #include "tests/core/EventBuilders.h"
 
 namespace cadenzo {
@@ -15,7 +15,8 @@ using namespace test;
 class SongBuilder {
 public:
     explicit SongBuilder(int tracks) {
-        for (int i = 0; i < tracks; ++i) file_.Tracks.push_back(std::make_unique<TCountedEventList>());
+        for (int i = 0; i < tracks; ++i)
+            file_.Tracks.push_back(std::make_unique<TCountedEventList>());
         file_.Division = 480;
     }
     template <typename T>
@@ -31,7 +32,8 @@ private:
 
 std::vector<int> trackTypes(const TMidiSeq& seq) {
     std::vector<int> types;
-    for (int i = 1; i < seq.TrackCount(); ++i) types.push_back(seq.Track(i).TrackType);
+    for (int i = 1; i < seq.TrackCount(); ++i)
+        types.push_back(seq.Track(i).TrackType);
     return types;
 }
 
@@ -139,7 +141,8 @@ TEST(MidiSeq, SummarisesNamesChannelsAndPorts) {
         .add(1, NoteOn(10, 4, 40))
         .add(1, Control(20, 4, 7, 90))
         .add(1, NoteOff(30, 4, 40));
-    song.add(2, std::make_unique<TMetaEvent>(mtChannelPrefix)).add(2, std::make_unique<TStringEvent>(mtText, "x"));
+    song.add(2, std::make_unique<TMetaEvent>(mtChannelPrefix))
+        .add(2, std::make_unique<TStringEvent>(mtText, "x"));
     TMidiSeq seq;
     ASSERT_TRUE(seq.LoadBytes(song.bytes()));
     EXPECT_EQ(seq.TrackDisplayName(0), "0 - Song");
@@ -156,7 +159,8 @@ TEST(MidiSeq, SummarisesNamesChannelsAndPorts) {
     EXPECT_EQ(seq.Track(2).Channel, 0);  // from the channel prefix
     EXPECT_EQ(seq.TempoTrack().TempoValueAt(0), 400000u);
 
-    EXPECT_EQ(seq.TrackChooserTexts(), (std::vector<std::string>{"0 - Song", "1 - Bass (0-5)", "2 (0-1)"}));
+    EXPECT_EQ(seq.TrackChooserTexts(),
+              (std::vector<std::string>{"0 - Song", "1 - Bass (0-5)", "2 (0-1)"}));
     EXPECT_EQ(seq.EndOfSong(), 30);
 
     TMidiSeq fresh;
@@ -166,14 +170,16 @@ TEST(MidiSeq, SummarisesNamesChannelsAndPorts) {
 
 TEST(MidiSeq, FindsAFreeChannelOnAPort) {
     SongBuilder song(17);
-    for (int channel = 0; channel < 15; ++channel) song.add(channel + 1, NoteOn(0, channel, 60));
+    for (int channel = 0; channel < 15; ++channel)
+        song.add(channel + 1, NoteOn(0, channel, 60));
     TMidiSeq seq;
     ASSERT_TRUE(seq.LoadBytes(song.bytes()));
     EXPECT_EQ(seq.FreeChannel(0), 15);
     EXPECT_EQ(seq.FreeChannel(0, &seq.Track(3)), 2);
     EXPECT_EQ(seq.FreeChannel(1), 0);
     SongBuilder full(18);
-    for (int channel = 0; channel < 16; ++channel) full.add(channel + 1, NoteOn(0, channel, 60));
+    for (int channel = 0; channel < 16; ++channel)
+        full.add(channel + 1, NoteOn(0, channel, 60));
     ASSERT_TRUE(seq.LoadBytes(full.bytes()));
     EXPECT_EQ(seq.FreeChannel(0), 0);
 }
@@ -213,7 +219,10 @@ TEST(MidiSeq, KeepsTheProgramsOwnTrackSettingsOutOfTheEventsAndWritesThemBack) {
 
 TEST(MidiSeq, SavingPutsEachEndOfTrackAfterTheLastEvent) {
     SongBuilder song(2);
-    song.add(1, NoteOn(0, 0, 60)).add(1, EndOfTrack(50)).add(1, NoteOff(100, 0, 60)).add(1, EndOfTrack(900));
+    song.add(1, NoteOn(0, 0, 60))
+        .add(1, EndOfTrack(50))
+        .add(1, NoteOff(100, 0, 60))
+        .add(1, EndOfTrack(900));
     TMidiSeq seq;
     ASSERT_TRUE(seq.LoadBytes(song.bytes()));
     const TMidiFile saved = TMidiFile::Read(seq.SaveBytes());

@@ -17,7 +17,9 @@ namespace {
 
 using namespace test;
 
-bool isEndOfTrack(const RawEvent& e) { return e.message.size() >= 2 && e.message[0] == 0xFF && e.message[1] == 0x2F; }
+bool isEndOfTrack(const RawEvent& e) {
+    return e.message.size() >= 2 && e.message[0] == 0xFF && e.message[1] == 0x2F;
+}
 
 std::vector<RawEvent> withoutEnds(const std::vector<RawEvent>& events) {
     std::vector<RawEvent> kept;
@@ -65,7 +67,8 @@ TEST(SequenceCorpus, EveryValidFileLoadsSavesAndTimesLikeTheFile) {
 
         // One end of track per chunk, last, at the tick of the event before it.
         std::map<size_t, std::vector<const RawEvent*>> chunks;
-        for (const RawEvent& e : *written) chunks[e.chunk].push_back(&e);
+        for (const RawEvent& e : *written)
+            chunks[e.chunk].push_back(&e);
         for (const auto& [chunk, events] : chunks) {
             ASSERT_TRUE(isEndOfTrack(*events.back())) << chunk;
             const int64_t before = events.size() > 1 ? events[events.size() - 2]->tick : 0;

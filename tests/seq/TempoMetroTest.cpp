@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
-#include "seq/MetroTrack.h"
 #include "core/Snap.h"
+#include "seq/MetroTrack.h"
 #include "seq/TempoTrack.h"
 #include "tests/core/EventBuilders.h"
 
@@ -62,14 +62,15 @@ TEST(TempoTrack, DropsTempoEventsThatChangeNothing) {
     auto* repeat = song.add(Tempo(960, 400000));
     auto* last = song.add(Tempo(1440, 300000));
     const auto dropped = song.tempo.Rebuild(480);
-    EXPECT_EQ(std::vector<TTrackEvent*>(song.tempo.begin(), song.tempo.end()), (std::vector<TTrackEvent*>{first, wins, last}));
+    EXPECT_EQ(std::vector<TTrackEvent*>(song.tempo.begin(), song.tempo.end()),
+              (std::vector<TTrackEvent*>{first, wins, last}));
     EXPECT_EQ(dropped, (std::vector<TTrackEvent*>{replaced, repeat}));
     EXPECT_DOUBLE_EQ(wins->TicksPerMs, 480000.0 / 400000);
 }
 
 TEST(TempoTrack, CountsSecondsAcrossTempoChanges) {
     Conductor song;
-    song.add(Tempo(0, 500000));   // 120 BPM: a quarter is half a second
+    song.add(Tempo(0, 500000));     // 120 BPM: a quarter is half a second
     song.add(Tempo(960, 1000000));  // 60 BPM from the third quarter
     song.tempo.Rebuild(480);
     EXPECT_DOUBLE_EQ(song.tempo.ElapsedSeconds(0), 0.0);
@@ -110,7 +111,8 @@ TEST(MetroTrack, DropsRepeatsAndKeepsOneSignaturePerTick) {
     auto* early = song.add(Signature(3840, 2, 4));
     auto* late = song.add(Signature(3840, 3, 4));
     const auto dropped = song.metro.Rebuild(480);
-    EXPECT_EQ(std::vector<TTrackEvent*>(song.metro.begin(), song.metro.end()), (std::vector<TTrackEvent*>{four, late}));
+    EXPECT_EQ(std::vector<TTrackEvent*>(song.metro.begin(), song.metro.end()),
+              (std::vector<TTrackEvent*>{four, late}));
     EXPECT_EQ(dropped, (std::vector<TTrackEvent*>{repeat, early}));
     EXPECT_EQ(late->StartMeasure, 2);
     EXPECT_FALSE(song.metro.HasIncompleteMeasures());

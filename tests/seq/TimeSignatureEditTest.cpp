@@ -29,7 +29,8 @@ void load(TMidiSeq& seq, int division, const std::vector<TSig>& signatures,
           const std::vector<TTempoMark>& tempos = {}, const std::vector<int32_t>& markers = {}) {
     TMidiFile file;
     file.Division = static_cast<uint16_t>(division);
-    for (int i = 0; i < 2; ++i) file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    for (int i = 0; i < 2; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
     TCountedEventList& conductor = *file.Tracks[0];
     for (const TSig& s : signatures) {
         auto* e = new TMetroEvent();
@@ -38,8 +39,10 @@ void load(TMidiSeq& seq, int division, const std::vector<TSig>& signatures,
         e->SetDenominator(s.Denominator);
         conductor.InsertSorted(e);
     }
-    for (const TTempoMark& t : tempos) conductor.InsertSorted(Tempo(t.Tick, t.MicrosecondsPerQuarter).release());
-    for (int32_t tick : markers) conductor.InsertSorted(new TStringEvent(mtMarker, "Mark", tick));
+    for (const TTempoMark& t : tempos)
+        conductor.InsertSorted(Tempo(t.Tick, t.MicrosecondsPerQuarter).release());
+    for (int32_t tick : markers)
+        conductor.InsertSorted(new TStringEvent(mtMarker, "Mark", tick));
     TCountedEventList& piano = *file.Tracks[1];
     piano.Append(new TStringEvent(mtTrackName, "Piano"));
     for (int quarter = 0; quarter < 40; ++quarter) {
@@ -76,8 +79,9 @@ std::vector<std::string> tempos(const TMidiSeq& seq) {
     std::vector<std::string> result;
     for (const TTrackEvent* e : seq.Conductor())
         if (e->Category() == catTempo)
-            result.push_back(std::to_string(e->Time) + " " +
-                             std::to_string(static_cast<const TTempoEvent*>(e)->MicrosecondsPerQuarter()));
+            result.push_back(
+                std::to_string(e->Time) + " " +
+                std::to_string(static_cast<const TTempoEvent*>(e)->MicrosecondsPerQuarter()));
     return result;
 }
 
@@ -90,7 +94,8 @@ std::vector<int32_t> ticksOf(const TTrack& track) {
 
 int recordsOfKind(const TUndoCommand& command, uint8_t kind) {
     int count = 0;
-    for (const auto& r : command.Records) count += r->Kind == kind;
+    for (const auto& r : command.Records)
+        count += r->Kind == kind;
     return count;
 }
 
@@ -106,14 +111,28 @@ struct TRepairCase {
 
 TEST(TimeSignatureRepair, FitsShortMeasuresOrLeavesThoseNoNoteValueFits) {
     const std::vector<TRepairCase> cases = {
-        {"one and a half beats of 4/4 at 96", 96, {{0, 4, 4}, {144, 3, 4}}, {"0 3/8", "144 3/4"}, true},
+        {"one and a half beats of 4/4 at 96",
+         96,
+         {{0, 4, 4}, {144, 3, 4}},
+         {"0 3/8", "144 3/4"},
+         true},
         {"4/4 cut to a quarter at 768", 768, {{0, 4, 4}, {768, 3, 4}}, {"0 1/4", "768 3/4"}, true},
-        {"the last of several measures is short", 480, {{0, 4, 4}, {4320, 3, 4}},
-         {"0 4/4", "3840 1/4", "4320 3/4"}, true},
+        {"the last of several measures is short",
+         480,
+         {{0, 4, 4}, {4320, 3, 4}},
+         {"0 4/4", "3840 1/4", "4320 3/4"},
+         true},
         {"the default's measure is short", 480, {{720, 3, 4}}, {"0 3/8", "720 3/4"}, true},
-        {"two short measures in one go", 480, {{0, 4, 4}, {960, 3, 4}, {4320, 2, 4}},
-         {"0 2/4", "960 3/4", "3840 1/4", "4320 2/4"}, true},
-        {"a note value one step above the division", 128, {{0, 4, 4}, {8, 3, 4}}, {"0 1/64", "8 3/4"}, true},
+        {"two short measures in one go",
+         480,
+         {{0, 4, 4}, {960, 3, 4}, {4320, 2, 4}},
+         {"0 2/4", "960 3/4", "3840 1/4", "4320 2/4"},
+         true},
+        {"a note value one step above the division",
+         128,
+         {{0, 4, 4}, {8, 3, 4}},
+         {"0 1/64", "8 3/4"},
+         true},
         {"a note value as short as a tick of the division", 64, {{0, 4, 4}, {4, 3, 4}}, {}, false},
         {"a single tick", 96, {{0, 4, 4}, {1, 3, 4}}, {}, false},
     };
@@ -170,20 +189,55 @@ TEST(TimeSignatureSet, PlacesTheSignatureAndKeepsLaterMeasureNumbers) {
     // At 480 per quarter a 4/4 measure is 1920 ticks, 3/4 1440, 2/4 960, 5/8 1200.
     const std::vector<TSig> song = {{0, 4, 4}, {15360, 3, 4}, {24000, 4, 4}};
     const std::vector<TSetCase> cases = {
-        {"a range before a later signature", song, 2, 3, 3, 4,
+        {"a range before a later signature",
+         song,
+         2,
+         3,
+         3,
+         4,
          {"0 4/4 @0", "3840 3/4 @2", "6720 4/4 @4", "14400 3/4 @8", "23040 4/4 @14"}},
-        {"one measure: holds until the next signature", song, 2, 2, 2, 4,
+        {"one measure: holds until the next signature",
+         song,
+         2,
+         2,
+         2,
+         4,
          {"0 4/4 @0", "3840 2/4 @2", "9600 3/4 @8", "18240 4/4 @14"}},
-        {"a range over a signature", song, 6, 9, 5, 8,
+        {"a range over a signature",
+         song,
+         6,
+         9,
+         5,
+         8,
          {"0 4/4 @0", "11520 5/8 @6", "16320 3/4 @10", "22080 4/4 @14"}},
-        {"a range that ends where a signature starts", song, 6, 7, 5, 8,
+        {"a range that ends where a signature starts",
+         song,
+         6,
+         7,
+         5,
+         8,
          {"0 4/4 @0", "11520 5/8 @6", "13920 3/4 @8", "22560 4/4 @14"}},
-        {"from the first measure", song, 0, 1, 3, 4,
+        {"from the first measure",
+         song,
+         0,
+         1,
+         3,
+         4,
          {"0 3/4 @0", "2880 4/4 @2", "14400 3/4 @8", "23040 4/4 @14"}},
-        {"a song without signatures gets a real one at tick 0", {}, 2, 3, 6, 8,
+        {"a song without signatures gets a real one at tick 0",
+         {},
+         2,
+         3,
+         6,
+         8,
          {"0 4/4 @0", "3840 6/8 @2", "6720 4/4 @4"}},
         {"the first measure of a song without signatures", {}, 0, 0, 3, 4, {"0 3/4 @0"}},
-        {"a signature that cut a measure short goes", {{0, 4, 4}, {4800, 3, 4}}, 2, 3, 2, 4,
+        {"a signature that cut a measure short goes",
+         {{0, 4, 4}, {4800, 3, 4}},
+         2,
+         3,
+         2,
+         4,
          {"0 4/4 @0", "3840 2/4 @2", "5760 3/4 @4"}},
     };
     for (const TSetCase& c : cases) {
@@ -198,7 +252,8 @@ TEST(TimeSignatureSet, PlacesTheSignatureAndKeepsLaterMeasureNumbers) {
         EXPECT_EQ(metronome(seq), c.Metronome);
         // The metronome lists exactly the conductor's signatures.
         std::vector<std::string> listed;
-        for (const std::string& s : c.Metronome) listed.push_back(s.substr(0, s.find(" @")));
+        for (const std::string& s : c.Metronome)
+            listed.push_back(s.substr(0, s.find(" @")));
         EXPECT_EQ(conductorSignatures(seq), listed);
         EXPECT_FALSE(seq.MetroTrack().HasIncompleteMeasures());
         const TMetroTrack& metro = seq.MetroTrack();
@@ -224,19 +279,21 @@ TEST(TimeSignatureSet, RefusesWhatIsNoTimeSignatureOrNoRange) {
         int First, Last, Numerator, Denominator;
     };
     const std::vector<TArgs> refused = {
-        {2, 2, 0, 4}, {2, 2, 256, 4}, {2, 2, 3, 3}, {2, 2, 3, 0}, {2, 2, 3, 256},
-        {-1, 2, 3, 4}, {3, 2, 3, 4}, {2, 2000000000, 3, 4},
+        {2, 2, 0, 4},   {2, 2, 256, 4}, {2, 2, 3, 3}, {2, 2, 3, 0},
+        {2, 2, 3, 256}, {-1, 2, 3, 4},  {3, 2, 3, 4}, {2, 2000000000, 3, 4},
     };
     TMidiSeq seq;
     load(seq, 480, {{0, 4, 4}, {3840, 3, 4}});
     const std::vector<std::string> before = metronome(seq);
     for (const TArgs& a : refused) {
         seq.SetTimeSignature(a.First, a.Last, a.Numerator, a.Denominator);
-        EXPECT_EQ(metronome(seq), before) << a.First << " " << a.Last << " " << a.Numerator << "/" << a.Denominator;
+        EXPECT_EQ(metronome(seq), before)
+            << a.First << " " << a.Last << " " << a.Numerator << "/" << a.Denominator;
         EXPECT_EQ(seq.UndoCount(), 0);
     }
     seq.SetTimeSignature(1, 1, 1, 128);  // the extremes that are allowed
-    EXPECT_EQ(conductorSignatures(seq), (std::vector<std::string>{"0 4/4", "1920 1/128", "1935 3/4"}));
+    EXPECT_EQ(conductorSignatures(seq),
+              (std::vector<std::string>{"0 4/4", "1920 1/128", "1935 3/4"}));
 }
 
 TEST(TimeSignatureSet, UndoesOneEditAtATime) {
@@ -253,7 +310,8 @@ TEST(TimeSignatureSet, UndoesOneEditAtATime) {
     EXPECT_EQ(metronome(seq), original);
     // The events the undone commands created are gone; what they deleted is back and owned
     // by the conductor alone.
-    for (const TTrackEvent* e : seq.Conductor()) EXPECT_EQ(e->RefCount(), 1);
+    for (const TTrackEvent* e : seq.Conductor())
+        EXPECT_EQ(e->RefCount(), 1);
 }
 
 TEST(TimeSignatureSet, ShowsInTheMetronomeWhileTheEventListDefersRefreshing) {
@@ -261,9 +319,11 @@ TEST(TimeSignatureSet, ShowsInTheMetronomeWhileTheEventListDefersRefreshing) {
     load(seq, 480, {{0, 4, 4}, {15360, 3, 4}});
     seq.SetViewMode(2);
     seq.SetTimeSignature(2, 3, 3, 4);
-    EXPECT_EQ(metronome(seq), (std::vector<std::string>{"0 4/4 @0", "3840 3/4 @2", "6720 4/4 @4", "14400 3/4 @8"}));
+    EXPECT_EQ(metronome(seq),
+              (std::vector<std::string>{"0 4/4 @0", "3840 3/4 @2", "6720 4/4 @4", "14400 3/4 @8"}));
     seq.SetViewMode(1);
-    EXPECT_EQ(metronome(seq), (std::vector<std::string>{"0 4/4 @0", "3840 3/4 @2", "6720 4/4 @4", "14400 3/4 @8"}));
+    EXPECT_EQ(metronome(seq),
+              (std::vector<std::string>{"0 4/4 @0", "3840 3/4 @2", "6720 4/4 @4", "14400 3/4 @8"}));
     EXPECT_FALSE(seq.RepairTimeSignatures());
 }
 
@@ -284,12 +344,33 @@ TEST(TimeSignatureRemoveTime, CarriesTheMeterAndTempoAtTheEndToTheStart) {
     const std::vector<TSig> signatures = {{0, 4, 4}, {3840, 3, 4}, {8160, 4, 4}};
     const std::vector<TTempoMark> tempoMarks = {{0, 500000}, {4800, 400000}, {9000, 300000}};
     const std::vector<TRemoveCase> cases = {
-        {"both change at the start", 1920, 5280, {"0 4/4", "1920 3/4", "4800 4/4"},
-         {"0 500000", "1920 400000", "5640 300000"}, 2640, 2, "3/4", 400000},
-        {"the meter at the end starts there", 1920, 3840, {"0 4/4", "1920 3/4", "6240 4/4"},
-         {"0 500000", "2880 400000", "7080 300000"}, 4080, 0, "3/4", 500000},
-        {"a signature repeating the one before goes", 3840, 8160, {"0 4/4"},
-         {"0 500000", "3840 400000", "4680 300000"}, -1, 1, "4/4", 400000},
+        {"both change at the start",
+         1920,
+         5280,
+         {"0 4/4", "1920 3/4", "4800 4/4"},
+         {"0 500000", "1920 400000", "5640 300000"},
+         2640,
+         2,
+         "3/4",
+         400000},
+        {"the meter at the end starts there",
+         1920,
+         3840,
+         {"0 4/4", "1920 3/4", "6240 4/4"},
+         {"0 500000", "2880 400000", "7080 300000"},
+         4080,
+         0,
+         "3/4",
+         500000},
+        {"a signature repeating the one before goes",
+         3840,
+         8160,
+         {"0 4/4"},
+         {"0 500000", "3840 400000", "4680 300000"},
+         -1,
+         1,
+         "4/4",
+         400000},
     };
     for (const TRemoveCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -307,7 +388,8 @@ TEST(TimeSignatureRemoveTime, CarriesTheMeterAndTempoAtTheEndToTheStart) {
         EXPECT_EQ(tempos(seq), c.Tempos);
         int32_t marker = -1;
         for (const TTrackEvent* e : seq.Conductor())
-            if (e->IsMeta() && static_cast<const TMetaEvent*>(e)->MetaType == mtMarker) marker = e->Time;
+            if (e->IsMeta() && static_cast<const TMetaEvent*>(e)->MetaType == mtMarker)
+                marker = e->Time;
         EXPECT_EQ(marker, c.Marker);
         EXPECT_EQ(ticksOf(seq.Track(1)), notes);  // only the conductor loses time here
         EXPECT_EQ(recordsOfKind(*seq.LastCommand(), ukCreateEvent), c.Created);
@@ -359,7 +441,8 @@ TEST(TimeSignatureDivision, RescalesEveryTrackAndClearsTheHistory) {
         int To;
         int32_t ThirdQuarter, FirstNoteOff, ThreeFour;  // ticks after the change
     };
-    const std::vector<TDivisionCase> cases = {{960, 1920, 480, 7680}, {96, 192, 48, 768}, {100, 200, 50, 800}};
+    const std::vector<TDivisionCase> cases = {
+        {960, 1920, 480, 7680}, {96, 192, 48, 768}, {100, 200, 50, 800}};
     for (const TDivisionCase& c : cases) {
         SCOPED_TRACE(c.To);
         TMidiSeq seq;
@@ -379,7 +462,8 @@ TEST(TimeSignatureDivision, RescalesEveryTrackAndClearsTheHistory) {
         EXPECT_EQ(piano[2]->Time, c.FirstNoteOff);
         const std::vector<int32_t> after = ticksOf(piano);
         ASSERT_EQ(after.size(), before.size());
-        for (size_t i = 1; i < after.size(); ++i) EXPECT_LE(after[i - 1], after[i]);
+        for (size_t i = 1; i < after.size(); ++i)
+            EXPECT_LE(after[i - 1], after[i]);
         EXPECT_EQ(piano.EndEvent->Time, EndOfTime);
 
         // The meter and the tempo map follow: measure 2 starts at the 3/4, seconds stay.

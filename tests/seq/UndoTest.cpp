@@ -14,7 +14,8 @@ using namespace test;
 void loadSong(TMidiSeq& seq) {
     TMidiFile file;
     file.Division = 480;
-    for (int i = 0; i < 3; ++i) file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    for (int i = 0; i < 3; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
     file.Tracks[0]->Append(Tempo(0, 500000).release());
     file.Tracks[1]->Append(new TStringEvent(mtTrackName, "Piano"));
     file.Tracks[1]->Append(Control(0, 0, 7, 100).release());
@@ -36,16 +37,19 @@ std::vector<TTrackEvent*> eventsOf(const TTrack& track) {
 
 std::vector<std::string> names(const TMidiSeq& seq) {
     std::vector<std::string> result;
-    for (int i = 0; i < seq.TrackCount(); ++i) result.push_back(seq.Track(i).Name);
+    for (int i = 0; i < seq.TrackCount(); ++i)
+        result.push_back(seq.Track(i).Name);
     return result;
 }
 
 TEST(Undo, KeepsTheLastTenCommands) {
     TMidiSeq seq;
     loadSong(seq);
-    for (int i = 1; i <= 11; ++i) seq.SetTrackString(seq.Track(1), tsTrackName, "Piano " + std::to_string(i));
+    for (int i = 1; i <= 11; ++i)
+        seq.SetTrackString(seq.Track(1), tsTrackName, "Piano " + std::to_string(i));
     EXPECT_EQ(seq.UndoCount(), TMidiSeq::UndoLimit);
-    while (seq.UndoCount() > 0) seq.Undo();
+    while (seq.UndoCount() > 0)
+        seq.Undo();
     EXPECT_EQ(seq.Track(1).Name, "Piano 1");  // the first change is past undoing
     EXPECT_EQ(seq.UndoCaption(), "&Undo");
 }
@@ -75,7 +79,8 @@ TEST(Undo, ReportsMisuseWithItsTexts) {
     };
     EXPECT_EQ(text([&] { seq.AddRecord(ukCut, TMidiSeq::amLast); }), "Add to empty undo");
     seq.AddRecord(ukCut, TMidiSeq::amNew);
-    EXPECT_EQ(text([&] { seq.AddRecord(ukCut, TMidiSeq::amLast); }), "Adding with no pending command");
+    EXPECT_EQ(text([&] { seq.AddRecord(ukCut, TMidiSeq::amLast); }),
+              "Adding with no pending command");
     EXPECT_EQ(text([&] { seq.AddEventRecord(ukCut, TMidiSeq::amLast, 0, nullptr, nullptr); }),
               "Add with no undo or no command pending");
     EXPECT_EQ(text([&] { seq.UndoCommand(3); }), "Undo Command List Index out of bounds 3");
@@ -162,7 +167,8 @@ TEST(Undo, MergeTrackComesApartAgain) {
     ASSERT_EQ(seq.TrackCount(), 3);
     EXPECT_EQ(eventsOf(seq.Track(1)), piano);
     EXPECT_EQ(eventsOf(seq.Track(2)), bass);
-    for (TTrackEvent* e : bass) EXPECT_EQ(e->RefCount(), 1);
+    for (TTrackEvent* e : bass)
+        EXPECT_EQ(e->RefCount(), 1);
     EXPECT_EQ(seq.Track(2).Name, "Bass");
     EXPECT_EQ(seq.Track(1).Channel, 0);
 }
@@ -208,7 +214,8 @@ TEST(Undo, NewAndDeletedTemposComeAndGo) {
     TTempoEvent* first = const_cast<TTempoEvent*>(&seq.TempoTrack().TempoAt(0));
     seq.DeleteTempo(first);
     EXPECT_TRUE(seq.TempoTrack().IsDefault(&seq.TempoTrack().TempoAt(0)));
-    seq.DeleteTempo(const_cast<TTempoEvent*>(&seq.TempoTrack().TempoAt(0)));  // the default: refused
+    seq.DeleteTempo(
+        const_cast<TTempoEvent*>(&seq.TempoTrack().TempoAt(0)));  // the default: refused
     seq.Undo();
     EXPECT_EQ(&seq.TempoTrack().TempoAt(0), first);
     EXPECT_FALSE(announced.empty());

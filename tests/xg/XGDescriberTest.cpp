@@ -35,8 +35,9 @@ TEST(XGDescriber, NamesTheBlockOfAParameterChange) {
 
 TEST(XGDescriber, ReadsTheAddressOfABulkDumpFurtherOn) {
     // Bulk dump of the reverb block: byte count 0 2, address 02 01 00.
-    EXPECT_EQ(describe({0xF0, 0x43, 0x00, 0x4C, 0x00, 0x02, 0x02, 0x01, 0x00, 0x01, 0x00, 0x7A, 0xF7}),
-              "XG Reverb Bulk Dump");
+    EXPECT_EQ(
+        describe({0xF0, 0x43, 0x00, 0x4C, 0x00, 0x02, 0x02, 0x01, 0x00, 0x01, 0x00, 0x7A, 0xF7}),
+        "XG Reverb Bulk Dump");
 }
 
 TEST(XGAddressMap, CountsANineByteMessageAtSystemSevenAsSystem) {
