@@ -112,6 +112,20 @@ void TMidiSeq::SetPatch(TTrack& track, uint32_t patch) {
     if (opened) EndCommand();
 }
 
+void TMidiSeq::SetParameterLists(TTrack& track, const TPNList& rpn, const TPNList& nrpn) {
+    if (!track.CanHoldSetup()) return;
+    auto& primary = static_cast<TTrack&>(*track.Reference);
+    if (primary.Params.RPN.Same(rpn) && primary.Params.NRPN.Same(nrpn)) return;
+    TUndo& record = AddRecord(ukRPNChange, commandPending_ ? amLast : amNew);
+    record.Track = &primary;
+    record.SavedRPN = primary.Params.RPN.Entries;
+    record.SavedNRPN = primary.Params.NRPN.Entries;
+    primary.Params.RPN.Entries = rpn.Entries;
+    primary.Params.NRPN.Entries = nrpn.Entries;
+    primary.ChangedKinds |= KindBit(catParameterNumbers);
+    Modified = true;
+}
+
 void TMidiSeq::SetTrackPort(TTrack& track, int port) {
     if (port < 0 || port > 255 || port == track.Port) return;
     TUndo& record = AddTrackRecord(ukPortChange, amNew, IndexOfTrack(&track), &track);
@@ -152,6 +166,7 @@ void TMidiSeq::SetTrackChannel(TTrack& track, int channel) {
 }
 
 void TMidiSeq::RegeneratePortEvents(TTrack& track) {
+    const bool wasPending = commandPending_;
     track.ChangedKinds &= static_cast<TKindSet>(~KindBit(catPortBinding));
     const bool portAtStart =
         !track.Empty() && track[0]->Time == 0 && track[0]->Category() == catPortBinding;
@@ -176,6 +191,7 @@ void TMidiSeq::RegeneratePortEvents(TTrack& track) {
         const int index = track.InsertSorted(event);
         AddEventRecord(ukInsertEvent, amPending, index, &track, event);
     }
+    if (!wasPending) commandPending_ = false;
 }
 
 // --- laying out the setups ----------------------------------------------------------------
@@ -190,8 +206,12 @@ int32_t TMidiSeq::spacing(int port, TDelayType type, int32_t tick) const {
 int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start) {
     track.Setup.SortAndReindex();
     track.ChangedKinds &= static_cast<TKindSet>(~KindBit(catControls));
-    if (track.Setup.Count() == 0) return start;
-    const int32_t earliest = track.Setup.EarliestTime();
+    const TMidiParams& params = track.Params;
+    if (track.Setup.Count() == 0 && params.Empty()) return start;
+    int32_t earliest = track.Setup.EarliestTime();
+    if (track.Setup.Count() == 0)
+        for (const TTrackEvent* e : params)
+            earliest = std::min(earliest, e->Time);
     const int port = std::max(0, track.Port);
     const bool delayed = track.TrackType == ttDelayed;
 
@@ -243,16 +263,38 @@ int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start) {
             for (auto it = order.rbegin(); it != order.rend(); ++it)
                 visit(*it);
     };
+    auto parametersPass = [&](bool forwards, bool dryRun) {
+        const std::vector<TTrackEvent*> events(params.begin(), params.end());
+        auto visit = [&](TTrackEvent* e) {
+            if (!forwards) step(dlothercontrol, false);
+            if (!dryRun && e->Time != current)
+                ChangeEventTimeWithUndo(e, track, current, amPending);
+            if (forwards) step(dlothercontrol, true);
+        };
+        if (forwards)
+            for (TTrackEvent* e : events)
+                visit(e);
+        else
+            for (auto it = events.rbegin(); it != events.rend(); ++it)
+                visit(*it);
+    };
     // A setup that would have to move later is first measured (a dry run) and then laid out
-    // backwards from where it ends, so that no event passes another.
+    // backwards from where it ends, so that no event passes another: controls, then
+    // parameters; the second pass takes them in the opposite order.
     const bool forwards = !delayed;
     const bool dryRun = delayed ? !(earliest > start) : earliest < start;
     controlsPass(forwards, dryRun);
-    if (dryRun) controlsPass(!forwards, false);
+    parametersPass(forwards, dryRun);
+    if (dryRun) {
+        parametersPass(!forwards, false);
+        controlsPass(!forwards, false);
+    }
     return current;
 }
 
 void TMidiSeq::ReplaceSetups(bool all) {
+    // The moves join the command under way, or make one "Time Change" of their own.
+    const bool wasPending = commandPending_;
     std::vector<TTrack*> tracks;
     for (int i = 1; i < TrackCount(); ++i)
         if (Track(i).CanHoldSetup()) tracks.push_back(&Track(i));
@@ -297,6 +339,7 @@ void TMidiSeq::ReplaceSetups(bool all) {
         else
             c = placeSetup(*t, c);
     }
+    if (!wasPending) commandPending_ = false;
 }
 
 }  // namespace cadenzo

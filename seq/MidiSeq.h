@@ -174,6 +174,9 @@ public:
     // The key whose polyphonic pressure the controller editor shows and edits.
     int PKPNote() const { return pkpNote_; }
     void SetPKPNote(int note);
+    // Replaces the track's RPN and NRPN lists, recorded as "RPN Change" on its Primary; only
+    // for a track that can hold a setup.
+    void SetParameterLists(TTrack& track, const TPNList& rpn, const TPNList& nrpn);
     // Whether a control kind is a parameter slot of the port (never part of a setup).
     bool IsParameterSlot(int port, int slot) const;
 

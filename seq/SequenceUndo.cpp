@@ -302,6 +302,15 @@ void TMidiSeq::undoRecord(TUndo& r) {
                 e->SetControlValue(r.OldValue);
             return;
         }
+        case ucParameters: {
+            // The lists come back as they were (the events that set them stay as they are).
+            if (r.Track) {
+                r.Track->Params.RPN.Entries = r.SavedRPN;
+                r.Track->Params.NRPN.Entries = r.SavedNRPN;
+                r.Track->ChangedKinds |= KindBit(catParameterNumbers);
+            }
+            return;
+        }
         case ucString: {
             TTrack* track = r.Track;
             if (!track) return;

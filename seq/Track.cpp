@@ -138,6 +138,7 @@ void TTrack::ClearSummaries(TKindSet kinds) {
         Setup.Clear();
     }
     if (kinds & KindBit(catNotes)) LoadingSetup.Clear();
+    if (kinds & KindBit(catParameterNumbers)) Params.ClearParams();
     if (kinds & KindBit(catPortBinding)) {
         CurrentPort = -1;
         Port = 0;
@@ -156,6 +157,7 @@ void TTrack::ClearSummaries(TKindSet kinds) {
 }
 
 void TTrack::Summarise(TTrackEvent* e, TKindSet kinds, TMidiSeq& sequence) {
+    const bool notesCameFirst = EarlyKinds & KindBit(catNotes);
     // Channel messages and system exclusive go to the port in force where they stand.
     if (e->IsSysEx() && CurrentPort >= 0) e->Port = static_cast<uint8_t>(CurrentPort);
     if (e->IsChannelMessage()) {
@@ -207,6 +209,9 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds, TMidiSeq& sequence) {
             CurrentPort = port;
             break;
         }
+        case catParameterNumbers:
+            if (!notesCameFirst) Params.Feed(e);
+            break;
         case catChannelPrefix:
             ChannelPrefix = static_cast<TMetaEvent*>(e)->MetaData[0];
             break;
@@ -276,6 +281,7 @@ void TTrack::Forget(const TTrackEvent* event) {
         if (LoadingSetup.Get(slot) == event) LoadingSetup.Set(slot, nullptr);
     }
     if (EndEvent == event) EndEvent = nullptr;
+    Params.Remove(const_cast<TTrackEvent*>(event));
 }
 
 std::vector<std::unique_ptr<TStringEvent>> TTrack::SettingsEvents() const {

@@ -12,6 +12,7 @@
 #include "core/ControlLists.h"
 #include "core/EventList.h"
 #include "core/Snap.h"
+#include "play/MidiParams.h"
 #include "seq/PlayList.h"
 
 namespace cadenzo {
@@ -80,7 +81,8 @@ struct TRealTimeSettings {
 // A track with a controller setup, a port and a channel; owns its events.
 class TControlTrack : public TPlayList {
 public:
-    explicit TControlTrack(const TMidiEnvironment& env) : TPlayList(env), Reference(this) {}
+    explicit TControlTrack(const TMidiEnvironment& env)
+        : TPlayList(env), Reference(this), Params(env) {}
     ~TControlTrack() override { Clear(); }
 
     bool PatchPending = false;
@@ -88,6 +90,9 @@ public:
     std::string Name, Instrument, Copyright;
     uint8_t TrackType = ttNone;
     uint8_t Channel = NoChannel;
+    // The registered and non-registered parameters set before the first note, with the
+    // controller events that set them.
+    TMidiParams Params;
 
 protected:
     void EventAdded(TTrackEvent* event) override { event->IncRef(); }

@@ -91,6 +91,8 @@ void TUndo::Reset(uint8_t kind) {
         if (e->DecRef() == 0) delete e;
     HeldEvents.clear();
     SavedEvents.clear();
+    SavedRPN.clear();
+    SavedNRPN.clear();
     SavedCopy.reset();
     OwnedTrack.reset();
     Kind = kind;

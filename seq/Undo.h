@@ -140,6 +140,8 @@ public:
     // holding a reference.
     std::vector<TTrackEvent*> SavedEvents;
     std::vector<TTrackEvent*> HeldEvents;
+    // Parameter-list records: the RPN and NRPN entries before the change.
+    std::vector<uint32_t> SavedRPN, SavedNRPN;
 
     // Back to a blank record of the kind (the scratch record while undo is suspended).
     void Reset(uint8_t kind);

@@ -155,6 +155,35 @@ TEST(ControllerSetup, LaysSetupsOutOneDelayApartAfterThePortsSystemExclusive) {
     EXPECT_EQ(t.Setup.Get(10)->Time, 0);
 }
 
+TEST(ControllerSetup, KeepsTheParametersSetBeforeTheFirstNoteAfterTheControls) {
+    TMidiFile file;
+    file.Division = 480;
+    for (int i = 0; i < 2; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    for (auto& e : {Control(0, 0, 101, 0), Control(0, 0, 100, 0), Control(0, 0, 6, 12),
+                    Control(0, 0, 7, 100), NoteOn(480, 0, 60), Control(600, 0, 6, 2)})
+        file.Tracks[1]->Append(TTrackEvent::Clone(*e).release());
+    TMidiSeq seq;
+    ASSERT_TRUE(seq.LoadBytes(file.Write()));
+    TTrack& track = seq.Track(1);
+    EXPECT_EQ(track.Params.RPN.Entries, (std::vector<uint32_t>{TPNList::Pack(0, 0, 12, 0x81)}));
+    EXPECT_EQ(track.Params.Count(), 3);  // the data entry after the first note is not part of it
+    seq.ReplaceSetups(true);
+    // Volume first, then the parameter, each one tick apart.
+    EXPECT_EQ(track.Setup.Get(7)->Time, 0);
+    EXPECT_EQ(track.Params[0]->Time, 1);
+    EXPECT_EQ(track.Params[1]->Time, 2);
+    EXPECT_EQ(track.Params[2]->Time, 3);
+
+    TPNList rpn(TPNList::pkRPN), nrpn(TPNList::pkNRPN);
+    rpn.Store(TPNList::Pack(0, 0, 2, 0x81));
+    seq.SetParameterLists(track, rpn, nrpn);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo RPN Change");
+    EXPECT_TRUE(track.Params.RPN.Same(rpn));
+    seq.Undo();
+    EXPECT_EQ(track.Params.RPN.Entries, (std::vector<uint32_t>{TPNList::Pack(0, 0, 12, 0x81)}));
+}
+
 TEST(ControllerSetup, AChangedSetupIsLaidOutWhenTheViewChanges) {
     TMidiSeq seq;
     loadSong(seq);
