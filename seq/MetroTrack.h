@@ -47,6 +47,14 @@ public:
     const TMetroEvent& SignatureAt(int32_t tick) const;
     bool HasIncompleteMeasures() const;
 
+    // The metronome: the click (note-on channel 10, note 37, velocity 127 by default, packed
+    // with the status in the low byte), the port it goes to, and whether it sounds. With the
+    // clock flag the beat grid has 24 points per quarter note instead of one per beat.
+    uint32_t ClickMessage = 0x7F2599;
+    int ClickPort = 0;
+    bool Enabled = false;
+    bool ClockFlag = false;
+
 private:
     const TMetroEvent& at(int i) const { return static_cast<const TMetroEvent&>(*(*this)[i]); }
     // Index of the last signature at or before the tick (-1 when empty).

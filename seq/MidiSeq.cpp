@@ -84,7 +84,8 @@ void resolveGroup(std::vector<TTrack*>& group) {
 
 }  // namespace
 
-TMidiSeq::TMidiSeq(const TMidiEnvironment& env) : env_(&env), tempo_(env), metro_(env) {
+TMidiSeq::TMidiSeq(const TMidiEnvironment& env)
+    : env_(&env), keyboard_(env), tempo_(env), metro_(env) {
     const int ports = std::max(1, env.Ports->PortCount());
     for (int port = 0; port < ports; ++port)
         sysExTracks_.push_back(std::make_unique<TSysExTrack>(port, env));
@@ -98,6 +99,11 @@ TMidiSeq::~TMidiSeq() {
 TTrack& TMidiSeq::Track(int index) const {
     if (index < 0 || index >= TrackCount()) throw ECadenzoError("Track List Error");
     return *tracks_[static_cast<size_t>(index)];
+}
+
+TControlTrack& TMidiSeq::EditTrack(int index) {
+    if (index == 0) return keyboard_;
+    return Track(index);
 }
 
 TSysExTrack& TMidiSeq::SysExTrackOfPort(int port) {
@@ -140,6 +146,7 @@ void TMidiSeq::ResetToNew() {
     track->PlaceEndEvent(false);
     tracks_.push_back(std::move(track));
     ClassifyTracks();
+    keyboard_.Channel = static_cast<uint8_t>(FreeChannel(0));
     Modified = false;
     FileName.clear();
     announceSequenceChanged();
@@ -201,6 +208,7 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
             sysex->SortForSysEx();
         rebuildMaps();
         ClassifyTracks();
+        keyboard_.Channel = static_cast<uint8_t>(FreeChannel(0));
         Pure = pure || Format == 0;
         Modified = false;
     } catch (const std::exception& e) {

@@ -41,6 +41,9 @@ public:
     // Throws ECadenzoError "Track List Error" outside 0..TrackCount()-1.
     TTrack& Track(int index) const;
     TTempoMap& Conductor() const { return *conductor_; }
+    TKeyboardTrack& KeyboardTrack() { return keyboard_; }
+    // The track an editor works on: index 0 is the keyboard track here, else Track(index).
+    TControlTrack& EditTrack(int index);
     TTempoTrack& TempoTrack() { return tempo_; }
     const TTempoTrack& TempoTrack() const { return tempo_; }
     TMetroTrack& MetroTrack() { return metro_; }
@@ -253,6 +256,7 @@ private:
     const TMidiEnvironment* env_;
     std::vector<std::unique_ptr<TTrack>> tracks_;  // index 0 is the conductor
     TTempoMap* conductor_ = nullptr;
+    TKeyboardTrack keyboard_;
     TTempoTrack tempo_;
     TMetroTrack metro_;
     std::vector<std::unique_ptr<TSysExTrack>> sysExTracks_;

@@ -114,6 +114,12 @@ int32_t TRealTimeSettings::FoldLoopPosition(int32_t position, int division) cons
     return static_cast<int32_t>(start + (position - start) % (end - start));
 }
 
+TKeyboardTrack::TKeyboardTrack(const TMidiEnvironment& env) : TControlTrack(env) {
+    TrackType = ttKeyboard;
+    for (int kind = 0; kind < ControlKindCount; ++kind)
+        Values[static_cast<size_t>(kind)] = ControlKindInfo(kind).Default;
+}
+
 // --- TTrack -------------------------------------------------------------------------------
 
 TTrack::TTrack(const TMidiEnvironment& env) : TControlTrack(env) {}

@@ -147,6 +147,20 @@ public:
     bool TakeSettingsEvent(const TTrackEvent& event);
 };
 
+// The live-input track: what the computer keyboard plays. It keeps its own controller values
+// (14 bits for the two-byte kinds), bank and program, and overrides the channel of what it
+// plays while its channel override is on.
+class TKeyboardTrack : public TControlTrack {
+public:
+    explicit TKeyboardTrack(const TMidiEnvironment& env);
+
+    std::array<uint16_t, ControlKindCount> Values;  // from the defaults at creation
+    int BankMsb = 0;
+    int BankLsb = 0;
+    int Program = 0;
+    bool ChannelOverride = true;
+};
+
 // The conductor track, track 0: tempo, time signatures and the song's header texts.
 class TTempoMap : public TTrack {
 public:

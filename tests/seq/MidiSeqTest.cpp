@@ -184,6 +184,20 @@ TEST(MidiSeq, FindsAFreeChannelOnAPort) {
     EXPECT_EQ(seq.FreeChannel(0), 0);
 }
 
+TEST(MidiSeq, GivesTheKeyboardTrackAFreeChannel) {
+    TMidiSeq seq;
+    EXPECT_EQ(seq.KeyboardTrack().Channel, 1);  // the new song's track has channel 1
+    EXPECT_EQ(&seq.EditTrack(0), &seq.KeyboardTrack());
+    EXPECT_EQ(&seq.EditTrack(1), &seq.Track(1));
+    EXPECT_EQ(seq.KeyboardTrack().TrackType, ttKeyboard);
+    EXPECT_EQ(seq.KeyboardTrack().Values[7], 100);
+    EXPECT_EQ(seq.KeyboardTrack().Values[ckPitchBend], 8192);
+    SongBuilder song(3);
+    song.add(1, NoteOn(0, 0, 60)).add(2, NoteOn(0, 1, 60));
+    ASSERT_TRUE(seq.LoadBytes(song.bytes()));
+    EXPECT_EQ(seq.KeyboardTrack().Channel, 2);
+}
+
 TEST(MidiSeq, KeepsTheProgramsOwnTrackSettingsOutOfTheEventsAndWritesThemBack) {
     TSnap snap;
     snap.Interval = siEighth;
