@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test. Usage:
-#   tools/run-tests.sh            the normal build (build/)
-#   tools/run-tests.sh --sanitize the same under AddressSanitizer and UBSan (build-asan/)
+#   tools/run-tests.sh            the normal build (build/), plus the fuzz targets replayed over
+#                                 the shared corpus
+#   tools/run-tests.sh --sanitize the same tests under AddressSanitizer and UBSan (build-asan/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,10 +17,10 @@ fi
 
 cmake -S . -B "$build" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j2
-
 
 # The readers must also survive every file of the shared corpus under the fuzzing build.
 if [ -z "${1:-}" ]; then
   bash tools/fuzz.sh --regression
 fi
+
+ctest --test-dir "$build" --output-on-failure -j2
