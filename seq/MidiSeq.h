@@ -4,6 +4,7 @@
 // and the operations every view edits through. One sequence exists per program; it owns its
 // tracks and reference tracks.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <span>
@@ -214,6 +215,12 @@ public:
 
     // Seconds from the start of the song to the tick, through the tempo map.
     double SecondsAt(int32_t tick) const { return tempo_.ElapsedSeconds(tick); }
+
+    // "Use Tolerance": range operations take notes and controls that start up to a
+    // sixteenth of a quarter before the range.
+    bool FineGridEnabled = false;
+    // The tolerance in ticks: the division / 16 (at least 1) when enabled, else 0.
+    int32_t ActiveFineGrid() const { return FineGridEnabled ? std::max(1, Division / 16) : 0; }
     std::string PositionText(int32_t tick) const;
 
     // --- file formats ---------------------------------------------------------------------
