@@ -7,6 +7,7 @@
 
 #include "core/FileIO.h"
 #include "core/MidiFile.h"
+#include "tests/cli/CliTestSupport.h"
 
 namespace cadenzo {
 namespace {
@@ -24,21 +25,9 @@ CliResult run(std::vector<std::string> args) {
     return {status, out.str(), err.str()};
 }
 
-const std::string demo = std::string(CADENZO_DEMO_DIR) + "/demo-song.mid";
+const std::string& demo = test::DemoSong();
 
-class CliFiles : public testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("cadenzo-cli-test-" +
-                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const char* name) const { return (dir_ / name).string(); }
-    fs::path dir_;
-};
+class CliFiles : public test::TTempFolderTest {};
 
 TEST(Cli, InfoShowsTheHeaderAndEventsPerChunk) {
     const CliResult r = run({"info", demo});

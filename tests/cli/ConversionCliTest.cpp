@@ -11,13 +11,14 @@
 #include "core/FileIO.h"
 #include "core/MidiFile.h"
 #include "seq/MidiSeq.h"
+#include "tests/cli/CliTestSupport.h"
 
 namespace cadenzo {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string demo = std::string(CADENZO_DEMO_DIR) + "/demo-song.mid";
+const std::string& demo = test::DemoSong();
 
 struct TRunResult {
     int status;
@@ -57,19 +58,7 @@ TMidiFile readFile(const std::string& path) {
     return TMidiFile::Read(ReadWholeFile(path));
 }
 
-class ConversionCli : public testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("cadenzo-conversion-test-" +
-                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const char* name) const { return (dir_ / name).string(); }
-    fs::path dir_;
-};
+class ConversionCli : public test::TTempFolderTest {};
 
 TEST_F(ConversionCli, Export0WritesTheMergedSongAsOneTrack) {
     const std::string out = path("export.mid");

@@ -9,13 +9,14 @@
 #include "apps/cli/CliSupport.h"
 #include "core/MidiEnvironment.h"
 #include "seq/MidiSeq.h"
+#include "tests/cli/CliTestSupport.h"
 
 namespace cadenzo {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string demo = std::string(CADENZO_DEMO_DIR) + "/demo-song.mid";
+const std::string& demo = test::DemoSong();
 
 // Runs one of the time commands by name; what it prints comes back in out.
 int runTime(const std::string& name, const std::vector<std::string>& args,
@@ -58,23 +59,13 @@ std::vector<int32_t> ticksOf(const TTrack& track) {
     return ticks;
 }
 
-class TimeCli : public testing::Test {
+class TimeCli : public test::TTempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ =
-            fs::temp_directory_path() /
-            ("cadenzo-time-cli-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const char* name) const { return (dir_ / name).string(); }
     TMidiSeq& load(const std::string& file) {
         loaded_ = std::make_unique<TMidiSeq>();
         loadSequence(*loaded_, file);
         return *loaded_;
     }
-    fs::path dir_;
     std::unique_ptr<TMidiSeq> loaded_;
 };
 
