@@ -8,6 +8,8 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target cadenzo-cli
 
 song=data/demo/demo-song.mid
-build/apps/cli/cadenzo-cli info "$song"
+echo "== $song: tracks (index, name, type, port, channel, events, first note)"
+build/apps/cli/cadenzo-cli tracks "$song"
 echo
+echo "== events (track, tick, seconds, position, channel, description, data)"
 build/apps/cli/cadenzo-cli events "$song"
