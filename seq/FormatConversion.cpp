@@ -257,7 +257,53 @@ void TMidiSeq::ConvertToFormat0() {
 // The split: every channel message, and every text that carries a channel, goes to the track
 // of its port and channel, created when first needed and appended in the order the pairs first
 // occur. A text has the port in force where it stands; before the first port event, the port
-// the track starts on (unknown in a track that changes ports, and then the text stays).
+// the track starts on (unknown in a track that changes ports, and then the text stays). The
+// caller has summarised the track, so that messages know their ports and texts their channels.
+std::vector<TTrack*> TMidiSeq::splitByPortAndChannel(TTrack& source) {
+    std::vector<TTrack*> created;
+    if (source.Empty()) return created;
+    std::map<int, TTrack*> targets;  // port * 16 + channel
+    std::vector<TTrackEvent*> kept, moved;
+    kept.reserve(static_cast<size_t>(source.Count()));
+    int portInForce = source.Port;
+    for (TTrackEvent* e : source) {
+        if (e->Category() == catPortBinding)
+            portInForce = static_cast<int>(static_cast<TMetaEvent*>(e)->MetaValue() & 0xFF);
+        int port = -1, channel = -1;
+        if (e->IsChannelMessage()) {
+            port = e->Port;
+            channel = e->GetChannel();
+        } else if (isChannelText(*e)) {
+            port = portInForce;
+            channel = static_cast<TMetaEvent*>(e)->MetaChannel;
+        }
+        if (port < 0 || channel < 0 || channel > 15) {
+            kept.push_back(e);
+            continue;
+        }
+        TTrack*& target = targets[port * 16 + channel];
+        if (!target) {
+            auto track = std::make_unique<TTrack>(*env_);
+            track->Port = port;
+            track->Channel = static_cast<uint8_t>(channel);
+            track->Resolution = Division;
+            track->Index = TrackCount();
+            target = track.get();
+            created.push_back(target);
+            tracks_.push_back(std::move(track));
+        }
+        target->Append(e);
+        moved.push_back(e);
+    }
+    source.TakeItems(std::move(kept));
+    for (TTrackEvent* e : moved) {
+        source.Forget(e);
+        e->DecRef();  // the source no longer holds it
+    }
+    source.RecountSelection();
+    return created;
+}
+
 void TMidiSeq::ConvertToFormat1() {
     if (Format != 0) return;
     TConversionScope scope(*this, undoSuspended_, viewMode_);
@@ -267,46 +313,7 @@ void TMidiSeq::ConvertToFormat1() {
     // Channels of texts and ports of messages as the track's summary has them now.
     Refresh(AllKinds);
     TTempoMap& source = *conductor_;
-    std::vector<TTrack*> created;
-    if (!source.Empty()) {
-        std::map<int, TTrack*> targets;  // port * 16 + channel
-        std::vector<TTrackEvent*> kept, moved;
-        kept.reserve(static_cast<size_t>(source.Count()));
-        int portInForce = source.Port;
-        for (TTrackEvent* e : source) {
-            if (e->Category() == catPortBinding)
-                portInForce = static_cast<int>(static_cast<TMetaEvent*>(e)->MetaValue() & 0xFF);
-            int port = -1, channel = -1;
-            if (e->IsChannelMessage()) {
-                port = e->Port;
-                channel = e->GetChannel();
-            } else if (isChannelText(*e)) {
-                port = portInForce;
-                channel = static_cast<TMetaEvent*>(e)->MetaChannel;
-            }
-            if (port < 0 || channel < 0 || channel > 15) {
-                kept.push_back(e);
-                continue;
-            }
-            TTrack*& target = targets[port * 16 + channel];
-            if (!target) {
-                auto track = std::make_unique<TTrack>(*env_);
-                track->Port = port;
-                track->Channel = static_cast<uint8_t>(channel);
-                track->Resolution = Division;
-                track->Index = TrackCount();
-                target = track.get();
-                created.push_back(target);
-                tracks_.push_back(std::move(track));
-            }
-            target->Append(e);
-            moved.push_back(e);
-        }
-        source.TakeItems(std::move(kept));
-        for (TTrackEvent* e : moved)
-            e->DecRef();  // the conductor no longer holds it
-        source.RecountSelection();
-    }
+    const std::vector<TTrack*> created = splitByPortAndChannel(source);
     for (TTrack* track : created) {
         insertPortEvents(*track, track->Port);
         track->RecountSelection();

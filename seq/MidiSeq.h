@@ -223,6 +223,38 @@ public:
     int32_t ActiveFineGrid() const { return FineGridEnabled ? std::max(1, Division / 16) : 0; }
     std::string PositionText(int32_t tick) const;
 
+    // --- measure operations (one undoable command each) --------------------------------------
+    // Moves the track's events at or after the tick later by length ticks; the track's fixed
+    // events (its setup, its parameter list, its own texts, the end of track) stay.
+    void InsertTime(TTrack& track, int32_t tick, int32_t length);
+    // Moves every event but the end of track at or after the tick (a note by its start)
+    // earlier by length ticks, clamped at 0. Throws ECadenzoError "Remove Measure Screw Up"
+    // when the track is then out of time order.
+    void ShiftTimeBack(TTrack& track, int32_t tick, int32_t length);
+    // Deletes the events of [start, end) that inserting time would move.
+    void DeleteRange(TTrack& track, int32_t start, int32_t end);
+    // count measures of numerator/2^denominatorPower at the start measure, in every track.
+    void InsertMeasures(int startMeasure, int count, int numerator, int denominatorPower);
+    void RemoveMeasures(int startMeasure, int count);
+    // Deletes the events of measures first..last on tracks firstTrack..lastTrack.
+    void ClearMeasures(int firstMeasure, int lastMeasure, int firstTrack, int lastTrack);
+
+    // --- track edits (one undoable command each, but breaking up) -----------------------------
+    // A copy of the source track right after it, on another channel, later by a delay (ticks,
+    // or milliseconds at the tempo in force), with a volume, a pan and a patch when they are
+    // not -1 (the patch: when its program byte is not 255). Returns the new track, or nullptr
+    // for an invalid source.
+    TTrack* CopyTrack(int source, int channel, int delay, bool delayInMilliseconds, uint32_t patch,
+                      int pan, int volume);
+    // Splits the conductor or a multi-channel or multi-port track into one track per port and
+    // channel. Cannot be undone: the history is cleared.
+    void BreakUpTrack(int index);
+    // Takes the control events before the first note out of the track.
+    void StripControls(TTrack& track);
+    // Of notes of one pitch starting together keeps one; shortens a note that overlaps the
+    // next of its pitch to end one tick before it (only pairs with a selected note when asked).
+    void FlattenNotes(TTrack& track, bool selectedOnly);
+
     // --- file formats ---------------------------------------------------------------------
     // A format-1 song as the bytes of a format-0 file: every track merged into one, the song
     // itself left as it is. Empty for a format-0 song. Throws ECadenzoError "Bad Iterator"
@@ -254,6 +286,10 @@ private:
     // shared with the tracks (not copied); port, channel-prefix and end-of-track events and
     // each track's own header texts left out (see FormatConversion.cpp). Changes nothing.
     std::unique_ptr<TTempoMap> mergeTracks() const;
+    // Moves every channel message, and every text that carries a channel, out of the track into
+    // one new track per port and channel (appended in the order the pairs first occur); returns
+    // the new tracks. Records nothing; the caller summarises and places what it needs.
+    std::vector<TTrack*> splitByPortAndChannel(TTrack& source);
     // Lists the conductor track's events of a map kind in the tempo or metronome track anew and
     // rebuilds it; returns the events the rebuild dropped.
     std::vector<TTrackEvent*> rebuildMapFromConductor(int kind);

@@ -1,0 +1,185 @@
+// Inserting and removing time and measures across the song.
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Errors.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+namespace {
+
+bool isNoteOrControl(const TTrackEvent& e) {
+    const int c = e.Category();
+    return c == catNotes || c == catControls || c == catParameterNumbers;
+}
+
+// The texts a track shows as its own: the first name, instrument and copyright event.
+std::vector<const TTrackEvent*> ownTexts(const TTrack& track) {
+    std::vector<const TTrackEvent*> texts;
+    bool seen[3] = {};
+    for (const TTrackEvent* e : track) {
+        if (!e->IsMeta()) continue;
+        const uint8_t type = static_cast<const TMetaEvent*>(e)->MetaType;
+        if (type < mtCopyright || type > mtInstrument || seen[type - mtCopyright]) continue;
+        seen[type - mtCopyright] = true;
+        texts.push_back(e);
+    }
+    return texts;
+}
+
+// Whether inserting time moves an event of the track: everything but the track's fixed events
+// (its setup and parameter list on a Primary or Delayed track, its own texts, its end of track).
+bool movesWithTime(const TTrack& track, const TTrackEvent& e,
+                   const std::vector<const TTrackEvent*>& texts) {
+    if (e.IsEndOfTrack()) return false;
+    if (std::find(texts.begin(), texts.end(), &e) != texts.end()) return false;
+    int slot;
+    if ((track.TrackType == ttPrimary || track.TrackType == ttDelayed) && e.ControlIndex(slot) &&
+        track.Setup.Get(slot) == &e)
+        return false;
+    if (e.Category() == catParameterNumbers && track.Params.IndexOf(&e) >= 0) return false;
+    return true;
+}
+
+// A note-off goes with the note-on it ends; an unmatched one by itself.
+int32_t startOf(const TTrackEvent& e) {
+    if (e.IsNoteOff() && e.Partner && e.Partner->IsNoteOn()) return e.Partner->Time;
+    return e.Time;
+}
+
+}  // namespace
+
+void TMidiSeq::InsertTime(TTrack& track, int32_t tick, int32_t length) {
+    if (length <= 0) return;
+    const int32_t grid = ActiveFineGrid();
+    track.LinkNotes();
+    const auto texts = ownTexts(track);
+    std::vector<TTrackEvent*> moving;
+    for (TTrackEvent* e : track) {
+        const int32_t from = isNoteOrControl(*e) ? tick : tick - grid;
+        if (startOf(*e) >= from && movesWithTime(track, *e, texts)) moving.push_back(e);
+    }
+    if (moving.empty()) return;
+    for (TTrackEvent* e : moving) {
+        AddEventRecord(ukTimeChange, amPending, track.IndexOf(e), &track, e);
+        e->Time = static_cast<int32_t>(std::min<int64_t>(EndOfTime - 1, int64_t{e->Time} + length));
+    }
+    track.SortByTime();
+}
+
+void TMidiSeq::ShiftTimeBack(TTrack& track, int32_t tick, int32_t length) {
+    if (length <= 0) return;
+    track.LinkNotes();
+    std::vector<TTrackEvent*> moving;
+    for (TTrackEvent* e : track)
+        if (!e->IsEndOfTrack() && startOf(*e) >= tick) moving.push_back(e);
+    for (TTrackEvent* e : moving) {
+        AddEventRecord(ukTimeChange, amPending, track.IndexOf(e), &track, e);
+        e->Time = std::max(0, e->Time - length);
+    }
+    track.SortByTime();
+    for (int i = 1; i < track.Count(); ++i)
+        if (track[i]->Time < track[i - 1]->Time && !track[i]->IsEndOfTrack())
+            throw ECadenzoError("Remove Measure Screw Up");
+}
+
+void TMidiSeq::DeleteRange(TTrack& track, int32_t start, int32_t end) {
+    if (end <= start) return;
+    const int32_t grid = ActiveFineGrid();
+    track.LinkNotes();
+    const auto texts = ownTexts(track);
+    std::vector<TTrackEvent*> doomed;
+    for (TTrackEvent* e : track) {
+        const bool exact = isNoteOrControl(*e);
+        const int32_t from = exact ? start : start - grid, to = exact ? end : end - grid;
+        const int32_t at = startOf(*e);
+        if (at < from || at >= to || !movesWithTime(track, *e, texts)) continue;
+        // Of the map kinds only the conductor's own go.
+        if ((e->Category() == catTempo || e->Category() == catTimeSignature) &&
+            !track.IsConductor())
+            continue;
+        doomed.push_back(e);
+    }
+    for (TTrackEvent* e : doomed) {
+        if (e->Category() == catTempo) tempo_.Remove(e);
+        if (e->Category() == catTimeSignature) metro_.Remove(e);
+        DeleteEventWithUndo(e, track, amPending);
+    }
+}
+
+void TMidiSeq::InsertMeasures(int startMeasure, int count, int numerator, int denominatorPower) {
+    if (startMeasure < 0 || count <= 0 || numerator <= 0 || denominatorPower < 0 ||
+        denominatorPower > 7)
+        return;
+    const int32_t start = metro_.MeasureStart(startMeasure);
+    const TMetroEvent& inForce = metro_.SignatureAt(start);
+    const std::unique_ptr<TTrackEvent> oldCopy = TTrackEvent::Clone(inForce);
+    const auto& old = static_cast<const TMetroEvent&>(*oldCopy);
+    const bool oldIsDefault = metro_.IsDefault(&inForce);
+    const bool oldAtStart = inForce.Time == start && !oldIsDefault;
+    auto newSignature = std::make_unique<TMetroEvent>();
+    newSignature->SetNumerator(numerator);
+    newSignature->MetaData[2] = static_cast<uint8_t>(denominatorPower);
+    newSignature->SetClocksPerClick(old.ClocksPerClick());
+    newSignature->MetaData[0] = old.ThirtySecondsPerQuarter();
+    const int64_t length =
+        int64_t{count} * numerator * Division * 4 / (int64_t{1} << denominatorPower);
+    if (length <= 0 || start + length >= EndOfTime) return;
+
+    const bool wasPending = commandPending_;
+    if (!wasPending) BeginCommand(ukInsertMeasures);
+    for (int i = 0; i < TrackCount(); ++i)
+        InsertTime(Track(i), start, static_cast<int32_t>(length));
+    const bool same = newSignature->SignatureBytes() == old.SignatureBytes();
+    auto place = [&](std::unique_ptr<TMetroEvent> signature, int32_t tick) {
+        signature->Time = tick;
+        TMetroEvent* raw = signature.release();
+        const int index = conductor_->InsertSorted(raw);
+        AddEventRecord(ukCreateEvent, amLastAny, index, conductor_, raw);
+    };
+    // The new meter always starts the inserted measures: a signature standing exactly at the
+    // start moved on with the time, and one that repeats the meter before it is dropped again
+    // by the rebuild below.
+    place(std::move(newSignature), start);
+    // The old meter resumes after them unless it moved there itself.
+    if ((!same && !oldAtStart) || oldIsDefault) {
+        auto again = std::unique_ptr<TMetroEvent>(
+            static_cast<TMetroEvent*>(TTrackEvent::Clone(old).release()));
+        place(std::move(again), static_cast<int32_t>(start + length));
+    }
+    deleteDroppedMapEvents(rebuildMapFromConductor(catTimeSignature), amLastAny);
+    rebuildMapFromConductor(catTempo);
+    if (!wasPending) EndCommand();
+}
+
+void TMidiSeq::RemoveMeasures(int startMeasure, int count) {
+    if (startMeasure < 0 || count <= 0) return;
+    const int32_t start = metro_.MeasureStart(startMeasure);
+    const int32_t end = metro_.MeasureStart(startMeasure + count);
+    if (end <= start) return;
+    const bool wasPending = commandPending_;
+    if (!wasPending) BeginCommand(ukRemoveMeasures);
+    for (int i = 1; i < TrackCount(); ++i) {
+        TTrack& track = Track(i);
+        DeleteRange(track, start, end);
+        ShiftTimeBack(track, start + 1, end - start);
+    }
+    RemoveConductorTime(start, end);
+    if (!wasPending) EndCommand();
+}
+
+void TMidiSeq::ClearMeasures(int firstMeasure, int lastMeasure, int firstTrack, int lastTrack) {
+    firstTrack = std::max(0, firstTrack);
+    lastTrack = std::min(TrackCount() - 1, lastTrack);
+    if (firstMeasure < 0 || lastMeasure < firstMeasure || firstTrack > lastTrack) return;
+    const int32_t start = metro_.Bounds(firstMeasure).Start;
+    const int32_t end = metro_.Bounds(lastMeasure).End;
+    const bool wasPending = commandPending_;
+    if (!wasPending) BeginCommand(ukDeleteMeasures);
+    for (int i = firstTrack; i <= lastTrack; ++i)
+        DeleteRange(Track(i), start, end);
+    if (!wasPending) EndCommand();
+}
+
+}  // namespace cadenzo

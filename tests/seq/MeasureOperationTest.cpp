@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "core/MidiFile.h"
+#include "seq/MidiSeq.h"
+#include "tests/core/EventBuilders.h"
+
+namespace cadenzo {
+namespace {
+
+using namespace test;
+
+using Snapshot = std::vector<std::vector<std::tuple<int32_t, int, int, int>>>;
+
+// Every track's events (but ends of track) as time, status, data 1, data 2.
+Snapshot snapshot(const TMidiSeq& seq) {
+    Snapshot all;
+    for (int i = 0; i < seq.TrackCount(); ++i) {
+        auto& events = all.emplace_back();
+        for (const TTrackEvent* e : seq.Track(i)) {
+            if (e->IsEndOfTrack()) continue;
+            const int type = e->IsMeta() ? static_cast<const TMetaEvent*>(e)->MetaType : e->Data1;
+            events.emplace_back(e->Time, e->Status, type, e->IsMeta() ? 0 : e->Data2);
+        }
+    }
+    return all;
+}
+
+std::vector<std::string> signatures(const TMidiSeq& seq) {
+    std::vector<std::string> result;
+    for (const TTrackEvent* e : seq.Conductor())
+        if (e->Category() == catTimeSignature)
+            result.push_back(std::to_string(e->Time) + " " +
+                             static_cast<const TMetroEvent*>(e)->EditText());
+    return result;
+}
+
+// 4/4 at 480 per quarter, 120 BPM with a tempo change at 4200; track 1 with a setup volume at 0
+// and a note in every measure from measure 0 to 7.
+void loadSong(TMidiSeq& seq, bool signatureEvent = true) {
+    TMidiFile file;
+    file.Division = 480;
+    for (int i = 0; i < 2; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    if (signatureEvent) file.Tracks[0]->Append(new TMetroEvent());
+    file.Tracks[0]->Append(Tempo(0, 500000).release());
+    file.Tracks[0]->Append(Tempo(4200, 400000).release());
+    file.Tracks[1]->Append(new TStringEvent(mtTrackName, "Piano"));
+    file.Tracks[1]->Append(Control(0, 0, 7, 100).release());
+    for (int m = 0; m < 8; ++m) {
+        file.Tracks[1]->Append(NoteOn(m * 1920, 0, 60 + m).release());
+        file.Tracks[1]->Append(NoteOff(m * 1920 + 480, 0, 60 + m).release());
+    }
+    ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
+}
+
+TEST(MeasureOperations, InsertingMeasuresOfAnotherMeterKeepsTheMeterAfterThem) {
+    TMidiSeq seq;
+    loadSong(seq);
+    const Snapshot before = snapshot(seq);
+    seq.InsertMeasures(4, 2, 3, 2);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Insert Measures");
+    EXPECT_EQ(signatures(seq), (std::vector<std::string>{"0 4/4", "7680 3/4", "10560 4/4"}));
+    const TTrack& piano = seq.Track(1);
+    EXPECT_EQ(piano.Setup.Get(7)->Time, 0);  // the setup stays
+    EXPECT_EQ(piano[2]->Time, 0);
+    std::vector<int32_t> noteOns;
+    for (const TTrackEvent* e : piano)
+        if (e->IsNoteOn()) noteOns.push_back(e->Time);
+    EXPECT_EQ(noteOns, (std::vector<int32_t>{0, 1920, 3840, 5760, 7680 + 2880, 9600 + 2880,
+                                             11520 + 2880, 13440 + 2880}));
+    EXPECT_EQ(seq.MetroTrack().PositionOf(10560).Measure, 6);
+    EXPECT_EQ(seq.TempoTrack().TempoValueAt(5000), 400000u);  // the tempo at 4200 stays put
+    seq.Undo();
+    EXPECT_EQ(snapshot(seq), before);
+}
+
+TEST(MeasureOperations, InsertingMeasuresOfTheSameMeterAddsNoSignature) {
+    TMidiSeq seq;
+    loadSong(seq);
+    seq.InsertMeasures(2, 1, 4, 2);
+    EXPECT_EQ(signatures(seq), (std::vector<std::string>{"0 4/4"}));
+    TMidiSeq withDefault;
+    loadSong(withDefault, false);
+    withDefault.InsertMeasures(2, 1, 4, 2);
+    // The default meter goes on without an event of its own: nothing was needed.
+    EXPECT_TRUE(signatures(withDefault).empty());
+    EXPECT_EQ(withDefault.MetroTrack().MeasureStart(3), 3 * 1920);
+}
+
+TEST(MeasureOperations, RemovingMeasuresKeepsTheTempoInForceAtTheirEnd) {
+    TMidiSeq seq;
+    loadSong(seq);
+    const Snapshot before = snapshot(seq);
+    seq.RemoveMeasures(2, 1);  // 3840 to 5760, holding the tempo change at 4200
+    EXPECT_EQ(seq.TempoTrack().TempoValueAt(3840), 400000u);
+    EXPECT_EQ(seq.TempoTrack().TempoValueAt(3839), 500000u);
+    std::vector<int32_t> noteOns;
+    for (const TTrackEvent* e : seq.Track(1))
+        if (e->IsNoteOn()) noteOns.push_back(e->Time);
+    EXPECT_EQ(noteOns, (std::vector<int32_t>{0, 1920, 3840, 5760, 7680, 9600, 11520}));
+    seq.Undo();
+    EXPECT_EQ(snapshot(seq), before);
+}
+
+TEST(MeasureOperations, TheToleranceTakesATempoJustBeforeTheRangeButNotANote) {
+    TMidiFile file;
+    file.Division = 480;
+    for (int i = 0; i < 2; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    file.Tracks[0]->Append(Tempo(1900, 400000).release());
+    file.Tracks[1]->Append(NoteOn(0, 0, 50).release());
+    file.Tracks[1]->Append(NoteOn(1900, 0, 60).release());
+    file.Tracks[1]->Append(NoteOff(1910, 0, 60).release());
+    TMidiSeq seq;
+    ASSERT_TRUE(seq.LoadBytes(file.Write()));
+    seq.FineGridEnabled = true;
+    seq.ClearMeasures(1, 1, 0, 1);
+    EXPECT_EQ(seq.TempoTrack().TempoValueAt(1900), 500000u);  // the tempo went with the measure
+    int notes = 0;
+    for (const TTrackEvent* e : seq.Track(1))
+        notes += e->IsNote();
+    EXPECT_EQ(notes, 3);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Delete Measures");
+    seq.Undo();
+    EXPECT_EQ(seq.TempoTrack().TempoValueAt(1900), 400000u);
+}
+
+TEST(MeasureOperations, ClearingMeasuresDeletesOnlyTheChosenTracksAndRange) {
+    TMidiSeq seq;
+    loadSong(seq);
+    const Snapshot before = snapshot(seq);
+    seq.ClearMeasures(1, 2, 1, 1);
+    std::vector<int32_t> noteOns;
+    for (const TTrackEvent* e : seq.Track(1))
+        if (e->IsNoteOn()) noteOns.push_back(e->Time);
+    EXPECT_EQ(noteOns, (std::vector<int32_t>{0, 5760, 7680, 9600, 11520, 13440}));
+    EXPECT_EQ(seq.TempoTrack().TempoValueAt(5000), 400000u);  // the conductor was not chosen
+    seq.Undo();
+    EXPECT_EQ(snapshot(seq), before);
+}
+
+}  // namespace
+}  // namespace cadenzo
