@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ClipLists.h"
 #include "core/Errors.h"
 #include "seq/MidiSeq.h"
 
@@ -180,6 +181,44 @@ void TMidiSeq::ClearMeasures(int firstMeasure, int lastMeasure, int firstTrack, 
     for (int i = firstTrack; i <= lastTrack; ++i)
         DeleteRange(Track(i), start, end);
     if (!wasPending) EndCommand();
+}
+
+bool TMidiSeq::AppendFile(std::span<const uint8_t> fileBytes) {
+    TClipLists clips(*env_);
+    if (!clips.ReadClipFile(fileBytes) || clips.Count() == 0) return false;
+    clips.Rescale(Division);
+    clips.EnsureTempoAndSignature(0);
+    const int32_t start = metro_.NextMeasureLine(EndOfSong());
+    for (int i = 0; i < clips.Count(); ++i)
+        clips.List(i).ModifyAll(TEventList::mmAddTime, start, 0, 0);
+
+    BeginCommand(ukAppendFile);
+    for (TTrackEvent* e : std::vector<TTrackEvent*>(clips.List(0).begin(), clips.List(0).end())) {
+        if (e->IsEndOfTrack()) {
+            delete e;
+            continue;
+        }
+        const int index = conductor_->InsertSorted(e);
+        AddEventRecord(ukCreateEvent, amLast, index, conductor_, e);
+    }
+    clips.List(0).TakeItems({});
+    for (int i = 1; i < clips.Count(); ++i) {
+        auto track = std::make_unique<TTrack>(*env_);
+        TTrack& t = *track;
+        const int index = TrackCount();
+        AddTrackRecord(ukNewTrack, amLast, index, &t);
+        tracks_.push_back(std::move(track));
+        for (TTrackEvent* e : clips.List(i))
+            t.Append(e);
+        clips.List(i).TakeItems({});
+        t.DirtyKinds = AllKinds;
+    }
+    conductor_->DirtyKinds = AllKinds;
+    EndCommand();
+    Refresh(AllKinds);
+    ClassifyTracks();
+    announceSequenceChanged();
+    return true;
 }
 
 }  // namespace cadenzo

@@ -239,6 +239,11 @@ public:
     // Deletes the events of measures first..last on tracks firstTrack..lastTrack.
     void ClearMeasures(int firstMeasure, int lastMeasure, int firstTrack, int lastTrack);
 
+    // Appends a format-1 file's tracks after the end of the song, from the next measure line:
+    // its first track's events go into the conductor, every further one becomes a new track;
+    // one command "Append File". False (nothing changed) when the file cannot be read.
+    bool AppendFile(std::span<const uint8_t> fileBytes);
+
     // --- track edits (one undoable command each, but breaking up) -----------------------------
     // A copy of the source track right after it, on another channel, later by a delay (ticks,
     // or milliseconds at the tempo in force), with a volume, a pan and a patch when they are

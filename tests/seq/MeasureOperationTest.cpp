@@ -141,5 +141,37 @@ TEST(MeasureOperations, ClearingMeasuresDeletesOnlyTheChosenTracksAndRange) {
     EXPECT_EQ(snapshot(seq), before);
 }
 
+TEST(MeasureOperations, AppendingAFileStartsItAtTheNextMeasureLine) {
+    TMidiSeq seq;
+    loadSong(seq);  // the last note ends at 13920, inside measure 7
+    TMidiFile appended;
+    appended.Division = 960;  // rescaled to the song's 480
+    for (int i = 0; i < 2; ++i)
+        appended.Tracks.push_back(std::make_unique<TCountedEventList>());
+    appended.Tracks[0]->Append(new TStringEvent(mtMarker, "Coda"));
+    appended.Tracks[1]->Append(new TStringEvent(mtTrackName, "Horn"));
+    appended.Tracks[1]->Append(NoteOn(960, 5, 70).release());
+    appended.Tracks[1]->Append(NoteOff(1920, 5, 70).release());
+    const Snapshot before = snapshot(seq);
+    ASSERT_TRUE(seq.AppendFile(appended.Write()));
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Append File");
+    ASSERT_EQ(seq.TrackCount(), 3);
+    EXPECT_EQ(seq.Track(2).Name, "Horn");
+    EXPECT_EQ(seq.Track(2).FirstNoteTime(), 15360 + 480);
+    bool marker = false;
+    for (const TTrackEvent* e : seq.Conductor())
+        marker |= e->IsMeta() && static_cast<const TMetaEvent*>(e)->MetaType == mtMarker &&
+                  e->Time == 15360;
+    EXPECT_TRUE(marker);
+    // The appended part starts with 4/4 and 120 BPM where it had none.
+    EXPECT_EQ(seq.TempoTrack().TempoValueAt(15360), 500000u);
+    seq.Undo();
+    EXPECT_EQ(snapshot(seq), before);
+
+    appended.Format = 0;
+    EXPECT_FALSE(seq.AppendFile(appended.Write()));
+    EXPECT_EQ(snapshot(seq), before);
+}
+
 }  // namespace
 }  // namespace cadenzo
