@@ -6,6 +6,7 @@
 
 #include "apps/cli/CliSupport.h"
 #include "apps/cli/ConversionCommands.h"
+#include "apps/cli/EditCommand.h"
 #include "apps/cli/EventRows.h"
 #include "apps/cli/TimeCommands.h"
 #include "core/ControlKinds.h"
@@ -235,7 +236,7 @@ const std::vector<TCliCommand>& CliCommands() {
              "default, flags, colours), or writes a default kit",
              runKit},
         };
-        for (const auto& group : {ConversionCommands(), TimeCommands()})
+        for (const auto& group : {ConversionCommands(), TimeCommands(), EditCommands()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();

@@ -15,6 +15,14 @@ void loadSequence(TMidiSeq& seq, const std::string& path) {
     if (!seq.LoadFile(path)) throw ECadenzoError(seq.LastLoadError);
 }
 
+int numberArgument(const std::string& text, const std::string& what, int low, int high) {
+    int value = 0;
+    if (!ParseTrimmed(text, value) || value < low || value > high)
+        throw TUsageError(what + " must be a whole number from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ", not '" + text + "'");
+    return value;
+}
+
 int trackArgument(const std::string& text, const TMidiSeq& seq) {
     int track = -1;
     if (!ParseTrimmed(text, track) || track < 0 || track >= seq.TrackCount())

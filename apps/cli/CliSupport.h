@@ -23,6 +23,9 @@ void expectCount(const std::vector<std::string>& args, size_t count);
 // song.
 void loadSequence(TMidiSeq& seq, const std::string& path);
 
+// A whole number from low to high; otherwise a TUsageError naming the argument and the range.
+int numberArgument(const std::string& text, const std::string& what, int low, int high);
+
 // A track index 0..TrackCount()-1 (0 is the conductor); ECadenzoError otherwise.
 int trackArgument(const std::string& text, const TMidiSeq& seq);
 

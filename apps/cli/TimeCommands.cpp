@@ -10,15 +10,6 @@
 namespace cadenzo {
 namespace {
 
-// A whole number from low to high; otherwise a usage error naming the argument and the range.
-int numberArgument(const std::string& text, const std::string& what, int low, int high) {
-    int value = 0;
-    if (!ParseTrimmed(text, value) || value < low || value > high)
-        throw TUsageError(what + " must be a whole number from " + std::to_string(low) + " to " +
-                          std::to_string(high) + ", not '" + text + "'");
-    return value;
-}
-
 int runDivision(const std::vector<std::string>& args, const TMidiEnvironment& env, std::ostream&) {
     expectCount(args, 3);
     const int division = numberArgument(args[2], "the division D", 24, 32767);

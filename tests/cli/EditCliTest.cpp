@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "apps/cli/CliCommands.h"
+#include "seq/MidiSeq.h"
+#include "tests/cli/CliTestSupport.h"
+
+namespace cadenzo {
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result edit(std::vector<std::string> operations, const std::string& out) {
+    std::vector<std::string> args = {"edit", test::DemoSong(), out};
+    args.insert(args.end(), operations.begin(), operations.end());
+    std::ostringstream o, e;
+    const int status = RunCli(args, o, e);
+    return {status, o.str(), e.str()};
+}
+
+class EditCli : public test::TTempFolderTest {};
+
+TEST_F(EditCli, AppliesOperationsInOrderAndPrintsTheHistory) {
+    const std::string out = path("edited.mid");
+    const Result r =
+        edit({"--insert-measures", "2", "1", "3/4", "--copy-track", "2", "9", "--volume", "80",
+              "--delay", "100ms", "--undo", "--remove-measures", "0", "1"},
+             out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Remove Measures\nInsert Measures\n");
+    TMidiSeq original, edited;
+    ASSERT_TRUE(original.LoadFile(test::DemoSong()));
+    ASSERT_TRUE(edited.LoadFile(out));
+    EXPECT_EQ(edited.TrackCount(), original.TrackCount());  // the copy was undone
+    // One 4/4 measure out, one 3/4 measure in: the flute's first note moves by a quarter.
+    EXPECT_EQ(edited.Track(4).FirstNoteTime(), original.Track(4).FirstNoteTime() - 480);
+}
+
+TEST_F(EditCli, CopiesATrackToAnotherChannel) {
+    const std::string out = path("copied.mid");
+    const Result r = edit({"--copy-track", "2", "9", "--pan", "20", "--delay", "5ticks"}, out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Copy Track\n");
+    TMidiSeq seq;
+    ASSERT_TRUE(seq.LoadFile(out));
+    const TTrack& copy = seq.Track(3);
+    EXPECT_EQ(copy.Name, "Copy of 2 Fingered Bass");
+    EXPECT_EQ(copy.Channel, 8);
+    EXPECT_EQ(seq.GetSetupValue(copy, 10), 20);
+    EXPECT_EQ(copy.FirstNoteTime(), seq.Track(2).FirstNoteTime() + 5);
+}
+
+TEST_F(EditCli, AnOperationThatCannotApplySaysWhereAndWritesNothing) {
+    const std::string out = path("never.mid");
+    const std::vector<std::vector<std::string>> bad = {
+        {"--clear-measures", "0", "99", "1", "1"},
+        {"--clear-measures", "0", "1", "1", "12"},
+        {"--copy-track", "0", "1"},
+        {"--copy-track", "2", "17"},
+        {"--insert-measures", "1", "1", "3/5"},
+        {"--undo"},
+        {"--append", path("missing.mid")},
+        {"--wobble"},
+        {"--tolerance", "maybe"},
+    };
+    for (const auto& operations : bad) {
+        const Result r = edit(operations, out);
+        EXPECT_EQ(r.status, 2) << operations.front();
+        EXPECT_NE(r.err.find(operations.front()), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+}  // namespace
+}  // namespace cadenzo
