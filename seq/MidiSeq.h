@@ -19,6 +19,8 @@
 
 namespace cadenzo {
 
+class TClipboard;
+
 class TMidiSeq {
 public:
     explicit TMidiSeq(const TMidiEnvironment& env = TMidiEnvironment::Default());
@@ -243,6 +245,11 @@ public:
     // its first track's events go into the conductor, every further one becomes a new track;
     // one command "Append File". False (nothing changed) when the file cannot be read.
     bool AppendFile(std::span<const uint8_t> fileBytes);
+    // Pastes the measures on the clipboard at a measure, from a track row on (0: the
+    // conductor): mode 0 replaces the measures there, 1 inserts them, 2 merges them in. False
+    // when the clipboard holds nothing that fits there.
+    enum TPasteMode : int { pmReplace = 0, pmInsert = 1, pmMerge = 2 };
+    bool PasteMeasures(const TClipboard& clipboard, int mode, int measure, int row);
 
     // --- track edits (one undoable command each, but breaking up) -----------------------------
     // A copy of the source track right after it, on another channel, later by a delay (ticks,

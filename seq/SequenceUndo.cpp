@@ -302,6 +302,19 @@ void TMidiSeq::undoRecord(TUndo& r) {
                 e->SetControlValue(r.OldValue);
             return;
         }
+        case ucMeasures: {
+            // A paste: the pasted events still in their track go again.
+            if (TTrack* track = TrackOfList(r.Container)) {
+                for (TTrackEvent* e : r.SavedEvents) {
+                    if (track->IndexOf(e) < 0) continue;
+                    track->Forget(e);
+                    track->Remove(e);
+                }
+                track->DirtyKinds = AllKinds;
+            }
+            r.SavedEvents.clear();
+            return;
+        }
         case ucParameters: {
             // The lists come back as they were (the events that set them stay as they are).
             if (r.Track) {

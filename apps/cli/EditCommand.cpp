@@ -124,6 +124,19 @@ void applyOperation(TMidiSeq& seq, const TMidiEnvironment& env, TClipboard& clip
             seq.ClearMeasures(first, last, track1, track2);
         else
             CopyMeasures(seq, {first, last, track1, track2}, clipboard);
+    } else if (op == "--paste-measures") {
+        const std::string& how = in.Next(op, "replace, insert or merge");
+        const int mode = how == "replace"  ? TMidiSeq::pmReplace
+                         : how == "insert" ? TMidiSeq::pmInsert
+                         : how == "merge"  ? TMidiSeq::pmMerge
+                                           : -1;
+        if (mode < 0) throw TUsageError(op + " takes replace, insert or merge, not '" + how + "'");
+        const int measure = measureArgument(seq, in.Next(op, "a measure"), op);
+        const int row =
+            numberArgument(in.Next(op, "a track"), op + ": the track", 0, seq.TrackCount());
+        if (!seq.PasteMeasures(clipboard, mode, measure, row))
+            throw TUsageError(op + ": nothing on the clipboard fits track " + std::to_string(row) +
+                              " (copy measures first; track 0 takes only a copy that began there)");
     } else if (op == "--append") {
         const std::string& path = in.Next(op, "a file");
         std::vector<uint8_t> bytes;
@@ -175,14 +188,16 @@ int runEdit(const std::vector<std::string>& args, const TMidiEnvironment& env, s
 }  // namespace
 
 std::vector<TCliCommand> EditCommands() {
-    return {{"edit", "IN OUT OPERATION...",
-             "applies operations in order and saves; prints the undo history, newest first. "
-             "Operations (measures from 0, track 0 the conductor): --insert-measures START COUNT "
-             "N/D, --remove-measures START COUNT, --clear-measures FIRST LAST TRACK1 TRACK2, "
-             "--copy-measures FIRST LAST TRACK1 TRACK2, --append FILE, --copy-track T CHANNEL "
-             "[--volume V] [--pan P] [--delay N[ms|ticks]], --break-up T, --strip-controls T, "
-             "--flatten T, --tolerance on|off, --undo",
-             runEdit}};
+    return {
+        {"edit", "IN OUT OPERATION...",
+         "applies operations in order and saves; prints the undo history, newest first. "
+         "Operations (measures from 0, track 0 the conductor): --insert-measures START COUNT "
+         "N/D, --remove-measures START COUNT, --clear-measures FIRST LAST TRACK1 TRACK2, "
+         "--copy-measures FIRST LAST TRACK1 TRACK2, --paste-measures replace|insert|merge MEASURE "
+         "TRACK, --append FILE, --copy-track T CHANNEL "
+         "[--volume V] [--pan P] [--delay N[ms|ticks]], --break-up T, --strip-controls T, "
+         "--flatten T, --tolerance on|off, --undo",
+         runEdit}};
 }
 
 }  // namespace cadenzo

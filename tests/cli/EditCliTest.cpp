@@ -41,6 +41,28 @@ TEST_F(EditCli, AppliesOperationsInOrderAndPrintsTheHistory) {
     EXPECT_EQ(edited.Track(4).FirstNoteTime(), original.Track(4).FirstNoteTime() - 480);
 }
 
+TEST_F(EditCli, CopiesAndPastesMeasures) {
+    const std::string out = path("pasted.mid");
+    const Result r =
+        edit({"--copy-measures", "4", "5", "1", "2", "--paste-measures", "insert", "0", "1"}, out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Paste Insert Measures\n");
+    TMidiSeq original, pasted;
+    ASSERT_TRUE(original.LoadFile(test::DemoSong()));
+    ASSERT_TRUE(pasted.LoadFile(out));
+    // The two measures of 4/4 (3840 ticks at 480 per quarter) now open the song: their notes
+    // are the notes of measures 4 and 5, and everything else comes 3840 ticks later.
+    auto noteOns = [](const TTrack& track, int32_t from, int32_t to) {
+        std::vector<int> keys;
+        for (const TTrackEvent* e : track)
+            if (e->IsNoteOn() && e->Time >= from && e->Time < to) keys.push_back(e->Data1);
+        return keys;
+    };
+    EXPECT_EQ(noteOns(pasted.Track(1), 0, 3840), noteOns(original.Track(1), 7680, 11520));
+    EXPECT_EQ(noteOns(pasted.Track(1), 3840, 7680), noteOns(original.Track(1), 0, 3840));
+    EXPECT_EQ(pasted.Track(4).FirstNoteTime(), original.Track(4).FirstNoteTime() + 3840);
+}
+
 TEST_F(EditCli, CopiesATrackToAnotherChannel) {
     const std::string out = path("copied.mid");
     const Result r = edit({"--copy-track", "2", "9", "--pan", "20", "--delay", "5ticks"}, out);
@@ -67,6 +89,7 @@ TEST_F(EditCli, AnOperationThatCannotApplySaysWhereAndWritesNothing) {
         {"--append", path("missing.mid")},
         {"--wobble"},
         {"--tolerance", "maybe"},
+        {"--paste-measures", "merge", "1", "1"},
     };
     for (const auto& operations : bad) {
         const Result r = edit(operations, out);

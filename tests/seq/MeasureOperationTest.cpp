@@ -3,6 +3,8 @@
 #include <tuple>
 
 #include "core/MidiFile.h"
+#include "platform/Clipboard.h"
+#include "seq/ClipboardFormats.h"
 #include "seq/MidiSeq.h"
 #include "tests/core/EventBuilders.h"
 
@@ -171,6 +173,60 @@ TEST(MeasureOperations, AppendingAFileStartsItAtTheNextMeasureLine) {
     appended.Format = 0;
     EXPECT_FALSE(seq.AppendFile(appended.Write()));
     EXPECT_EQ(snapshot(seq), before);
+}
+
+std::vector<int32_t> noteOnsOf(const TTrack& track) {
+    std::vector<int32_t> times;
+    for (const TTrackEvent* e : track)
+        if (e->IsNoteOn()) times.push_back(e->Time);
+    return times;
+}
+
+TEST(PasteMeasures, InsertsReplacesAndMergesCopiedMeasures) {
+    struct Case {
+        int mode;
+        std::vector<int32_t> noteOns;
+    };
+    // Measure 1 (its note at 1920) copied onto measure 5.
+    const std::vector<Case> cases = {
+        {TMidiSeq::pmReplace, {0, 1920, 3840, 5760, 7680, 9600, 11520, 13440}},
+        {TMidiSeq::pmInsert, {0, 1920, 3840, 5760, 7680, 9600, 11520, 13440, 15360}},
+        {TMidiSeq::pmMerge, {0, 1920, 3840, 5760, 7680, 9600, 9600, 11520, 13440}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TMidiSeq seq;
+        loadSong(seq);
+        TMemoryClipboard clipboard;
+        ASSERT_TRUE(CopyMeasures(seq, {1, 1, 1, 1}, clipboard));
+        const Snapshot before = snapshot(seq);
+        ASSERT_TRUE(seq.PasteMeasures(clipboard, c.mode, 5, 1));
+        EXPECT_EQ(noteOnsOf(seq.Track(1)), c.noteOns);
+        if (c.mode == TMidiSeq::pmReplace) {
+            // The pasted note replaced measure 5's own (key 65) with the copied one (key 61).
+            for (const TTrackEvent* e : seq.Track(1)) {
+                if (e->IsNoteOn() && e->Time == 9600) {
+                    EXPECT_EQ(e->Data1, 61);
+                }
+            }
+        }
+        seq.Undo();
+        EXPECT_EQ(snapshot(seq), before);
+    }
+}
+
+TEST(PasteMeasures, ListsBeyondTheLastTrackBecomeNewTracks) {
+    TMidiSeq seq;
+    loadSong(seq);
+    TMemoryClipboard clipboard;
+    EXPECT_FALSE(seq.PasteMeasures(clipboard, TMidiSeq::pmMerge, 0, 1));  // nothing to paste
+    ASSERT_TRUE(CopyMeasures(seq, {0, 1, 1, 1}, clipboard));
+    EXPECT_FALSE(seq.PasteMeasures(clipboard, TMidiSeq::pmMerge, 0, 0));  // no conductor data
+    ASSERT_TRUE(seq.PasteMeasures(clipboard, TMidiSeq::pmMerge, 2, 2));
+    ASSERT_EQ(seq.TrackCount(), 3);
+    EXPECT_EQ(noteOnsOf(seq.Track(2)), (std::vector<int32_t>{3840, 5760}));
+    seq.Undo();
+    EXPECT_EQ(seq.TrackCount(), 2);
 }
 
 }  // namespace

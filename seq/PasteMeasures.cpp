@@ -1,0 +1,167 @@
+// Pasting measures from the clipboard: replacing, inserting or merging a range of measures of
+// several tracks, the conductor's meter and tempo included when the copy held them.
+
+#include <algorithm>
+
+#include "core/ClipLists.h"
+#include "platform/Clipboard.h"
+#include "seq/ClipboardFormats.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+namespace {
+
+// Rounded to the nearest multiple of step.
+int32_t roundTo(int32_t value, int32_t step) {
+    return step > 0 ? static_cast<int32_t>((int64_t{value} + step / 2) / step * step) : value;
+}
+
+// Whether a pasted event goes into a track: map events, header texts, port and channel-prefix
+// events stay behind (the track has its own).
+bool isPasted(const TTrackEvent& e) {
+    switch (e.Category()) {
+        case catTimeSignature:
+        case catTempo:
+        case catHeaderText:
+        case catPortBinding:
+        case catChannelPrefix:
+        case catEndOfTrack:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, int mode, int measure, int row) {
+    // The row after the last track takes new tracks.
+    if (mode < pmReplace || mode > pmMerge || measure < 0 || row < 0 || row > TrackCount())
+        return false;
+    TClipLists clips(*env_);
+    clips.LoadFromClipboard(clipboard, MeasureFormat);
+    // Owned events of the clip that end up in no track are freed with the clip.
+    struct TFreeRest {
+        TClipLists& clips;
+        ~TFreeRest() { clips.FreeAllWithEvents(); }
+    } freeRest{clips};
+    const bool holdsConductor = clips.Header.FromFirstTrack != 0;
+    if (row == 0 ? !holdsConductor || clips.Count() < 3 : clips.Count() < 3) return false;
+
+    int32_t length = clips.Header.EndTime - clips.Header.StartTime;
+    if (clips.Header.Resolution != Division && clips.Header.Resolution > 0) {
+        clips.Rescale(Division);
+        length = roundTo(clips.Header.EndTime - clips.Header.StartTime, Division / 2);
+    }
+    if (length <= 0) return false;
+    const int32_t clipStart = clips.Header.StartTime;
+    const int32_t start = metro_.MeasureStart(measure);
+    const uint8_t kinds[3] = {ukPasteReplaceMeasures, ukPasteInsertMeasures, ukPasteMergeMeasures};
+    BeginCommand(kinds[mode]);
+
+    const int lists = clips.Count() - 2;
+    const int existing = std::max(0, std::min(lists, TrackCount() - row));
+    if (mode == pmReplace)
+        for (int k = 0; k < existing; ++k)
+            DeleteRange(Track(row + k), start, start + length);
+    if (mode == pmInsert) {
+        const uint32_t tempoBefore = tempo_.TempoValueAt(start);
+        for (int i = 0; i < TrackCount(); ++i)
+            InsertTime(Track(i), start, length);
+        // The copy's meter and tempo come along; its values at its start stand at the start.
+        auto placeMap = [&](TEventList& list, std::unique_ptr<TMetaEvent> initial) {
+            bool atStart = false;
+            for (TTrackEvent* e : list)
+                atStart |= e->Time == clipStart;
+            if (!atStart) {
+                initial->Time = start;
+                TMetaEvent* raw = initial.release();
+                AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(raw), conductor_,
+                               raw);
+            }
+            for (TTrackEvent* e : std::vector<TTrackEvent*>(list.begin(), list.end())) {
+                list.Remove(e);
+                e->Time = e->Time - clipStart + start;
+                AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(e), conductor_,
+                               e);
+            }
+        };
+        auto initialSignature = std::make_unique<TMetroEvent>();
+        std::copy(clips.Header.TimeSignature.begin(), clips.Header.TimeSignature.end(),
+                  initialSignature->MetaData);
+        placeMap(clips.List(0), std::move(initialSignature));
+        auto initialTempo = std::make_unique<TTempoEvent>();
+        initialTempo->SetMicrosecondsPerQuarter(clips.Header.Tempo);
+        placeMap(clips.List(1), std::move(initialTempo));
+        auto resume = std::make_unique<TTempoEvent>();
+        resume->SetMicrosecondsPerQuarter(tempoBefore);
+        resume->Time = start + length;
+        TTempoEvent* raw = resume.release();
+        AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(raw), conductor_, raw);
+        deleteDroppedMapEvents(rebuildMapFromConductor(catTimeSignature), amLastAny);
+        deleteDroppedMapEvents(rebuildMapFromConductor(catTempo), amLastAny);
+    } else if (mode == pmReplace && row == 0 && holdsConductor && !clips.List(1).Empty()) {
+        const uint32_t tempoAfter = tempo_.TempoValueAt(start + length);
+        for (TTrackEvent* e :
+             std::vector<TTrackEvent*>(clips.List(1).begin(), clips.List(1).end())) {
+            clips.List(1).Remove(e);
+            e->Time = e->Time - clipStart + start;
+            AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(e), conductor_, e);
+        }
+        auto resume = std::make_unique<TTempoEvent>();
+        resume->SetMicrosecondsPerQuarter(tempoAfter);
+        resume->Time = start + length;
+        TTempoEvent* raw = resume.release();
+        AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(raw), conductor_, raw);
+        deleteDroppedMapEvents(rebuildMapFromConductor(catTempo), amLastAny);
+    }
+
+    bool addedTracks = false, pastEnd = false;
+    for (int k = 0; k < lists; ++k) {
+        TEventList& list = clips.List(k + 2);
+        const int index = row + k;
+        TTrack* track = nullptr;
+        const bool fresh = index >= TrackCount();
+        if (fresh) {
+            auto created = std::make_unique<TTrack>(*env_);
+            track = created.get();
+            AddTrackRecord(ukNewTrack, amLastAny, TrackCount(), track);
+            tracks_.push_back(std::move(created));
+            addedTracks = true;
+        } else {
+            track = &Track(index);
+        }
+        TUndo& record = AddRecord(kinds[mode], amLastAny);
+        record.Container = track;
+        const bool oneChannel = track->HasChannel() && !track->IsMultiChannel() && !fresh;
+        const int32_t firstNoteOn = [&] {
+            for (const TTrackEvent* e : list)
+                if (e->IsNoteOn()) return e->Time;
+            return EndOfTime;
+        }();
+        for (TTrackEvent* e : std::vector<TTrackEvent*>(list.begin(), list.end())) {
+            const bool mergeSetup = mode == pmMerge && start == 0 && e->Category() == catControls &&
+                                    e->Time < firstNoteOn;
+            const bool leadingPort =
+                fresh && e->Category() == catPortBinding && e->Time == clipStart;
+            if (!(isPasted(*e) || leadingPort) || mergeSetup) continue;
+            list.Remove(e);
+            e->Time = leadingPort ? 0 : e->Time - clipStart + start;
+            if (oneChannel && e->IsChannelMessage()) e->SetChannel(track->Channel);
+            if (!fresh && track->Port >= 0 && !e->IsMeta())
+                e->Port = static_cast<uint8_t>(track->Port);
+            track->InsertSorted(e);
+            if (&record != &scratchRecord_) record.SavedEvents.push_back(e);
+            pastEnd |= !fresh && e->Time > track->LastTime[catNotes];
+        }
+        track->DirtyKinds = AllKinds;
+    }
+    Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
+    ClassifyTracks();
+    if (pastEnd) ReplaceSetups(true);
+    EndCommand();
+    if (addedTracks) announceTracksChanged();
+    return true;
+}
+
+}  // namespace cadenzo
