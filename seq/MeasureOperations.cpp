@@ -183,6 +183,44 @@ void TMidiSeq::ClearMeasures(int firstMeasure, int lastMeasure, int firstTrack, 
     if (!wasPending) EndCommand();
 }
 
+std::vector<TTrackEvent*> TMidiSeq::InitialSysEx(int port) {
+    TSysExTrack& sysex = SysExTrackOfPort(port);
+    std::vector<TTrackEvent*> initial;
+    for (TTrackEvent* e : sysex)
+        if (e->Time <= sysex.EarliestNoteTime) initial.push_back(e);
+    return initial;
+}
+
+void TMidiSeq::MoveSysEx(const std::vector<TTrackEvent*>& events, int toPort, int toTrack) {
+    if ((toPort < 0 && toTrack < 0) || events.empty() || toTrack >= TrackCount() || toPort > 255)
+        return;
+    BeginCommand(ukMoveSysEx);
+    bool tracksChanged = false;
+    for (TTrackEvent* e : events) {
+        if (!e->IsSysEx()) continue;
+        TTrack* owner = nullptr;
+        for (auto& track : tracks_)
+            if (track->IndexOf(e) >= 0) owner = track.get();
+        if (!owner) continue;
+        if (toPort >= 0 && e->Port != toPort) {
+            TUndo& record = AddTrackRecord(ukPortChange, amLast, IndexOfTrack(owner), owner);
+            record.Event = e;
+            record.OldValue = e->Port;
+            e->Port = static_cast<uint8_t>(toPort);
+            owner->DirtyKinds |= KindBit(catSysEx);
+            conductor_->DirtyKinds |= KindBit(catSysEx);
+        }
+        if (toTrack >= 0 && &Track(toTrack) != owner) {
+            TTrack& target = Track(toTrack);
+            DeleteEventWithUndo(e, *owner, amLast);
+            AddEventRecord(ukCreateEvent, amLast, target.InsertSorted(e), &target, e);
+            tracksChanged = true;
+        }
+    }
+    EndCommand();
+    if (tracksChanged) ClassifyTracks();
+}
+
 bool TMidiSeq::AppendFile(std::span<const uint8_t> fileBytes) {
     TClipLists clips(*env_);
     if (!clips.ReadClipFile(fileBytes) || clips.Count() == 0) return false;

@@ -251,6 +251,12 @@ public:
     enum TPasteMode : int { pmReplace = 0, pmInsert = 1, pmMerge = 2 };
     bool PasteMeasures(const TClipboard& clipboard, int mode, int measure, int row);
 
+    // The system exclusive of a port that stands at or before the port's first note.
+    std::vector<TTrackEvent*> InitialSysEx(int port);
+    // Moves system-exclusive events to another port and/or track (-1: no change); one command
+    // "Move SysEx".
+    void MoveSysEx(const std::vector<TTrackEvent*>& events, int toPort, int toTrack);
+
     // --- track edits (one undoable command each, but breaking up) -----------------------------
     // A copy of the source track right after it, on another channel, later by a delay (ticks,
     // or milliseconds at the tempo in force), with a volume, a pan and a patch when they are

@@ -250,7 +250,13 @@ void TMidiSeq::undoRecord(TUndo& r) {
                 case ukPortChange:
                 case ukChannelChange: {
                     TTrack* track = r.Track;
-                    if (r.Kind == ukPortChange) {
+                    if (r.Event) {
+                        // One event moved to another port or channel.
+                        if (r.Kind == ukPortChange)
+                            r.Event->Port = static_cast<uint8_t>(r.OldValue);
+                        else
+                            r.Event->SetChannel(r.OldValue);
+                    } else if (r.Kind == ukPortChange) {
                         track->Port = r.OldValue;
                         for (TTrackEvent* e : *track) {
                             if (e->IsMeta())

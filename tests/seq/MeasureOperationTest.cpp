@@ -215,6 +215,34 @@ TEST(PasteMeasures, InsertsReplacesAndMergesCopiedMeasures) {
     }
 }
 
+TEST(MoveSysEx, MovesSystemExclusiveToAnotherPortAndTrack) {
+    TMidiFile file;
+    file.Division = 480;
+    for (int i = 0; i < 3; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    file.Tracks[1]->Append(SysEx(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}).release());
+    file.Tracks[1]->Append(NoteOn(480, 0, 60).release());
+    file.Tracks[1]->Append(
+        SysEx(960, {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00, 0xF7}).release());
+    file.Tracks[2]->Append(NoteOn(0, 1, 60).release());
+    TMidiSeq seq;
+    ASSERT_TRUE(seq.LoadBytes(file.Write()));
+    const Snapshot before = snapshot(seq);
+    const std::vector<TTrackEvent*> initial = seq.InitialSysEx(0);
+    ASSERT_EQ(initial.size(), 1u);  // the reset before the first note of the port
+    seq.MoveSysEx(initial, 1, 2);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Move SysEx");
+    EXPECT_EQ(seq.Track(2).IndexOf(initial[0]), 0);
+    EXPECT_EQ(initial[0]->Port, 1);
+    EXPECT_EQ(seq.Track(1).IndexOf(initial[0]), -1);
+    // Without output devices every port number plays on port 0, whose list holds both, once.
+    EXPECT_EQ(seq.SysExTrackOfPort(1).Count(), 2);
+    seq.Undo();
+    EXPECT_EQ(snapshot(seq), before);
+    EXPECT_EQ(initial[0]->Port, 0);
+    EXPECT_EQ(seq.Track(1).IndexOf(initial[0]), 0);
+}
+
 TEST(PasteMeasures, ListsBeyondTheLastTrackBecomeNewTracks) {
     TMidiSeq seq;
     loadSong(seq);
