@@ -294,6 +294,9 @@ private:
     void tempoChanged();
     void resummarise(TTrack& track, TKindSet refKinds);
     int32_t placeSetup(TTrack& track, int32_t start);
+    // After a paste made new tracks: each takes the copied setup of its place, unless its
+    // type says it plays with another's.
+    void giveNewTracksTheirSetups(const TClipboard& clipboard, int firstNewTrack, int row);
     int32_t spacing(int port, TDelayType type, int32_t tick) const;
     void announceTracksChanged();
     void clearAll();

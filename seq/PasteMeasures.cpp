@@ -116,6 +116,7 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, int mode, int measure,
         deleteDroppedMapEvents(rebuildMapFromConductor(catTempo), amLastAny);
     }
 
+    const int firstNewTrack = TrackCount();
     bool addedTracks = false, pastEnd = false;
     for (int k = 0; k < lists; ++k) {
         TEventList& list = clips.List(k + 2);
@@ -158,10 +159,49 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, int mode, int measure,
     }
     Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
     ClassifyTracks();
+    if (addedTracks) giveNewTracksTheirSetups(clipboard, firstNewTrack, row);
     if (pastEnd) ReplaceSetups(true);
     EndCommand();
     if (addedTracks) announceTracksChanged();
     return true;
+}
+
+void TMidiSeq::giveNewTracksTheirSetups(const TClipboard& clipboard, int firstNewTrack, int row) {
+    TClipLists setups(*env_);
+    setups.LoadFromClipboard(clipboard, ControlInitializationFormat);
+    struct TFreeRest {
+        TClipLists& clips;
+        ~TFreeRest() { clips.FreeAllWithEvents(); }
+    } freeRest{setups};
+    setups.Rescale(Division);
+    bool changed = false;
+    for (int index = firstNewTrack; index < TrackCount(); ++index) {
+        const int k = index - row;
+        if (k < 0 || k >= setups.Count()) continue;
+        TTrack& track = Track(index);
+        const uint8_t type = track.TrackType;
+        if (type == ttReflected || type == ttConflicting || type == ttMultichannel) continue;
+        if (type == ttNone) {
+            // A track without a place of its own takes its setup only onto a free channel.
+            const int channel = setups.CommonChannel(k);
+            bool used = false;
+            for (int i = 1; i < TrackCount(); ++i)
+                used |= i != index && Track(i).HasChannel() && Track(i).Channel == channel;
+            if (channel < 0 || used) continue;
+        }
+        TEventList& list = setups.List(k);
+        for (TTrackEvent* e : std::vector<TTrackEvent*>(list.begin(), list.end())) {
+            list.Remove(e);
+            e->Time = 0;
+            AddEventRecord(ukCreateEvent, amLastAny, track.InsertSorted(e), &track, e);
+        }
+        track.DirtyKinds |= KindBit(catControls) | KindBit(catParameterNumbers);
+        changed = true;
+    }
+    if (changed) {
+        Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
+        ClassifyTracks();
+    }
 }
 
 }  // namespace cadenzo

@@ -215,6 +215,26 @@ TEST(PasteMeasures, InsertsReplacesAndMergesCopiedMeasures) {
     }
 }
 
+TEST(PasteMeasures, ANewTrackThatPlaysAfterTheOthersTakesTheCopiedSetup) {
+    TMidiFile file;
+    file.Division = 480;
+    for (int i = 0; i < 2; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    file.Tracks[1]->Append(Control(0, 0, 7, 90).release());
+    file.Tracks[1]->Append(NoteOn(0, 0, 60).release());
+    file.Tracks[1]->Append(NoteOff(480, 0, 60).release());
+    TMidiSeq seq;
+    ASSERT_TRUE(seq.LoadBytes(file.Write()));
+    TMemoryClipboard clipboard;
+    ASSERT_TRUE(CopyMeasures(seq, {0, 0, 1, 1}, clipboard));
+    ASSERT_TRUE(seq.PasteMeasures(clipboard, TMidiSeq::pmMerge, 4, 2));
+    const TTrack& pasted = seq.Track(2);
+    EXPECT_EQ(pasted.TrackType, ttDelayed);
+    ASSERT_NE(pasted.Setup.Get(7), nullptr);
+    EXPECT_EQ(pasted.Setup.Get(7)->Data2, 90);
+    EXPECT_EQ(pasted.FirstNoteTime(), 4 * 1920);
+}
+
 TEST(MoveSysEx, MovesSystemExclusiveToAnotherPortAndTrack) {
     TMidiFile file;
     file.Division = 480;
@@ -253,6 +273,11 @@ TEST(PasteMeasures, ListsBeyondTheLastTrackBecomeNewTracks) {
     ASSERT_TRUE(seq.PasteMeasures(clipboard, TMidiSeq::pmMerge, 2, 2));
     ASSERT_EQ(seq.TrackCount(), 3);
     EXPECT_EQ(noteOnsOf(seq.Track(2)), (std::vector<int32_t>{3840, 5760}));
+    // It shares track 1's channel while track 1 plays (Reflected): it takes no setup of its
+    // own and plays with track 1's.
+    EXPECT_EQ(seq.Track(2).TrackType, ttReflected);
+    EXPECT_EQ(seq.Track(2).Setup.Get(7), nullptr);
+    EXPECT_EQ(seq.GetSetupValue(seq.Track(2), 7), 100);
     seq.Undo();
     EXPECT_EQ(seq.TrackCount(), 2);
 }
