@@ -1,6 +1,7 @@
 // Inserting and removing time and measures across the song.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/ClipLists.h"
@@ -181,6 +182,59 @@ void TMidiSeq::ClearMeasures(int firstMeasure, int lastMeasure, int firstTrack, 
     for (int i = firstTrack; i <= lastTrack; ++i)
         DeleteRange(Track(i), start, end);
     if (!wasPending) EndCommand();
+}
+
+bool TMidiSeq::ArrangeSysEx(int port, bool direct) {
+    TSysExTrack& sysex = SysExTrackOfPort(port);
+    for (int i = 1; i < sysex.Count(); ++i)
+        if (sysex[i]->Time < sysex[i - 1]->Time) {
+            sysex.SortForSysEx();
+            break;
+        }
+    const std::vector<TTrackEvent*> initial = InitialSysEx(port);
+    int32_t slot = 0;
+    bool firstMoved = false;
+    for (size_t i = 0; i < initial.size(); ++i) {
+        TTrackEvent* e = initial[i];
+        TTrack* owner = nullptr;
+        for (auto& track : tracks_)
+            if (track->IndexOf(e) >= 0) owner = track.get();
+        e->Port = static_cast<uint8_t>(sysex.PortNumber);
+        if (owner && e->Time != slot) {
+            if (direct) {
+                e->Time = slot;
+                owner->RepositionEvent(e);
+            } else {
+                ChangeEventTimeWithUndo(e, *owner, slot, amPending);
+            }
+            firstMoved |= i == 0;
+        }
+        // The next message waits for this one: its pacing delay, and at least the time its
+        // bytes take on the wire (10 bits each at 31250 baud: 0.32 ms a byte).
+        const int32_t bytes = static_cast<TSysExEvent*>(e)->SysExLength + 1;
+        const double wireMs = bytes * 0.32;
+        const int32_t wire = static_cast<int32_t>(std::ceil(wireMs * tempo_.TicksPerMsAt(slot)));
+        slot += std::max({spacing(sysex.PortNumber, e->DelayClass(*env_), slot), wire, int32_t{1}});
+    }
+    sysex.SortForSysEx();
+    if (firstMoved) SysExRearranged = true;
+    return firstMoved;
+}
+
+void TMidiSeq::ArrangeChangedSysEx() {
+    const bool wasPending = commandPending_;
+    bool any = false;
+    for (int port = 0; port < PortCount(); ++port) {
+        TSysExTrack& sysex = SysExTrackOfPort(port);
+        if (!(sysex.ChangedKinds & KindBit(catSysEx))) continue;
+        sysex.ChangedKinds &= static_cast<TKindSet>(~KindBit(catSysEx));
+        if (!wasPending && !any) BeginCommand(ukArrangeSysEx);
+        any = true;
+        ArrangeSysEx(port);
+    }
+    if (!any) return;
+    ReplaceSetups(true);
+    if (!wasPending) commandPending_ = false;
 }
 
 std::vector<TTrackEvent*> TMidiSeq::InitialSysEx(int port) {

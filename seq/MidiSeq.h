@@ -251,6 +251,14 @@ public:
     enum TPasteMode : int { pmReplace = 0, pmInsert = 1, pmMerge = 2 };
     bool PasteMeasures(const TClipboard& clipboard, int mode, int measure, int row);
 
+    // Spaces the port's system exclusive before its first note: each message waits for the one
+    // before it to be sent (its pacing delay, and at least its time on the wire at 31250 baud).
+    // Moves are recorded as "Time Change" unless direct; returns whether the first one moved.
+    bool ArrangeSysEx(int port, bool direct = false);
+    // The same for every port whose system exclusive changed, as one command "Arrange SysEx".
+    void ArrangeChangedSysEx();
+    bool SysExRearranged = false;
+
     // The system exclusive of a port that stands at or before the port's first note.
     std::vector<TTrackEvent*> InitialSysEx(int port);
     // Moves system-exclusive events to another port and/or track (-1: no change); one command

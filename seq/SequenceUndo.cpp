@@ -376,6 +376,7 @@ void TMidiSeq::SetViewMode(uint8_t mode) {
     if (deferredKinds_ & KindBit(catNotes)) leaving |= KindBit(catNotes);
     if (leaving) Refresh(leaving);
     const TKindSet entering = next & static_cast<TKindSet>(~deferredKinds_);
+    if (!undoing_ && !Pure && (entering & KindBit(catSysEx))) ArrangeChangedSysEx();
     if (!undoing_ && !Pure && (entering & (KindBit(catControls) | KindBit(catParameterNumbers))))
         ReplaceSetups(false);
     if (!undoing_ && !Pure && (entering & KindBit(catPortBinding))) {

@@ -6,6 +6,7 @@
 #include "platform/Clipboard.h"
 #include "seq/ClipboardFormats.h"
 #include "seq/MidiSeq.h"
+#include "seq/Undo.h"
 #include "tests/core/EventBuilders.h"
 
 namespace cadenzo {
@@ -233,6 +234,32 @@ TEST(PasteMeasures, ANewTrackThatPlaysAfterTheOthersTakesTheCopiedSetup) {
     ASSERT_NE(pasted.Setup.Get(7), nullptr);
     EXPECT_EQ(pasted.Setup.Get(7)->Data2, 90);
     EXPECT_EQ(pasted.FirstNoteTime(), 4 * 1920);
+}
+
+TEST(ArrangeSysEx, SpacesTheSystemExclusiveBeforeTheFirstNote) {
+    TMidiFile file;
+    file.Division = 480;
+    for (int i = 0; i < 2; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    file.Tracks[0]->Append(SysEx(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}).release());
+    file.Tracks[0]->Append(
+        SysEx(0, {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00, 0xF7}).release());
+    file.Tracks[0]->Append(
+        SysEx(2000, {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x20, 0x41, 0x00, 0xF7}).release());
+    file.Tracks[1]->Append(NoteOn(960, 0, 60).release());
+    TMidiSeq seq;
+    ASSERT_TRUE(seq.LoadBytes(file.Write()));
+    const Snapshot before = snapshot(seq);
+    const TSysExTrack& port = seq.SysExTrackOfPort(0);
+    seq.BeginCommand(ukArrangeSysEx);
+    EXPECT_FALSE(seq.ArrangeSysEx(0));  // the reset stays first, at 0
+    seq.EndCommand();
+    // The reset waits 200 ms (192 ticks at 120 BPM); the message after the first note stays.
+    EXPECT_EQ(port[0]->Time, 0);
+    EXPECT_EQ(port[1]->Time, 192);
+    EXPECT_EQ(port[2]->Time, 2000);
+    seq.Undo();
+    EXPECT_EQ(snapshot(seq), before);
 }
 
 TEST(MoveSysEx, MovesSystemExclusiveToAnotherPortAndTrack) {
