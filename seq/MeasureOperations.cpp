@@ -237,6 +237,21 @@ void TMidiSeq::ArrangeChangedSysEx() {
     if (!wasPending) commandPending_ = false;
 }
 
+void TMidiSeq::ThinControls(TTrack& track, const std::vector<TTrackEvent*>& doomed) {
+    std::vector<TTrackEvent*> present;
+    for (TTrackEvent* e : doomed)
+        if (track.IndexOf(e) >= 0 && e->Category() == catControls) present.push_back(e);
+    if (present.empty()) return;
+    BeginCommand(ukThinControls);
+    for (TTrackEvent* e : present) {
+        AddEventRecord(ukThinControls, amLast, track.IndexOf(e), &track, e);
+        track.Forget(e);
+        track.Remove(e);
+    }
+    SetPlural(present.size() > 1);
+    EndCommand();
+}
+
 std::vector<TTrackEvent*> TMidiSeq::InitialSysEx(int port) {
     TSysExTrack& sysex = SysExTrackOfPort(port);
     std::vector<TTrackEvent*> initial;

@@ -265,6 +265,10 @@ public:
     // "Move SysEx".
     void MoveSysEx(const std::vector<TTrackEvent*>& events, int toPort, int toTrack);
 
+    // Deletes the controller events the controller editor's thinning chose, as one command
+    // "Thin Controls".
+    void ThinControls(TTrack& track, const std::vector<TTrackEvent*>& doomed);
+
     // --- track edits (one undoable command each, but breaking up) -----------------------------
     // A copy of the source track right after it, on another channel, later by a delay (ticks,
     // or milliseconds at the tempo in force), with a volume, a pan and a patch when they are

@@ -262,6 +262,41 @@ TEST(ArrangeSysEx, SpacesTheSystemExclusiveBeforeTheFirstNote) {
     EXPECT_EQ(snapshot(seq), before);
 }
 
+TEST(PasteMeasures, RescalesACopyFromAnotherDivision) {
+    TMidiSeq source;
+    loadSong(source);  // 480 per quarter
+    TMemoryClipboard clipboard;
+    ASSERT_TRUE(CopyMeasures(source, {1, 1, 1, 1}, clipboard));
+    TMidiSeq target;
+    loadSong(target);
+    target.SetDivision(960);
+    ASSERT_TRUE(target.PasteMeasures(clipboard, TMidiSeq::pmInsert, 2, 1));
+    // One measure of 4/4 at 960 per quarter goes in at measure 2; the copied note keeps its
+    // place in the measure.
+    std::vector<int32_t> inserted;
+    for (const TTrackEvent* e : target.Track(1))
+        if (e->IsNote() && e->Time >= 7680 && e->Time < 11520) inserted.push_back(e->Time);
+    EXPECT_EQ(inserted, (std::vector<int32_t>{7680, 8640}));
+    EXPECT_EQ(target.MetroTrack().MeasureStart(3), 11520);
+}
+
+TEST(ThinControls, DeletesTheChosenControlsAsOneCommand) {
+    TMidiSeq seq;
+    loadSong(seq);
+    TTrack& track = seq.Track(1);
+    const Snapshot before = snapshot(seq);
+    auto* swell1 = Control(100, 0, 11, 10).release();
+    auto* swell2 = Control(200, 0, 11, 20).release();
+    track.InsertSorted(swell1);
+    track.InsertSorted(swell2);
+    const Snapshot withSwells = snapshot(seq);
+    seq.ThinControls(track, {swell1, swell2});
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Thin Controlss");  // the name ends in s already
+    EXPECT_EQ(snapshot(seq), before);
+    seq.Undo();
+    EXPECT_EQ(snapshot(seq), withSwells);
+}
+
 TEST(MoveSysEx, MovesSystemExclusiveToAnotherPortAndTrack) {
     TMidiFile file;
     file.Division = 480;
