@@ -1,0 +1,92 @@
+#include "platform/midi/CaptureDevice.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace cadenzo {
+namespace {
+
+class TSystemClock final : public TMonotonicClock {
+public:
+    int64_t NowMicroseconds() const override {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+    }
+};
+
+}  // namespace
+
+int ShortMessageLength(uint8_t status) {
+    if (status >= 0x80 && status <= 0xEF) return (status & 0xE0) == 0xC0 ? 2 : 3;
+    switch (status) {
+        case 0xF1:
+        case 0xF3:
+            return 2;
+        case 0xF2:
+            return 3;
+        default:
+            return 1;
+    }
+}
+
+const TMonotonicClock& TMonotonicClock::System() {
+    static const TSystemClock clock;
+    return clock;
+}
+
+TCaptureDevice::TCaptureDevice(std::string path, const TMonotonicClock& clock)
+    : path_(std::move(path)), clock_(&clock) {}
+
+TCaptureDevice::~TCaptureDevice() {
+    Close();
+}
+
+bool TCaptureDevice::Open(std::string& error) {
+    if (file_) return true;
+    file_ = std::fopen(path_.c_str(), "a");
+    if (!file_) {
+        error = "Cannot open the capture file \"" + path_ + "\": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void TCaptureDevice::Close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+bool TCaptureDevice::writeLine(std::span<const uint8_t> bytes, std::string& error) {
+    if (!file_) {
+        error = "The capture device is not open";
+        return false;
+    }
+    std::string line = std::to_string(clock_->NowMicroseconds());
+    char hex[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(hex, sizeof hex, " %02x", b);
+        line += hex;
+    }
+    line += '\n';
+    // Each message reaches the file at once, so a reader sees it even while playing goes on.
+    if (std::fputs(line.c_str(), file_) < 0 || std::fflush(file_) != 0) {
+        error = "Cannot write the capture file \"" + path_ + "\": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool TCaptureDevice::SendShort(uint32_t packed, std::string& error) {
+    const uint8_t bytes[3] = {static_cast<uint8_t>(packed), static_cast<uint8_t>(packed >> 8),
+                              static_cast<uint8_t>(packed >> 16)};
+    return writeLine(
+        std::span<const uint8_t>(bytes, static_cast<size_t>(ShortMessageLength(bytes[0]))), error);
+}
+
+bool TCaptureDevice::SendLong(std::span<const uint8_t> bytes, std::string& error) {
+    return writeLine(bytes, error);
+}
+
+}  // namespace cadenzo

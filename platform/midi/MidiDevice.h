@@ -1,0 +1,40 @@
+#pragma once
+// A MIDI output device as the output ports see it: opened and closed, taking short messages
+// (status in the low byte) and whole system-exclusive messages. The built-in synthesizer, the
+// ALSA and JACK ports and the capture file each stand behind this interface; a device that
+// fails says why in words and never throws.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace cadenzo {
+
+class TMidiDevice {
+public:
+    virtual ~TMidiDevice() = default;
+    virtual std::string Name() const = 0;
+    // False with the reason in error.
+    virtual bool Open(std::string& error) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual bool SendShort(uint32_t packed, std::string& error) = 0;
+    // bytes: the whole message, F0 to F7.
+    virtual bool SendLong(std::span<const uint8_t> bytes, std::string& error) = 0;
+};
+
+// The number of bytes a short message has by its status: 3 for notes, controls and pitch bend,
+// 2 for program change, channel pressure, quarter frames and song select, 3 for the song
+// position, 1 for the rest.
+int ShortMessageLength(uint8_t status);
+
+// Monotonic time in microseconds.
+class TMonotonicClock {
+public:
+    virtual ~TMonotonicClock() = default;
+    virtual int64_t NowMicroseconds() const = 0;
+    // The system's monotonic clock.
+    static const TMonotonicClock& System();
+};
+
+}  // namespace cadenzo
