@@ -1,0 +1,61 @@
+#pragma once
+// The settings of the output ports, kept in "midioutputs.ini" in the program's folder: the
+// mapper mode and Keep Ports, and per device (a section named by the device's name) its XG
+// capacity, patch and kit files, port number, drum channels, reset kind, pacing delays and
+// own reset message. The file is plain INI text that a user can read and edit.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/MidiEnvironment.h"
+
+namespace cadenzo {
+
+// What a port sends to reset its device: nothing, GM System On, XG System On, its own
+// message ("Custom Reset") or the GS reset.
+enum TDeviceType : uint8_t { dtNone = 0, dtGeneralMidi = 1, dtXG = 2, dtCustom = 3, dtGS = 4 };
+
+struct TDeviceSettings {
+    int XGParts = 16;
+    int XGADParts = 0;
+    int XGDrumSetups = 2;
+    int XGEffects = 0;
+    int XGExtensions = 0;
+    std::string PatchFile, DrumKit, NoteKit, ControlKit;
+    int PortNumber = 0;       // the sort key of the port; the device's order by default
+    uint16_t DrumMask = 512;  // bit n: channel n+1 carries drums
+    uint8_t DeviceType = dtGeneralMidi;
+    std::array<TPortDirectory::TDelay, 9> Delays;  // per pacing class
+    std::vector<uint8_t> CustomReset;              // the whole message, F0 to F7; empty: none
+    bool MapperInsteadOf = false;
+
+    TDeviceSettings();
+    bool operator==(const TDeviceSettings&) const;
+};
+
+struct TOutputSettings {
+    int MapperMode = 0;  // 0 own devices, 1 only the mapper, 2 the mapper instead of one device
+    bool KeepPorts = false;
+    // By device name, in the order first seen.
+    std::vector<std::pair<std::string, TDeviceSettings>> Devices;
+
+    // The settings of a device; the defaults (port number = its order) when the file has none.
+    TDeviceSettings DeviceOr(const std::string& name, int order) const;
+    void SetDevice(const std::string& name, const TDeviceSettings& settings);
+
+    // Reads the text of the file; unknown sections and keys are kept out, values that do not
+    // read keep their defaults.
+    static TOutputSettings Parse(const std::string& text);
+    // The text of the file: the two global keys, then every device's section.
+    std::string Format() const;
+};
+
+// "f07e7f0901f7" for F0 7E 7F 09 01 F7 (two lower-case digits a byte).
+std::string HexText(const std::vector<uint8_t>& bytes);
+// Pair by pair; a pair that is not hexadecimal ends the reading.
+std::vector<uint8_t> BytesOfHex(const std::string& text);
+
+}  // namespace cadenzo
