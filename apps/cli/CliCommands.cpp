@@ -8,6 +8,7 @@
 #include "apps/cli/ConversionCommands.h"
 #include "apps/cli/EditCommand.h"
 #include "apps/cli/EventRows.h"
+#include "apps/cli/PortCommands.h"
 #include "apps/cli/TimeCommands.h"
 #include "core/ControlKinds.h"
 #include "core/Errors.h"
@@ -236,7 +237,8 @@ const std::vector<TCliCommand>& CliCommands() {
              "default, flags, colours), or writes a default kit",
              runKit},
         };
-        for (const auto& group : {ConversionCommands(), TimeCommands(), EditCommands()})
+        for (const auto& group :
+             {ConversionCommands(), TimeCommands(), EditCommands(), PortCommands()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();
