@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <sstream>
 
+#include "core/Errors.h"
+#include "core/FileIO.h"
 #include "core/ValueDisplay.h"
+
+#include <filesystem>
 
 namespace cadenzo {
 namespace {
@@ -193,6 +197,38 @@ std::string TOutputSettings::Format() const {
             << "Mapper Instead Of=" << (d.MapperInsteadOf ? 1 : 0) << "\n";
     }
     return out.str();
+}
+
+}  // namespace cadenzo
+
+namespace cadenzo {
+
+int64_t TOutputSettingsFile::age() const {
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(path_, error);
+    if (error) return kNoFile;
+    return static_cast<int64_t>(time.time_since_epoch().count());
+}
+
+TOutputSettings TOutputSettingsFile::Load() {
+    knownAge_ = age();
+    if (knownAge_ == kNoFile) return TOutputSettings();
+    try {
+        const std::vector<uint8_t> bytes = ReadWholeFile(path_);
+        return TOutputSettings::Parse(std::string(bytes.begin(), bytes.end()));
+    } catch (const ECadenzoError&) {
+        return TOutputSettings();  // an unreadable file counts as none: the defaults hold
+    }
+}
+
+void TOutputSettingsFile::Save(const TOutputSettings& settings) {
+    const std::string text = settings.Format();
+    WriteFileAtomically(path_, std::vector<uint8_t>(text.begin(), text.end()));
+    knownAge_ = age();
+}
+
+bool TOutputSettingsFile::Changed() const {
+    return age() != knownAge_;
 }
 
 }  // namespace cadenzo

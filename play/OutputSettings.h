@@ -53,6 +53,28 @@ struct TOutputSettings {
     std::string Format() const;
 };
 
+// "midioutputs.ini" on disk: read when it changed since last seen, written atomically.
+class TOutputSettingsFile {
+public:
+    explicit TOutputSettingsFile(std::string path) : path_(std::move(path)) {}
+
+    const std::string& Path() const { return path_; }
+    // The settings in the file (the defaults when there is none); remembers the file's age.
+    TOutputSettings Load();
+    // Writes the settings (write to a temporary file, then rename); throws ECadenzoError when it
+    // cannot, leaving the old file as it was. Remembers the new age.
+    void Save(const TOutputSettings& settings);
+    // True when the file's age differs from the one remembered (another program saved it).
+    bool Changed() const;
+
+private:
+    // The file's modification time in the file clock's ticks (which may be negative).
+    static constexpr int64_t kNoFile = INT64_MIN;
+    int64_t age() const;
+    std::string path_;
+    int64_t knownAge_ = kNoFile;
+};
+
 // "f07e7f0901f7" for F0 7E 7F 09 01 F7 (two lower-case digits a byte).
 std::string HexText(const std::vector<uint8_t>& bytes);
 // Pair by pair; a pair that is not hexadecimal ends the reading.

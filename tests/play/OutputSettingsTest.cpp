@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace cadenzo {
 namespace {
 
@@ -65,6 +67,28 @@ TEST(OutputSettings, WritesWhatItReads) {
     // An empty custom reset removes it.
     const TOutputSettings cleared = TOutputSettings::Parse("[Capture]\nCustom Reset=\n");
     EXPECT_TRUE(cleared.Devices[0].second.CustomReset.empty());
+}
+
+TEST(OutputSettingsFile, NoticesWhenAnotherProgramSavedIt) {
+    const std::string path = testing::TempDir() + "/cadenzo-midioutputs-test.ini";
+    std::filesystem::remove(path);
+    TOutputSettingsFile file(path);
+    EXPECT_FALSE(file.Load().KeepPorts);  // no file: the defaults
+    EXPECT_FALSE(file.Changed());
+    TOutputSettings settings;
+    settings.KeepPorts = true;
+    file.Save(settings);
+    EXPECT_FALSE(file.Changed());
+    TOutputSettingsFile other(path);
+    EXPECT_TRUE(other.Load().KeepPorts);
+    settings.MapperMode = 1;
+    // Another program saves later: the first one sees the change.
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) - std::chrono::seconds(5));
+    EXPECT_TRUE(file.Changed());
+    EXPECT_TRUE(file.Load().KeepPorts);
+    EXPECT_FALSE(file.Changed());
+    std::filesystem::remove(path);
 }
 
 }  // namespace
