@@ -67,7 +67,7 @@ int64_t HeapInUse() {
 // splitmix64: the same song on every run and machine.
 class TRandom {
 public:
-    explicit TRandom(uint64_t seed) : state_(seed) {}
+    explicit TRandom(uint64_t start) : state_(start) {}
     uint64_t Next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

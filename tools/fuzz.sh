@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets in build-fuzz/ (clang, AddressSanitizer, UBSan) and runs them.
 # Usage:
 #   tools/fuzz.sh SECONDS [TARGET]  fuzz TARGET (midi_file_fuzzer, the default, or kit_fuzzer)
-#                                   for SECONDS over build-fuzz/corpus-TARGET, seeded from the
+#                                   for SECONDS over build-fuzz/corpus-TARGET, started from the
 #                                   shared corpus and the default kits; crashes go to
 #                                   build-fuzz/crashes/
 #   tools/fuzz.sh --regression      run every target once over every file of the shared corpus,
@@ -27,7 +27,7 @@ case "$target" in midi_file_fuzzer|kit_fuzzer) ;; *) usage ;; esac
 
 build=build-fuzz
 corpus_dir=${CADENZO_CORPUS_DIR:-../shared/corpus}
-seed_folders=(valid malformed xg_gs)
+start_folders=(valid malformed xg_gs)
 fuzzer=$build/tests/fuzz/$target
 
 if [ "$mode" = "--regression" ] && [ ! -d "$corpus_dir" ]; then
@@ -40,26 +40,26 @@ cmake -S . -B "$build" -G Ninja \
   -DCADENZO_FUZZ=ON -DCADENZO_BENCH=OFF >/dev/null
 cmake --build "$build" --target midi_file_fuzzer kit_fuzzer cadenzo-cli -- -j1
 
-# The default kits, written by the program itself, seed the kit reader.
-kit_seeds=$build/kit-seeds
-mkdir -p "$kit_seeds"
+# The default kits, written by the program itself, are starting inputs of the kit reader.
+kit_inputs=$build/kit-inputs
+mkdir -p "$kit_inputs"
 for kind in notes drums controls; do
-  "$build/apps/cli/cadenzo-cli" kit --default "$kind" "$kit_seeds/default-$kind.kit"
+  "$build/apps/cli/cadenzo-cli" kit --default "$kind" "$kit_inputs/default-$kind.kit"
 done
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-seeds=()
-for folder in "${seed_folders[@]}"; do
-  if [ -d "$corpus_dir/$folder" ]; then seeds+=("$corpus_dir/$folder"); fi
+starts=()
+for folder in "${start_folders[@]}"; do
+  if [ -d "$corpus_dir/$folder" ]; then starts+=("$corpus_dir/$folder"); fi
 done
 
 if [ "$mode" = "--regression" ]; then
   # Every file of the corpus, system-exclusive dumps and sound banks included: whatever the
   # bytes, the readers must fail in words or succeed.
   files=()
-  mapfile -d '' files < <(find "$corpus_dir" "$kit_seeds" tests/fuzz/regressions -type f -print0 | sort -z)
+  mapfile -d '' files < <(find "$corpus_dir" "$kit_inputs" tests/fuzz/regressions -type f -print0 | sort -z)
   # Given files rather than folders, libFuzzer runs each once and stops at the first failure
   # with a non-zero exit status.
   for each in midi_file_fuzzer kit_fuzzer; do
@@ -74,16 +74,16 @@ fi
 work=$build/corpus-$target
 crashes=$build/crashes
 mkdir -p "$work" "$crashes"
-[ "$target" = kit_fuzzer ] && seeds+=("$kit_seeds")
-seeds+=(tests/fuzz/regressions)
-for seed in "${seeds[@]}"; do
-  cp -n "$seed"/* "$work"/ 2>/dev/null || true
+[ "$target" = kit_fuzzer ] && starts+=("$kit_inputs")
+starts+=(tests/fuzz/regressions)
+for start in "${starts[@]}"; do
+  cp -n "$start"/* "$work"/ 2>/dev/null || true
 done
 chmod -R u+w "$work"
-[ ${#seeds[@]} -gt 0 ] || echo "fuzz.sh: no shared corpus at $corpus_dir; fuzzing from $work alone"
+[ ${#starts[@]} -gt 0 ] || echo "fuzz.sh: no shared corpus at $corpus_dir; fuzzing from $work alone"
 
 echo "fuzz.sh: fuzzing $target for $mode seconds; corpus $work, crashes in $crashes/"
-# Inputs are cut to 64 KiB: the large seed files keep their header and first tracks, and the
+# Inputs are cut to 64 KiB: the large starting files keep their header and first tracks, and the
 # fuzzer runs many times faster than on whole symphonies.
 exec "$fuzzer" "$work" \
   -max_total_time="$mode" \
