@@ -11,6 +11,12 @@
 namespace cadenzo {
 namespace {
 
+// The clip's events that end up in no track are freed with the clip.
+struct TFreeEventsLeftOver {
+    TClipLists& clips;
+    ~TFreeEventsLeftOver() { clips.FreeAllWithEvents(); }
+};
+
 // Rounded to the nearest multiple of step.
 int32_t roundTo(int32_t value, int32_t step) {
     return step > 0 ? static_cast<int32_t>((int64_t{value} + step / 2) / step * step) : value;
@@ -40,11 +46,7 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, int mode, int measure,
         return false;
     TClipLists clips(*env_);
     clips.LoadFromClipboard(clipboard, MeasureFormat);
-    // Owned events of the clip that end up in no track are freed with the clip.
-    struct TFreeRest {
-        TClipLists& clips;
-        ~TFreeRest() { clips.FreeAllWithEvents(); }
-    } freeRest{clips};
+    const TFreeEventsLeftOver freeRest{clips};
     const bool holdsConductor = clips.Header.FromFirstTrack != 0;
     if (row == 0 ? !holdsConductor || clips.Count() < 3 : clips.Count() < 3) return false;
 
@@ -169,10 +171,7 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, int mode, int measure,
 void TMidiSeq::giveNewTracksTheirSetups(const TClipboard& clipboard, int firstNewTrack, int row) {
     TClipLists setups(*env_);
     setups.LoadFromClipboard(clipboard, ControlInitializationFormat);
-    struct TFreeRest {
-        TClipLists& clips;
-        ~TFreeRest() { clips.FreeAllWithEvents(); }
-    } freeRest{setups};
+    const TFreeEventsLeftOver freeRest{setups};
     setups.Rescale(Division);
     bool changed = false;
     for (int index = firstNewTrack; index < TrackCount(); ++index) {
