@@ -7,6 +7,7 @@
 #include "core/MidiFile.h"
 #include "seq/MidiSeq.h"
 #include "tests/core/EventBuilders.h"
+#include "tests/seq/EventBrief.h"
 
 namespace cadenzo {
 namespace {
@@ -37,24 +38,6 @@ public:
 private:
     TMidiFile file_;
 };
-
-// One line per event: the tick, then the message in hex or the meta type and its text or value.
-std::string brief(const TTrackEvent& e) {
-    char head[48];
-    if (e.IsChannelMessage()) {
-        std::snprintf(head, sizeof head, "%d %02X %02X %02X", e.Time, e.Status, e.Data1, e.Data2);
-        return head;
-    }
-    if (e.IsSysEx()) {
-        std::snprintf(head, sizeof head, "%d F0", e.Time);
-        return head;
-    }
-    const auto& meta = static_cast<const TMetaEvent&>(e);
-    std::snprintf(head, sizeof head, "%d FF%02X", e.Time, meta.MetaType);
-    if (const auto* text = dynamic_cast<const TStringEvent*>(&e)) return head + (" " + text->Text);
-    if (meta.MetaType == mtEndOfTrack) return head;
-    return head + (" " + std::to_string(meta.MetaValue()));
-}
 
 // The events of a track without its end (which a loaded track gains when first shown), and
 // without port events too when asked.
@@ -211,8 +194,8 @@ TEST(TrackEditStrip, TakesOutTheControlsBeforeTheFirstNoteAndUndoes) {
 
     seq.StripControls(track);
     EXPECT_EQ(briefs(track, false),
-              (std::vector<std::string>{"0 FF03 Keys", "0 B0 65 00", "10 F0", "480 90 3C 64",
-                                        "600 B0 07 32", "960 80 3C 40"}));
+              (std::vector<std::string>{"0 FF03 Keys", "0 B0 65 00", "10 F0 (5 bytes)",
+                                        "480 90 3C 64", "600 B0 07 32", "960 80 3C 40"}));
     EXPECT_EQ(seq.GetSetupValue(track, 7), -1);
     EXPECT_EQ(seq.GetPatch(track), 0xFFFFFF00u);  // no program, no bank
     ASSERT_EQ(seq.UndoCount(), 1);
