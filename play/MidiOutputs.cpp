@@ -1,6 +1,54 @@
 #include "play/MidiOutputs.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "core/ControlKinds.h"
+#include "core/Errors.h"
+#include "core/FileIO.h"
+
 namespace cadenzo {
+namespace {
+
+bool fileExists(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+std::string& kitFileOf(TDeviceSettings& settings, TKitType type) {
+    switch (type) {
+        case ktNotes:
+            return settings.NoteKit;
+        case ktDrums:
+            return settings.DrumKit;
+        default:
+            return settings.ControlKit;
+    }
+}
+
+const char* kitTypeWord(TKitType type) {
+    switch (type) {
+        case ktNotes:
+            return "note";
+        case ktDrums:
+            return "drum";
+        default:
+            return "control";
+    }
+}
+
+constexpr TKitType kKitTypes[3] = {ktNotes, ktDrums, ktControls};
+
+// The system default output: the first system port, else the built-in synthesizer, else
+// whatever device comes first.
+TMidiDevice* defaultOutput(const std::vector<std::unique_ptr<TMidiDevice>>& devices) {
+    for (TMidiTechnology wanted : {TMidiTechnology::Port, TMidiTechnology::Synthesizer})
+        for (const auto& device : devices)
+            if (device->Technology() == wanted) return device.get();
+    return devices.empty() ? nullptr : devices.front().get();
+}
+
+}  // namespace
 
 const char* OperationName(int operation) {
     static const char* const names[15] = {"Open",
@@ -27,12 +75,56 @@ const char* ContextName(int context) {
     return context >= 0 && context < 5 ? names[context] : "";
 }
 
+const char* MapperModeCaption(int mode) {
+    static const char* const captions[3] = {
+        "Don't use the \"MIDI Mapper\"", "Use only the \"MIDI Mapper\"",
+        "Use the \"MIDI Mapper\" instead of the specified device"};
+    return mode >= 0 && mode < 3 ? captions[mode] : "";
+}
+
+std::string DriverMenuCaption(const std::string& driverName, bool openAsStream) {
+    return (openAsStream ? "S " : "") + driverName + "...";
+}
+
+// --- TDefaultKits -------------------------------------------------------------------------
+
+TDefaultKits::TDefaultKits(const TDisplaySettings& display)
+    : Notes(TKit::DefaultNoteKit(display)),
+      Drums(TKit::DefaultDrumKit()),
+      Controls(TKit::DefaultControlKit()) {}
+
+const TKit& TDefaultKits::Of(TKitType type) const {
+    switch (type) {
+        case ktNotes:
+            return Notes;
+        case ktDrums:
+            return Drums;
+        default:
+            return Controls;
+    }
+}
+
+const TDefaultKits& TDefaultKits::Builtin() {
+    static const TDefaultKits kits;
+    return kits;
+}
+
+// --- TOutDriver ---------------------------------------------------------------------------
+
+std::string TOutDriver::DriverName() const {
+    if (IsMapper()) return device_ ? "MIDI Mapper" : "The Bogus MIDI Mapper";
+    return device_ ? device_->Name() : "Bogus Device";
+}
+
 // --- TMidiOut -----------------------------------------------------------------------------
 
-TMidiOut::TMidiOut(std::unique_ptr<TMidiDevice> device, TDeviceSettings settings)
-    : Settings(std::move(settings)), device_(std::move(device)) {
-    if (!Settings.CustomReset.empty())
-        customReset_ = std::make_unique<TSysExEvent>(Settings.CustomReset);
+TMidiOut::TMidiOut(std::unique_ptr<TMidiDevice> device, TDeviceSettings settings, int deviceId,
+                   const TDefaultKits* defaultKits)
+    : TOutDriver(deviceId, device.get()),
+      Settings(std::move(settings)),
+      ownDevice_(std::move(device)),
+      defaultKits_(defaultKits ? defaultKits : &TDefaultKits::Builtin()) {
+    rebuildParameterSlots();
 }
 
 const TSysExEvent* TMidiOut::ResetMessage() const {
@@ -43,36 +135,224 @@ const TSysExEvent* TMidiOut::ResetMessage() const {
             return &TSysExEvent::XGSystemOn();
         case dtGS:
             return &TSysExEvent::GSReset();
-        case dtCustom:
+        case dtCustom: {
+            const std::vector<uint8_t>& bytes = Settings.CustomReset;
+            if (bytes.empty()) return nullptr;
+            // The settings dialog edits the bytes; the message follows them.
+            if (!customReset_ || !std::ranges::equal(customReset_->Bytes(), bytes))
+                customReset_ = std::make_unique<TSysExEvent>(bytes);
             return customReset_.get();
+        }
         default:
             return nullptr;
     }
 }
 
-// --- TMidiOutputs -------------------------------------------------------------------------
+const TKit& TMidiOut::Kit(TKitType type) const {
+    const auto& own = ownKits_[type];
+    return own ? *own : defaultKits_->Of(type);
+}
 
-TMidiOutputs::TMidiOutputs(const TMonotonicClock& clock) : clock_(&clock) {
+std::optional<std::string> TMidiOut::LoadKit(TKitType type, const std::string& path) {
+    kitFileOf(Settings, type) = path;
+    ownKits_[type].reset();
+    std::optional<std::string> problem;
+    if (fileExists(path)) {
+        try {
+            auto kit = std::make_unique<TKit>();
+            kit->Load(ReadWholeFile(path));
+            ownKits_[type] = std::move(kit);
+        } catch (const ECadenzoError& e) {
+            problem = "The " + std::string(kitTypeWord(type)) + " kit \"" + path + "\" of " +
+                      DriverName() + " cannot be read (" + e.what() + "); the default kit is used";
+        }
+    }
+    if (type == ktControls) rebuildParameterSlots();
+    return problem;
+}
+
+void TMidiOut::rebuildParameterSlots() {
+    parameterSlots_.reset();
+    // Data entry and the RPN/NRPN controllers, and the two slots that carry the parameters.
+    for (int slot : {6, 38, 96, 97, 98, 99, 100, 101, 129, 133})
+        parameterSlots_.set(static_cast<size_t>(slot));
+    const TKit& controls = Kit(ktControls);
+    std::bitset<136> hasRow;
+    for (const TKitRow& row : controls.StoredRows()) {
+        if (row.Value < 0 || row.Value >= 136) continue;
+        hasRow.set(static_cast<size_t>(row.Value));
+        if (row.Flags & rfParameterSlot) parameterSlots_.set(static_cast<size_t>(row.Value));
+    }
+    for (int kind = 0; kind < ControlKindCount; ++kind)
+        if ((ControlKindInfo(kind).Flags & cfNoDefault) && !hasRow[static_cast<size_t>(kind)])
+            parameterSlots_.set(static_cast<size_t>(kind));
+}
+
+// --- TMidiOutputs: building ---------------------------------------------------------------
+
+TMidiOutputs::TMidiOutputs(const TMonotonicClock& clock, const TDefaultKits* defaultKits)
+    : clock_(&clock), defaultKits_(defaultKits ? defaultKits : &TDefaultKits::Builtin()) {
     env_.Ports = this;
+    drivers_.push_back(std::make_unique<TOutDriver>(-1, nullptr));
+}
+
+TMidiOutputs::~TMidiOutputs() {
+    closeEveryDriver();
+}
+
+void TMidiOutputs::SetSources(TDeviceFinder findDevices, std::string settingsPath) {
+    findDevices_ = std::move(findDevices);
+    settingsFile_ = settingsPath.empty()
+                        ? nullptr
+                        : std::make_unique<TOutputSettingsFile>(std::move(settingsPath));
+}
+
+void TMidiOutputs::Rebuild() {
+    CloseAll();
+    std::vector<std::unique_ptr<TMidiDevice>> devices;
+    if (findDevices_) devices = findDevices_();
+    Rebuild(std::move(devices), settingsFile_ ? settingsFile_->Load() : TOutputSettings());
 }
 
 void TMidiOutputs::Rebuild(std::vector<std::unique_ptr<TMidiDevice>> devices,
                            const TOutputSettings& settings) {
     CloseAll();
-    ports_.clear();
+    closeEveryDriver();  // devices a caller opened on its own
+    handles_.clear();
+    portsInOrder_.clear();
+    drivers_.clear();
+    problems_.clear();
+    readSettings_ = settings;
+    mapperMode_ = settings.MapperMode >= 0 && settings.MapperMode <= 2 ? settings.MapperMode
+                                                                       : mmDontUseMapper;
+    keepPorts_ = settings.KeepPorts;
+    streamCapability_ = settings.MapperStreamOut;
+
+    drivers_.push_back(std::make_unique<TOutDriver>(-1, defaultOutput(devices)));
+    TMidiOut* replaced = nullptr;
     for (size_t i = 0; i < devices.size(); ++i) {
         const std::string name = devices[i]->Name();
-        ports_.push_back(std::make_unique<TMidiOut>(std::move(devices[i]),
-                                                    settings.DeviceOr(name, static_cast<int>(i))));
+        TDeviceSettings deviceSettings = settings.DeviceOr(name, static_cast<int>(i));
+        if (!fileExists(deviceSettings.PatchFile)) deviceSettings.PatchFile.clear();
+        auto port = std::make_unique<TMidiOut>(std::move(devices[i]), std::move(deviceSettings),
+                                               static_cast<int>(i), defaultKits_);
+        for (TKitType type : kKitTypes) {
+            const std::string file = kitFileOf(port->Settings, type);
+            if (auto problem = port->LoadKit(type, file)) problems_.push_back(*problem);
+        }
+        // The last device marked as replaced by the mapper wins.
+        if (port->Settings.MapperInsteadOf) {
+            if (replaced) replaced->Settings.MapperInsteadOf = false;
+            replaced = port.get();
+        }
+        portsInOrder_.push_back(port.get());
+        drivers_.push_back(std::move(port));
     }
-    for (size_t i = 0; i + 1 < ports_.size(); ++i)
-        for (size_t j = i + 1; j < ports_.size(); ++j)
-            if (ports_[j]->Settings.PortNumber < ports_[i]->Settings.PortNumber)
-                std::swap(ports_[i], ports_[j]);
+
+    bool exchanged = false;
+    for (size_t i = 0; i + 1 < portsInOrder_.size(); ++i)
+        for (size_t j = i + 1; j < portsInOrder_.size(); ++j)
+            if (portsInOrder_[j]->Settings.PortNumber < portsInOrder_[i]->Settings.PortNumber) {
+                std::swap(portsInOrder_[i], portsInOrder_[j]);
+                exchanged = true;
+            }
+    for (int i = 0; i < PortCount(); ++i)
+        Port(i).Settings.PortNumber = i;
+    if (exchanged && OnPortsReordered) OnPortsReordered();
 }
 
+bool TMidiOutputs::SettingsChanged() const {
+    return settingsFile_ && settingsFile_->Changed();
+}
+
+bool TMidiOutputs::RebuildIfSettingsChanged() {
+    if (!SettingsChanged()) return false;
+    Rebuild();
+    return true;
+}
+
+TOutputSettings TMidiOutputs::CurrentSettings() const {
+    TOutputSettings settings = readSettings_;
+    settings.MapperMode = mapperMode_;
+    settings.KeepPorts = keepPorts_;
+    settings.MapperStreamOut = streamCapability_;
+    for (int i = 0; i < PortCount(); ++i) {
+        TDeviceSettings device = Port(i).Settings;
+        // Kit files are written only while they exist.
+        for (TKitType type : kKitTypes)
+            if (!fileExists(kitFileOf(device, type))) kitFileOf(device, type).clear();
+        settings.SetDevice(Port(i).DriverName(), device);
+    }
+    return settings;
+}
+
+void TMidiOutputs::SaveSettings() {
+    if (!settingsFile_) return;
+    const TOutputSettings settings = CurrentSettings();
+    settingsFile_->Save(settings);
+    readSettings_ = settings;
+}
+
+// --- drivers ------------------------------------------------------------------------------
+
+const TOutDriver& TMidiOutputs::Driver(int index) const {
+    if (index < 0 || index >= DriverCount()) index = 0;
+    return *drivers_[static_cast<size_t>(index)];
+}
+
+int TMidiOutputs::MapperTarget() const {
+    const TMidiDevice* target = mapper().DeviceOrNull();
+    for (int i = 1; i < DriverCount(); ++i)
+        if (Driver(i).DeviceOrNull() == target) return i;
+    return 0;
+}
+
+std::vector<std::string> TMidiOutputs::DriverNames() const {
+    std::vector<std::string> names;
+    for (const auto& driver : drivers_)
+        names.push_back(driver->DriverName());
+    return names;
+}
+
+std::vector<TMidiOutputs::TDriverMenuItem> TMidiOutputs::DriverMenu() const {
+    std::vector<TDriverMenuItem> items;
+    for (int i = 1; i < DriverCount(); ++i) {
+        const TOutDriver& driver = Driver(i);
+        items.push_back(
+            {i, DriverMenuCaption(driver.DriverName(), driver.StreamOpened()), driver.IsOpen()});
+    }
+    return items;
+}
+
+int TMidiOutputs::GetVolume(int driver) const {
+    return Driver(driver).IsOpen() ? 1 : 0;
+}
+
+void TMidiOutputs::SetMapperMode(int mode) {
+    mapperMode_ = mode >= 0 && mode <= 2 ? mode : mmDontUseMapper;
+}
+
+int TMidiOutputs::ReplacedPort() const {
+    for (int i = 0; i < PortCount(); ++i)
+        if (Port(i).Settings.MapperInsteadOf) return i;
+    return -1;
+}
+
+void TMidiOutputs::SetReplacedPort(int port) {
+    for (int i = 0; i < PortCount(); ++i)
+        Port(i).Settings.MapperInsteadOf = i == port;
+}
+
+// --- port directory -----------------------------------------------------------------------
+
 std::string TMidiOutputs::PortDisplayName(int port) const {
-    return PortExists(port) ? Port(port).DriverName() : std::string();
+    if (!PortExists(port)) return {};
+    const TMidiOut& out = Port(port);
+    const bool replaced = mapperMode_ == mmMapperInsteadOf && out.Settings.MapperInsteadOf;
+    if (replaced && streamCapability_) return "MidiStreamOut as " + out.DriverName();
+    if (replaced || mapperMode_ == mmOnlyMapper)
+        return "The \"MIDI Mapper\" as " + out.DriverName();
+    return out.DriverName();
 }
 
 const TSysExEvent* TMidiOutputs::PortResetMessage(int port) const {
@@ -84,55 +364,166 @@ TPortDirectory::TDelay TMidiOutputs::PortDelay(int port, TDelayType type) const 
     return Port(port).Settings.Delays[type];
 }
 
-void TMidiOutputs::fail(uint8_t operation, int port, const std::string& text, bool show) {
-    lastError_ = {1, static_cast<uint8_t>(port < 0 ? 126 : port), show, operation, 5, text};
+TMidiOut& TMidiOutputs::PortDriver(int port) const {
+    if (!PortExists(port)) throw EListError("Output Index Out of Range : " + std::to_string(port));
+    return Port(port);
 }
 
-std::string TMidiOutputs::ErrorText(const TMMError& error) const {
-    std::string text;
-    if (error.Device != 126 && error.Device != 127 && PortExists(error.Device))
-        text += "Device : " + Port(error.Device).DriverName() + " ";
-    if (error.Device != 126) text += error.SystemText + " , ";
-    text += OperationName(error.Operation);
-    if (error.Context != 5) text += std::string(" in ") + ContextName(error.Context) + " : ";
-    return text;
+std::vector<std::string> TMidiOutputs::PortDisplayNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < PortCount(); ++i)
+        names.push_back(PortDisplayName(i));
+    return names;
+}
+
+std::vector<std::string> TMidiOutputs::PortDeviceNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < PortCount(); ++i)
+        names.push_back(Port(i).DriverName());
+    return names;
+}
+
+// --- opening ------------------------------------------------------------------------------
+
+bool TMidiOutputs::openDriver(TOutDriver& driver, bool asStream, std::string& error) {
+    if (driver.open_) return true;
+    TMidiDevice* device = driver.device_;
+    if (device && !device->IsOpen() && !device->Open(error)) return false;
+    driver.open_ = true;
+    driver.streamOpened_ = asStream;
+    return true;
+}
+
+void TMidiOutputs::closeDriver(TOutDriver& driver) {
+    if (!driver.open_) return;
+    driver.open_ = false;
+    driver.streamOpened_ = false;
+    TMidiDevice* device = driver.device_;
+    if (!device) return;
+    // The mapper shares its device with that device's own driver.
+    for (const auto& other : drivers_)
+        if (other->open_ && other->device_ == device) return;
+    device->Close();
+}
+
+void TMidiOutputs::closeEveryDriver() {
+    for (const auto& driver : drivers_)
+        closeDriver(*driver);
+    // Devices a caller opened directly are closed as well: nothing stays open unseen.
+    for (const auto& driver : drivers_)
+        if (driver->device_ && driver->device_->IsOpen()) driver->device_->Close();
 }
 
 bool TMidiOutputs::OpenAll() {
     if (open_) return true;
     lastError_ = {};
+    handles_.clear();
     for (int i = 0; i < PortCount(); ++i) {
+        TMidiOut& port = Port(i);
+        TOutDriver* driver = &port;
+        bool asStream = false;
+        if (mapperMode_ == mmOnlyMapper) {
+            driver = &mapper();
+        } else if (mapperMode_ == mmMapperInsteadOf && port.Settings.MapperInsteadOf) {
+            if (streamCapability_)
+                asStream = true;
+            else
+                driver = &mapper();
+        }
         std::string error;
-        if (!Port(i).Device().IsOpen() && !Port(i).Device().Open(error)) {
-            fail(opOpen, i, error);
-            for (int j = 0; j < PortCount(); ++j)
-                Port(j).Device().Close();
+        if (!openDriver(*driver, asStream, error)) {
+            ReportError({mmDeviceError, static_cast<uint8_t>(driver->DeviceId()), false, opOpen,
+                         ecNone, error});
+            openState_ = osOpenFailed;
+            closeEveryDriver();
+            handles_.clear();
+            if (OnChange) OnChange();
             return false;
         }
+        handles_.push_back(driver);
     }
     open_ = true;
+    openState_ = osOpen;
+    if (OnChange) OnChange();
     return true;
 }
 
 void TMidiOutputs::CloseAll() {
     if (!open_) return;
-    for (auto& port : ports_)
-        port->Device().Close();
+    for (const auto& driver : drivers_)
+        closeDriver(*driver);
+    handles_.clear();
     open_ = false;
+    openState_ = osClosed;
+    if (OnChange) OnChange();
+}
+
+const TOutDriver* TMidiOutputs::PortHandle(int port) const {
+    return port >= 0 && static_cast<size_t>(port) < handles_.size()
+               ? handles_[static_cast<size_t>(port)]
+               : nullptr;
+}
+
+TMidiDevice* TMidiOutputs::PortOutput(int port) const {
+    const TOutDriver* handle = PortHandle(port);
+    return handle ? handle->device_ : nullptr;
+}
+
+int TMidiOutputs::StreamPort() const {
+    for (int i = 0; i < PortCount(); ++i) {
+        const TOutDriver* handle = PortHandle(i);
+        if (handle == &Port(i) && handle->streamOpened_) return i;
+    }
+    return -1;
+}
+
+// --- errors -------------------------------------------------------------------------------
+
+uint8_t TMidiOutputs::PortDeviceByte(int port) const {
+    const TOutDriver* handle = PortHandle(port);
+    return handle ? static_cast<uint8_t>(handle->DeviceId()) : NoHandleDevice;
+}
+
+void TMidiOutputs::ReportError(const TMMError& error) {
+    lastError_ = error;
+    if (Logging) errorLog_.push_back(error);
+    if (error.Show && OnError) OnError(error);
+}
+
+void TMidiOutputs::fail(uint8_t operation, int port, const std::string& text, bool show) {
+    const uint8_t device = PortDeviceByte(port);
+    ReportError({device == NoHandleDevice ? mmInvalidHandle : mmDeviceError, device, show,
+                 operation, ecNone, text});
+}
+
+std::string TMidiOutputs::ErrorText(const TMMError& error) const {
+    std::string text;
+    if (error.Device != NoHandleDevice && error.Device != ForeignHandleDevice)
+        text += "Device : " + Driver(static_cast<int8_t>(error.Device) + 1).DriverName() + " ";
+    if (error.Device != NoHandleDevice) text += error.SystemText + " , ";
+    text += OperationName(error.Operation);
+    if (error.Context != ecNone) text += std::string(" in ") + ContextName(error.Context) + " : ";
+    return text;
+}
+
+// --- sending ------------------------------------------------------------------------------
+
+bool TMidiOutputs::sendThrough(int port, uint32_t message, uint8_t context) {
+    TMidiDevice* device = PortOutput(port);
+    std::string error = "The port is not open";
+    if (device && device->SendShort(message, error)) return true;
+    fail(opShortMessage, port, error);
+    lastError_.Context = context;
+    return false;
 }
 
 void TMidiOutputs::SendShort(int port, uint32_t message) {
     const int p = portOf(port);
     if (p < 0) return;  // no device at all: nothing is sent
-    TMidiOut& out = Port(p);
-    std::string error;
-    if (!out.Device().SendShort(message, error)) {
-        fail(opShortMessage, p, error);
-        return;
-    }
+    if (!sendThrough(p, message)) return;
     const uint8_t status = message & 0xFF;
     const int key = (message >> 8) & 0x7F, velocity = (message >> 16) & 0x7F;
-    int32_t& count = out.Sounding[status & 0x0F][static_cast<size_t>(key)];
+    int32_t& count = Port(p).Sounding[status & 0x0F][static_cast<size_t>(key)];
     if ((status & 0xF0) == 0x90 && velocity > 0)
         ++count;
     else if (((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90) && count > 0)
@@ -142,8 +533,12 @@ void TMidiOutputs::SendShort(int port, uint32_t message) {
 void TMidiOutputs::SendLong(int port, const TSysExEvent& message) {
     const int p = portOf(port);
     if (p < 0) return;
-    std::string error;
-    if (!Port(p).Device().SendLong(message.Bytes(), error)) fail(opLongMessage, p, error, true);
+    TMidiDevice* device = PortOutput(p);
+    std::string error = "The port is not open";
+    if (!device)
+        fail(opLongMessage, p, error);
+    else if (!device->SendLong(message.Bytes(), error))
+        fail(opLongMessage, p, error, true);
 }
 
 void TMidiOutputs::Queue(int port, const TTrackEvent& event) {
@@ -178,10 +573,11 @@ void TMidiOutputs::PumpQueues() {
         }
         out.NextSendMs = t;
     }
+    if (OnQueuesEmpty && QueuesEmpty()) OnQueuesEmpty();
 }
 
 bool TMidiOutputs::QueuesEmpty() const {
-    for (const auto& port : ports_)
+    for (const TMidiOut* port : portsInOrder_)
         if (!port->Queue.empty()) return false;
     return true;
 }
@@ -214,17 +610,16 @@ void TMidiOutputs::SustainOff(int port, int channel) {
 }
 
 void TMidiOutputs::AllNotesOff(int port) {
-    const int p = portOf(port);
-    if (p < 0 || !Port(p).Device().IsOpen()) return;
+    const int p = PortExists(port) ? port : 0;
+    if (!PortExists(p) || !PortHandle(p)) return;
     TMidiOut& out = Port(p);
     for (uint32_t channel = 0; channel < 16; ++channel) {
-        SendShort(p, 0xB0u | channel | (64u << 8));
-        SendShort(p, 0xB0u | channel | (69u << 8));
+        sendThrough(p, 0xB0u | channel | (64u << 8));
+        sendThrough(p, 0xB0u | channel | (69u << 8));
         for (uint32_t key = 0; key < 128; ++key) {
             int32_t& count = out.Sounding[channel][key];
             if (count <= 0) continue;
-            std::string error;
-            out.Device().SendShort(0x80u | channel | (key << 8) | (64u << 16), error);
+            sendThrough(p, 0x80u | channel | (key << 8) | (64u << 16));
             --count;
         }
     }
@@ -233,6 +628,11 @@ void TMidiOutputs::AllNotesOff(int port) {
 void TMidiOutputs::AllNotesOff() {
     for (int p = 0; p < PortCount(); ++p)
         AllNotesOff(p);
+}
+
+void TMidiOutputs::SetAllChannelValues(int32_t value) {
+    for (TMidiOut* port : portsInOrder_)
+        port->ChannelValues.fill(value);
 }
 
 }  // namespace cadenzo

@@ -119,10 +119,10 @@ std::vector<uint8_t> BytesOfHex(const std::string& text) {
 }
 
 TDeviceSettings TOutputSettings::DeviceOr(const std::string& name, int order) const {
-    for (const auto& [device, settings] : Devices)
-        if (device == name) return settings;
     TDeviceSettings settings;
-    settings.PortNumber = order;
+    for (const auto& [device, stored] : Devices)
+        if (device == name) settings = stored;
+    if (settings.PortNumber == TDeviceSettings::NoPortNumber) settings.PortNumber = order;
     return settings;
 }
 
@@ -141,7 +141,6 @@ TOutputSettings TOutputSettings::Parse(const std::string& text) {
     std::istringstream in(text);
     std::string line, section;
     TDeviceSettings* device = nullptr;
-    int order = 0;
     while (std::getline(in, line)) {
         line = trim(line);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
@@ -149,7 +148,9 @@ TOutputSettings TOutputSettings::Parse(const std::string& text) {
             section = line.substr(1, line.size() - 2);
             device = nullptr;
             if (section != kGlobalSection) {
-                result.SetDevice(section, result.DeviceOr(section, order++));
+                if (std::none_of(result.Devices.begin(), result.Devices.end(),
+                                 [&](const auto& d) { return d.first == section; }))
+                    result.Devices.emplace_back(section, TDeviceSettings());
                 for (auto& [name, settings] : result.Devices)
                     if (name == section) device = &settings;
             }
@@ -163,6 +164,8 @@ TOutputSettings TOutputSettings::Parse(const std::string& text) {
                 readInt(value, result.MapperMode);
             else if (lower(key) == "keep ports")
                 readBool(value, result.KeepPorts);
+            else if (lower(key) == "mapper stream out")
+                readBool(value, result.MapperStreamOut);
         } else if (device) {
             applyDeviceKey(*device, key, value);
         }
@@ -174,7 +177,8 @@ std::string TOutputSettings::Format() const {
     std::ostringstream out;
     out << "[" << kGlobalSection << "]\n"
         << "Mapper Mode=" << MapperMode << "\n"
-        << "Keep Ports=" << (KeepPorts ? 1 : 0) << "\n";
+        << "Keep Ports=" << (KeepPorts ? 1 : 0) << "\n"
+        << "Mapper Stream Out=" << (MapperStreamOut ? 1 : 0) << "\n";
     for (const auto& [name, d] : Devices) {
         out << "\n[" << name << "]\n"
             << "XG Number of Parts=" << d.XGParts << "\n"
@@ -186,8 +190,9 @@ std::string TOutputSettings::Format() const {
         if (!d.DrumKit.empty()) out << "Drum Kit=" << d.DrumKit << "\n";
         if (!d.NoteKit.empty()) out << "Note Kit=" << d.NoteKit << "\n";
         if (!d.ControlKit.empty()) out << "Control Kit=" << d.ControlKit << "\n";
-        out << "Port Number=" << d.PortNumber << "\n"
-            << "Drum Mask=" << d.DrumMask << "\n"
+        if (d.PortNumber != TDeviceSettings::NoPortNumber)
+            out << "Port Number=" << d.PortNumber << "\n";
+        out << "Drum Mask=" << d.DrumMask << "\n"
             << "Device Type=" << int{d.DeviceType} << "\n";
         for (size_t i = 0; i < 9; ++i)
             out << "Delay " << i << "=" << d.Delays[i].Value << "\n";

@@ -5,6 +5,7 @@
 // own reset message. The file is plain INI text that a user can read and edit.
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,7 +26,10 @@ struct TDeviceSettings {
     int XGEffects = 0;
     int XGExtensions = 0;
     std::string PatchFile, DrumKit, NoteKit, ControlKit;
-    int PortNumber = 0;       // the sort key of the port; the device's order by default
+    // The sort key of the port. A section without one takes the device's order when the ports
+    // are built (see TOutputSettings::DeviceOr).
+    static constexpr int NoPortNumber = INT32_MIN;
+    int PortNumber = NoPortNumber;
     uint16_t DrumMask = 512;  // bit n: channel n+1 carries drums
     uint8_t DeviceType = dtGeneralMidi;
     std::array<TPortDirectory::TDelay, 9> Delays;  // per pacing class
@@ -36,20 +40,26 @@ struct TDeviceSettings {
     bool operator==(const TDeviceSettings&) const;
 };
 
+// The file's name; each program keeps one in its own folder.
+constexpr const char* OutputSettingsFileName = "midioutputs.ini";
+
 struct TOutputSettings {
     int MapperMode = 0;  // 0 own devices, 1 only the mapper, 2 the mapper instead of one device
     bool KeepPorts = false;
+    // In mapper mode 2 the replaced device is opened as a device stream ("Mapper Stream Out").
+    bool MapperStreamOut = false;
     // By device name, in the order first seen.
     std::vector<std::pair<std::string, TDeviceSettings>> Devices;
 
-    // The settings of a device; the defaults (port number = its order) when the file has none.
+    // The settings of a device, the defaults when the file has none; without a port number in
+    // the file the port number is the device's order.
     TDeviceSettings DeviceOr(const std::string& name, int order) const;
     void SetDevice(const std::string& name, const TDeviceSettings& settings);
 
     // Reads the text of the file; unknown sections and keys are kept out, values that do not
     // read keep their defaults.
     static TOutputSettings Parse(const std::string& text);
-    // The text of the file: the two global keys, then every device's section.
+    // The text of the file: the global keys, then every device's section.
     std::string Format() const;
 };
 

@@ -31,6 +31,20 @@ int ShortMessageLength(uint8_t status) {
     }
 }
 
+const char* TechnologyName(TMidiTechnology technology) {
+    switch (technology) {
+        case TMidiTechnology::Port:
+            return "port";
+        case TMidiTechnology::Through:
+            return "through port";
+        case TMidiTechnology::Synthesizer:
+            return "synthesizer";
+        case TMidiTechnology::Capture:
+            return "capture";
+    }
+    return "";
+}
+
 const TMonotonicClock& TMonotonicClock::System() {
     static const TSystemClock clock;
     return clock;

@@ -17,6 +17,7 @@ public:
     ~TCaptureDevice() override;
 
     std::string Name() const override { return "Capture to " + path_; }
+    TMidiTechnology Technology() const override { return TMidiTechnology::Capture; }
     // Opens the file for appending.
     bool Open(std::string& error) override;
     void Close() override;

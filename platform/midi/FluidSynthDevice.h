@@ -23,6 +23,7 @@ public:
     ~TFluidSynthDevice() override;
 
     std::string Name() const override { return "Cadenzo Synthesizer"; }
+    TMidiTechnology Technology() const override { return TMidiTechnology::Synthesizer; }
     bool Open(std::string& error) override;
     void Close() override;
     bool IsOpen() const override;

@@ -10,10 +10,23 @@
 
 namespace cadenzo {
 
+// What stands behind a device. The system default output (what the "MIDI Mapper" plays
+// through) is the first system port, else the built-in synthesizer.
+enum class TMidiTechnology : uint8_t {
+    Port,         // a port of the ALSA sequencer or of JACK: a keyboard, a module, a program
+    Through,      // the ALSA sequencer's "Midi Through" port, which only passes messages on
+    Synthesizer,  // the built-in software synthesizer
+    Capture,      // the capture file
+};
+
+// "port", "through port", "synthesizer", "capture".
+const char* TechnologyName(TMidiTechnology technology);
+
 class TMidiDevice {
 public:
     virtual ~TMidiDevice() = default;
     virtual std::string Name() const = 0;
+    virtual TMidiTechnology Technology() const { return TMidiTechnology::Port; }
     // False with the reason in error.
     virtual bool Open(std::string& error) = 0;
     virtual void Close() = 0;

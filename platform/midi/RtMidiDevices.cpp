@@ -16,6 +16,12 @@ public:
         : api_(api), label_(std::move(label)), portName_(std::move(portName)) {}
 
     std::string Name() const override { return label_ + ": " + portName_; }
+    TMidiTechnology Technology() const override {
+        // The sequencer's own pass-through client leads nowhere by itself.
+        return api_ == RtMidi::LINUX_ALSA && portName_.rfind("Midi Through", 0) == 0
+                   ? TMidiTechnology::Through
+                   : TMidiTechnology::Port;
+    }
 
     bool Open(std::string& error) override {
         if (out_) return true;

@@ -12,6 +12,7 @@ TEST(OutputSettings, ReadsTheKeysOfTheFileAndKeepsDefaultsForTheRest) {
         "[Cadenzo Outputs]\n"
         "Mapper Mode=2\n"
         "Keep Ports=1\n"
+        "Mapper Stream Out=1\n"
         "\n"
         "[Cadenzo Synthesizer]\n"
         "Port Number=3\n"
@@ -29,6 +30,8 @@ TEST(OutputSettings, ReadsTheKeysOfTheFileAndKeepsDefaultsForTheRest) {
     const TOutputSettings settings = TOutputSettings::Parse(text);
     EXPECT_EQ(settings.MapperMode, 2);
     EXPECT_TRUE(settings.KeepPorts);
+    EXPECT_TRUE(settings.MapperStreamOut);
+    EXPECT_FALSE(TOutputSettings::Parse("[Cadenzo Outputs]\nMapper Mode=2\n").MapperStreamOut);
     ASSERT_EQ(settings.Devices.size(), 2u);
     const TDeviceSettings& synth = settings.Devices[0].second;
     EXPECT_EQ(synth.PortNumber, 3);
@@ -42,13 +45,16 @@ TEST(OutputSettings, ReadsTheKeysOfTheFileAndKeepsDefaultsForTheRest) {
     EXPECT_EQ(synth.CustomReset, (std::vector<uint8_t>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
     EXPECT_EQ(synth.CustomReset.size() - 1, 5u);  // its length after the F0
     EXPECT_TRUE(synth.MapperInsteadOf);
-    EXPECT_EQ(settings.Devices[1].second.PortNumber, 1);  // the order it came in
+    // Without a port number a device sorts by its order among the devices, not in the file.
+    EXPECT_EQ(settings.DeviceOr("Capture", 4).PortNumber, 4);
+    EXPECT_EQ(settings.DeviceOr("Cadenzo Synthesizer", 4).PortNumber, 3);
     EXPECT_EQ(settings.DeviceOr("Unknown Device", 7).PortNumber, 7);
 }
 
 TEST(OutputSettings, WritesWhatItReads) {
     TOutputSettings settings;
     settings.KeepPorts = true;
+    settings.MapperStreamOut = true;
     TDeviceSettings synth;
     synth.CustomReset = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     synth.DrumKit = "/home/me/kits/gm.dkt";
@@ -59,10 +65,12 @@ TEST(OutputSettings, WritesWhatItReads) {
     EXPECT_NE(text.find("Custom Reset=f07e7f0901f7\n"), std::string::npos);
     EXPECT_NE(text.find("Delay 3=75\n"), std::string::npos);
     EXPECT_NE(text.find("Delay Unit 3=1\n"), std::string::npos);
-    EXPECT_EQ(text.rfind("[Cadenzo Outputs]\nMapper Mode=0\nKeep Ports=1\n", 0), 0u);
+    EXPECT_EQ(
+        text.rfind("[Cadenzo Outputs]\nMapper Mode=0\nKeep Ports=1\nMapper Stream Out=1\n", 0), 0u);
     const TOutputSettings again = TOutputSettings::Parse(text);
     ASSERT_EQ(again.Devices.size(), 2u);
     EXPECT_TRUE(again.Devices[0].second == synth);
+    EXPECT_TRUE(again.MapperStreamOut);
     EXPECT_EQ(again.Format(), text);
     // An empty custom reset removes it.
     const TOutputSettings cleared = TOutputSettings::Parse("[Capture]\nCustom Reset=\n");
