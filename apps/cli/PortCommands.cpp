@@ -1,14 +1,20 @@
 #include "apps/cli/PortCommands.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 
 #include "apps/cli/CliSupport.h"
-#include "platform/midi/FluidSynthDevice.h"
-#include "platform/midi/RtMidiDevices.h"
+#include "core/Errors.h"
 #include "play/MidiOutputs.h"
 
 namespace cadenzo {
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* deviceTypeName(int type) {
     static const char* const names[5] = {"None", "General MIDI System On", "XG System On",
@@ -16,28 +22,111 @@ const char* deviceTypeName(int type) {
     return type >= 0 && type < 5 ? names[type] : "";
 }
 
-int runPorts(const std::vector<std::string>& args, const TMidiEnvironment&, std::ostream& out) {
-    expectCount(args, 0);
-    // The built-in synthesizer first, then the system's ports.
-    std::vector<std::unique_ptr<TMidiDevice>> devices;
-    devices.push_back(std::make_unique<TFluidSynthDevice>());
-    for (auto& device : FindRtMidiDevices())
-        devices.push_back(std::move(device));
-    TMidiOutputs outputs;
-    outputs.Rebuild(std::move(devices), TOutputSettings());
-    for (int port = 0; port < outputs.PortCount(); ++port) {
-        const TMidiOut& p = outputs.Port(port);
-        out << port << '\t' << outputs.PortDisplayName(port) << '\t'
-            << deviceTypeName(p.Settings.DeviceType) << '\t'
-            << (p.Device().IsOpen() ? "open" : "closed") << '\n';
+// The folder of the executable when it is writable (a build tree or a portable install),
+// else the user's data folder.
+fs::path programFolder() {
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (!error && access(exe.parent_path().c_str(), W_OK) == 0) return exe.parent_path();
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return fs::path(data) / "cadenzo";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local/share/cadenzo";
+    return fs::current_path(error);
+}
+
+std::string portState(const TMidiOutputs& outputs, int port) {
+    const TOutDriver* handle = outputs.PortHandle(port);
+    if (!handle) return "closed";
+    if (handle->IsMapper()) return "open through the mapper";
+    return handle->StreamOpened() ? "open as a device stream" : "open";
+}
+
+std::string driverKind(const TMidiOutputs& outputs, int driver) {
+    const TOutDriver& d = outputs.Driver(driver);
+    if (d.Bogus()) return "no device";
+    if (d.IsMapper()) return "mapper to " + outputs.Driver(outputs.MapperTarget()).DriverName();
+    return TechnologyName(d.DeviceOrNull()->Technology());
+}
+
+void printPorts(const TMidiOutputs& outputs, std::ostream& out) {
+    out << "mapper mode\t" << outputs.MapperMode() << '\t'
+        << MapperModeCaption(outputs.MapperMode()) << '\n';
+    for (int i = 0; i < outputs.DriverCount(); ++i) {
+        const TOutDriver& d = outputs.Driver(i);
+        out << "driver\t" << i << '\t' << d.DriverName() << '\t' << driverKind(outputs, i) << '\t'
+            << (d.StreamOpened() ? "open as a device stream"
+                : d.IsOpen()     ? "open"
+                                 : "closed")
+            << '\n';
     }
+    for (int port = 0; port < outputs.PortCount(); ++port)
+        out << "port\t" << port << '\t' << outputs.PortDisplayName(port) << '\t'
+            << deviceTypeName(outputs.Port(port).Settings.DeviceType) << '\t'
+            << portState(outputs, port) << '\n';
+    for (const std::string& problem : outputs.RebuildProblems())
+        out << "problem\t" << problem << '\n';
+}
+
+int runPorts(const std::vector<std::string>& arguments, const TMidiEnvironment&,
+             std::ostream& out) {
+    std::vector<std::string> args = arguments;
+    const TCliOutputOptions options = TakeOutputOptions(args);
+    const auto openOption = std::find(args.begin(), args.end(), "--open");
+    const bool open = openOption != args.end();
+    if (open) args.erase(openOption);
+    expectCount(args, 0);
+    TMidiOutputs outputs;
+    StartOutputs(outputs, options.Devices, options.SettingsPath);
+    if (!open) {
+        printPorts(outputs, out);
+        return 0;
+    }
+    const bool opened = outputs.OpenAll();
+    printPorts(outputs, out);
+    outputs.CloseAll();
+    if (!opened) throw ECadenzoError(outputs.ErrorText(outputs.LastError()));
     return 0;
 }
 
 }  // namespace
 
+TCliOutputOptions TakeOutputOptions(std::vector<std::string>& args) {
+    TCliOutputOptions options;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw TUsageError(a + " needs a file name");
+            return args[++i];
+        };
+        if (a == "--settings")
+            options.SettingsPath = value();
+        else if (a == "--soundfont")
+            options.Devices.SoundFont = value();
+        else if (a == "--no-synthesizer")
+            options.Devices.Synthesizer = false;
+        else if (a == "--no-system-ports")
+            options.Devices.SystemPorts = false;
+        else if (a == "--capture")
+            options.Devices.CaptureFile = value();
+        else
+            rest.push_back(a);
+    }
+    if (options.SettingsPath.empty())
+        options.SettingsPath = (programFolder() / OutputSettingsFileName).string();
+    args = std::move(rest);
+    return options;
+}
+
 std::vector<TCliCommand> PortCommands() {
-    return {{"ports", "", "one line per output port: number, name, reset kind, open or closed",
+    return {{"ports",
+             "[--open] [--settings FILE] [--soundfont FILE] [--no-synthesizer] "
+             "[--no-system-ports] [--capture FILE]",
+             "the output drivers (the mapper first) and the ports: number, name, kind or reset "
+             "kind, state; --open opens the ports as the settings say (exit status 1 when that "
+             "fails); --settings names the port settings (default: midioutputs.ini beside the "
+             "program); --capture adds a device that writes what it gets to FILE",
              runPorts}};
 }
 

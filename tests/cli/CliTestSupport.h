@@ -1,16 +1,33 @@
 #pragma once
-// What the command-line tests share: the demo song and a fresh folder for each test's files.
+// What the command-line tests share: the demo song, running a command line in the test's
+// process, and a fresh folder for each test's files.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "apps/cli/CliCommands.h"
 
 namespace cadenzo::test {
 
 inline const std::string& DemoSong() {
     static const std::string path = std::string(CADENZO_DEMO_DIR) + "/demo-song.mid";
     return path;
+}
+
+// What a command line printed and returned.
+struct TCliRun {
+    int Status;
+    std::string Out, Err;
+};
+
+inline TCliRun RunCommandLine(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
 }
 
 // Each test gets an empty folder of its own, removed afterwards.

@@ -21,8 +21,14 @@ TEST(RtMidiDevices, BackEndsThatCannotStartHaveNoPorts) {
 
 TEST(RtMidiDevices, PortsListsTheBuiltInSynthesizerFirst) {
     std::ostringstream out, err;
-    ASSERT_EQ(RunCli({"ports"}, out, err), 0) << err.str();
-    EXPECT_EQ(out.str().rfind("0\tCadenzo Synthesizer\tGeneral MIDI System On\tclosed\n", 0), 0u);
+    const std::string settings = testing::TempDir() + "/cadenzo-no-such-settings.ini";
+    ASSERT_EQ(RunCli({"ports", "--settings", settings}, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("\ndriver\t1\tCadenzo Synthesizer\tsynthesizer\tclosed\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("\nport\t0\tCadenzo Synthesizer\tGeneral MIDI System On\tclosed\n"),
+              std::string::npos)
+        << out.str();
     EXPECT_EQ(err.str(), "");
 }
 
