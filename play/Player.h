@@ -1,0 +1,169 @@
+#pragma once
+// The players: a stream player that writes the due events of its sources ahead of time into
+// the output streams, and a real-time player that computes the current tick from the clock on
+// every pass and sends what is due at once, wrapping around a loop. Each is driven by a player
+// thread that runs its pass on the main thread; sources and outputs therefore need no locks.
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace cadenzo {
+
+class TDispatcher;
+class TOutputStreams;
+class TPlayer;
+struct TMMError;
+
+// A source of events for a player: a track's cursor, the metronome, a preview.
+class TPlayControl {
+public:
+    // 1, 2: follow the loop (track cursors); 3: transient, freed by the player when finished;
+    // 5: a play-list source.
+    enum TKind : uint8_t { pkTrack = 1, pkTrackAlt = 2, pkTransient = 3, pkPlayList = 5 };
+
+    virtual ~TPlayControl() = default;
+    TPlayer* Player = nullptr;
+    uint8_t Kind = pkTrack;
+    bool Finished = false;
+    int32_t DueTick = 0;  // the tick of the next event
+    // Note-ons sent and not ended, per key of the cursor's channel.
+    std::array<int32_t, 128> Sounding{};
+
+    bool FollowsLoop() const { return Kind == pkTrack || Kind == pkTrackAlt; }
+    // DueTick was set to a new start tick: find the first event there.
+    virtual void Reposition() {}
+    // The player reached DueTick: play what is due and advance DueTick (or finish).
+    virtual void PlayDue() = 0;
+    // The source finished, was stopped or the loop wrapped.
+    virtual void Done() {}
+};
+
+// Runs a player's pass on the main thread: every 10 ms, every millisecond when fast, at once
+// again when hungry. Starts paused. Without a dispatcher there is no thread and whoever drives
+// the player (the renderer) runs the passes itself.
+class TPlayerThread {
+public:
+    TPlayerThread(TDispatcher* dispatcher, std::function<void()> pass);
+    ~TPlayerThread();
+    TPlayerThread(const TPlayerThread&) = delete;
+    TPlayerThread& operator=(const TPlayerThread&) = delete;
+
+    void Resume();
+    void Pause() { paused_ = true; }
+    bool IsPaused() const { return paused_; }
+    std::atomic<bool> Fast{false};
+    std::atomic<bool> Hungry{false};
+
+private:
+    void run();
+    // Posts the pass to the main thread and waits until it ran (or the thread ends).
+    void runPass();
+
+    TDispatcher* dispatcher_;
+    std::function<void()> pass_;
+    std::shared_ptr<bool> alive_;
+    std::atomic<bool> paused_{true};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool terminated_ = false;
+    bool passDone_ = false;
+    std::thread thread_;
+};
+
+class TPlayer {
+public:
+    TPlayer(TOutputStreams& streams, TDispatcher* dispatcher);
+    virtual ~TPlayer();
+    TPlayer(const TPlayer&) = delete;
+    TPlayer& operator=(const TPlayer&) = delete;
+
+    // Adds a source (not owned); kind 3 sources are given with ownership.
+    void Add(TPlayControl* source);
+    void Add(std::unique_ptr<TPlayControl> source);
+    void Remove(TPlayControl* source);
+    void Clear();
+    const std::vector<TPlayControl*>& Sources() const { return sources_; }
+    bool HasSources() const { return !sources_.empty(); }
+
+    int32_t NextDue = 0;
+    int32_t StartTick = 0;
+    TPlayerThread& Thread() { return thread_; }
+    TOutputStreams& Streams() const { return streams_; }
+
+    virtual void Pass() = 0;
+    void Resume() { thread_.Resume(); }
+    void Pause() { thread_.Pause(); }
+    bool IsIdle() const { return thread_.IsPaused(); }
+
+protected:
+    // Sets every source's due tick to the tick and lets it find its place.
+    void repositionAll(int32_t tick);
+    void reportInternal(uint8_t context);
+
+    TOutputStreams& streams_;
+    std::vector<TPlayControl*> sources_;
+    std::vector<std::unique_ptr<TPlayControl>> owned_;
+    TPlayerThread thread_;
+};
+
+class TRealPlayer;
+
+// Writes ahead: while the streams want data, every due source streams its events.
+class TStreamPlayer final : public TPlayer {
+public:
+    TStreamPlayer(TOutputStreams& streams, TDispatcher* dispatcher);
+    bool Playing = false;
+    bool EndReached = false;
+    TRealPlayer* Real = nullptr;
+    // The sequence stops when the last buffer went out after the end was reached.
+    std::function<void()> OnEnd;
+
+    void Start(int32_t tick, int division, uint32_t tempo);
+    void Stop();
+    void Pass() override;
+    // The streams reported that their last buffer finished.
+    void StreamEnded();
+
+private:
+    bool waitingForQueues_ = false;
+};
+
+// Sends at once what is due by the clock, looping between a start and an end tick.
+class TRealPlayer final : public TPlayer {
+public:
+    TRealPlayer(TOutputStreams& streams, TDispatcher* dispatcher);
+
+    std::function<void(int32_t loopStart)> OnLoop;
+    std::function<void(int32_t tick)> OnPosition;  // the current (looped) tick, each pass
+    TStreamPlayer* Stream = nullptr;
+
+    bool WaitingForQueues = false;
+    int32_t LoopStart = 0;
+    int32_t LoopLength = 0;  // 0: no loop
+    bool Looping = false;
+    int64_t LastMs = 0;
+    int32_t Current = 0;
+    double Exact = 0;
+    double TicksPerMs = 0;
+
+    void Start(int32_t tick, int32_t loopStart, double ticksPerMs, int32_t loopEnd);
+    void Stop();
+    // Silences, lets the loop-following sources know, and starts again at the loop start.
+    void Restart();
+    void Pass() override;
+    // The tick the player has reached, looped.
+    int32_t LoopedTick() const;
+
+private:
+    void updateCurrent();
+    void wrap();
+};
+
+}  // namespace cadenzo
