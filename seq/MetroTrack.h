@@ -54,6 +54,8 @@ public:
     int ClickPort = 0;
     bool Enabled = false;
     bool ClockFlag = false;
+    // The last tick of the song, set before each play: the beat grid stops there.
+    int32_t EndOfSong = 0;
 
 private:
     const TMetroEvent& at(int i) const { return static_cast<const TMetroEvent&>(*(*this)[i]); }

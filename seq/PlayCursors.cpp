@@ -1,0 +1,167 @@
+#include "seq/PlayCursors.h"
+
+#include <algorithm>
+
+#include "core/EventList.h"
+#include "play/OutputStreams.h"
+#include "seq/MetroTrack.h"
+#include "seq/PlayList.h"
+
+namespace cadenzo {
+
+TTrackCursor::TTrackCursor(const TEventList& list, TOutputStreams& streams, TCursorRole role,
+                           bool streaming)
+    : List(list), Role(role), Streaming(streaming), streams_(streams) {}
+
+// Finds the first event at or after the due tick (less the delay).
+void TTrackCursor::Reposition() {
+    const int32_t from = DueTick - Delay;
+    NextIndex = from <= 0 ? 0 : std::max(List.FindFirst(from), 0);
+    if (NextIndex < List.Count() && List[NextIndex]->Time < from) ++NextIndex;
+    advance();
+}
+
+// Skips ends of track; sets the due tick from the next event or finishes.
+void TTrackCursor::advance() {
+    while (NextIndex < List.Count() && List[NextIndex]->IsEndOfTrack())
+        ++NextIndex;
+    if (NextIndex >= List.Count() || List[NextIndex]->Time == EndOfTime) {
+        Finished = true;
+        return;
+    }
+    DueTick = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{List[NextIndex]->Time} + Delay, EndOfTime - 1));
+}
+
+void TTrackCursor::PlayDue() {
+    if (NextIndex >= List.Count() || List[NextIndex]->Time + Delay != DueTick) Reposition();
+    const int32_t tick = DueTick;
+    while (!Finished && NextIndex < List.Count() && List[NextIndex]->Time + Delay == tick) {
+        const TTrackEvent& event = *List[NextIndex++];
+        advance();
+        handle(event);
+    }
+    if (NextIndex >= List.Count()) Finished = true;
+}
+
+void TTrackCursor::handle(const TTrackEvent& event) {
+    if (Streaming)
+        stream(event);
+    else
+        send(event);
+}
+
+void TTrackCursor::stream(const TTrackEvent& event) {
+    const bool carriesMaps = Role == crConductor && Pure;
+    if (event.IsChannelMessage()) {
+        // A muted track still ends its notes: muting while playing leaves none hanging.
+        if (Muted && !event.IsNoteOff()) return;
+        if (Delay == 0 && ChannelOverride < 0) {
+            streams_.StreamEvent(event);
+        } else {
+            auto moved = TTrackEvent::Clone(event);
+            moved->Time += Delay;
+            if (ChannelOverride >= 0) moved->SetChannel(ChannelOverride);
+            streams_.StreamEvent(*moved);
+        }
+    } else if (event.IsSysEx()) {
+        if (Role == crSysEx || carriesMaps) streams_.StreamEvent(event);
+    } else if (event.IsMeta() && static_cast<const TMetaEvent&>(event).MetaType == mtTempo) {
+        if (Role == crTempo || carriesMaps) streams_.StreamEvent(event);
+    }
+}
+
+void TTrackCursor::send(const TTrackEvent& event) {
+    TMidiOutputs& outputs = streams_.Outputs();
+    const int port = outputs.PortOfEvent(event.Port);
+    if (event.IsSysEx()) {
+        outputs.SendLong(port, static_cast<const TSysExEvent&>(event));
+        return;
+    }
+    if (event.IsMeta()) {
+        if (Role == crConductor && RateTarget &&
+            static_cast<const TMetaEvent&>(event).MetaType == mtTempo)
+            RateTarget->TicksPerMs = static_cast<const TTempoEvent&>(event).TicksPerMs;
+        return;
+    }
+    if (!event.IsChannelMessage() || Muted) return;
+    uint32_t message = event.Packed() & 0xFFFFFF;
+    if (ChannelOverride >= 0) message = (message & ~0x0Fu) | static_cast<uint32_t>(ChannelOverride);
+    outputs.SendShort(port, message);
+    if (!CountsNotes) return;
+    int32_t& count = Sounding[event.Data1 & 0x7F];
+    if (event.IsNoteOn())
+        ++count;
+    else if (event.IsNoteOff() && count > 0)
+        --count;
+}
+
+void TTrackCursor::Silence(int port, int channel, bool noteOffVelocity, int velocity) {
+    TMidiOutputs& outputs = streams_.Outputs();
+    const uint32_t status = (noteOffVelocity ? 0x80u : 0x90u) | static_cast<uint32_t>(channel & 15);
+    const uint32_t velocityByte = noteOffVelocity ? static_cast<uint32_t>(velocity & 0x7F) : 0;
+    for (uint32_t key = 0; key < 128; ++key)
+        for (int32_t& count = Sounding[key]; count > 0; --count)
+            outputs.SendShort(port, status | (key << 8) | (velocityByte << 16));
+    outputs.SustainOff(port, channel);
+}
+
+// --- the metronome --------------------------------------------------------------------------
+
+TMetroCursor::TMetroCursor(const TMetroTrack& metro, TOutputStreams& streams, int division)
+    : metro_(metro), streams_(streams), division_(std::max(division, 1)) {}
+
+namespace {
+// The first point origin + n * step at or after t.
+int64_t gridAtOrAfter(int64_t t, int64_t origin, int64_t step) {
+    if (t <= origin) return origin;
+    return origin + (t - origin + step - 1) / step * step;
+}
+}  // namespace
+
+void TMetroCursor::PlayDue() {
+    const int64_t t = DueTick;
+    const TMetroEvent& signature = metro_.SignatureAt(DueTick);
+    const int next = metro_.FindFirst(DueTick);
+    int64_t nextSignature = EndOfTime;
+    for (int i = std::max(next, 0); i < metro_.Count(); ++i)
+        if (metro_[i]->Time > t) {
+            nextSignature = metro_[i]->Time;
+            break;
+        }
+
+    const int64_t step =
+        metro_.ClockFlag ? std::max(division_ / 24, 1) : std::max<int32_t>(signature.BeatTicks, 1);
+    const int64_t origin = metro_.ClockFlag ? 0 : signature.Time;
+    int64_t grid = gridAtOrAfter(t, origin, step);
+    if (grid == t) {
+        TTrackEvent beat(DueTick, 0x90, 0, 0);
+        beat.Spare = 3;  // a position marker, not a note
+        streams_.StreamEvent(beat);
+        grid += step;
+    }
+
+    int64_t click = EndOfTime;
+    if (metro_.Enabled && Recording) {
+        const int64_t k = std::max<int32_t>(signature.ClickTicks, 1);
+        click = gridAtOrAfter(t, signature.Time, k);
+        if (click == t) {
+            const uint32_t m = metro_.ClickMessage;
+            TTrackEvent silent(DueTick, m & 0xFF, (m >> 8) & 0x7F, 0);
+            TTrackEvent sound(DueTick, m & 0xFF, (m >> 8) & 0x7F, (m >> 16) & 0x7F);
+            silent.Port = sound.Port = static_cast<uint8_t>(metro_.ClickPort);
+            streams_.StreamEvent(silent);
+            streams_.StreamEvent(sound);
+            click += k;
+        }
+    }
+
+    const int64_t due = std::min({nextSignature, grid, click});
+    if ((metro_.EndOfSong < due && !Recording) || due >= EndOfTime) {
+        Finished = true;
+        return;
+    }
+    DueTick = static_cast<int32_t>(due);
+}
+
+}  // namespace cadenzo

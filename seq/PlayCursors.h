@@ -1,0 +1,73 @@
+#pragma once
+// The sequence's play cursors: what a player pulls events from. A track cursor walks one
+// event list; its streaming kind writes into the output streams ahead of time, its real-time
+// kind sends at once. The metronome cursor writes the beat grid (and clicks while recording);
+// the copy-track cursor plays a track with another channel, delay and sound alongside.
+
+#include <cstdint>
+
+#include "play/Player.h"
+
+namespace cadenzo {
+
+class TEventList;
+class TMetroTrack;
+class TOutputStreams;
+class TTrackEvent;
+
+// What a track cursor's list is to playback.
+enum TCursorRole : uint8_t {
+    crTrack,      // an ordinary track: its channel messages
+    crConductor,  // the conductor: also tempo and system exclusive in pure mode
+    crSysEx,      // a port's system-exclusive track
+    crTempo,      // the tempo track
+};
+
+class TTrackCursor : public TPlayControl {
+public:
+    TTrackCursor(const TEventList& list, TOutputStreams& streams, TCursorRole role, bool streaming);
+
+    const TEventList& List;
+    const TCursorRole Role;
+    const bool Streaming;
+    bool Muted = false;
+    bool Pure = false;        // the conductor carries tempo and system exclusive itself
+    bool CountsNotes = true;  // false for multi-port and multi-channel tracks
+    int32_t Delay = 0;        // ticks every event plays later (the copy preview)
+    int ChannelOverride = -1;
+    int NextIndex = 0;
+    // A real-time tempo event of the conductor hands its rate here.
+    TRealPlayer* RateTarget = nullptr;
+
+    void Reposition() override;
+    void PlayDue() override;
+    // The notes were silenced for it (stop, loop wrap).
+    void Done() override { Sounding.fill(0); }
+    // Note-offs for every note the cursor holds on its port and channel, then pedals up.
+    void Silence(int port, int channel, bool noteOffVelocity = false, int velocity = 64);
+
+protected:
+    virtual void handle(const TTrackEvent& event);
+
+private:
+    void advance();
+    void stream(const TTrackEvent& event);
+    void send(const TTrackEvent& event);
+    TOutputStreams& streams_;
+};
+
+// The beat grid and the clicks of the metronome.
+class TMetroCursor : public TPlayControl {
+public:
+    TMetroCursor(const TMetroTrack& metro, TOutputStreams& streams, int division);
+    bool Recording = false;
+    void Reposition() override {}
+    void PlayDue() override;
+
+private:
+    const TMetroTrack& metro_;
+    TOutputStreams& streams_;
+    int division_;
+};
+
+}  // namespace cadenzo

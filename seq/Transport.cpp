@@ -1,0 +1,448 @@
+#include "seq/Transport.h"
+
+#include <algorithm>
+
+#include "play/ControlInit.h"
+#include "play/OutputStreams.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+
+TTransport::TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threaded)
+    : seq_(sequence), streams_(streams) {
+    TDispatcher* dispatcher = threaded ? &streams.Dispatcher() : nullptr;
+    streamPlayer_ = std::make_unique<TStreamPlayer>(streams, dispatcher);
+    realPlayer_ = std::make_unique<TRealPlayer>(streams, dispatcher);
+    streamPlayer_->Real = realPlayer_.get();
+    realPlayer_->Stream = streamPlayer_.get();
+    streamPlayer_->OnEnd = [this] { SetPlayState(psStopped); };
+    realPlayer_->OnPosition = [this](int32_t tick) {
+        if (state_ == psLive && OnPosition) OnPosition(tick);
+    };
+    // Each lap starts at the tempo in force at the loop start.
+    realPlayer_->OnLoop = [this](int32_t start) {
+        realPlayer_->TicksPerMs = seq_.TempoTrack().TicksPerMsAt(start);
+    };
+    streams_.OnStreamEnd = [this] { streamPlayer_->StreamEnded(); };
+    streams_.OnPosition = [this](int32_t ticks) {
+        if (state_ == psPlaying && OnPosition) OnPosition(ticks + streamPlayer_->StartTick);
+    };
+    streams_.OnTempo = [this](uint32_t tempo) {
+        if (seq_.OnTempoChanged) seq_.OnTempoChanged(tempo);
+    };
+}
+
+TTransport::~TTransport() {
+    streams_.OnStreamEnd = nullptr;
+    streams_.OnPosition = nullptr;
+    streams_.OnTempo = nullptr;
+    streamPlayer_->Stop();
+    realPlayer_->Stop();
+    realPlayer_->Clear();
+}
+
+// --- play state -----------------------------------------------------------------------------
+
+void TTransport::SetPlayState(uint8_t state) {
+    if (state == state_) return;
+    if (OnPlayStateChanging) OnPlayStateChanging(state);
+    if (state_ == psPlaying) streamPlayer_->Stop();
+    if (state_ == psLive) {
+        realPlayer_->Stop();
+        realCursors_.clear();
+    }
+    state_ = state;
+    if (Recording) {
+        if (state == psPlaying) {
+            savedKeyboard_ = KeyboardEnabled;
+            KeyboardEnabled = true;
+        } else {
+            Recording = false;
+            KeyboardEnabled = savedKeyboard_;
+        }
+    }
+    if (OnPlayStateChanged) OnPlayStateChanged(state);
+}
+
+int32_t TTransport::LivePosition() const {
+    if (winding_) return windPosition_;
+    switch (state_) {
+        case psPlaying:
+            return streamPlayer_->Playing ? streams_.StreamTickNow() + streamPlayer_->StartTick
+                                          : streamPlayer_->StartTick;
+        case psPaused:
+            return pausePosition_;
+        case psLive:
+            return realPlayer_->LoopedTick();
+        default:
+            return position_;
+    }
+}
+
+bool TTransport::ensurePorts(bool& taken) {
+    taken = false;
+    if (streams_.Outputs().IsOpen()) return true;
+    taken = TakePorts ? TakePorts() : streams_.Outputs().OpenAll();
+    return taken;
+}
+
+// Everything refreshed as for saving; the metronome learns where the song ends.
+void TTransport::prepare() {
+    seq_.SetViewMode(2);
+    seq_.MetroTrack().EndOfSong = seq_.EndOfSong();
+    seq_.SetViewMode(seq_.UserViewMode);
+}
+
+// --- starting and stopping ------------------------------------------------------------------
+
+void TTransport::Play() {
+    bool taken;
+    if (!ensurePorts(taken)) return;
+    if (state_ == psLive) SetPlayState(psStopped);
+    prepare();
+    playFrom(position_, true);
+}
+
+void TTransport::PlayPause() {
+    if (state_ == psPlaying)
+        Pause();
+    else if (state_ == psPaused)
+        Resume();
+    else
+        Play();
+}
+
+void TTransport::playFrom(int32_t tick, bool sendSetup) {
+    SetPlayState(psPlaying);
+    streamPlayer_->Clear();
+    if (sendSetup && tick > 0)
+        chase(tick);
+    else
+        sendKeyboardSetup();
+    buildStreamCursors();
+    for (auto& cursor : streamCursors_)
+        streamPlayer_->Add(cursor.get());
+    streamPlayer_->Start(tick, seq_.Division, seq_.TempoTrack().TempoValueAt(tick));
+}
+
+void TTransport::Pause() {
+    if (state_ != psPlaying) return;
+    pausePosition_ = LivePosition();
+    SetPlayState(psPaused);
+}
+
+void TTransport::Resume() {
+    if (state_ != psPaused) return;
+    bool taken;
+    if (!ensurePorts(taken)) return;
+    // The ports kept their state while paused, unless they had to be taken anew.
+    playFrom(pausePosition_, taken);
+}
+
+void TTransport::Stop() {
+    SetPlayState(psStopped);
+}
+
+void TTransport::Record() {
+    Recording = true;
+    if (state_ == psPaused)
+        Resume();
+    else if (state_ == psPlaying)
+        Stop();
+    else
+        Play();
+}
+
+void TTransport::SetPosition(int32_t tick) {
+    position_ = std::max(tick, 0);
+    if (state_ == psPlaying) {
+        streamPlayer_->Stop();
+        playFrom(position_, true);
+    } else if (state_ == psPaused) {
+        SetPlayState(psStopped);
+    }
+    if (seq_.OnTempoChanged) seq_.OnTempoChanged(seq_.TempoTrack().TempoValueAt(position_));
+}
+
+void TTransport::FastForwardToEnd() {
+    SetPosition(seq_.EndOfSong());
+}
+
+// --- fast wind ------------------------------------------------------------------------------
+
+int TTransport::FastWindStart(bool forward) {
+    const int32_t quarter = std::max<int32_t>(seq_.Division, 1);
+    const int32_t from = state_ == psPlaying ? LivePosition() : position_;
+    windForward_ = forward;
+    windTicks_ = 0;
+    windPosition_ = from / quarter * quarter;
+    if (forward) windPosition_ += quarter;
+    winding_ = true;
+    if (OnPosition) OnPosition(windPosition_);
+    return 200;
+}
+
+int TTransport::FastWindTick() {
+    if (!winding_) return 0;
+    const int32_t quarter = std::max<int32_t>(seq_.Division, 1);
+    ++windTicks_;
+    if (windForward_)
+        windPosition_ = static_cast<int32_t>(
+            std::min<int64_t>(int64_t{windPosition_} + quarter, EndOfTime - 1));
+    else
+        windPosition_ = std::max(windPosition_ - quarter, 0);
+    if (OnPosition) OnPosition(windPosition_);
+    if (!windForward_ && windPosition_ == 0) return 0;
+    return windTicks_ > 16 ? 1 : windTicks_ > 4 ? 20 : 200;
+}
+
+void TTransport::FastWindRelease() {
+    if (!winding_) return;
+    winding_ = false;
+    SetPosition(windPosition_);
+}
+
+// --- what is played -------------------------------------------------------------------------
+
+void TTransport::chase(int32_t tick) {
+    TMidiOutputs& outputs = streams_.Outputs();
+    for (int port = 0; port < outputs.PortCount(); ++port) {
+        TControlInit init(
+            port, [&](int slot) { return seq_.IsParameterSlot(port, slot); }, seq_.Environment());
+        for (int i = 0; i < seq_.TrackCount(); ++i)
+            init.CollectState(seq_.Track(i), tick);
+        init.SendState([&](uint32_t message) { outputs.QueueShort(port, message); }, true);
+    }
+}
+
+void TTransport::sendKeyboardSetup() {
+    const TKeyboardTrack& keyboard = seq_.KeyboardTrack();
+    if (keyboard.Channel > 15 || streams_.Outputs().PortCount() == 0) return;
+    const uint32_t channel = keyboard.Channel;
+    TMidiOutputs& outputs = streams_.Outputs();
+    outputs.QueueShort(0, 0xB0u | channel | (0u << 8) | (uint32_t(keyboard.BankMsb & 0x7F) << 16));
+    outputs.QueueShort(0, 0xB0u | channel | (32u << 8) | (uint32_t(keyboard.BankLsb & 0x7F) << 16));
+    outputs.QueueShort(0, 0xC0u | channel | (uint32_t(keyboard.Program & 0x7F) << 8));
+}
+
+std::unique_ptr<TTrackCursor> TTransport::trackCursor(int index, bool streaming) {
+    TTrack& track = seq_.Track(index);
+    auto cursor = std::make_unique<TTrackCursor>(track, streams_,
+                                                 index == 0 ? crConductor : crTrack, streaming);
+    cursor->Pure = seq_.Pure;
+    cursor->CountsNotes = !track.IsMultiPort() && !track.IsMultiChannel();
+    if (!streaming && index == 0) cursor->RateTarget = realPlayer_.get();
+    return cursor;
+}
+
+void TTransport::buildStreamCursors() {
+    streamCursors_.clear();
+    if (!seq_.Pure) {
+        for (int port = 0; port < seq_.PortCount(); ++port)
+            streamCursors_.push_back(std::make_unique<TTrackCursor>(seq_.SysExTrackOfPort(port),
+                                                                    streams_, crSysEx, true));
+        streamCursors_.push_back(
+            std::make_unique<TTrackCursor>(seq_.TempoTrack(), streams_, crTempo, true));
+    }
+    auto metro = std::make_unique<TMetroCursor>(seq_.MetroTrack(), streams_, seq_.Division);
+    metro->Recording = Recording;
+    streamCursors_.push_back(std::move(metro));
+    // Muted tracks play too, muted: unmuting while playing is then heard.
+    for (int i = 0; i < seq_.TrackCount(); ++i) {
+        auto cursor = trackCursor(i, true);
+        cursor->Muted = seq_.Track(i).States & tsMuted;
+        streamCursors_.push_back(std::move(cursor));
+    }
+}
+
+void TTransport::Loop(int32_t start, int32_t end) {
+    bool taken;
+    if (start >= end || !ensurePorts(taken)) return;
+    if (state_ == psLive) return;
+    SetPlayState(psStopped);
+    prepare();
+    realPlayer_->Clear();
+    realCursors_.clear();
+    for (int i = 0; i < seq_.TrackCount(); ++i) {
+        realCursors_.push_back(trackCursor(i, false));
+        realCursors_.back()->Muted = cursorMuted(i);
+        realPlayer_->Add(realCursors_.back().get());
+    }
+    if (copyCursor_) realPlayer_->Add(copyCursor_);
+    SetPlayState(psLive);
+    realPlayer_->Start(start, start, seq_.TempoTrack().TicksPerMsAt(start), end);
+}
+
+// --- mute, solo, selection ------------------------------------------------------------------
+
+bool TTransport::cursorMuted(int index) const {
+    if (seq_.Track(index).States & tsMuted) return true;
+    if (index == 0) return false;
+    if (playMode_ == pmSolo) return index != currentTrack_;
+    if (playMode_ == pmSelection)
+        return index < selection_.FirstTrack || index > selection_.LastTrack;
+    return false;
+}
+
+void TTransport::updateMutes() {
+    for (size_t i = 1; i < realCursors_.size(); ++i) {
+        TTrackCursor& cursor = *realCursors_[i];
+        const bool muted = cursorMuted(static_cast<int>(i));
+        if (muted && !cursor.Muted && cursor.CountsNotes) {
+            const TTrack& track = seq_.Track(static_cast<int>(i));
+            cursor.Silence(std::max(track.CurrentPort, 0), track.Channel & 15);
+        }
+        cursor.Muted = muted;
+    }
+}
+
+void TTransport::SetPlayMode(uint8_t mode) {
+    if (mode == playMode_) return;
+    playMode_ = mode;
+    updateMutes();
+}
+
+void TTransport::SetCurrentTrack(int index) {
+    if (index == currentTrack_) return;
+    currentTrack_ = index;
+    updateMutes();
+}
+
+void TTransport::SetMuted(TTrack& track, bool muted) {
+    seq_.SetMuted(track, muted);
+    const int index = seq_.IndexOfTrack(&track);
+    if (state_ == psPlaying)
+        for (auto& cursor : streamCursors_) {
+            auto* trackCursor = dynamic_cast<TTrackCursor*>(cursor.get());
+            if (trackCursor && &trackCursor->List == &track) trackCursor->Muted = muted;
+        }
+    if (index >= 0) updateMutes();
+}
+
+void TTransport::SetSelection(int firstMeasure, int firstTrack, int lastMeasure, int lastTrack) {
+    const TMetroTrack& metro = seq_.MetroTrack();
+    const TSelection old = selection_;
+    selection_ = {metro.MeasureStart(firstMeasure), firstTrack, metro.MeasureStart(lastMeasure + 1),
+                  lastTrack};
+    updateMutes();
+    const bool rangeChanged =
+        old.FirstTick != selection_.FirstTick || old.LastTick != selection_.LastTick;
+    if (state_ == psLive && rangeChanged && selection_.FirstTick < selection_.LastTick) {
+        SetPlayState(psStopped);
+        Loop(selection_.FirstTick, selection_.LastTick);
+    }
+}
+
+// --- the copy-track preview -----------------------------------------------------------------
+
+void TTransport::attachToRealPlayer(TTrackCursor* cursor) {
+    TRealPlayer& player = *realPlayer_;
+    if (!player.HasSources()) {
+        const bool playing = state_ == psPlaying || state_ == psLive;
+        const int32_t start = playing ? LivePosition() : position_;
+        const double rate = playing ? seq_.TempoTrack().TicksPerMsAt(start)
+                                    : seq_.TempoTrack().BpmToTicksPerMs(120);
+        player.Start(start, start, rate, start);
+    }
+    cursor->DueTick = player.Current;
+    cursor->Finished = false;
+    cursor->Sounding.fill(0);
+    cursor->Reposition();
+    player.Add(cursor);
+    if (!cursor->Finished && cursor->DueTick < player.NextDue) player.NextDue = cursor->DueTick;
+}
+
+void TTransport::sendCopySound(const TCopySettings& settings) {
+    const TTrack& source = seq_.Track(copySource_);
+    const int port = std::max(source.CurrentPort, 0);
+    const uint32_t channel = static_cast<uint32_t>(settings.Channel & 15);
+    TMidiOutputs& outputs = streams_.Outputs();
+    auto control = [&](uint32_t number, uint32_t value) {
+        outputs.SendShort(port, 0xB0u | channel | (number << 8) | ((value & 0x7F) << 16));
+    };
+    if (settings.Volume >= 0) control(7, static_cast<uint32_t>(settings.Volume));
+    if (settings.Pan >= 0) control(10, static_cast<uint32_t>(settings.Pan));
+    const uint32_t program = (settings.Patch >> 8) & 0xFF;
+    if (program != 0xFF) {
+        if (((settings.Patch >> 16) & 0xFF) != 0xFF) control(0, (settings.Patch >> 16) & 0xFF);
+        if (((settings.Patch >> 24) & 0xFF) != 0xFF) control(32, (settings.Patch >> 24) & 0xFF);
+        outputs.SendShort(port, 0xC0u | channel | ((program & 0x7F) << 8));
+    }
+}
+
+void TTransport::StartCopyPreview(int sourceTrack, const TCopySettings& settings) {
+    EndCopyPreview();
+    bool taken;
+    if (sourceTrack <= 0 || sourceTrack >= seq_.TrackCount() || !ensurePorts(taken)) return;
+    copySource_ = sourceTrack;
+    copySettings_ = settings;
+    auto cursor = trackCursor(sourceTrack, false);
+    cursor->Kind = TPlayControl::pkTrackAlt;
+    cursor->ChannelOverride = settings.Channel & 15;
+    cursor->Delay = settings.DelayTicks;
+    copyCursor_ = cursor.release();
+    sendCopySound(settings);
+    attachToRealPlayer(copyCursor_);
+}
+
+void TTransport::ChangeCopyPreview(const TCopySettings& settings) {
+    if (!copyCursor_) return;
+    const TTrack& source = seq_.Track(copySource_);
+    if (settings.Channel != copySettings_.Channel) {
+        copyCursor_->Silence(std::max(source.CurrentPort, 0), copySettings_.Channel);
+        copyCursor_->ChannelOverride = settings.Channel & 15;
+    }
+    TCopySettings changed = settings;
+    if (settings.Volume == copySettings_.Volume && settings.Channel == copySettings_.Channel)
+        changed.Volume = -1;
+    if (settings.Pan == copySettings_.Pan && settings.Channel == copySettings_.Channel)
+        changed.Pan = -1;
+    if (settings.Patch == copySettings_.Patch && settings.Channel == copySettings_.Channel)
+        changed.Patch = 0xFFFFFFFF;
+    sendCopySound(changed);
+    if (settings.DelayTicks != copySettings_.DelayTicks) {
+        copyCursor_->Delay = settings.DelayTicks;
+        realPlayer_->Remove(copyCursor_);
+        attachToRealPlayer(copyCursor_);
+    }
+    copySettings_ = settings;
+}
+
+void TTransport::EndCopyPreview() {
+    if (!copyCursor_) return;
+    std::unique_ptr<TTrackCursor> cursor(copyCursor_);
+    copyCursor_ = nullptr;
+    realPlayer_->Remove(cursor.get());
+    cursor->Silence(std::max(seq_.Track(copySource_).CurrentPort, 0), copySettings_.Channel);
+    if (state_ != psLive && !realPlayer_->HasSources()) realPlayer_->Stop();
+    copySource_ = -1;
+}
+
+// --- life -----------------------------------------------------------------------------------
+
+void TTransport::TracksChanged() {
+    if (state_ == psPlaying) {
+        const int32_t at = LivePosition();
+        streamPlayer_->Stop();
+        playFrom(at, true);
+    } else if (state_ == psLive) {
+        const int32_t start = realPlayer_->LoopStart;
+        const int32_t end = start + realPlayer_->LoopLength;
+        SetPlayState(psStopped);
+        Loop(start, end);
+    }
+}
+
+void TTransport::Shutdown() {
+    EndCopyPreview();
+    const bool wasStopped = state_ == psStopped;
+    SetPlayState(psStopped);  // stopping a player silences what it played
+    if (!realPlayer_->IsIdle()) realPlayer_->Stop();
+    TMidiOutputs& outputs = streams_.Outputs();
+    if (outputs.IsOpen()) {
+        if (wasStopped) outputs.AllNotesOff();
+        outputs.CloseAll();
+    }
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,152 @@
+#pragma once
+// How the sequence is played: the play state, the play position, play / pause / resume /
+// stop / record, rewind and fast wind, loops, mute, solo and selection play, and the copy-track
+// preview. The transport hands the players the cursors of the tracks to play and chases the
+// controller state when play starts in the middle of the song. One transport exists per
+// sequence and output streams; everything here runs on the main thread.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "play/Player.h"
+#include "seq/PlayCursors.h"
+
+namespace cadenzo {
+
+class TMidiSeq;
+class TOutputStreams;
+class TTrack;
+
+enum TPlayState : uint8_t { psStopped = 0, psPlaying = 1, psPaused = 2, psLive = 3 };
+enum TPlayMode : uint8_t { pmNormal = 0, pmSolo = 1, pmSelection = 2 };
+
+class TTransport {
+public:
+    // threaded: the players run on threads of their own; otherwise the caller runs their
+    // passes (rendering on a simulated clock).
+    TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threaded = true);
+    ~TTransport();
+    TTransport(const TTransport&) = delete;
+    TTransport& operator=(const TTransport&) = delete;
+
+    // --- notifications ----------------------------------------------------------------------
+    std::function<void(uint8_t newState)> OnPlayStateChanging;
+    std::function<void(uint8_t state)> OnPlayStateChanged;
+    // The tick to show: the stream's position markers while playing, the loop while live, the
+    // winding position while fast winding.
+    std::function<void(int32_t tick)> OnPosition;
+    // Takes the output ports (asking other programs to let them go); true when they are open.
+    // By default the ports are simply opened.
+    std::function<bool()> TakePorts;
+
+    // --- state ----------------------------------------------------------------------------
+    uint8_t PlayState() const { return state_; }
+    void SetPlayState(uint8_t state);
+    bool Recording = false;
+    bool KeyboardEnabled = true;
+    // Where play starts; while playing the live position is LivePosition().
+    int32_t Position() const { return position_; }
+    // Stores the position; while playing, plays on from there; while paused, stops.
+    void SetPosition(int32_t tick);
+    int32_t LivePosition() const;
+    int32_t PausePosition() const { return pausePosition_; }
+
+    // --- transport ------------------------------------------------------------------------
+    // Plays from the play position, chasing the controller state there.
+    void Play();
+    // The play button: play when stopped, pause when playing, resume when paused.
+    void PlayPause();
+    void Pause();
+    void Resume();
+    void Stop();
+    void Record();
+    void Rewind() { SetPosition(0); }
+    void FastForwardToEnd();
+    // Fast wind while a button is held: Start returns the first timer interval (ms), each
+    // Tick the next one (0: stop the timer), Release sets the play position.
+    int FastWindStart(bool forward);
+    int FastWindTick();
+    void FastWindRelease();
+    bool FastWinding() const { return winding_; }
+    int32_t WindPosition() const { return windPosition_; }
+    // Loops start..end on the real-time player.
+    void Loop(int32_t start, int32_t end);
+
+    // --- mute, solo, selection ----------------------------------------------------------------
+    uint8_t PlayMode() const { return playMode_; }
+    void SetPlayMode(uint8_t mode);
+    int CurrentTrack() const { return currentTrack_; }
+    void SetCurrentTrack(int index);
+    void SetMuted(TTrack& track, bool muted);
+    // Measures (counted from 0) and tracks; converted to ticks through the metronome track.
+    void SetSelection(int firstMeasure, int firstTrack, int lastMeasure, int lastTrack);
+    int32_t SelectionStart() const { return selection_.FirstTick; }
+    int32_t SelectionEnd() const { return selection_.LastTick; }
+
+    // --- the copy-track preview ---------------------------------------------------------------
+    struct TCopySettings {
+        int Channel = 0;
+        int Volume = -1;  // -1: not sent
+        int Pan = -1;
+        uint32_t Patch = 0xFFFFFFFF;  // program in bits 8-15, banks above; 255: not set
+        int32_t DelayTicks = 0;
+    };
+    void StartCopyPreview(int sourceTrack, const TCopySettings& settings);
+    void ChangeCopyPreview(const TCopySettings& settings);
+    void EndCopyPreview();
+    bool CopyPreviewing() const { return copyCursor_ != nullptr; }
+
+    // Stops everything, silences, and gives the ports up.
+    void Shutdown();
+    // Re-seats the cursors after tracks were added, deleted or edited while playing.
+    void TracksChanged();
+
+    TStreamPlayer& StreamPlayer() { return *streamPlayer_; }
+    TRealPlayer& RealPlayer() { return *realPlayer_; }
+
+private:
+    struct TSelection {
+        int32_t FirstTick = 0;
+        int FirstTrack = 0;
+        int32_t LastTick = 0;
+        int LastTrack = 0;
+    };
+    bool ensurePorts(bool& taken);
+    void prepare();
+    void playFrom(int32_t tick, bool sendSetup);
+    void chase(int32_t tick);
+    void sendKeyboardSetup();
+    void buildStreamCursors();
+    std::unique_ptr<TTrackCursor> trackCursor(int index, bool streaming);
+    void updateMutes();
+    bool cursorMuted(int index) const;
+    void streamEnded();
+    void attachToRealPlayer(TTrackCursor* cursor);
+    void sendCopySound(const TCopySettings& settings);
+
+    TMidiSeq& seq_;
+    TOutputStreams& streams_;
+    std::unique_ptr<TStreamPlayer> streamPlayer_;
+    std::unique_ptr<TRealPlayer> realPlayer_;
+    std::vector<std::unique_ptr<TPlayControl>> streamCursors_;
+    // Real-time cursors by track index (null for tracks not handed over).
+    std::vector<std::unique_ptr<TTrackCursor>> realCursors_;
+    TTrackCursor* copyCursor_ = nullptr;
+    int copySource_ = -1;
+    TCopySettings copySettings_;
+
+    uint8_t state_ = psStopped;
+    uint8_t playMode_ = pmNormal;
+    int currentTrack_ = 1;
+    TSelection selection_;
+    int32_t position_ = 0;
+    int32_t pausePosition_ = 0;
+    bool savedKeyboard_ = true;
+    bool winding_ = false;
+    bool windForward_ = true;
+    int windTicks_ = 0;
+    int32_t windPosition_ = 0;
+};
+
+}  // namespace cadenzo

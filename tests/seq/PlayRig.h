@@ -1,0 +1,105 @@
+#pragma once
+// A sequence playing on a simulated clock into a capture device: what was sent, and when,
+// can be read back exactly.
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Dispatcher.h"
+#include "platform/midi/CaptureDevice.h"
+#include "play/OutputStreams.h"
+#include "seq/MidiSeq.h"
+#include "seq/SimulatedDriver.h"
+#include "seq/Transport.h"
+
+namespace cadenzo::test {
+
+struct TSent {
+    int64_t Us = 0;
+    std::vector<uint8_t> Bytes;
+    uint8_t Status() const { return Bytes.empty() ? 0 : Bytes[0]; }
+    bool IsNoteOn() const { return (Status() & 0xF0) == 0x90 && Bytes.size() > 2 && Bytes[2] > 0; }
+    bool IsNoteOff() const {
+        return (Status() & 0xF0) == 0x80 ||
+               ((Status() & 0xF0) == 0x90 && Bytes.size() > 2 && Bytes[2] == 0);
+    }
+    bool IsControl(int number) const {
+        return (Status() & 0xF0) == 0xB0 && Bytes.size() > 2 && Bytes[1] == number;
+    }
+};
+
+// What a capture file holds, in order.
+inline std::vector<TSent> ReadCapture(const std::string& path) {
+    std::vector<TSent> sent;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        TSent message;
+        words >> message.Us;
+        std::string hex;
+        while (words >> hex)
+            message.Bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
+        sent.push_back(std::move(message));
+    }
+    return sent;
+}
+
+class TPlayRig {
+public:
+    explicit TPlayRig(const std::string& name)
+        : path_(testing::TempDir() + "/cadenzo-play-" + name + ".txt") {
+        std::remove(path_.c_str());
+        std::vector<std::unique_ptr<TMidiDevice>> devices;
+        devices.push_back(std::make_unique<TCaptureDevice>(path_, Clock));
+        Outputs.Rebuild(std::move(devices), TOutputSettings{});
+        Env.Ports = &Outputs;
+        Seq = std::make_unique<TMidiSeq>(Env);
+        Streams = std::make_unique<TOutputStreams>(Outputs, Clock, Dispatcher);
+        Transport = std::make_unique<TTransport>(*Seq, *Streams, false);
+        Driver = std::make_unique<TSimulatedDriver>(*Transport, Clock, Dispatcher);
+    }
+    ~TPlayRig() {
+        Transport->Shutdown();
+        std::remove(path_.c_str());
+    }
+
+    // Everything sent so far, in order.
+    std::vector<TSent> Sent() const { return ReadCapture(path_); }
+
+    TSimulatedClock Clock;
+    TManualDispatcher Dispatcher;
+    TMidiOutputs Outputs{Clock};
+    TMidiEnvironment Env;
+    std::unique_ptr<TMidiSeq> Seq;
+    std::unique_ptr<TOutputStreams> Streams;
+    std::unique_ptr<TTransport> Transport;
+    std::unique_ptr<TSimulatedDriver> Driver;
+
+private:
+    std::string path_;
+};
+
+// Note-ons minus note-offs per channel and key over the messages: all zero when nothing is
+// left sounding.
+inline int SoundingNotes(const std::vector<TSent>& sent) {
+    int counts[16][128] = {};
+    for (const TSent& m : sent) {
+        if (m.IsNoteOn()) ++counts[m.Status() & 15][m.Bytes[1]];
+        if (m.IsNoteOff() && counts[m.Status() & 15][m.Bytes[1]] > 0)
+            --counts[m.Status() & 15][m.Bytes[1]];
+    }
+    int total = 0;
+    for (auto& channel : counts)
+        for (int count : channel)
+            total += count;
+    return total;
+}
+
+}  // namespace cadenzo::test

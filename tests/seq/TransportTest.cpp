@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/MidiFile.h"
+#include "tests/core/EventBuilders.h"
+#include "tests/seq/PlayRig.h"
+
+namespace cadenzo {
+namespace {
+
+using namespace test;
+
+constexpr int32_t kMeasure = 1920;  // 4/4 at 480 ticks per quarter
+
+// Track 1 (channel 1): program 5, volume 100 and pitch-bend range 2 (RPN 0) at tick 0, a note
+// on every quarter for four measures, volume 80 from measure 1. Track 2 (channel 2): one note
+// held through all four measures. From measure 2 the tempo doubles.
+void loadSong(TMidiSeq& seq) {
+    TMidiFile file;
+    file.Division = 480;
+    for (int i = 0; i < 3; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    file.Tracks[0]->Append(Tempo(0, 500000).release());
+    file.Tracks[0]->Append(Tempo(2 * kMeasure, 250000).release());
+    auto& melody = *file.Tracks[1];
+    melody.Append(Program(0, 0, 5).release());
+    melody.Append(Control(0, 0, 7, 100).release());
+    melody.Append(Control(0, 0, 101, 0).release());
+    melody.Append(Control(0, 0, 100, 0).release());
+    melody.Append(Control(0, 0, 6, 2).release());
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4) melody.Append(Control(kMeasure, 0, 7, 80).release());
+        melody.Append(NoteOn(i * 480, 0, 60 + i).release());
+        melody.Append(NoteOff(i * 480 + 240, 0, 60 + i).release());
+    }
+    file.Tracks[2]->Append(NoteOn(0, 1, 40).release());
+    file.Tracks[2]->Append(NoteOff(4 * kMeasure, 1, 40).release());
+    ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
+}
+
+std::vector<TSent> noteOns(const std::vector<TSent>& sent) {
+    std::vector<TSent> ons;
+    std::copy_if(sent.begin(), sent.end(), std::back_inserter(ons),
+                 [](const TSent& m) { return m.IsNoteOn(); });
+    return ons;
+}
+
+TEST(Transport, PlaysEveryNoteAtItsTimeThroughTempoChangesAndStopsAtTheEnd) {
+    TPlayRig rig("plain");
+    loadSong(*rig.Seq);
+    rig.Transport->Play();
+    EXPECT_EQ(rig.Transport->PlayState(), psPlaying);
+    const int64_t ms = rig.Driver->RunUntilStopped(20000);
+    EXPECT_EQ(rig.Transport->PlayState(), psStopped);
+    // Four measures: two at 120 and two at 240 beats per minute.
+    EXPECT_NEAR(static_cast<double>(ms), 6000, 150);
+
+    const auto sent = rig.Sent();
+    const auto ons = noteOns(sent);
+    ASSERT_EQ(ons.size(), 17u);
+    EXPECT_EQ(ons[0].Bytes, (std::vector<uint8_t>{0x90, 60, 100}));
+    const int64_t origin = ons[0].Us;
+    for (int i = 0; i < 16; ++i) {
+        const auto& on = *std::find_if(ons.begin(), ons.end(),
+                                       [&](const TSent& m) { return m.Bytes[1] == 60 + i; });
+        const double ideal = rig.Seq->SecondsAt(i * 480) * 1e6;
+        EXPECT_LE(std::abs(static_cast<double>(on.Us - origin) - ideal), 1000) << "note " << i;
+    }
+    EXPECT_EQ(SoundingNotes(sent), 0);
+}
+
+TEST(Transport, PlayingFromALaterMeasureChasesControllersAndParametersFirst) {
+    TPlayRig rig("chase");
+    loadSong(*rig.Seq);
+    rig.Transport->SetPosition(2 * kMeasure);
+    rig.Transport->Play();
+    rig.Driver->Run(400);
+    rig.Transport->Stop();
+    const auto sent = rig.Sent();
+    const auto first =
+        std::find_if(sent.begin(), sent.end(), [](const TSent& m) { return m.IsNoteOn(); });
+    ASSERT_NE(first, sent.end());
+    EXPECT_EQ(first->Bytes[1], 68);  // the first note of measure 2
+    std::vector<std::vector<uint8_t>> before;
+    for (auto it = sent.begin(); it != first; ++it)
+        before.push_back(it->Bytes);
+    const std::vector<std::vector<uint8_t>> chased = {
+        {0xC0, 5},    {0xB0, 7, 80},    {0xB0, 101, 0},   {0xB0, 100, 0},
+        {0xB0, 6, 2}, {0xB0, 101, 127}, {0xB0, 100, 127},
+    };
+    EXPECT_EQ(before, chased);
+    // Paced by the port's delays, the song after them.
+    for (auto it = sent.begin() + 1; it != first; ++it)
+        EXPECT_GE(it->Us, (it - 1)->Us);
+    EXPECT_GT(first->Us, sent.front().Us);
+    // The note held from tick 0 is not chased, and stopping leaves nothing sounding.
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const TSent& m) { return m.IsNoteOn() && m.Bytes[1] == 40; }),
+              0);
+    EXPECT_EQ(SoundingNotes(sent), 0);
+}
+
+TEST(Transport, PauseReleasesNotesAndResumeGoesOnWithoutResendingControllers) {
+    TPlayRig rig("pause");
+    loadSong(*rig.Seq);
+    rig.Transport->Play();
+    rig.Driver->Run(1300);  // into the third quarter
+    rig.Transport->PlayPause();
+    ASSERT_EQ(rig.Transport->PlayState(), psPaused);
+    const int32_t paused = rig.Transport->PausePosition();
+    EXPECT_NEAR(paused, 1300 * 0.96, 8);
+    const auto atPause = rig.Sent();
+    EXPECT_EQ(SoundingNotes(atPause), 0);
+
+    rig.Driver->Run(500);
+    EXPECT_EQ(rig.Sent().size(), atPause.size());  // silence while paused
+    rig.Transport->PlayPause();
+    EXPECT_EQ(rig.Transport->PlayState(), psPlaying);
+    rig.Driver->Run(600);
+    rig.Transport->Stop();
+    const auto sent = rig.Sent();
+    const std::vector<TSent> after(sent.begin() + static_cast<long>(atPause.size()), sent.end());
+    // Only the keyboard track's sound goes out again, on its own channel.
+    const int keyboard = rig.Seq->KeyboardTrack().Channel;
+    EXPECT_NE(keyboard, 0);
+    EXPECT_FALSE(std::any_of(after.begin(), after.end(), [&](const TSent& m) {
+        return (m.Status() & 15) != keyboard &&
+               (m.IsControl(7) || m.IsControl(101) || (m.Status() & 0xF0) == 0xC0);
+    }));
+    const auto ons = noteOns(after);
+    ASSERT_FALSE(ons.empty());
+    EXPECT_EQ(ons[0].Bytes[1], 63);  // the next quarter's note (tick 1440), not a repeat
+}
+
+TEST(Transport, ALoopWrapsWithNotesSilencedAndTheTracksStartedAgain) {
+    TPlayRig rig("loop");
+    loadSong(*rig.Seq);
+    int loops = 0;
+    auto keep = rig.Transport->RealPlayer().OnLoop;
+    rig.Transport->RealPlayer().OnLoop = [&](int32_t start) {
+        EXPECT_EQ(start, 0);
+        ++loops;
+        keep(start);
+    };
+    // The held note of track 2 sounds across the end of the loop.
+    rig.Transport->Loop(0, kMeasure);
+    EXPECT_EQ(rig.Transport->PlayState(), psLive);
+    rig.Driver->Run(4500);  // a measure at 120 beats per minute lasts 2 s
+    rig.Transport->Stop();
+    const auto sent = rig.Sent();
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < sent.size(); ++i)
+        if (sent[i].IsNoteOn() && sent[i].Bytes[1] == 60) starts.push_back(i);
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_NEAR(static_cast<double>(sent[starts[1]].Us - sent[starts[0]].Us), 2e6, 2000);
+    EXPECT_NEAR(static_cast<double>(sent[starts[2]].Us - sent[starts[1]].Us), 2e6, 2000);
+    EXPECT_EQ(loops, 3);  // once as the loop starts, then once per wrap
+    // Before each repeat every channel's pedal goes up and the held note is ended; the
+    // controllers at the loop start come again.
+    for (size_t lap = 1; lap < starts.size(); ++lap) {
+        bool pedalUp = false, heldEnded = false, volume = false;
+        for (size_t i = starts[lap - 1] + 1; i < starts[lap]; ++i) {
+            pedalUp |= sent[i].IsControl(64) && (sent[i].Status() & 15) == 15;
+            heldEnded |= sent[i].IsNoteOff() && sent[i].Bytes[1] == 40;
+            volume |= sent[i].IsControl(7) && sent[i].Bytes[2] == 100;
+        }
+        EXPECT_TRUE(pedalUp && heldEnded && volume) << "lap " << lap;
+    }
+    EXPECT_EQ(SoundingNotes(sent), 0);
+}
+
+TEST(Transport, SoloFollowsTheCurrentTrack) {
+    TPlayRig rig("solo");
+    loadSong(*rig.Seq);
+    rig.Transport->SetPlayMode(pmSolo);
+    rig.Transport->SetCurrentTrack(1);
+    rig.Transport->Loop(0, kMeasure);
+    rig.Driver->Run(600);
+    auto sent = rig.Sent();
+    EXPECT_FALSE(std::any_of(sent.begin(), sent.end(), [](const TSent& m) {
+        return m.IsNoteOn() && (m.Status() & 15) == 1;
+    }));
+    const size_t before = sent.size();
+    rig.Transport->SetCurrentTrack(2);
+    rig.Driver->Run(1500);
+    sent = rig.Sent();
+    const std::vector<TSent> after(sent.begin() + static_cast<long>(before), sent.end());
+    // Switching releases the melody's held note at once and only channel 2 sounds after it.
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(after.front().IsNoteOff());
+    EXPECT_EQ(after.front().Status() & 15, 0);
+    EXPECT_FALSE(std::any_of(after.begin(), after.end(), [](const TSent& m) {
+        return m.IsNoteOn() && (m.Status() & 15) == 0;
+    }));
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                            [](const TSent& m) { return m.IsNoteOn() && (m.Status() & 15) == 1; }));
+}
+
+TEST(Transport, FastWindSpeedsUpWhileHeld) {
+    TPlayRig rig("wind");
+    loadSong(*rig.Seq);
+    rig.Transport->SetPosition(700);
+    EXPECT_EQ(rig.Transport->FastWindStart(true), 200);
+    EXPECT_EQ(rig.Transport->WindPosition(), 960);  // down to a quarter, then one on
+    std::vector<int> intervals;
+    for (int i = 0; i < 17; ++i)
+        intervals.push_back(rig.Transport->FastWindTick());
+    EXPECT_EQ(intervals[3], 200);
+    EXPECT_EQ(intervals[4], 20);
+    EXPECT_EQ(intervals[15], 20);
+    EXPECT_EQ(intervals[16], 1);
+    rig.Transport->FastWindRelease();
+    EXPECT_EQ(rig.Transport->Position(), 960 + 17 * 480);
+
+    rig.Transport->FastWindStart(false);
+    int ticks = 0;
+    while (rig.Transport->FastWindTick() != 0)
+        ++ticks;
+    rig.Transport->FastWindRelease();
+    EXPECT_EQ(rig.Transport->Position(), 0);
+    EXPECT_EQ(ticks, 18);
+}
+
+TEST(Transport, NothingPlaysWhenThePortsCannotBeTaken) {
+    TPlayRig rig("noports");
+    loadSong(*rig.Seq);
+    rig.Transport->TakePorts = [] { return false; };
+    rig.Transport->Play();
+    EXPECT_EQ(rig.Transport->PlayState(), psStopped);
+    rig.Transport->Loop(0, kMeasure);
+    EXPECT_EQ(rig.Transport->PlayState(), psStopped);
+}
+
+}  // namespace
+}  // namespace cadenzo
