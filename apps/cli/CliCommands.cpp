@@ -8,6 +8,7 @@
 #include "apps/cli/ConversionCommands.h"
 #include "apps/cli/EditCommand.h"
 #include "apps/cli/EventRows.h"
+#include "apps/cli/PlayCommands.h"
 #include "apps/cli/PortCommands.h"
 #include "apps/cli/TimeCommands.h"
 #include "core/ControlKinds.h"
@@ -238,7 +239,7 @@ const std::vector<TCliCommand>& CliCommands() {
              runKit},
         };
         for (const auto& group :
-             {ConversionCommands(), TimeCommands(), EditCommands(), PortCommands()})
+             {ConversionCommands(), TimeCommands(), EditCommands(), PortCommands(), PlayCommands()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();

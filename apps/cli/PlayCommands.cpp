@@ -1,0 +1,235 @@
+#include "apps/cli/PlayCommands.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <ostream>
+
+#include "apps/cli/CliSupport.h"
+#include "apps/cli/PortCommands.h"
+#include "core/Errors.h"
+#include "core/FileIO.h"
+#include "platform/Dispatcher.h"
+#include "play/OutputDevices.h"
+#include "play/OutputStreams.h"
+#include "seq/MidiSeq.h"
+#include "seq/SongRenderer.h"
+#include "seq/Transport.h"
+
+namespace cadenzo {
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int) {
+    interrupted = true;
+}
+
+// Ctrl+C (and a polite kill) end the play on the main loop, which then silences every note.
+class TInterruptGuard {
+public:
+    TInterruptGuard() {
+        interrupted = false;
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~TInterruptGuard() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+// Takes "--name VALUE" out of args; empty when absent.
+std::string takeValue(std::vector<std::string>& args, const std::string& name, int count = 1) {
+    const auto it = std::find(args.begin(), args.end(), name);
+    if (it == args.end()) return {};
+    if (args.end() - it <= count) throw TUsageError(name + " needs a value");
+    std::string value = *(it + 1);
+    for (int i = 2; i <= count; ++i)
+        value += " " + *(it + i);
+    args.erase(it, it + count + 1);
+    return value;
+}
+
+// The port a --port argument names: its number, or its display or device name.
+int portArgument(const TMidiOutputs& outputs, const std::string& text) {
+    for (int port = 0; port < outputs.PortCount(); ++port)
+        if (text == outputs.PortDisplayName(port) || text == outputs.Port(port).DriverName())
+            return port;
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+        const int port = numberArgument(text, "--port", 0, 1 << 20);
+        if (outputs.PortExists(port)) return port;
+    }
+    std::string names;
+    for (int port = 0; port < outputs.PortCount(); ++port)
+        names += "\n  " + std::to_string(port) + "  " + outputs.PortDisplayName(port);
+    throw ECadenzoError(
+        "No output port '" + text + "'" +
+        (names.empty() ? std::string(" (there are no ports)") : ". The ports are:" + names));
+}
+
+bool isTerminal(const std::ostream& out) {
+    return &out == &std::cout && isatty(STDOUT_FILENO);
+}
+
+std::string clockText(double seconds) {
+    char text[32];
+    const int whole = static_cast<int>(seconds);
+    std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
+    return text;
+}
+
+int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& baseEnv,
+            std::ostream& out) {
+    std::vector<std::string> args = arguments;
+    TCliOutputOptions options = TakeOutputOptions(args);
+    const std::string portText = takeValue(args, "--port");
+    const std::string fromText = takeValue(args, "--from");
+    const std::string loopText = takeValue(args, "--loop", 2);
+    const std::string countText = takeValue(args, "--count");
+    expectCount(args, 1);
+    if (!countText.empty() && loopText.empty()) throw TUsageError("--count goes with --loop");
+    // A capture file alone: play only into it.
+    if (!options.Devices.CaptureFile.empty() && portText.empty()) {
+        options.Devices.Synthesizer = false;
+        options.Devices.SystemPorts = false;
+    }
+
+    TMidiOutputs outputs;
+    StartOutputs(outputs, options.Devices, options.SettingsPath);
+    if (!portText.empty()) {
+        const std::string name = outputs.Port(portArgument(outputs, portText)).DriverName();
+        const TOutputDeviceOptions devices = options.Devices;
+        outputs.SetSources(
+            [devices, name] {
+                auto all = FindOutputDevices(devices);
+                std::erase_if(all, [&](const auto& d) { return d->Name() != name; });
+                return all;
+            },
+            options.SettingsPath);
+        outputs.Rebuild();
+    }
+    if (outputs.PortCount() == 0) throw ECadenzoError("There is no output port to play on");
+
+    TMidiEnvironment env = baseEnv;
+    env.Ports = &outputs;
+    TMidiSeq seq(env);
+    loadSequence(seq, args[0]);
+
+    TThreadPlayTimer timer;
+    TManualDispatcher dispatcher;
+    TOutputStreams streams(outputs, timer, dispatcher);
+    TTransport transport(seq, streams, true);
+    std::string deviceError;
+    outputs.OnError = [&](const TMMError& error) { deviceError = outputs.ErrorText(error); };
+    if (!outputs.OpenAll()) throw ECadenzoError(outputs.ErrorText(outputs.LastError()));
+
+    TInterruptGuard guard;
+    int laps = 0;
+    int lapLimit = 0;
+    if (!loopText.empty()) {
+        const auto space = loopText.find(' ');
+        const int first = numberArgument(loopText.substr(0, space), "--loop FIRST", 0, 100000);
+        const int last = numberArgument(loopText.substr(space + 1), "--loop LAST", first, 100000);
+        lapLimit = countText.empty() ? 0 : numberArgument(countText, "--count", 1, 1000000);
+        auto keep = transport.RealPlayer().OnLoop;
+        // Called as the loop starts and again before each wrap.
+        transport.RealPlayer().OnLoop = [&, keep](int32_t start) {
+            keep(start);
+            if (++laps > lapLimit && lapLimit > 0) transport.Stop();
+        };
+        transport.Loop(seq.MetroTrack().MeasureStart(first),
+                       seq.MetroTrack().MeasureStart(last + 1));
+    } else {
+        if (!fromText.empty())
+            transport.SetPosition(
+                seq.MetroTrack().MeasureStart(numberArgument(fromText, "--from", 0, 100000)));
+        transport.Play();
+    }
+    if (transport.PlayState() == psStopped)
+        throw ECadenzoError("Nothing to play" +
+                            (deviceError.empty() ? std::string() : ": " + deviceError));
+
+    const bool terminal = isTerminal(out);
+    const double songSeconds = seq.SecondsAt(seq.EndOfSong());
+    auto lastShown = std::chrono::steady_clock::now();
+    while (transport.PlayState() != psStopped && !interrupted) {
+        dispatcher.PumpWaiting(20);
+        const auto now = std::chrono::steady_clock::now();
+        if (terminal && now - lastShown > std::chrono::milliseconds(100)) {
+            lastShown = now;
+            const int32_t tick = transport.LivePosition();
+            out << "\r  " << seq.PositionText(tick) << "   " << clockText(seq.SecondsAt(tick))
+                << " / " << clockText(songSeconds) << "   " << std::flush;
+        }
+    }
+    const bool stoppedByUser = interrupted;
+    transport.Shutdown();
+    if (terminal) out << "\n";
+    if (!deviceError.empty()) throw ECadenzoError(deviceError);
+    if (stoppedByUser) {
+        out << "Stopped.\n";
+        return 130;
+    }
+    return 0;
+}
+
+int runRender(const std::vector<std::string>& arguments, const TMidiEnvironment&,
+              std::ostream& out) {
+    std::vector<std::string> args = arguments;
+    TRenderOptions options;
+    if (std::string soundFont = takeValue(args, "--soundfont"); !soundFont.empty())
+        options.SoundFont = soundFont;
+    if (std::string rate = takeValue(args, "--rate"); !rate.empty())
+        options.SampleRate = numberArgument(rate, "--rate", 8000, 192000);
+    expectCount(args, 2);
+    const bool terminal = isatty(STDERR_FILENO);
+    if (terminal)
+        options.Progress = [](double done) {
+            const int filled = static_cast<int>(done * 40);
+            std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+                         std::string(40 - filled, '.').c_str(), static_cast<int>(done * 100));
+        };
+    const auto started = std::chrono::steady_clock::now();
+    const TRenderedAudio audio = RenderSong(ReadWholeFile(args[0]), options);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (terminal) std::fputc('\n', stderr);
+    WriteWavFile(args[1], audio);
+    char line[160];
+    std::snprintf(line, sizeof line, "%.1f s of audio at %d Hz in %.1f s (%.0f times real time)\n",
+                  audio.Seconds(), audio.SampleRate, took, took > 0 ? audio.Seconds() / took : 0);
+    out << line;
+    return 0;
+}
+
+}  // namespace
+
+std::vector<TCliCommand> PlayCommands() {
+    return {
+        {"play",
+         "FILE [--port NAME|NUMBER] [--from MEASURE] [--loop FIRST LAST [--count N]] "
+         "[--capture FILE] [--settings FILE] [--soundfont FILE]",
+         "plays the song through the output ports as the sequencer does (measures count from "
+         "0); --capture alone plays only into the capture file; Ctrl+C stops and silences "
+         "every note",
+         runPlay},
+        {"render", "FILE OUT.wav [--soundfont SF2] [--rate R]",
+         "plays the song on a simulated clock into the built-in synthesizer and writes the "
+         "sound as a 16-bit stereo WAV file",
+         runRender},
+    };
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "apps/cli/CliCommands.h"
+#include "core/FileIO.h"
+#include "core/MidiFile.h"
+#include "platform/midi/FluidSynthDevice.h"
+#include "tests/cli/CliTestSupport.h"
+#include "tests/core/EventBuilders.h"
+#include "tests/seq/PlayRig.h"
+
+namespace cadenzo {
+namespace {
+
+using namespace test;
+
+// 2/4 at 240 beats per minute: a measure lasts half a second. Two notes in measure 0.
+std::vector<uint8_t> shortSong() {
+    TMidiFile file;
+    file.Division = 480;
+    for (int i = 0; i < 2; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    file.Tracks[0]->Append(Tempo(0, 250000).release());
+    auto signature = std::make_unique<TMetaEvent>(mtTimeSignature, 0);
+    signature->MetaLength = 4;
+    signature->MetaData[3] = 2;   // numerator
+    signature->MetaData[2] = 2;   // a quarter
+    signature->MetaData[1] = 24;  // clocks per click
+    signature->MetaData[0] = 8;
+    file.Tracks[0]->Append(signature.release());
+    file.Tracks[1]->Append(Program(0, 0, 19).release());
+    file.Tracks[1]->Append(NoteOn(0, 0, 60).release());
+    file.Tracks[1]->Append(NoteOff(240, 0, 60).release());
+    file.Tracks[1]->Append(NoteOn(480, 0, 64).release());
+    file.Tracks[1]->Append(NoteOff(720, 0, 64).release());
+    return file.Write();
+}
+
+class PlayCli : public TTempFolderTest {
+protected:
+    void SetUp() override {
+        TTempFolderTest::SetUp();
+        WriteFileAtomically(path("song.mid"), shortSong());
+    }
+    int run(std::vector<std::string> args, std::string* errors = nullptr) {
+        if (args[0] == "play") args.insert(args.end(), {"--settings", path("midioutputs.ini")});
+        std::ostringstream out, err;
+        const int status = RunCli(args, out, err);
+        if (errors) *errors = err.str();
+        return status;
+    }
+    int countOn(const std::vector<TSent>& sent, int key) {
+        return static_cast<int>(std::count_if(sent.begin(), sent.end(), [&](const TSent& m) {
+            return m.IsNoteOn() && m.Bytes[1] == key;
+        }));
+    }
+};
+
+TEST_F(PlayCli, PlaysIntoTheCaptureFileAndLeavesNothingSounding) {
+    ASSERT_EQ(run({"play", path("song.mid"), "--capture", path("sent.txt")}), 0);
+    const auto sent = ReadCapture(path("sent.txt"));
+    ASSERT_EQ(countOn(sent, 60), 1);
+    ASSERT_EQ(countOn(sent, 64), 1);
+    const auto on = [&](int key) {
+        return std::find_if(sent.begin(), sent.end(),
+                            [&](const TSent& m) { return m.IsNoteOn() && m.Bytes[1] == key; })
+            ->Us;
+    };
+    EXPECT_NEAR(static_cast<double>(on(64) - on(60)), 250000, 5000);  // a quarter at 240 BPM
+    EXPECT_EQ(SoundingNotes(sent), 0);
+}
+
+TEST_F(PlayCli, LoopsAMeasureTheNumberOfTimesAsked) {
+    ASSERT_EQ(run({"play", path("song.mid"), "--loop", "0", "0", "--count", "3", "--capture",
+                   path("sent.txt")}),
+              0);
+    const auto sent = ReadCapture(path("sent.txt"));
+    EXPECT_EQ(countOn(sent, 60), 3);
+    EXPECT_EQ(countOn(sent, 64), 3);
+    EXPECT_EQ(SoundingNotes(sent), 0);
+}
+
+TEST_F(PlayCli, RefusesWhatItCannotDo) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"play", "song.mid", "--count", "2"}, 2, "--count goes with --loop"},
+        {{"play", "song.mid", "--capture", "sent.txt", "--port", "Nowhere"},
+         1,
+         "No output port 'Nowhere'"},
+        {{"play", "missing.mid", "--capture", "sent.txt"}, 1, "missing.mid"},
+        {{"render", "song.mid", "out.wav", "--soundfont", "none.sf2"}, 1, "none.sf2"},
+        {{"render", "song.mid", "out.wav", "--rate", "12"}, 2, "--rate"},
+    };
+    for (Case& c : cases) {
+        for (std::string& a : c.args)
+            if (a.ends_with(".mid") || a.ends_with(".txt") || a.ends_with(".sf2") ||
+                a.ends_with(".wav"))
+                a = path(a.c_str());
+        std::string errors;
+        EXPECT_EQ(run(c.args, &errors), c.status) << c.args[1];
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("out.wav")));
+}
+
+TEST_F(PlayCli, RendersTheSongThroughTheSynthesizer) {
+    if (!std::filesystem::exists(TFluidSynthDevice::DefaultSoundFont))
+        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    ASSERT_EQ(run({"render", path("song.mid"), path("out.wav"), "--rate", "22050"}), 0);
+    const std::vector<uint8_t> wav = ReadWholeFile(path("out.wav"));
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(wav[22], 2);                       // stereo
+    EXPECT_EQ(wav[24] | (wav[25] << 8), 22050);  // rate
+    const size_t frames = (wav.size() - 44) / 4;
+    // The song up to its last event (three eighths of a second), then two of dying away.
+    EXPECT_NEAR(static_cast<double>(frames) / 22050, 2.375, 0.05);
+    int loud = 0;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2)
+        loud += std::abs(static_cast<int16_t>(wav[i] | (wav[i + 1] << 8))) > 100;
+    EXPECT_GT(loud, 1000);
+}
+
+}  // namespace
+}  // namespace cadenzo
