@@ -19,6 +19,7 @@ TOutputStreams::TOutputStreams(TMidiOutputs& outputs, TPlayTimer& timer, TDispat
 
 TOutputStreams::~TOutputStreams() {
     *alive_ = false;
+    if (draining_) timer_.Cancel(drainTimer_);
     clock_.Stop();
     if (deviceClock_) deviceClock_->Stop();
 }
@@ -117,6 +118,27 @@ void TOutputStreams::StopStream() {
     deviceWriter_.Discard();
     releaseStreamNotes();
     outputs_.AllNotesOff();
+}
+
+void TOutputStreams::DrainQueues() {
+    if (draining_ || outputs_.QueuesEmpty()) return;
+    draining_ = true;
+    outputs_.PumpQueues();
+    scheduleDrain();
+}
+
+void TOutputStreams::scheduleDrain() {
+    if (outputs_.QueuesEmpty()) {
+        draining_ = false;
+        return;
+    }
+    drainTimer_ = timer_.Schedule(timer_.NowMicroseconds() + 1000, [this, alive = alive_] {
+        dispatcher_.Post([this, alive] {
+            if (!*alive) return;
+            outputs_.PumpQueues();
+            scheduleDrain();
+        });
+    });
 }
 
 void TOutputStreams::releaseStreamNotes() {

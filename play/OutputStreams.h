@@ -48,6 +48,10 @@ public:
     // A clock still has buffers to play.
     bool IsPlaying() const;
 
+    // Sends the paced messages, every millisecond on the main thread, until every queue is
+    // empty: while no player runs nobody else does.
+    void DrainQueues();
+
     // Notifications, all on the main thread.
     std::function<void()> OnQueuesEmpty;
     std::function<void()> OnStreamStart;            // the first buffer of a play went out
@@ -69,6 +73,7 @@ private:
     void notice(bool device, TStreamNotice notice, int64_t value);
     void deviceFailed(uint8_t operation, int port, const std::string& text);
     void releaseStreamNotes();
+    void scheduleDrain();
 
     TMidiOutputs& outputs_;
     TPlayTimer& timer_;
@@ -81,6 +86,8 @@ private:
     std::unique_ptr<TStreamClock> deviceClock_;
     TStreamWriter deviceWriter_;
     int devicePort_ = -1;
+    bool draining_ = false;
+    int drainTimer_ = 0;
     bool firstBuffer_ = true;
     std::atomic<bool> failed_{false};
     // Notes the clocks started and did not end, per port, channel and key (timer's thread

@@ -202,6 +202,18 @@ void TTransport::FastWindRelease() {
     SetPosition(windPosition_);
 }
 
+void TTransport::ResetNow(bool generalMidi) {
+    bool taken;
+    if (!ensurePorts(taken)) return;
+    TMidiOutputs& outputs = streams_.Outputs();
+    if (generalMidi)
+        outputs.GMResetAll();
+    else
+        outputs.ResetAll();
+    chase(LivePosition());
+    streams_.DrainQueues();
+}
+
 // --- what is played -------------------------------------------------------------------------
 
 void TTransport::chase(int32_t tick) {

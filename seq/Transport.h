@@ -70,6 +70,9 @@ public:
     void FastWindRelease();
     bool FastWinding() const { return winding_; }
     int32_t WindPosition() const { return windPosition_; }
+    // "Reset Now" (the ports' own resets) or "GM Reset Now", then the state of the song at the
+    // live position again.
+    void ResetNow(bool generalMidi);
     // Loops start..end on the real-time player.
     void Loop(int32_t start, int32_t end);
 

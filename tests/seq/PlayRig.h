@@ -53,12 +53,17 @@ inline std::vector<TSent> ReadCapture(const std::string& path) {
 
 class TPlayRig {
 public:
-    explicit TPlayRig(const std::string& name)
-        : path_(testing::TempDir() + "/cadenzo-play-" + name + ".txt") {
-        std::remove(path_.c_str());
-        std::vector<std::unique_ptr<TMidiDevice>> devices;
-        devices.push_back(std::make_unique<TCaptureDevice>(path_, Clock));
-        Outputs.Rebuild(std::move(devices), TOutputSettings{});
+    // devices: capture devices, one file each; settings: how the ports use them.
+    explicit TPlayRig(const std::string& name, int devices = 1,
+                      const TOutputSettings& settings = TOutputSettings{}) {
+        std::vector<std::unique_ptr<TMidiDevice>> list;
+        for (int i = 0; i < devices; ++i) {
+            paths_.push_back(testing::TempDir() + "/cadenzo-play-" + name + "-" +
+                             std::to_string(i) + ".txt");
+            std::remove(paths_.back().c_str());
+            list.push_back(std::make_unique<TCaptureDevice>(paths_.back(), Clock));
+        }
+        Outputs.Rebuild(std::move(list), settings);
         Env.Ports = &Outputs;
         Seq = std::make_unique<TMidiSeq>(Env);
         Streams = std::make_unique<TOutputStreams>(Outputs, Clock, Dispatcher);
@@ -67,11 +72,14 @@ public:
     }
     ~TPlayRig() {
         Transport->Shutdown();
-        std::remove(path_.c_str());
+        for (const std::string& path : paths_)
+            std::remove(path.c_str());
     }
 
     // Everything sent so far, in order.
-    std::vector<TSent> Sent() const { return ReadCapture(path_); }
+    std::vector<TSent> Sent(int device = 0) const {
+        return ReadCapture(paths_[static_cast<size_t>(device)]);
+    }
 
     TSimulatedClock Clock;
     TManualDispatcher Dispatcher;
@@ -83,7 +91,7 @@ public:
     std::unique_ptr<TSimulatedDriver> Driver;
 
 private:
-    std::string path_;
+    std::vector<std::string> paths_;
 };
 
 // Note-ons minus note-offs per channel and key over the messages: all zero when nothing is

@@ -223,6 +223,123 @@ TEST(Transport, FastWindSpeedsUpWhileHeld) {
     EXPECT_EQ(ticks, 18);
 }
 
+TEST(Transport, ResetNowSendsTheResetAndThenTheSongsStateAtThePosition) {
+    TPlayRig rig("reset");
+    loadSong(*rig.Seq);
+    rig.Transport->SetPosition(2 * kMeasure);
+    rig.Transport->ResetNow(true);
+    rig.Driver->Run(300);
+    const auto sent = rig.Sent();
+    ASSERT_GT(sent.size(), 17u);
+    EXPECT_EQ(sent[0].Bytes, (std::vector<uint8_t>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    for (int channel = 0; channel < 16; ++channel)
+        EXPECT_EQ(sent[1 + channel].Bytes, (std::vector<uint8_t>{uint8_t(0xB0 + channel), 121, 0}));
+    EXPECT_GT(sent[1].Us, sent[0].Us);  // the device is given time to reset
+    EXPECT_EQ(sent[17].Bytes, (std::vector<uint8_t>{0xC0, 5}));
+    EXPECT_EQ(sent[18].Bytes, (std::vector<uint8_t>{0xB0, 7, 80}));
+    EXPECT_EQ(sent.back().Bytes, (std::vector<uint8_t>{0xB0, 100, 127}));
+}
+
+TEST(Transport, TheDeviceStreamPortPlaysInStepWithTheOthers) {
+    TPlayRig rig("devicestream", 2);
+    // The mapper plays port 0's device; port 1 is opened as a device stream.
+    rig.Outputs.SetMapperMode(mmMapperInsteadOf);
+    rig.Outputs.SetReplacedPort(1);
+    rig.Outputs.SetStreamCapability(true);
+    loadSong(*rig.Seq);
+    rig.Seq->SetTrackPort(rig.Seq->Track(2), 1);
+    rig.Transport->Play();
+    ASSERT_EQ(rig.Outputs.StreamPort(), 1);
+    rig.Driver->RunUntilStopped(20000);
+    const auto own = noteOns(rig.Sent(0)), device = noteOns(rig.Sent(1));
+    ASSERT_EQ(own.size(), 16u);
+    ASSERT_EQ(device.size(), 1u);
+    EXPECT_EQ(device[0].Bytes, (std::vector<uint8_t>{0x91, 40, 100}));
+    EXPECT_LE(std::abs(device[0].Us - own[0].Us), 1000);  // both streams start together
+    const auto offs = rig.Sent(1);
+    EXPECT_TRUE(std::any_of(offs.begin(), offs.end(), [&](const TSent& m) {
+        return m.IsNoteOff() && m.Bytes[1] == 40 &&
+               std::abs(static_cast<double>(m.Us - own[0].Us) - 6e6) < 2000;
+    }));
+    EXPECT_EQ(SoundingNotes(rig.Sent(1)), 0);
+}
+
+// A device that goes away after a number of messages.
+class TVanishingDevice final : public TMidiDevice {
+public:
+    explicit TVanishingDevice(int lasts) : lasts_(lasts) {}
+    std::string Name() const override { return "Vanishing"; }
+    bool Open(std::string&) override { return open_ = true; }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    bool SendShort(uint32_t, std::string& error) override { return take(error); }
+    bool SendLong(std::span<const uint8_t>, std::string& error) override { return take(error); }
+
+private:
+    bool take(std::string& error) {
+        if (--lasts_ >= 0) return true;
+        error = "the device was unplugged";
+        return false;
+    }
+    int lasts_;
+    bool open_ = false;
+};
+
+TEST(Transport, ADeviceThatGoesAwayWhilePlayingIsReportedOnceAndThePlayEnds) {
+    TPlayRig rig("vanishing");
+    std::vector<std::unique_ptr<TMidiDevice>> devices;
+    devices.push_back(std::make_unique<TVanishingDevice>(12));
+    rig.Outputs.Rebuild(std::move(devices), TOutputSettings{});
+    loadSong(*rig.Seq);
+    std::vector<std::string> errors;
+    rig.Outputs.OnError = [&](const TMMError& e) { errors.push_back(rig.Outputs.ErrorText(e)); };
+    rig.Transport->Play();
+    rig.Driver->RunUntilStopped(20000);
+    EXPECT_EQ(rig.Transport->PlayState(), psStopped);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Device : Vanishing the device was unplugged , Short Message");
+}
+
+TEST(Transport, TheCopyPreviewPlaysTheTrackWithItsOwnChannelAndSound) {
+    TPlayRig rig("copy");
+    loadSong(*rig.Seq);
+    TTransport::TCopySettings copy;
+    copy.Channel = 5;
+    copy.Volume = 90;
+    copy.Pan = 20;
+    copy.Patch = 0xFFFF0700;  // program 7, no bank
+    rig.Transport->StartCopyPreview(1, copy);
+    EXPECT_TRUE(rig.Transport->CopyPreviewing());
+    rig.Driver->Run(1100);  // idle tempo: 120 beats per minute
+    auto sent = rig.Sent();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0].Bytes, (std::vector<uint8_t>{0xB5, 7, 90}));
+    EXPECT_EQ(sent[1].Bytes, (std::vector<uint8_t>{0xB5, 10, 20}));
+    EXPECT_EQ(sent[2].Bytes, (std::vector<uint8_t>{0xC5, 7}));
+    auto ons = noteOns(sent);
+    ASSERT_EQ(ons.size(), 3u);
+    for (size_t i = 0; i < ons.size(); ++i) {
+        EXPECT_EQ(ons[i].Status(), 0x95);
+        EXPECT_EQ(ons[i].Bytes[1], 60 + i);
+        EXPECT_NEAR(static_cast<double>(ons[i].Us - ons[0].Us), 500000.0 * i, 2000);
+    }
+    // Another channel: the old one is silenced first.
+    const size_t before = sent.size();
+    copy.Channel = 6;
+    rig.Transport->ChangeCopyPreview(copy);
+    rig.Driver->Run(600);
+    rig.Transport->EndCopyPreview();
+    EXPECT_FALSE(rig.Transport->CopyPreviewing());
+    sent = rig.Sent();
+    const std::vector<TSent> after(sent.begin() + static_cast<long>(before), sent.end());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0].Bytes, (std::vector<uint8_t>{0x95, 62, 0}));  // the note it held
+    ons = noteOns(after);
+    ASSERT_FALSE(ons.empty());
+    EXPECT_EQ(ons[0].Status(), 0x96);
+    EXPECT_EQ(SoundingNotes(sent), 0);
+}
+
 TEST(Transport, NothingPlaysWhenThePortsCannotBeTaken) {
     TPlayRig rig("noports");
     loadSong(*rig.Seq);
