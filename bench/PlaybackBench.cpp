@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,7 @@ std::vector<TCaptured> readCapture(const std::string& path) {
 std::vector<double> deviations(const TMidiSeq& seq, const std::vector<TExpected>& expected,
                                const std::vector<TCaptured>& captured) {
     std::vector<double> result;
+    if (expected.empty()) return result;
     size_t c = 0;
     // Set-up messages come first; the song starts with its first message.
     while (c < captured.size() && captured[c].Message != expected.front().Message)
@@ -232,7 +234,7 @@ void realTime(const std::vector<uint8_t>& song, double seconds) {
 
     std::atomic<bool> stop{false};
     std::vector<double> reference;
-    reference.reserve(static_cast<size_t>(seconds * 1000 + 10000));
+    reference.reserve(static_cast<size_t>(std::min(seconds, 600.0) * 1000 + 10000));
     double referenceCpu = 0;
     std::thread referenceThread([&] {
         const double cpu0 = threadCpuSeconds();
@@ -261,13 +263,15 @@ void realTime(const std::vector<uint8_t>& song, double seconds) {
         dispatcher.PumpWaiting(20);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    const double endTick = transport.LivePosition();
+    // Stopped early: compare what was surely sent by then; else the whole song.
+    const int32_t endTick =
+        transport.PlayState() == psStopped ? INT32_MAX : transport.LivePosition() - 960;
     transport.Shutdown();
     stop = true;
     referenceThread.join();
     const double cpu = processCpuSeconds() - cpu0 - referenceCpu;
 
-    const auto expected = expectedMessages(*rig.Seq, static_cast<int32_t>(endTick) - 960);
+    const auto expected = expectedMessages(*rig.Seq, endTick);
     const auto dev = deviations(*rig.Seq, expected, readCapture(path));
     std::printf("real time: %.1f s played, %zu of %zu messages compared\n", wall, dev.size(),
                 expected.size());
