@@ -12,10 +12,9 @@ TOutputStreams::TOutputStreams(TMidiOutputs& outputs, TPlayTimer& timer, TDispat
       sender_{*this, false},
       deviceSender_{*this, true},
       clock_(timer, sender_, [this](TStreamNotice n, int64_t v) { notice(false, n, v); }),
-      writer_(TStreamBuffer::HeaderSize,
-              [this](std::unique_ptr<TStreamBuffer> b) { bufferReady(std::move(b), false); }),
-      deviceWriter_(
-          0, [this](std::unique_ptr<TStreamBuffer> b) { bufferReady(std::move(b), true); }) {}
+      writer_([this](std::unique_ptr<TStreamBuffer> b) { bufferReady(std::move(b), false); }),
+      deviceWriter_([this](std::unique_ptr<TStreamBuffer> b) { bufferReady(std::move(b), true); }) {
+}
 
 TOutputStreams::~TOutputStreams() {
     *alive_ = false;

@@ -82,9 +82,9 @@ private:
     TPortSender sender_;
     TPortSender deviceSender_;
     TStreamClock clock_;
-    TStreamWriter writer_;
+    TMyOutStream writer_;
     std::unique_ptr<TStreamClock> deviceClock_;
-    TStreamWriter deviceWriter_;
+    TMMOutStream deviceWriter_;
     int devicePort_ = -1;
     bool draining_ = false;
     int drainTimer_ = 0;

@@ -69,4 +69,18 @@ private:
     std::unique_ptr<TStreamBuffer> buffer_;
 };
 
+// The program's own stream: records start after the buffer's 64-byte header; the stream id is
+// the port.
+class TMyOutStream final : public TStreamWriter {
+public:
+    explicit TMyOutStream(THandOver handOver)
+        : TStreamWriter(TStreamBuffer::HeaderSize, std::move(handOver)) {}
+};
+
+// The stream of the port opened as a device stream: records from the first byte, stream id 0.
+class TMMOutStream final : public TStreamWriter {
+public:
+    explicit TMMOutStream(THandOver handOver) : TStreamWriter(0, std::move(handOver)) {}
+};
+
 }  // namespace cadenzo

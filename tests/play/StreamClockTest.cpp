@@ -37,9 +37,8 @@ struct TClockRig {
     TStreamClock Clock{Timer, Output,
                        [this](TStreamNotice n, int64_t v) { Notices.emplace_back(n, v); }};
     std::vector<std::unique_ptr<TStreamBuffer>> Handed;
-    TStreamWriter Writer{TStreamBuffer::HeaderSize, [this](std::unique_ptr<TStreamBuffer> b) {
-                             Handed.push_back(std::move(b));
-                         }};
+    TMyOutStream Writer{
+        [this](std::unique_ptr<TStreamBuffer> b) { Handed.push_back(std::move(b)); }};
     void QueueHanded() {
         for (auto& buffer : Handed)
             Clock.Queue(std::move(buffer));
