@@ -1,0 +1,55 @@
+#pragma once
+// The sequencer's user settings, kept under "Larkspur Sound Works/Cadenzo" in the user's
+// configuration folder, section by section with the value names the program has always used.
+// Settings of views still to come are read and written back unchanged, so nothing is lost.
+
+#include <QRect>
+#include <QString>
+
+class QSettings;
+
+namespace cadenzo {
+
+struct TMidiEnvironment;
+class TMetroTrack;
+
+struct TCadenzoSettings {
+    bool WritePortNumbers = false;
+    int NoteOnDutyCycle = 100;
+    bool Maximized = false;
+    QRect Geometry{0, 0, 767, 484};  // Left, Top, Width, Height; the design size at first start
+    QString DrumFolder;              // the program's folder followed by "Drums"
+    bool DrumTopToBottom = false;
+    bool NoteShowControls = false;
+    int NotePasteType = 0;
+    int MeasurePasteType = 0;
+    bool ShowTicks = false;
+    bool PositionsFromZero = false;
+    bool NoteTopToBottom = true;
+    bool UseNoteOff = false;
+    int NewOffVelocity = 64;
+    bool NoteAlwaysSmooth = true;
+    bool ControlTopToBottom = true;
+    bool ControlAlwaysSmooth = true;
+    bool ControlNoteDisplay = false;
+    bool UseTolerance = true;
+    bool RedError = true;
+    bool SkipConvertUndo = false;
+    bool MetronomeEnable = false;
+    int MetronomePort = 0;
+    int MetronomeData = 0x7F2599;
+    bool MetronomeIntro = false;
+    bool BetaDrums = false;
+    bool BetaXG = false;
+
+    // Reads every value in the order of the table; a value that is absent keeps what the
+    // program has now (the metronome's, the display's).
+    void Read(QSettings& settings, const TMetroTrack& metro, const QString& programFolder);
+    // Writes back what the program writes at close (not the drum folder or Skip Convert Undo;
+    // the window's place only when it is not maximized).
+    void Write(QSettings& settings) const;
+    // Puts the values the model uses into it (display, port numbers, metronome, tolerance).
+    void ApplyTo(TMidiEnvironment& env, TMetroTrack& metro) const;
+};
+
+}  // namespace cadenzo
