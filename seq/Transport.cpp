@@ -219,8 +219,10 @@ void TTransport::ResetNow(bool generalMidi) {
 void TTransport::chase(int32_t tick) {
     TMidiOutputs& outputs = streams_.Outputs();
     for (int port = 0; port < outputs.PortCount(); ++port) {
+        // The port's control kit says which controls are parameters, never chased by value.
         TControlInit init(
-            port, [&](int slot) { return seq_.IsParameterSlot(port, slot); }, seq_.Environment());
+            port, [&](int slot) { return outputs.Port(port).IsParameterSlot(slot); },
+            seq_.Environment());
         for (int i = 0; i < seq_.TrackCount(); ++i)
             init.CollectState(seq_.Track(i), tick);
         init.SendState([&](uint32_t message) { outputs.QueueShort(port, message); }, true);
