@@ -151,7 +151,8 @@ public:
     // Moves every event of track from (but texts and ends of track) into track into, then
     // deletes track from; one command "Merge Track".
     void MergeTrack(int from, int into);
-    // which: tsCopyright, tsTrackName or tsInstrument; recorded as "String Change".
+    // which: tsCopyright, tsTrackName or tsInstrument; recorded as "String Change", or in the
+    // pending command when there is one (the file and track properties).
     void SetTrackString(TTrack& track, int which, const std::string& text);
     void SetMuted(TTrack& track, bool muted);
 

@@ -87,7 +87,9 @@ void TMidiSeq::SetTrackString(TTrack& track, int which, const std::string& text)
                          : which == tsTrackName ? &track.Name
                                                 : &track.Instrument;
     if (*field == text) return;
-    BeginCommand(ukStringChange);
+    // Inside a pending command (the file or track properties) the change joins that command.
+    const bool ownCommand = !commandPending_;
+    if (ownCommand) BeginCommand(ukStringChange);
     AddStringRecord(ukStringChange, amLast, which, *field, &track);
     *field = text;
     TStringEvent* event = nullptr;
@@ -105,7 +107,7 @@ void TMidiSeq::SetTrackString(TTrack& track, int which, const std::string& text)
         const int index = track.InsertSorted(e);
         AddEventRecord(ukCreateEvent, amLast, index, &track, e);
     }
-    EndCommand();
+    if (ownCommand) EndCommand();
 }
 
 void TMidiSeq::SetMuted(TTrack& track, bool muted) {
