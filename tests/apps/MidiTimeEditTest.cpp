@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -115,6 +117,10 @@ struct StepCase {
     bool up;
     int32_t expected;
 };
+// Test names read as the case's name.
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MidiTimeEditStepTest : public MidiTimeEditTest,
                              public testing::WithParamInterface<StepCase> {};

@@ -1,0 +1,265 @@
+#include "apps/cadenzo/events/EventsPage.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QLayout>
+#include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "apps/cadenzo/events/EventGrid.h"
+#include "apps/cadenzo/events/EventGridModel.h"
+#include "core/TrackEvent.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+namespace {
+
+// What each filter button shows, for its tip.
+const char* filterTip(int bit) {
+    static const char* const tips[EventFilterBitCount] = {
+        "Show every event",
+        "Show every channel message",
+        "Show system-exclusive messages",
+        "Show every meta event",
+        "Show notes",
+        "Show program changes and bank selects",
+        "Show the first chosen type of message",
+        "Show tempo changes",
+        "Show control changes",
+        "Show data entry, RPN and NRPN controllers",
+        "Show time signatures",
+        "Show the second chosen type of message",
+    };
+    return tips[bit];
+}
+
+// A narrow list box: closed, it shows the short name of the chosen type; open, the whole
+// names.
+class TChosenTypeBox final : public QComboBox {
+public:
+    static constexpr int ShortTextRole = Qt::UserRole + 1;
+    using QComboBox::QComboBox;
+
+    // As wide as the longest short name needs.
+    void FitShortTexts() {
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(
+                widest, fontMetrics().horizontalAdvance(itemData(i, ShortTextRole).toString()));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QSize contents(widest, fontMetrics().height());
+        setFixedWidth(
+            style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this).width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText = itemData(currentIndex(), ShortTextRole).toString();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
+}  // namespace
+
+TEventsPage::TEventsPage(TMidiSeq& seq, TClipboard& clipboard, QWidget* parent)
+    : QWidget(parent), seq_(seq), clipboard_(clipboard), grid_(new TEventGrid(seq, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildToolBar());
+    layout->addWidget(grid_, 1);
+    connect(grid_, &TEventGrid::propertiesRequested, this, &TEventsPage::propertiesRequested);
+    connect(grid_, &TEventGrid::currentEventChanged, this, &TEventsPage::currentEventChanged);
+    syncToolBar();
+}
+
+QToolBar* TEventsPage::buildToolBar() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("eventFilterBar"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setMovable(false);
+    bar->layout()->setSpacing(0);
+    const auto addButton = [&](int bit) {
+        QAction* action = bar->addAction(QString::fromLatin1(FilterButtonText(bit)));
+        action->setCheckable(true);
+        action->setToolTip(QString::fromLatin1(filterTip(bit)));
+        connect(action, &QAction::triggered, this,
+                [this, bit](bool on) { filterButtonTriggered(bit, on); });
+        filterActions_[bit] = action;
+    };
+    addButton(fbAll);
+    bar->addSeparator();
+    for (int bit : {fbMidi, fbNotes, fbCC, fbVPP, fbNRPN})
+        addButton(bit);
+    bar->addSeparator();
+    addButton(fbOne);
+    bar->addWidget(buildChosenTypeBox(0));
+    addButton(fbTwo);
+    bar->addWidget(buildChosenTypeBox(1));
+    bar->addSeparator();
+    for (int bit : {fbSysEx, fbMeta, fbTempo, fbSig})
+        addButton(bit);
+    return bar;
+}
+
+QComboBox* TEventsPage::buildChosenTypeBox(int which) {
+    auto* box = new TChosenTypeBox(this);
+    box->setMaxVisibleItems(20);
+    const std::vector<TChosenType>& choices = ChosenTypeChoices();
+    const TChosenType chosen = grid_->ChosenType(which);
+    for (size_t i = 0; i < choices.size(); ++i) {
+        box->addItem(QString::fromStdString(ChosenTypeText(choices[i])));
+        box->setItemData(static_cast<int>(i),
+                         QString::fromStdString(ChosenTypeShortText(choices[i])),
+                         TChosenTypeBox::ShortTextRole);
+        if (choices[i] == chosen) box->setCurrentIndex(static_cast<int>(i));
+    }
+    box->FitShortTexts();
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) +
+                                 2 * box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    const auto showChoice = [box, which] {
+        box->setToolTip((which == 0 ? tr("\"One\" shows: %1") : tr("\"Two\" shows: %1"))
+                            .arg(box->currentText()));
+    };
+    connect(box, &QComboBox::currentIndexChanged, box, showChoice);
+    showChoice();
+    connect(box, &QComboBox::activated, this,
+            [this, which](int choice) { chosenTypePicked(which, choice); });
+    chosenBoxes_[which] = box;
+    return box;
+}
+
+// Turning a single kind on while "All" is on would change nothing visible: it turns "All" off.
+void TEventsPage::filterButtonTriggered(int bit, bool on) {
+    TEventFilter& filter = grid_->Model().Filter();
+    filter.Set(bit, on);
+    if (on && bit != fbAll) filter.Set(fbAll, false);
+    grid_->Rebuild();
+    syncToolBar();
+}
+
+// Picking a type means wanting to see it: its button goes on.
+void TEventsPage::chosenTypePicked(int which, int choice) {
+    const std::vector<TChosenType>& choices = ChosenTypeChoices();
+    if (choice < 0 || choice >= static_cast<int>(choices.size())) return;
+    TEventFilter& filter = grid_->Model().Filter();
+    (which == 0 ? filter.One : filter.Two) = choices[static_cast<size_t>(choice)];
+    filter.Set(which == 0 ? fbOne : fbTwo, true);
+    filter.Set(fbAll, false);
+    grid_->Rebuild();
+    syncToolBar();
+}
+
+void TEventsPage::syncToolBar() {
+    for (int bit = 0; bit < EventFilterBitCount; ++bit)
+        filterActions_[bit]->setChecked(grid_->FilterBit(bit));
+}
+
+QAction* TEventsPage::FilterAction(int bit) const {
+    return bit >= 0 && bit < EventFilterBitCount ? filterActions_[bit] : nullptr;
+}
+
+QComboBox* TEventsPage::ChosenTypeBox(int which) const {
+    return chosenBoxes_[which == 0 ? 0 : 1];
+}
+
+void TEventsPage::SetTrack(int index) {
+    grid_->SetTrack(index);
+}
+
+int TEventsPage::TrackIndex() const {
+    return grid_->TrackIndex();
+}
+
+void TEventsPage::Rebuild() {
+    grid_->Rebuild();
+}
+
+TTrackEvent* TEventsPage::CurrentEvent() const {
+    return grid_->CurrentEvent();
+}
+
+void TEventsPage::SelectAll() {
+    grid_->SelectAllRows();
+}
+
+void TEventsPage::DeleteSelected() {
+    TTrack* track = grid_->Track();
+    if (!track) return;
+    if (DeleteEventRows(seq_, *track, grid_->SelectedEvents(), nullptr)) grid_->Rebuild();
+}
+
+void TEventsPage::CutSelected() {
+    TTrack* track = grid_->Track();
+    if (!track) return;
+    if (DeleteEventRows(seq_, *track, grid_->SelectedEvents(), &clipboard_)) grid_->Rebuild();
+}
+
+void TEventsPage::CopySelected() {
+    if (TTrack* track = grid_->Track())
+        CopyEventRows(seq_, *track, grid_->SelectedEvents(), clipboard_);
+}
+
+bool TEventsPage::CanPaste() const {
+    return grid_->Track() && CanPasteEventRows(clipboard_);
+}
+
+void TEventsPage::Paste(TPasteMode mode) {
+    TTrack* track = grid_->Track();
+    if (!track) return;
+    std::vector<TTrackEvent*> pasted;
+    try {
+        pasted = PasteEventRows(seq_, *track, clipboard_, mode, grid_->CurrentEvent());
+    } catch (const std::exception& e) {
+        showError(tr("Paste"), tr("The events on the clipboard cannot be pasted: %1")
+                                   .arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    if (pasted.empty()) return;
+    grid_->Rebuild();
+    // Before and after keep the cursor on the row they pasted at; a normal paste shows where
+    // the events went.
+    if (mode == TPasteMode::Normal) grid_->SetCurrentEvent(pasted.front());
+}
+
+void TEventsPage::InsertEvent(std::unique_ptr<TTrackEvent> event) {
+    TTrack* track = grid_->Track();
+    if (!track || !event) return;
+    TTrackEvent* e = InsertEventRow(seq_, *track, std::move(event));
+    grid_->Rebuild();
+    grid_->SetCurrentEvent(e);
+}
+
+void TEventsPage::ReplaceCurrent(std::unique_ptr<TTrackEvent> edited) {
+    TTrackEvent* current = grid_->CurrentEvent();
+    if (!current) {
+        InsertEvent(std::move(edited));
+        return;
+    }
+    TTrack* track = grid_->Track();
+    if (!track || !edited) return;
+    TTrackEvent* e = ReplaceEventRow(seq_, *track, current, std::move(edited));
+    grid_->Rebuild();
+    grid_->SetCurrentEvent(e);
+}
+
+// Not modal to the application: the message waits beside the window.
+void TEventsPage::showError(const QString& title, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("eventsPageError"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+}  // namespace cadenzo
