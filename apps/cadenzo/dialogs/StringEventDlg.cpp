@@ -1,0 +1,41 @@
+#include "apps/cadenzo/dialogs/StringEventDlg.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "core/TrackEvent.h"
+
+namespace cadenzo {
+
+TStringEventDlg::TStringEventDlg(const TMidiSeq& seq, QWidget* parent)
+    : TEventDlgBase(seq, parent), event_(std::make_unique<TStringEvent>(mtText, std::string())) {
+    setEditedEvent(event_.get());
+    typeLabel_ = new QLabel(this);
+    memo_ = new QPlainTextEdit(this);
+    memo_->setTabChangesFocus(true);
+    typeLabel_->setBuddy(memo_);
+    body()->addWidget(typeLabel_);
+    body()->addWidget(memo_, 1);
+    resize(420, 260);
+    showFields();
+}
+
+TStringEventDlg::~TStringEventDlg() = default;
+
+void TStringEventDlg::SetInserting(bool inserting) {
+    inserting_ = inserting;
+    setWindowTitle(MetaCaption(event_->MetaType, inserting_));
+}
+
+void TStringEventDlg::showFields() {
+    setWindowTitle(MetaCaption(event_->MetaType, inserting_));
+    typeLabel_->setText(TextOfBytes(MetaTypeName(event_->MetaType)));
+    memo_->setPlainText(TextOfBytes(event_->Text));
+}
+
+void TStringEventDlg::storeFields() {
+    event_->Text = BytesOfText(memo_->toPlainText());
+}
+
+}  // namespace cadenzo
