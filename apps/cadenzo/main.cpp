@@ -1,13 +1,39 @@
-// cadenzo: the sequencer.
+// cadenzo: the sequencer. "cadenzo [--play] [--capture FILE] [SONG]" opens the song at start (and
+// plays it); --capture plays into FILE instead of the ports: every message with its time.
 
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
 
 #include "apps/cadenzo/CadenzoContext.h"
+#include "apps/cadenzo/CadenzoForm.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Larkspur Sound Works");
     QApplication::setApplicationName("Cadenzo");
-    cadenzo::TCadenzoContext context({}, {});
-    return 0;
+    QApplication::setApplicationVersion("0.1");
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Larkspur Sound Works",
+                       "Cadenzo");
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool play = args.removeAll("--play") > 0;
+    cadenzo::TOutputDeviceOptions devices;
+    devices.SoundFont = settings.value("Synthesizer/SoundFont").toString().toStdString();
+    if (const qsizetype at = args.indexOf("--capture"); at >= 0 && at + 1 < args.size()) {
+        // Then only into the file: what was sent can be read back exactly.
+        devices.CaptureFile = args[at + 1].toStdString();
+        devices.Synthesizer = false;
+        devices.SystemPorts = false;
+        args.remove(at, 2);
+    }
+    const QString folder = QCoreApplication::applicationDirPath();
+    cadenzo::TCadenzoContext context(devices,
+                                     QDir(folder).filePath("midioutputs.ini").toStdString());
+
+    cadenzo::TCadenzoForm form(context, settings);
+    form.Start(args.isEmpty() ? QString() : args.front());
+    form.show();
+    if (play) form.PlayAtStart();
+    return QApplication::exec();
 }

@@ -1,0 +1,806 @@
+#include "apps/cadenzo/CadenzoForm.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "apps/cadenzo/CadenzoContext.h"
+#include "apps/cadenzo/dialogs/EventDialogs.h"
+#include "apps/cadenzo/dialogs/FileProperties.h"
+#include "apps/cadenzo/events/EventsPage.h"
+#include "apps/cadenzo/widgets/MidiTimeEdit.h"
+#include "core/Errors.h"
+#include "core/FileIO.h"
+
+namespace cadenzo {
+
+namespace {
+
+QString programFolder() {
+    return QCoreApplication::applicationDirPath();
+}
+
+// A page whose view comes later: says so plainly.
+QWidget* comingPage(const QString& name) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel(QString("The %1 page is not available yet.").arg(name));
+    text->setAlignment(Qt::AlignCenter);
+    text->setEnabled(false);
+    layout->addWidget(text);
+    return page;
+}
+
+}  // namespace
+
+TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidget* parent)
+    : QMainWindow(parent),
+      context_(context),
+      store_(settings),
+      recent_(
+          [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }) {
+    setAcceptDrops(true);
+    resize(767, 484);
+    AskYesNoCancel = [this](const QString& question) {
+        return QMessageBox::question(this, "Cadenzo", question,
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    };
+    AskSaveFileName = [this] {
+        return QFileDialog::getSaveFileName(this, "Save As", {}, "Standard Midi File (*.mid)");
+    };
+    AskOpenFileName = [this](bool& pure) {
+        QFileDialog dialog(this, "Open", {}, "Midi Files (*.mid *.midi *.kar);;All Files (*)");
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* pureBox = new QCheckBox("Pure", &dialog);
+        if (auto* layout = dialog.layout()) layout->addWidget(pureBox);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        pure = pureBox->isChecked();
+        return dialog.selectedFiles().front();
+    };
+    ShowError = [this](const QString& title, const QString& text) {
+        QMessageBox::warning(this, title, text);
+    };
+    windTimer_ = new QTimer(this);
+    windTimer_->setSingleShot(true);
+    buildPages();
+    buildToolBar();
+    buildMenus();
+    buildStatusBar();
+    connectModel();
+    setCurrentFile({});
+}
+
+// The model outlives the window: it must not call back into it.
+TCadenzoForm::~TCadenzoForm() {
+    TMidiSeq& seq = *context_.Seq;
+    seq.OnUndoChange = nullptr;
+    seq.OnTracksChanged = nullptr;
+    seq.OnSequenceChanged = nullptr;
+    seq.OnTempoChanged = nullptr;
+    context_.Transport->OnPlayStateChanged = nullptr;
+    context_.Transport->OnPosition = nullptr;
+    context_.Outputs.OnChange = nullptr;
+    context_.Outputs.OnError = nullptr;
+}
+
+// --- pages ----------------------------------------------------------------------------------
+
+void TCadenzoForm::buildPages() {
+    pages_ = new QTabWidget;
+    pages_->addTab(comingPage("Tracks"), "Tracks");
+    eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
+    pages_->addTab(eventsPage_, "Events");
+    for (const char* name : {"Tempo", "Measures", "Notes", "Controls"})
+        pages_->addTab(comingPage(name), name);
+    auto* sysEx = new QTabWidget;
+    sysEx->addTab(comingPage("General"), "General");
+    sysEx->addTab(comingPage("XG"), "XG");
+    pages_->addTab(sysEx, "SysEx");
+    pages_->setCurrentWidget(eventsPage_);
+    setCentralWidget(pages_);
+    connect(eventsPage_, &TEventsPage::propertiesRequested, this, [this] { eventProperties(); });
+}
+
+// --- menus ----------------------------------------------------------------------------------
+
+QAction* TCadenzoForm::addCommand(QMenu* menu, const QString& name, const QString& caption,
+                                  std::function<void()> run, const QKeySequence& shortcut) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    if (run)
+        connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    else
+        action->setEnabled(false);  // its view comes later
+    return action;
+}
+
+QAction* TCadenzoForm::Action(const QString& objectName) const {
+    return findChild<QAction*>(objectName);
+}
+
+void TCadenzoForm::buildMenus() {
+    buildFileMenu();
+    buildEditMenu();
+    buildPlayMenu();
+    buildOutputsMenu();
+    buildOptionsAndToolsMenus();
+}
+
+void TCadenzoForm::buildFileMenu() {
+    QMenu* file = menuBar()->addMenu("&File");
+    addCommand(
+        file, "fileNew", "&New",
+        [this] {
+            if (AskToSave()) NewSong();
+        },
+        QKeySequence::New);
+    addCommand(
+        file, "fileOpen", "&Open...",
+        [this] {
+            if (!AskToSave()) return;
+            bool pure = false;
+            const QString path = AskOpenFileName(pure);
+            if (!path.isEmpty()) OpenFile(path, pure);
+        },
+        QKeySequence::Open);
+    reopenMenu_ = file->addMenu("&Reopen");
+    reopenMenu_->menuAction()->setObjectName("fileReopen");
+    addCommand(
+        file, "fileSave", "&Save", [this] { Save(); }, QKeySequence::Save);
+    addCommand(
+        file, "fileSaveAs", "Save &As...", [this] { SaveAs(); }, QKeySequence::SaveAs);
+    addCommand(file, "fileAppend", "Append...", [this] {
+        const QString path = QFileDialog::getOpenFileName(this, "Append", {}, "Midi Files (*.mid)");
+        if (path.isEmpty()) return;
+        try {
+            if (!context_.Seq->AppendFile(ReadWholeFile(path.toStdString())))
+                ShowError("Append", "The file could not be read: " + path);
+        } catch (const std::exception& e) {
+            ShowError("Append", e.what());
+        }
+        refreshAfterLoad();
+    });
+    addCommand(file, "fileProperties", "&Properties", [this] {
+        if (ShowFileProperties(this, *context_.Seq)) refreshAfterLoad();
+    });
+    file->addSeparator();
+    addCommand(file, "fileExport0", "&Export To Format 0", [this] {
+        const QString path = QFileDialog::getSaveFileName(this, "Export To Format 0", {},
+                                                          "Standard Midi File (*.mid)");
+        if (path.isEmpty()) return;
+        try {
+            WriteFileAtomically(path.toStdString(), context_.Seq->ExportFormat0());
+        } catch (const std::exception& e) {
+            ShowError("Export To Format 0", e.what());
+        }
+    });
+    addCommand(file, "fileConvert0", "Convert to Format &0", [this] {
+        context_.Transport->Stop();
+        context_.Seq->ConvertToFormat0();
+        refreshAfterLoad();
+    });
+    addCommand(file, "fileConvert1", "Convert to Format &1", [this] {
+        context_.Transport->Stop();
+        context_.Seq->ConvertToFormat1();
+        refreshAfterLoad();
+    });
+    file->addSeparator();
+    addCommand(
+        file, "fileEscape", "Escape",
+        [] {
+            if (QWidget* active = QApplication::activeWindow()) active->close();
+        },
+        QKeySequence(Qt::Key_Escape));
+    addCommand(
+        file, "fileExit", "E&xit", [this] { close(); }, QKeySequence::Quit);
+}
+
+void TCadenzoForm::buildEditMenu() {
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    addCommand(
+        edit, "editUndo", "&Undo",
+        [this] {
+            context_.Seq->Undo();
+            eventsPage_->Rebuild();
+            refreshUndo();
+        },
+        QKeySequence::Undo);
+    edit->addSeparator();
+    addCommand(
+        edit, "editCut", "Cu&t", [this] { eventsPage_->CutSelected(); }, QKeySequence::Cut);
+    addCommand(
+        edit, "editCopy", "&Copy", [this] { eventsPage_->CopySelected(); }, QKeySequence::Copy);
+    addCommand(
+        edit, "editPaste", "&Paste",
+        [this] { eventsPage_->Paste(TEventsPage::TPasteMode::Normal); }, QKeySequence::Paste);
+    addCommand(
+        edit, "editDelete", "&Delete", [this] { eventsPage_->DeleteSelected(); },
+        QKeySequence::Delete);
+    addCommand(edit, "editProperties", "&Properties", [this] { eventProperties(); });
+    addCommand(
+        edit, "editSelectAll", "Select &All", [this] { eventsPage_->SelectAll(); },
+        QKeySequence::SelectAll);
+
+    QMenu* events = edit->addMenu("E&vents");
+    QMenu* newMenu = events->addMenu("&New");
+    using K = TNewEventKind;
+    addCommand(newMenu, "newMidi", "&Midi", [this] { newEvent(int(K::Midi), 0); });
+    addCommand(newMenu, "newSysEx", "System E&xclusive", [this] { newEvent(int(K::SysEx), 0); });
+    addCommand(newMenu, "newSequenceNumber", "Sequence Number",
+               [this] { newEvent(int(K::SequenceNumber), 0); });
+    addCommand(newMenu, "newChannelPrefix", "IMA Channeel Prefix",
+               [this] { newEvent(int(K::ChannelPrefix), 0); });
+    static const char* const texts[] = {"Text",        "&Copyright",   "Sequence/Track &Name",
+                                        "&Instrument", "&Lyric",       "&Marker",
+                                        "Cue &Point",  "Program Name", "Device Name"};
+    for (int type = 1; type <= 9; ++type)
+        addCommand(newMenu, QString("newText%1").arg(type), texts[type - 1],
+                   [this, type] { newEvent(int(K::Text), type); });
+    addCommand(newMenu, "newTempo", "&Tempo", [this] { newEvent(int(K::Tempo), 0); });
+    addCommand(newMenu, "newTimeSignature", "Time Signature",
+               [this] { newEvent(int(K::TimeSignature), 0); });
+    addCommand(newMenu, "newKeySignature", "&Key Signature",
+               [this] { newEvent(int(K::KeySignature), 0); });
+    events->addSeparator();
+    addCommand(events, "eventsPasteBefore", "Paste &Before",
+               [this] { eventsPage_->Paste(TEventsPage::TPasteMode::Before); });
+    addCommand(events, "eventsPasteAfter", "Paste A&fter",
+               [this] { eventsPage_->Paste(TEventsPage::TPasteMode::After); });
+    for (const char* view : {"&Tracks", "&Measures", "&Notes", "&Controls", "&SysEx"})
+        edit->addMenu(view)->menuAction()->setEnabled(false);  // their pages come later
+}
+
+void TCadenzoForm::buildPlayMenu() {
+    TTransport& transport = *context_.Transport;
+    QMenu* play = menuBar()->addMenu("&Play");
+    addCommand(
+        play, "playPlay", "&Play", [&transport] { transport.PlayPause(); },
+        QKeySequence(Qt::Key_Space));
+    addCommand(play, "playRecord", "&Record", [&transport] { transport.Record(); });
+    addCommand(
+        play, "playStop", "&Stop", [&transport] { transport.Stop(); }, QKeySequence(Qt::Key_End));
+    addCommand(
+        play, "playRewind", "Rewind to &start", [&transport] { transport.Rewind(); },
+        QKeySequence(Qt::Key_Home));
+    addCommand(play, "playForward", "Fast forward to &end",
+               [&transport] { transport.FastForwardToEnd(); });
+    addCommand(play, "playLoop", "&Loop", [this, &transport] {
+        if (transport.PlayState() == psLive) {
+            transport.Stop();
+            return;
+        }
+        const int32_t start = transport.Position();
+        const TMetroTrack& metro = context_.Seq->MetroTrack();
+        const int32_t measure = metro.MeasureOf(start);
+        transport.Loop(metro.MeasureStart(measure), metro.MeasureStart(measure + 1));
+    });
+    addCommand(play, "playLoopSelected", "Loop Selected &Measures", nullptr);  // measures page
+    QAction* solo = addCommand(play, "playSolo", "S&olo", [this, &transport] {
+        transport.SetPlayMode(transport.PlayMode() == pmSolo ? pmNormal : pmSolo);
+        refreshPlayState();
+    });
+    solo->setCheckable(true);
+}
+
+void TCadenzoForm::buildOutputsMenu() {
+    TMidiOutputs& outputs = context_.Outputs;
+    outputsMenu_ = menuBar()->addMenu("O&utputs");
+    addCommand(outputsMenu_, "outputsReset", "&Reset Now",
+               [this] { context_.Transport->ResetNow(false); });
+    addCommand(outputsMenu_, "outputsGMReset", "&GM Reset Now",
+               [this] { context_.Transport->ResetNow(true); });
+    QAction* keep = addCommand(outputsMenu_, "outputsKeepPorts", "Keep Ports", [this, &outputs] {
+        outputs.SetKeepPorts(!outputs.KeepPorts());
+        try {
+            outputs.SaveSettings();
+        } catch (const std::exception& e) {
+            ShowError("Keep Ports", e.what());
+        }
+    });
+    keep->setCheckable(true);
+    addCommand(outputsMenu_, "outputsDriverInfo", "Driver Info...", nullptr);  // options dialog
+    addCommand(outputsMenu_, "outputsPorts", "&Ports...", nullptr);
+    outputsMenu_->addSeparator();
+    firstPortItem_ = addCommand(outputsMenu_, "outputsMapper", "The \"MIDI Mapper\"...", nullptr);
+    connect(outputsMenu_, &QMenu::aboutToShow, this, [this] { refreshOutputsMenu(); });
+}
+
+void TCadenzoForm::refreshOutputsMenu() {
+    TMidiOutputs& outputs = context_.Outputs;
+    Action("outputsKeepPorts")->setChecked(outputs.KeepPorts());
+    const QList<QAction*> items = outputsMenu_->actions();
+    bool after = false;
+    for (QAction* item : items) {
+        if (after) outputsMenu_->removeAction(item), item->deleteLater();
+        if (item == firstPortItem_) after = true;
+    }
+    for (const auto& driver : outputs.DriverMenu()) {
+        QAction* item = outputsMenu_->addAction(QString::fromStdString(driver.Caption));
+        item->setCheckable(true);
+        item->setChecked(driver.Checked);
+        item->setEnabled(false);  // the options dialog's reset page comes later
+    }
+}
+
+void TCadenzoForm::buildOptionsAndToolsMenus() {
+    QMenu* options = menuBar()->addMenu("&Options");
+    for (auto [name, caption] : {std::pair{"optionsKeyboard", "&Keyboard Enabled"},
+                                 std::pair{"optionsChannelOverride", "Keyboard Channel Override"},
+                                 std::pair{"optionsTranspose", "Transpose Enabled"},
+                                 std::pair{"optionsTransposeSync", "Transpose Sync Enabled"},
+                                 std::pair{"optionsRecordControls", "Record Controls Enabled"},
+                                 std::pair{"optionsNoteSnap", "Note Snap &Enabled"}})
+        addCommand(options, name, caption, nullptr)
+            ->setCheckable(true);  // the keyboard comes later
+    QAction* metronome = addCommand(options, "optionsMetronome", "Metronome Enabled", [this] {
+        settings_.MetronomeEnable = !settings_.MetronomeEnable;
+        context_.Seq->MetroTrack().Enabled = settings_.MetronomeEnable;
+    });
+    metronome->setCheckable(true);
+
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    addCommand(tools, "toolsKeymap", "&Keymap Editor", [this] {
+        context_.Transport->Shutdown();
+        startCompanion("brindle", {QDir(programFolder()).filePath("current.kbm")});
+    });
+    addCommand(tools, "toolsKit", "&Kit Editor", [this] { startCompanion("quorra", {}); });
+    addCommand(tools, "toolsVoice", "&Voice/Patch/Preset Editor",
+               [this] { startCompanion("velmont", {}); });
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    addCommand(
+        help, "helpContents", "&Contents", [this] { showHelp(); }, QKeySequence::HelpContents);
+    addCommand(help, "helpAbout", "&About Cadenzo", [this] {
+        QMessageBox::about(
+            this, "About Cadenzo",
+            "Cadenzo " + QCoreApplication::applicationVersion() + "\nA MIDI sequencer for Linux.");
+    });
+}
+
+// --- tool bar and status bar ------------------------------------------------------------------
+
+void TCadenzoForm::buildToolBar() {
+    QToolBar* bar = addToolBar("Transport");
+    bar->setObjectName("transportBar");
+    bar->setMovable(false);
+    TTransport& transport = *context_.Transport;
+    auto button = [&](const QString& text, const QString& tip) {
+        auto* b = new QToolButton;
+        b->setText(text);
+        b->setToolTip(tip);
+        bar->addWidget(b);
+        return b;
+    };
+    connect(button("|◀", "Rewind to start"), &QToolButton::clicked, this,
+            [&transport] { transport.Rewind(); });
+    QToolButton* back = button("◀◀", "Fast rewind (hold)");
+    connect(back, &QToolButton::pressed, this, [this] { holdWind(false, true); });
+    connect(back, &QToolButton::released, this, [this] { holdWind(false, false); });
+    playButton_ = button("▶", "Play / Pause");
+    playButton_->setObjectName("playButton");
+    playButton_->setCheckable(true);
+    connect(playButton_, &QToolButton::clicked, this, [this, &transport] {
+        transport.PlayPause();
+        refreshPlayState();
+    });
+    QToolButton* stop = button("■", "Stop (End)");
+    stop->setObjectName("stopButton");
+    connect(stop, &QToolButton::clicked, this, [&transport] { transport.Stop(); });
+    QToolButton* forward = button("▶▶", "Fast forward (hold)");
+    connect(forward, &QToolButton::pressed, this, [this] { holdWind(true, true); });
+    connect(forward, &QToolButton::released, this, [this] { holdWind(true, false); });
+    connect(button("▶|", "Fast forward to end"), &QToolButton::clicked, this,
+            [&transport] { transport.FastForwardToEnd(); });
+    QToolButton* record = button("●", "Record");
+    record->setObjectName("recordButton");
+    record->setCheckable(true);
+    connect(record, &QToolButton::clicked, this, [&transport] { transport.Record(); });
+    QToolButton* loop = button("⟳", "Loop the measure at the position");
+    loop->setObjectName("loopButton");
+    loop->setCheckable(true);
+    connect(loop, &QToolButton::clicked, this, [this] { Action("playLoop")->trigger(); });
+    bar->addSeparator();
+
+    positionBox_ = new TMidiTimeEdit;
+    positionBox_->setToolTip("Play position");
+    positionBox_->SetSequence(context_.Seq.get());
+    connect(positionBox_, &TMidiTimeEdit::timeChanged, this,
+            [&transport](int32_t tick) { transport.SetPosition(tick); });
+    bar->addWidget(positionBox_);
+    bar->addSeparator();
+    trackChooser_ = new QComboBox;
+    trackChooser_->setObjectName("trackChooser");
+    trackChooser_->setMinimumContentsLength(24);
+    trackChooser_->setToolTip("The track the pages show");
+    connect(trackChooser_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (fillingTracks_ || index < 0) return;
+        eventsPage_->SetTrack(index);
+        context_.Transport->SetCurrentTrack(index);
+    });
+    bar->addWidget(trackChooser_);
+    bar->addSeparator();
+    tempoPanel_ = new QLabel;
+    tempoPanel_->setObjectName("tempoPanel");
+    tempoPanel_->setMinimumWidth(90);
+    tempoPanel_->setToolTip("Tempo at the position");
+    bar->addWidget(tempoPanel_);
+}
+
+void TCadenzoForm::holdWind(bool forward, bool down) {
+    TTransport& transport = *context_.Transport;
+    windTimer_->disconnect();
+    if (!down) {
+        windTimer_->stop();
+        transport.FastWindRelease();
+        return;
+    }
+    connect(windTimer_, &QTimer::timeout, this, [this, &transport] {
+        const int next = transport.FastWindTick();
+        if (next > 0) windTimer_->start(next);
+    });
+    windTimer_->start(transport.FastWindStart(forward));
+}
+
+void TCadenzoForm::buildStatusBar() {
+    outputStatus_ = new QLabel;
+    outputStatus_->setObjectName("outputStatus");
+    outputStatus_->setAutoFillBackground(true);
+    outputStatus_->setMinimumWidth(80);
+    outputStatus_->setAlignment(Qt::AlignCenter);
+    outputStatus_->installEventFilter(this);
+    statusBar()->addPermanentWidget(outputStatus_);
+}
+
+QString TCadenzoForm::OutputStatusText() const {
+    return outputStatus_->text();
+}
+
+void TCadenzoForm::refreshOutputStatus() {
+    const TMidiOutputs& outputs = context_.Outputs;
+    QString text, hint;
+    QColor colour = palette().color(QPalette::Button);
+    if (outputs.IsOpen()) {
+        text = "Open";
+        hint = "Output Status - Open";
+        colour = QColor(0, 200, 0);
+    } else if (outputs.OpenState() == TMidiOutputs::osClosed) {
+        text = "Closed";
+        hint = "Output Status - Closed by application, click to open";
+    } else {
+        const TMMError& error = outputs.LastError();
+        text = error.Code == 4 ? "Allocated" : "Error";
+        colour = error.Code == 4 ? QColor(255, 255, 0) : QColor(255, 0, 0);
+        hint = "Output Status - " + QString::fromStdString(outputs.ErrorText(error));
+    }
+    outputStatus_->setText(text);
+    outputStatus_->setToolTip(hint);
+    QPalette p = outputStatus_->palette();
+    p.setColor(QPalette::Window, colour);
+    outputStatus_->setPalette(p);
+}
+
+// --- the model's notifications ---------------------------------------------------------------
+
+void TCadenzoForm::connectModel() {
+    TMidiSeq& seq = *context_.Seq;
+    TTransport& transport = *context_.Transport;
+    seq.OnUndoChange = [this] { refreshUndo(); };
+    seq.OnTracksChanged = [this] {
+        refreshTrackChooser();
+        context_.Transport->TracksChanged();
+    };
+    seq.OnSequenceChanged = [this] {
+        eventsPage_->Rebuild();
+        refreshTrackChooser();
+        refreshUndo();
+    };
+    seq.OnTempoChanged = [this](uint32_t tempo) { showTempo(tempo); };
+    transport.OnPlayStateChanged = [this](uint8_t) { refreshPlayState(); };
+    transport.OnPosition = [this](int32_t tick) { showPosition(tick); };
+    context_.Outputs.OnChange = [this] { refreshOutputStatus(); };
+    context_.Outputs.OnError = [this](const TMMError& error) {
+        refreshOutputStatus();
+        if (error.Show)
+            ShowError("Cadenzo", QString::fromStdString(context_.Outputs.ErrorText(error)));
+    };
+}
+
+void TCadenzoForm::showPosition(int32_t tick) {
+    positionBox_->SetTimeIfIdle(tick);
+}
+
+void TCadenzoForm::showTempo(uint32_t microsecondsPerQuarter) {
+    tempoPanel_->setText(microsecondsPerQuarter
+                             ? QString::asprintf("%.2f BPM", 60000000.0 / microsecondsPerQuarter)
+                             : QString());
+}
+
+void TCadenzoForm::refreshUndo() {
+    QAction* undo = Action("editUndo");
+    undo->setText(QString::fromStdString(context_.Seq->UndoCaption()));
+    undo->setEnabled(context_.Seq->UndoCount() > 0);
+}
+
+void TCadenzoForm::refreshTrackChooser() {
+    fillingTracks_ = true;
+    const int keep = std::max(eventsPage_->TrackIndex(), 0);
+    trackChooser_->clear();
+    for (const std::string& text : context_.Seq->TrackChooserTexts())
+        trackChooser_->addItem(QString::fromStdString(text));
+    const int index = std::min(keep, trackChooser_->count() - 1);
+    trackChooser_->setCurrentIndex(index);
+    fillingTracks_ = false;
+    if (index != eventsPage_->TrackIndex()) eventsPage_->SetTrack(index);
+}
+
+void TCadenzoForm::refreshPlayState() {
+    const TTransport& transport = *context_.Transport;
+    const uint8_t state = transport.PlayState();
+    findChild<QToolButton*>("stopButton")->setEnabled(state != psStopped);
+    Action("playStop")->setEnabled(state != psStopped);
+    playButton_->setText(state == psPlaying || state == psPaused ? "❚❚" : "▶");
+    playButton_->setChecked(state == psPaused);
+    findChild<QToolButton*>("recordButton")->setChecked(transport.Recording);
+    findChild<QToolButton*>("loopButton")->setChecked(state == psLive);
+    Action("playSolo")->setChecked(transport.PlayMode() == pmSolo);
+    if (state == psStopped || state == psLive) positionBox_->SetTime(transport.Position());
+    if (state == psPaused) positionBox_->SetTime(transport.PausePosition());
+}
+
+void TCadenzoForm::refreshPureMode() {
+    const bool pure = context_.Seq->Pure;
+    for (int i = 0; i < pages_->count(); ++i)
+        pages_->setTabVisible(i, !pure || pages_->widget(i) == eventsPage_);
+    if (pure) pages_->setCurrentWidget(eventsPage_);
+    for (const char* name : {"playLoop", "playLoopSelected", "playSolo"})
+        Action(name)->setEnabled(!pure && std::string(name) != "playLoopSelected");
+}
+
+void TCadenzoForm::refreshAfterLoad() {
+    // The event list points into the tracks: they keep the event-list view (ends of track at
+    // their last event) while it is the page shown.
+    context_.Seq->UserViewMode = 2;
+    context_.Seq->SetViewMode(2);
+    positionBox_->SetSequence(context_.Seq.get());
+    refreshTrackChooser();
+    eventsPage_->Rebuild();
+    refreshUndo();
+    refreshPureMode();
+    showTempo(context_.Seq->TempoTrack().TempoValueAt(context_.Transport->Position()));
+}
+
+// --- files ----------------------------------------------------------------------------------
+
+QString TCadenzoForm::CurrentFile() const {
+    return QString::fromStdString(context_.Seq->FileName);
+}
+
+void TCadenzoForm::setCurrentFile(const std::string& path) {
+    context_.Seq->FileName = path;
+    if (path.empty()) {
+        setWindowTitle("Cadenzo - Untitled");
+    } else {
+        setWindowTitle("Cadenzo - " + QFileInfo(QString::fromStdString(path)).fileName());
+        recent_.Enter(path);
+    }
+    rebuildReopenMenu();
+}
+
+void TCadenzoForm::rebuildReopenMenu() {
+    reopenMenu_->clear();
+    for (const std::string& path : recent_.MenuItems(context_.Seq->FileName)) {
+        const QString name = QString::fromStdString(path);
+        reopenMenu_->addAction(name, this, [this, name] {
+            if (AskToSave() && QFileInfo::exists(name)) OpenFile(name);
+        });
+    }
+    reopenMenu_->menuAction()->setVisible(!reopenMenu_->isEmpty());
+}
+
+bool TCadenzoForm::OpenFile(const QString& path, bool pure) {
+    context_.Transport->Stop();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool loaded = context_.Seq->LoadFile(path.toStdString(), pure);
+    QApplication::restoreOverrideCursor();
+    context_.Transport->SetPosition(0);
+    if (!loaded) {
+        setCurrentFile({});
+        refreshAfterLoad();
+        ShowError("Open",
+                  QString("%1\n%2").arg(path, QString::fromStdString(context_.Seq->LastLoadError)));
+        return false;
+    }
+    setCurrentFile(QFileInfo(path).absoluteFilePath().toStdString());
+    refreshAfterLoad();
+    return true;
+}
+
+void TCadenzoForm::NewSong() {
+    context_.Transport->Stop();
+    context_.Seq->ResetToNew();
+    context_.Transport->SetPosition(0);
+    setCurrentFile({});
+    refreshAfterLoad();
+}
+
+bool TCadenzoForm::Save() {
+    if (context_.Seq->FileName.empty()) return SaveAs();
+    try {
+        context_.Seq->SaveFile(context_.Seq->FileName);
+    } catch (const std::exception& e) {
+        ShowError("Save", e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TCadenzoForm::SaveAs() {
+    QString path = AskSaveFileName();
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += ".mid";
+    try {
+        context_.Seq->SaveFile(path.toStdString());
+    } catch (const std::exception& e) {
+        ShowError("Save As", e.what());
+        return false;
+    }
+    setCurrentFile(QFileInfo(path).absoluteFilePath().toStdString());
+    return true;
+}
+
+bool TCadenzoForm::AskToSave() {
+    if (!context_.Seq->Modified) return true;
+    const QString question = context_.Seq->FileName.empty()
+                                 ? QString("Save changes to untitled file")
+                                 : "Save changes to " + CurrentFile();
+    switch (AskYesNoCancel(question)) {
+        case QMessageBox::Yes:
+            return Save();
+        case QMessageBox::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// --- start and close ------------------------------------------------------------------------
+
+void TCadenzoForm::Start(const QString& fileToOpen) {
+    settings_.Read(store_, context_.Seq->MetroTrack(), programFolder());
+    settings_.ApplyTo(context_.Env, context_.Seq->MetroTrack());
+    context_.Seq->FineGridEnabled = settings_.UseTolerance;
+    recent_.Read(store_);
+    setGeometry(settings_.Geometry);
+    if (settings_.Maximized) setWindowState(Qt::WindowMaximized);
+    Action("optionsMetronome")->setChecked(settings_.MetronomeEnable);
+    if (!settings_.BetaXG) {
+        auto* sysEx = static_cast<QTabWidget*>(pages_->widget(pages_->count() - 1));
+        sysEx->setTabVisible(1, false);
+        sysEx->setCurrentIndex(0);
+    }
+    NewSong();
+    if (!fileToOpen.isEmpty() && QFileInfo::exists(fileToOpen)) OpenFile(fileToOpen);
+    rebuildReopenMenu();
+    refreshOutputStatus();
+    refreshPlayState();
+}
+
+void TCadenzoForm::PlayAtStart() {
+    QTimer::singleShot(0, this, [this] {
+        context_.Transport->Play();
+        refreshPlayState();
+    });
+}
+
+void TCadenzoForm::writeSettings() {
+    settings_.Maximized = isMaximized();
+    if (!settings_.Maximized) settings_.Geometry = geometry();
+    settings_.Write(store_);
+    recent_.Write(store_);
+    store_.sync();
+}
+
+void TCadenzoForm::closeEvent(QCloseEvent* event) {
+    writeSettings();  // even when the close is then cancelled
+    if (!AskToSave()) {
+        event->ignore();
+        return;
+    }
+    context_.Transport->Shutdown();
+    event->accept();
+}
+
+// A click on the output status while the ports are not open takes them again.
+bool TCadenzoForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == outputStatus_ && event->type() == QEvent::MouseButtonRelease &&
+        !context_.Outputs.IsOpen()) {
+        if (context_.Transport->TakePorts)
+            context_.Transport->TakePorts();
+        else
+            context_.Outputs.OpenAll();
+        refreshOutputStatus();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TCadenzoForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TCadenzoForm::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    if (AskToSave()) OpenFile(urls.front().toLocalFile());
+}
+
+// --- events, companions, help ------------------------------------------------------------------
+
+void TCadenzoForm::newEvent(int kind, int textType) {
+    TMidiSeq& seq = *context_.Seq;
+    const int trackIndex = std::max(eventsPage_->TrackIndex(), 0);
+    const TTrack& track = seq.Track(trackIndex);
+    auto event =
+        NewEventDialog(this, seq, static_cast<TNewEventKind>(kind), textType,
+                       eventsPage_->CurrentEvent(), track.HasChannel() ? track.Channel : -1);
+    if (event) eventsPage_->InsertEvent(std::move(event));
+}
+
+void TCadenzoForm::eventProperties() {
+    const TTrackEvent* current = eventsPage_->CurrentEvent();
+    if (!current) return;
+    auto edited = EditEventDialog(this, *context_.Seq, *current);
+    if (edited) eventsPage_->ReplaceCurrent(std::move(edited));
+}
+
+void TCadenzoForm::startCompanion(const QString& program, const QStringList& arguments) {
+    const QString path = QDir(programFolder()).filePath(program);
+    if (!QFileInfo(path).isExecutable() ||
+        !QProcess::startDetached(path, arguments, programFolder()))
+        ShowError("Cadenzo", QString("The program \"%1\" could not be started: it is not "
+                                     "installed beside Cadenzo (%2).")
+                                 .arg(program, programFolder()));
+}
+
+void TCadenzoForm::showHelp() {
+    auto* help = new QTextBrowser;
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->setWindowTitle("Cadenzo Help");
+    help->resize(640, 520);
+    // Beside the program in the build tree; under share/ when installed.
+    const QStringList places = {QDir(programFolder()).filePath("cadenzo.html"),
+                                QDir(programFolder()).filePath("../share/cadenzo/cadenzo.html")};
+    for (const QString& place : places)
+        if (QFileInfo::exists(place)) {
+            help->setSource(QUrl::fromLocalFile(place));
+            break;
+        }
+    if (help->source().isEmpty()) help->setPlainText("The help file cadenzo.html was not found.");
+    help->show();
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,116 @@
+#pragma once
+// The sequencer's main window: the pages that view and edit the one sequence, the menus and
+// the transport, the recent files, the settings, and the questions before changes are lost.
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "apps/cadenzo/CadenzoSettings.h"
+#include "apps/cadenzo/RecentFiles.h"
+
+class QAction;
+class QLabel;
+class QComboBox;
+class QMenu;
+class QSettings;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace cadenzo {
+
+class TCadenzoContext;
+class TEventsPage;
+class TMidiTimeEdit;
+
+class TCadenzoForm final : public QMainWindow {
+    Q_OBJECT
+public:
+    TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidget* parent = nullptr);
+    ~TCadenzoForm() override;
+
+    // --- what tests and the command line reach ------------------------------------------------
+    // The user's answers, replaceable so that tests can answer: a Yes/No/Cancel question
+    // (returns QMessageBox::Yes, No or Cancel), the file dialogs (empty: cancelled).
+    std::function<int(const QString& question)> AskYesNoCancel;
+    std::function<QString()> AskSaveFileName;
+    std::function<QString(bool& pure)> AskOpenFileName;
+    std::function<void(const QString& title, const QString& text)> ShowError;
+
+    // Reads the settings and opens the file named on the command line (when it exists).
+    void Start(const QString& fileToOpen = {});
+    bool OpenFile(const QString& path, bool pure = false);
+    // Plays once the window is up (cadenzo --play).
+    void PlayAtStart();
+    // True when the caller may go on (the song was saved or may be dropped).
+    bool AskToSave();
+    bool Save();
+    bool SaveAs();
+    void NewSong();
+    const TRecentFiles& RecentFiles() const { return recent_; }
+    QString CurrentFile() const;
+    TCadenzoSettings& Settings() { return settings_; }
+    QAction* Action(const QString& objectName) const;
+    QTabWidget* Pages() const { return pages_; }
+    TEventsPage* EventsPage() const { return eventsPage_; }
+    QString OutputStatusText() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPages();
+    void buildMenus();
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildPlayMenu();
+    void buildOutputsMenu();
+    void buildOptionsAndToolsMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption,
+                        std::function<void()> run, const QKeySequence& shortcut = {});
+    void connectModel();
+
+    void setCurrentFile(const std::string& path);
+    void rebuildReopenMenu();
+    void refreshAfterLoad();
+    void refreshUndo();
+    void refreshTrackChooser();
+    void refreshPlayState();
+    void refreshOutputStatus();
+    void refreshOutputsMenu();
+    void refreshPureMode();
+    void showPosition(int32_t tick);
+    void showTempo(uint32_t microsecondsPerQuarter);
+    void writeSettings();
+    void startCompanion(const QString& program, const QStringList& arguments);
+    void showHelp();
+    void newEvent(int kind, int textType);
+    void eventProperties();
+    void holdWind(bool forward, bool down);
+
+    TCadenzoContext& context_;
+    QSettings& store_;
+    TCadenzoSettings settings_;
+    TRecentFiles recent_;
+
+    QTabWidget* pages_ = nullptr;
+    TEventsPage* eventsPage_ = nullptr;
+    QMenu* reopenMenu_ = nullptr;
+    QMenu* outputsMenu_ = nullptr;
+    QAction* firstPortItem_ = nullptr;
+    QComboBox* trackChooser_ = nullptr;
+    TMidiTimeEdit* positionBox_ = nullptr;
+    QLabel* tempoPanel_ = nullptr;
+    QLabel* outputStatus_ = nullptr;
+    QToolButton* playButton_ = nullptr;
+    QTimer* windTimer_ = nullptr;
+    bool fillingTracks_ = false;
+};
+
+}  // namespace cadenzo

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "apps/cadenzo/CadenzoContext.h"
+#include "apps/cadenzo/CadenzoForm.h"
+#include "core/FileIO.h"
+
+namespace cadenzo {
+namespace {
+
+const std::string demoSong = std::string(CADENZO_DEMO_DIR) + "/demo-song.mid";
+
+// A main window over a capture device, its settings in a folder of its own; the questions
+// are answered by the test.
+class CadenzoForm : public testing::Test {
+protected:
+    CadenzoForm()
+        : store_(dir_.filePath("settings.ini"), QSettings::IniFormat),
+          context_(captureOnly(), {}, std::make_unique<TMemoryClipboard>()),
+          form_(context_, store_) {
+        form_.AskYesNoCancel = [this](const QString& question) {
+            questions.push_back(question);
+            return answer;
+        };
+        form_.AskSaveFileName = [this] { return saveName; };
+        form_.ShowError = [this](const QString&, const QString& text) { errors.push_back(text); };
+        form_.Start();
+    }
+    TOutputDeviceOptions captureOnly() {
+        TOutputDeviceOptions options;
+        options.Synthesizer = false;
+        options.SystemPorts = false;
+        options.CaptureFile = dir_.filePath("sent.txt").toStdString();
+        return options;
+    }
+    QString copyOfDemo(const QString& name) {
+        const QString path = dir_.filePath(name);
+        QFile::copy(QString::fromStdString(demoSong), path);
+        return path;
+    }
+    // Changes the song the way an edit does.
+    void modify() {
+        context_.Seq->SetTrackString(context_.Seq->Track(1), tsTrackName, "Changed");
+        context_.Seq->Modified = true;
+    }
+
+    QTemporaryDir dir_;
+    QSettings store_;
+    TCadenzoContext context_;
+    TCadenzoForm form_;
+    std::vector<QString> questions;
+    std::vector<QString> errors;
+    int answer = QMessageBox::Cancel;
+    QString saveName;
+};
+
+TEST_F(CadenzoForm, AsksBeforeChangesAreLostAndOnlyCancelStops) {
+    struct Case {
+        int answer;
+        QString saveName;  // for Yes on an untitled song; empty: the dialog is cancelled
+        bool goesOn;
+        bool saved;
+    } cases[] = {
+        {QMessageBox::Yes, "", false, false},
+        {QMessageBox::Yes, "kept.mid", true, true},
+        {QMessageBox::No, "", true, false},
+        {QMessageBox::Cancel, "", false, false},
+    };
+    for (const Case& c : cases) {
+        form_.NewSong();
+        modify();
+        questions.clear();
+        answer = c.answer;
+        saveName = c.saveName.isEmpty() ? QString() : dir_.filePath(c.saveName);
+        EXPECT_EQ(form_.AskToSave(), c.goesOn) << c.answer;
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0], "Save changes to untitled file");
+        EXPECT_EQ(QFile::exists(saveName), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(form_.windowTitle(), "Cadenzo - kept.mid");
+        }
+    }
+    // With a name the question names the file; an unmodified song asks nothing.
+    const QString path = copyOfDemo("named.mid");
+    ASSERT_TRUE(form_.OpenFile(path));
+    questions.clear();
+    EXPECT_TRUE(form_.AskToSave());
+    EXPECT_TRUE(questions.empty());
+    modify();
+    answer = QMessageBox::Cancel;
+    EXPECT_FALSE(form_.AskToSave());
+    EXPECT_EQ(questions.back(), "Save changes to " + path);
+}
+
+TEST_F(CadenzoForm, NewIsCancelledWhenTheSaveDialogIsCancelled) {
+    ASSERT_TRUE(form_.OpenFile(copyOfDemo("song.mid")));
+    form_.NewSong();
+    modify();
+    answer = QMessageBox::Yes;
+    saveName.clear();
+    form_.Action("fileNew")->trigger();
+    EXPECT_TRUE(context_.Seq->Modified);  // the changed song is still there
+    EXPECT_EQ(context_.Seq->Track(1).Name, "Changed");
+}
+
+TEST_F(CadenzoForm, TitlesAndRecentFiles) {
+    EXPECT_EQ(form_.windowTitle(), "Cadenzo - Untitled");
+    EXPECT_FALSE(form_.Action("fileReopen")->isVisible());  // nothing to reopen at first start
+    const QString path = copyOfDemo("Tune.mid");
+    ASSERT_TRUE(form_.OpenFile(path));
+    EXPECT_EQ(form_.windowTitle(), "Cadenzo - Tune.mid");
+    ASSERT_TRUE(form_.OpenFile(copyOfDemo("other.mid")));
+    ASSERT_TRUE(form_.OpenFile(path));  // again: one entry, at the top
+    EXPECT_EQ(form_.RecentFiles().Items().front(), path.toStdString());
+    EXPECT_EQ(form_.RecentFiles().Items().size(), 2u);
+    EXPECT_TRUE(form_.Action("fileReopen")->isVisible());
+
+    // A file that cannot be read leaves a new song and says why.
+    const QString broken = dir_.filePath("broken.mid");
+    WriteFileAtomically(broken.toStdString(), {'M', 'T', 'h', 'd', 0, 0});
+    EXPECT_FALSE(form_.OpenFile(broken));
+    EXPECT_EQ(form_.windowTitle(), "Cadenzo - Untitled");
+    ASSERT_FALSE(errors.empty());
+}
+
+TEST_F(CadenzoForm, WritesTheSettingsOnCloseEvenWhenTheCloseIsCancelled) {
+    ASSERT_TRUE(form_.OpenFile(copyOfDemo("song.mid")));
+    modify();
+    answer = QMessageBox::Cancel;
+    QCloseEvent close;
+    QApplication::sendEvent(&form_, &close);
+    EXPECT_FALSE(close.isAccepted());
+    store_.sync();
+    EXPECT_TRUE(store_.contains("Window State/Width"));
+    EXPECT_EQ(store_.value("Recent Files/0").toString(), dir_.filePath("song.mid"));
+}
+
+TEST_F(CadenzoForm, ShowsThePlayStateTheUndoCaptionAndTheOutputs) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    EXPECT_EQ(form_.OutputStatusText(), "Closed");
+    auto* stop = form_.findChild<QToolButton*>("stopButton");
+    EXPECT_FALSE(stop->isEnabled());
+    form_.Action("playPlay")->trigger();
+    EXPECT_EQ(context_.Transport->PlayState(), psPlaying);
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_EQ(form_.OutputStatusText(), "Open");
+    form_.Action("playPlay")->trigger();  // Space again: pause
+    EXPECT_EQ(context_.Transport->PlayState(), psPaused);
+    EXPECT_TRUE(form_.findChild<QToolButton*>("playButton")->isChecked());
+    form_.Action("playStop")->trigger();
+    EXPECT_EQ(context_.Transport->PlayState(), psStopped);
+    EXPECT_FALSE(stop->isEnabled());
+
+    EXPECT_EQ(form_.Action("editUndo")->text(), "&Undo");
+    EXPECT_FALSE(form_.Action("editUndo")->isEnabled());
+    context_.Seq->SetTrackString(context_.Seq->Track(1), tsTrackName, "Renamed");
+    EXPECT_EQ(form_.Action("editUndo")->text(), "&Undo String Change");
+    form_.Action("editUndo")->trigger();
+    EXPECT_NE(context_.Seq->Track(1).Name, "Renamed");
+}
+
+TEST_F(CadenzoForm, PureModeShowsOnlyTheEventsPage) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong), true));
+    QTabWidget* pages = form_.Pages();
+    for (int i = 0; i < pages->count(); ++i)
+        EXPECT_EQ(pages->isTabVisible(i), pages->tabText(i) == "Events") << i;
+    EXPECT_FALSE(form_.Action("playLoop")->isEnabled());
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    EXPECT_TRUE(pages->isTabVisible(0));
+}
+
+}  // namespace
+}  // namespace cadenzo
