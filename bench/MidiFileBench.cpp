@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CorpusFiles.h"
 #include "core/EventList.h"
 #include "core/FileIO.h"
 #include "core/MidiFile.h"
@@ -32,6 +33,8 @@
 namespace {
 
 using namespace cadenzo;
+using cadenzo::bench::CorpusValidFolder;
+using cadenzo::bench::LargestMidiFile;
 namespace fs = std::filesystem;
 
 constexpr int kGeneratedEvents = 1'000'000;
@@ -284,34 +287,6 @@ const std::vector<uint8_t>& HundredTrackBytes() {
 }
 
 // --- the corpus file ------------------------------------------------------------------------
-
-fs::path CorpusValidFolder() {
-    const char* fromEnvironment = std::getenv("CADENZO_CORPUS_DIR");
-    const fs::path root = fromEnvironment && *fromEnvironment ? fs::path(fromEnvironment)
-                                                              : fs::path(CADENZO_CORPUS_DIR);
-    return root / "valid";
-}
-
-// The largest .mid or .kar file of the folder; empty when there is none.
-fs::path LargestMidiFile(const fs::path& folder) {
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) return {};
-    fs::path best;
-    std::uintmax_t bestSize = 0;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (!entry.is_regular_file(error)) continue;
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ext != ".mid" && ext != ".midi" && ext != ".kar") continue;
-        const auto size = entry.file_size(error);
-        if (!error && size > bestSize) {
-            best = entry.path();
-            bestSize = size;
-        }
-    }
-    return best;
-}
 
 fs::path gCorpusFile;
 
