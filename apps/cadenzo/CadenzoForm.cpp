@@ -208,10 +208,12 @@ void TCadenzoForm::buildFileMenu() {
         refreshAfterLoad();
     });
     file->addSeparator();
+    // Closes the window in front; never the main window itself, which a stray Esc would quit.
     addCommand(
         file, "fileEscape", "Escape",
-        [] {
-            if (QWidget* active = QApplication::activeWindow()) active->close();
+        [this] {
+            QWidget* active = QApplication::activeWindow();
+            if (active && active != this) active->close();
         },
         QKeySequence(Qt::Key_Escape));
     addCommand(

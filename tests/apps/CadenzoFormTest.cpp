@@ -13,6 +13,8 @@
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
+#include "apps/cadenzo/events/EventGrid.h"
+#include "apps/cadenzo/events/EventsPage.h"
 #include "core/FileIO.h"
 
 namespace cadenzo {
@@ -167,6 +169,21 @@ TEST_F(CadenzoForm, ShowsThePlayStateTheUndoCaptionAndTheOutputs) {
     EXPECT_EQ(form_.Action("editUndo")->text(), "&Undo String Change");
     form_.Action("editUndo")->trigger();
     EXPECT_NE(context_.Seq->Track(1).Name, "Renamed");
+}
+
+TEST_F(CadenzoForm, AnotherTrackOpensAtItsFirstEvent) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    TEventsPage& page = *form_.EventsPage();
+    page.SetTrack(1);
+    TEventGrid& grid = page.Grid();
+    grid.selectRow(grid.model()->rowCount() - 1);
+    ASSERT_GT(grid.currentIndex().row(), 0);
+    page.SetTrack(2);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    page.Rebuild();  // the same track keeps its place
+    grid.selectRow(3);
+    page.Rebuild();
+    EXPECT_EQ(grid.currentIndex().row(), 3);
 }
 
 TEST_F(CadenzoForm, PureModeShowsOnlyTheEventsPage) {

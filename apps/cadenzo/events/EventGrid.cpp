@@ -70,7 +70,10 @@ void TEventGrid::fitSysExBytes() {
 
 void TEventGrid::SetTrack(int index) {
     TMidiSeq& seq = model_->Sequence();
-    model_->SetTrack(std::clamp(index, 0, std::max(0, seq.TrackCount() - 1)));
+    const int track = std::clamp(index, 0, std::max(0, seq.TrackCount() - 1));
+    // Another track starts at its first row, not at the row the last one was left on.
+    if (track != TrackIndex()) remember(-1);
+    model_->SetTrack(track);
     Rebuild();
 }
 
