@@ -285,10 +285,16 @@ void TCadenzoForm::buildPlayMenu() {
     addCommand(
         play, "playStop", "&Stop", [&transport] { transport.Stop(); }, QKeySequence(Qt::Key_End));
     addCommand(
-        play, "playRewind", "Rewind to &start", [&transport] { transport.Rewind(); },
+        play, "playRewind", "Rewind to &start",
+        [this, &transport] {
+            transport.Rewind();
+            refreshPlayState();
+        },
         QKeySequence(Qt::Key_Home));
-    addCommand(play, "playForward", "Fast forward to &end",
-               [&transport] { transport.FastForwardToEnd(); });
+    addCommand(play, "playForward", "Fast forward to &end", [this, &transport] {
+        transport.FastForwardToEnd();
+        refreshPlayState();
+    });
     addCommand(play, "playLoop", "&Loop", [this, &transport] {
         if (transport.PlayState() == psLive) {
             transport.Stop();
@@ -396,8 +402,10 @@ void TCadenzoForm::buildToolBar() {
         bar->addWidget(b);
         return b;
     };
-    connect(button("|◀", "Rewind to start"), &QToolButton::clicked, this,
-            [&transport] { transport.Rewind(); });
+    connect(button("|◀", "Rewind to start"), &QToolButton::clicked, this, [this, &transport] {
+        transport.Rewind();
+        refreshPlayState();
+    });
     QToolButton* back = button("◀◀", "Fast rewind (hold)");
     connect(back, &QToolButton::pressed, this, [this] { holdWind(false, true); });
     connect(back, &QToolButton::released, this, [this] { holdWind(false, false); });
@@ -414,8 +422,10 @@ void TCadenzoForm::buildToolBar() {
     QToolButton* forward = button("▶▶", "Fast forward (hold)");
     connect(forward, &QToolButton::pressed, this, [this] { holdWind(true, true); });
     connect(forward, &QToolButton::released, this, [this] { holdWind(true, false); });
-    connect(button("▶|", "Fast forward to end"), &QToolButton::clicked, this,
-            [&transport] { transport.FastForwardToEnd(); });
+    connect(button("▶|", "Fast forward to end"), &QToolButton::clicked, this, [this, &transport] {
+        transport.FastForwardToEnd();
+        refreshPlayState();
+    });
     QToolButton* record = button("●", "Record");
     record->setObjectName("recordButton");
     record->setCheckable(true);
@@ -457,6 +467,7 @@ void TCadenzoForm::holdWind(bool forward, bool down) {
     if (!down) {
         windTimer_->stop();
         transport.FastWindRelease();
+        refreshPlayState();
         return;
     }
     connect(windTimer_, &QTimer::timeout, this, [this, &transport] {
@@ -530,7 +541,11 @@ void TCadenzoForm::connectModel() {
     };
 }
 
+// The live player reports every pass (each millisecond): the box is redrawn at most 25 times a
+// second.
 void TCadenzoForm::showPosition(int32_t tick) {
+    if (positionShown_.isValid() && positionShown_.elapsed() < 40) return;
+    positionShown_.start();
     positionBox_->SetTimeIfIdle(tick);
 }
 

@@ -2,6 +2,7 @@
 // The sequencer's main window: the pages that view and edit the one sequence, the menus and
 // the transport, the recent files, the settings, and the questions before changes are lost.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -54,6 +55,7 @@ public:
     QAction* Action(const QString& objectName) const;
     QTabWidget* Pages() const { return pages_; }
     TEventsPage* EventsPage() const { return eventsPage_; }
+    TMidiTimeEdit* PositionBox() const { return positionBox_; }
     QString OutputStatusText() const;
 
 protected:
@@ -111,6 +113,7 @@ private:
     QToolButton* playButton_ = nullptr;
     QTimer* windTimer_ = nullptr;
     bool fillingTracks_ = false;
+    QElapsedTimer positionShown_;
 };
 
 }  // namespace cadenzo

@@ -15,6 +15,7 @@
 #include "apps/cadenzo/CadenzoForm.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
+#include "apps/cadenzo/widgets/MidiTimeEdit.h"
 #include "core/FileIO.h"
 
 namespace cadenzo {
@@ -162,6 +163,11 @@ TEST_F(CadenzoForm, ShowsThePlayStateTheUndoCaptionAndTheOutputs) {
     form_.Action("playStop")->trigger();
     EXPECT_EQ(context_.Transport->PlayState(), psStopped);
     EXPECT_FALSE(stop->isEnabled());
+
+    form_.Action("playForward")->trigger();
+    EXPECT_EQ(form_.PositionBox()->Time(), context_.Seq->EndOfSong());
+    form_.Action("playRewind")->trigger();
+    EXPECT_EQ(form_.PositionBox()->Time(), 0);
 
     EXPECT_EQ(form_.Action("editUndo")->text(), "&Undo");
     EXPECT_FALSE(form_.Action("editUndo")->isEnabled());
