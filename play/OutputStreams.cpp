@@ -131,13 +131,17 @@ void TOutputStreams::scheduleDrain() {
         draining_ = false;
         return;
     }
-    drainTimer_ = timer_.Schedule(timer_.NowMicroseconds() + 1000, [this, alive = alive_] {
-        dispatcher_.Post([this, alive] {
-            if (!*alive) return;
-            outputs_.PumpQueues();
-            scheduleDrain();
+    // The callback runs on the timer's thread and may outlive us: it touches only the
+    // dispatcher (which outlives us) until the main thread finds us still alive.
+    TDispatcher& dispatcher = dispatcher_;
+    drainTimer_ =
+        timer_.Schedule(timer_.NowMicroseconds() + 1000, [this, &dispatcher, alive = alive_] {
+            dispatcher.Post([this, alive] {
+                if (!*alive) return;
+                outputs_.PumpQueues();
+                scheduleDrain();
+            });
         });
-    });
 }
 
 void TOutputStreams::releaseStreamNotes() {
