@@ -184,9 +184,10 @@ void TOutputStreams::deviceFailed(uint8_t operation, int port, const std::string
     // One report per play: a device that is gone fails every message after the first.
     if (failed_.exchange(true)) return;
     dispatcher_.Post([this, alive = alive_, operation, port, text] {
-        if (*alive)
-            outputs_.ReportError(
-                {mmDeviceError, outputs_.PortDeviceByte(port), true, operation, 5, text});
+        if (!*alive) return;
+        outputs_.ReportError(
+            {mmDeviceError, outputs_.PortDeviceByte(port), true, operation, 5, text});
+        if (OnDeviceFailed) OnDeviceFailed();
     });
 }
 

@@ -57,7 +57,8 @@ public:
     std::function<void()> OnStreamStart;            // the first buffer of a play went out
     std::function<void(int32_t ticks)> OnPosition;  // a position marker, ticks since the start
     std::function<void(uint32_t tempo)> OnTempo;
-    std::function<void()> OnStreamEnd;  // the last queued buffer finished
+    std::function<void()> OnStreamEnd;     // the last queued buffer finished
+    std::function<void()> OnDeviceFailed;  // a device failed while the stream played
 
 private:
     // Sends what a clock plays (on the timer's thread) and counts the notes it starts.

@@ -24,6 +24,9 @@ TTransport::TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threade
         realPlayer_->TicksPerMs = seq_.TempoTrack().TicksPerMsAt(start);
     };
     streams_.OnStreamEnd = [this] { streamPlayer_->StreamEnded(); };
+    // A device that fails while playing (unplugged, say) ends the play: the notes still
+    // sounding elsewhere are released and nothing goes on into the void.
+    streams_.OnDeviceFailed = [this] { Stop(); };
     streams_.OnPosition = [this](int32_t ticks) {
         if (state_ == psPlaying && OnPosition) OnPosition(ticks + streamPlayer_->StartTick);
     };
@@ -34,6 +37,7 @@ TTransport::TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threade
 
 TTransport::~TTransport() {
     streams_.OnStreamEnd = nullptr;
+    streams_.OnDeviceFailed = nullptr;
     streams_.OnPosition = nullptr;
     streams_.OnTempo = nullptr;
     streamPlayer_->Stop();

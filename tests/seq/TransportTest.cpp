@@ -294,7 +294,8 @@ TEST(Transport, ADeviceThatGoesAwayWhilePlayingIsReportedOnceAndThePlayEnds) {
     std::vector<std::string> errors;
     rig.Outputs.OnError = [&](const TMMError& e) { errors.push_back(rig.Outputs.ErrorText(e)); };
     rig.Transport->Play();
-    rig.Driver->RunUntilStopped(20000);
+    // The play stops at the failure, long before the song's six seconds are over.
+    EXPECT_LT(rig.Driver->RunUntilStopped(20000), 1000);
     EXPECT_EQ(rig.Transport->PlayState(), psStopped);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Device : Vanishing the device was unplugged , Short Message");
