@@ -279,8 +279,7 @@ void TCadenzoForm::buildPlayMenu() {
     TTransport& transport = *context_.Transport;
     QMenu* play = menuBar()->addMenu("&Play");
     addCommand(
-        play, "playPlay", "&Play", [&transport] { transport.PlayPause(); },
-        QKeySequence(Qt::Key_Space));
+        play, "playPlay", "&Play", [this] { playPause(); }, QKeySequence(Qt::Key_Space));
     addCommand(play, "playRecord", "&Record", [&transport] { transport.Record(); });
     addCommand(
         play, "playStop", "&Stop", [&transport] { transport.Stop(); }, QKeySequence(Qt::Key_End));
@@ -412,10 +411,7 @@ void TCadenzoForm::buildToolBar() {
     playButton_ = button("▶", "Play / Pause");
     playButton_->setObjectName("playButton");
     playButton_->setCheckable(true);
-    connect(playButton_, &QToolButton::clicked, this, [this, &transport] {
-        transport.PlayPause();
-        refreshPlayState();
-    });
+    connect(playButton_, &QToolButton::clicked, this, [this] { playPause(); });
     QToolButton* stop = button("■", "Stop (End)");
     stop->setObjectName("stopButton");
     connect(stop, &QToolButton::clicked, this, [&transport] { transport.Stop(); });
@@ -726,10 +722,19 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
 }
 
 void TCadenzoForm::PlayAtStart() {
-    QTimer::singleShot(0, this, [this] {
-        context_.Transport->Play();
-        refreshPlayState();
-    });
+    QTimer::singleShot(0, this, [this] { playPause(); });
+}
+
+// Play, pause or resume; when the ports cannot be opened the musician is told why.
+void TCadenzoForm::playPause() {
+    TTransport& transport = *context_.Transport;
+    const uint8_t before = transport.PlayState();
+    transport.PlayPause();
+    refreshPlayState();
+    if (before != psPlaying && transport.PlayState() != psPlaying && !context_.Outputs.IsOpen())
+        ShowError("Cadenzo", "The output ports could not be opened, so nothing plays.\n" +
+                                 QString::fromStdString(
+                                     context_.Outputs.ErrorText(context_.Outputs.LastError())));
 }
 
 void TCadenzoForm::writeSettings() {

@@ -95,6 +95,7 @@ private:
     void newEvent(int kind, int textType);
     void eventProperties();
     void holdWind(bool forward, bool down);
+    void playPause();
 
     TCadenzoContext& context_;
     QSettings& store_;

@@ -192,6 +192,15 @@ TEST_F(CadenzoForm, AnotherTrackOpensAtItsFirstEvent) {
     EXPECT_EQ(grid.currentIndex().row(), 3);
 }
 
+TEST_F(CadenzoForm, SaysWhyNothingPlaysWhenThePortsCannotOpen) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    context_.Transport->TakePorts = [] { return false; };
+    form_.Action("playPlay")->trigger();
+    EXPECT_EQ(context_.Transport->PlayState(), psStopped);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith("The output ports could not be opened"));
+}
+
 TEST_F(CadenzoForm, PureModeShowsOnlyTheEventsPage) {
     ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong), true));
     QTabWidget* pages = form_.Pages();
