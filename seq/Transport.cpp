@@ -371,8 +371,7 @@ void TTransport::attachToRealPlayer(TTrackCursor* cursor) {
 }
 
 void TTransport::sendCopySound(const TCopySettings& settings) {
-    const TTrack& source = seq_.Track(copySource_);
-    const int port = std::max(source.CurrentPort, 0);
+    const int port = copyPort_;
     const uint32_t channel = static_cast<uint32_t>(settings.Channel & 15);
     TMidiOutputs& outputs = streams_.Outputs();
     auto control = [&](uint32_t number, uint32_t value) {
@@ -392,7 +391,7 @@ void TTransport::StartCopyPreview(int sourceTrack, const TCopySettings& settings
     EndCopyPreview();
     bool taken;
     if (sourceTrack <= 0 || sourceTrack >= seq_.TrackCount() || !ensurePorts(taken)) return;
-    copySource_ = sourceTrack;
+    copyPort_ = std::max(seq_.Track(sourceTrack).CurrentPort, 0);
     copySettings_ = settings;
     auto cursor = trackCursor(sourceTrack, false);
     cursor->Kind = TPlayControl::pkTrackAlt;
@@ -405,9 +404,8 @@ void TTransport::StartCopyPreview(int sourceTrack, const TCopySettings& settings
 
 void TTransport::ChangeCopyPreview(const TCopySettings& settings) {
     if (!copyCursor_) return;
-    const TTrack& source = seq_.Track(copySource_);
     if (settings.Channel != copySettings_.Channel) {
-        copyCursor_->Silence(std::max(source.CurrentPort, 0), copySettings_.Channel);
+        copyCursor_->Silence(copyPort_, copySettings_.Channel);
         copyCursor_->ChannelOverride = settings.Channel & 15;
     }
     TCopySettings changed = settings;
@@ -431,14 +429,15 @@ void TTransport::EndCopyPreview() {
     std::unique_ptr<TTrackCursor> cursor(copyCursor_);
     copyCursor_ = nullptr;
     realPlayer_->Remove(cursor.get());
-    cursor->Silence(std::max(seq_.Track(copySource_).CurrentPort, 0), copySettings_.Channel);
+    cursor->Silence(copyPort_, copySettings_.Channel);
     if (state_ != psLive && !realPlayer_->HasSources()) realPlayer_->Stop();
-    copySource_ = -1;
 }
 
 // --- life -----------------------------------------------------------------------------------
 
 void TTransport::TracksChanged() {
+    // The preview's track may be gone.
+    EndCopyPreview();
     if (state_ == psPlaying) {
         const int32_t at = LivePosition();
         streamPlayer_->Stop();

@@ -102,7 +102,8 @@ public:
 
     // Stops everything, silences, and gives the ports up.
     void Shutdown();
-    // Re-seats the cursors after tracks were added, deleted or edited while playing.
+    // Re-seats the cursors after tracks were added, deleted or edited while playing; ends the
+    // copy preview.
     void TracksChanged();
 
     TStreamPlayer& StreamPlayer() { return *streamPlayer_; }
@@ -136,7 +137,7 @@ private:
     // Real-time cursors by track index (null for tracks not handed over).
     std::vector<std::unique_ptr<TTrackCursor>> realCursors_;
     TTrackCursor* copyCursor_ = nullptr;
-    int copySource_ = -1;
+    int copyPort_ = 0;  // the port of the previewed track
     TCopySettings copySettings_;
 
     uint8_t state_ = psStopped;
