@@ -37,7 +37,10 @@ TPlayerThread::~TPlayerThread() {
 }
 
 void TPlayerThread::Resume() {
-    paused_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        paused_ = false;
+    }
     wake_.notify_all();
 }
 
@@ -68,8 +71,13 @@ void TPlayerThread::run() {
             if (terminated_) break;
             if (!paused_ && Hungry && !Fast) continue;
         }
-        const auto sleep = !paused_ && Fast ? milliseconds(1) : milliseconds(10);
-        wake_.wait_for(lock, sleep, [&] { return terminated_; });
+        if (paused_) {
+            // Nothing to do until resumed: no wake-ups while the song does not play.
+            wake_.wait(lock, [&] { return terminated_ || !paused_; });
+            continue;
+        }
+        wake_.wait_for(lock, Fast ? milliseconds(1) : milliseconds(10),
+                       [&] { return terminated_; });
     }
 }
 

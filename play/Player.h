@@ -46,8 +46,8 @@ public:
 };
 
 // Runs a player's pass on the main thread: every 10 ms, every millisecond when fast, at once
-// again when hungry. Starts paused. Without a dispatcher there is no thread and whoever drives
-// the player (the renderer) runs the passes itself.
+// again when hungry; while paused it sleeps until resumed. Starts paused. Without a dispatcher
+// there is no thread and whoever drives the player (the renderer) runs the passes itself.
 class TPlayerThread {
 public:
     TPlayerThread(TDispatcher* dispatcher, std::function<void()> pass);
