@@ -27,6 +27,7 @@
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "apps/cadenzo/dialogs/FileProperties.h"
+#include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
 #include "apps/cadenzo/widgets/MidiTimeEdit.h"
 #include "core/Errors.h"
@@ -273,6 +274,32 @@ void TCadenzoForm::buildEditMenu() {
                [this] { eventsPage_->Paste(TEventsPage::TPasteMode::After); });
     for (const char* view : {"&Tracks", "&Measures", "&Notes", "&Controls", "&SysEx"})
         edit->addMenu(view)->menuAction()->setEnabled(false);  // their pages come later
+    connect(edit, &QMenu::aboutToShow, this, [this] { refreshEditCommands(); });
+
+    // The same commands on the event list's right-click menu.
+    QWidget& grid = eventsPage_->Grid();
+    grid.setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid.addAction(Action("editProperties"));
+    grid.addAction(newMenu->menuAction());
+    auto* separator = new QAction(&grid);
+    separator->setSeparator(true);
+    grid.addAction(separator);
+    for (const char* name : {"editCut", "editCopy", "editPaste", "eventsPasteBefore",
+                             "eventsPasteAfter", "editDelete", "editSelectAll"})
+        grid.addAction(Action(name));
+    connect(eventsPage_, &TEventsPage::currentEventChanged, this,
+            [this] { refreshEditCommands(); });
+}
+
+// What the event list can do now: commands on a row need one, pastes need events to paste.
+void TCadenzoForm::refreshEditCommands() {
+    const bool row = eventsPage_->CurrentEvent() != nullptr;
+    for (const char* name : {"editCut", "editCopy", "editDelete", "editProperties"})
+        Action(name)->setEnabled(row);
+    const bool paste = eventsPage_->CanPaste();
+    Action("editPaste")->setEnabled(paste);
+    Action("eventsPasteBefore")->setEnabled(paste && row);
+    Action("eventsPasteAfter")->setEnabled(paste && row);
 }
 
 void TCadenzoForm::buildPlayMenu() {

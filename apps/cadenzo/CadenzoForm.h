@@ -82,6 +82,7 @@ private:
     void rebuildReopenMenu();
     void refreshAfterLoad();
     void refreshUndo();
+    void refreshEditCommands();
     void refreshTrackChooser();
     void refreshPlayState();
     void refreshOutputStatus();

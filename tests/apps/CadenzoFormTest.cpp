@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "apps/cadenzo/CadenzoContext.h"
@@ -199,6 +200,21 @@ TEST_F(CadenzoForm, SaysWhyNothingPlaysWhenThePortsCannotOpen) {
     EXPECT_EQ(context_.Transport->PlayState(), psStopped);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].startsWith("The output ports could not be opened"));
+}
+
+TEST_F(CadenzoForm, SpacePlaysButStepsThePositionBoxThatHasTheFocus) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    form_.show();
+    QApplication::setActiveWindow(&form_);
+    QWidget* buttons = form_.PositionBox()->Buttons();
+    buttons->setFocus();
+    QTest::keyClick(buttons, Qt::Key_Space);
+    EXPECT_EQ(context_.Transport->PlayState(), psStopped);
+    EXPECT_GT(form_.PositionBox()->Time(), 0);  // stepped up instead
+    form_.EventsPage()->Grid().setFocus();
+    QTest::keyClick(&form_.EventsPage()->Grid(), Qt::Key_Space);
+    EXPECT_EQ(context_.Transport->PlayState(), psPlaying);
+    context_.Transport->Stop();
 }
 
 TEST_F(CadenzoForm, PureModeShowsOnlyTheEventsPage) {

@@ -69,12 +69,30 @@ void TTimeButton::arrowReleased() {
     edit_->mouseUp();
 }
 
+namespace {
+// The keys the control takes for itself: digits, arrows, Space and Backspace without Ctrl or Alt.
+bool ownsKey(const QKeyEvent& event) {
+    const int key = event.key();
+    const bool ours = (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Up ||
+                      key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right ||
+                      key == Qt::Key_Space || key == Qt::Key_Backspace;
+    return ours && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+}  // namespace
+
+// While the control has the focus its keys are not the window's shortcuts (Space is not Play).
+bool TTimeButton::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && ownsKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void TTimeButton::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
-    const bool ours = digit || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left ||
-                      key == Qt::Key_Right || key == Qt::Key_Space || key == Qt::Key_Backspace;
-    if (!ours || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (!ownsKey(*event)) {
         QWidget::keyPressEvent(event);
         return;
     }
