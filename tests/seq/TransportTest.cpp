@@ -341,6 +341,65 @@ TEST(Transport, TheCopyPreviewPlaysTheTrackWithItsOwnChannelAndSound) {
     EXPECT_EQ(SoundingNotes(sent), 0);
 }
 
+TEST(Transport, SelectionPlayLoopsTheSelectedMeasuresOfTheSelectedTracks) {
+    TPlayRig rig("selection");
+    loadSong(*rig.Seq);
+    rig.Transport->SetPlayMode(pmSelection);
+    rig.Transport->SetSelection(1, 1, 1, 1);  // measure 1 of track 1
+    EXPECT_EQ(rig.Transport->SelectionStart(), kMeasure);
+    EXPECT_EQ(rig.Transport->SelectionEnd(), 2 * kMeasure);
+    rig.Transport->Loop(rig.Transport->SelectionStart(), rig.Transport->SelectionEnd());
+    rig.Driver->Run(2500);
+    // Changing the selection's measures restarts the loop over the new range.
+    rig.Transport->SetSelection(0, 1, 0, 1);
+    EXPECT_EQ(rig.Transport->RealPlayer().LoopStart, 0);
+    rig.Driver->Run(500);
+    rig.Transport->Stop();
+    const auto ons = noteOns(rig.Sent());
+    EXPECT_FALSE(std::any_of(ons.begin(), ons.end(), [](const TSent& m) {
+        return (m.Status() & 15) == 1;  // track 2 is outside the selection
+    }));
+    std::vector<int> keys;
+    for (const TSent& m : ons)
+        keys.push_back(m.Bytes[1]);
+    // Measure 1 (keys 64-67), its first note again after the wrap, then measure 0 from its start.
+    EXPECT_EQ(keys, (std::vector<int>{64, 65, 66, 67, 64, 60}));
+}
+
+TEST(Transport, RecordingWithTheMetronomeClicksOnEveryBeat) {
+    TPlayRig rig("metronome");
+    loadSong(*rig.Seq);
+    rig.Seq->MetroTrack().Enabled = true;
+    rig.Transport->Record();
+    EXPECT_TRUE(rig.Transport->Recording);
+    rig.Driver->Run(1100);  // three beats at 120 beats per minute
+    rig.Transport->Stop();
+    EXPECT_FALSE(rig.Transport->Recording);
+    const auto sent = rig.Sent();
+    std::vector<TSent> clicks;
+    std::copy_if(sent.begin(), sent.end(), std::back_inserter(clicks),
+                 [](const TSent& m) { return m.Status() == 0x99 && m.Bytes[1] == 37; });
+    // Each click is sent twice: silenced first, then sounded.
+    ASSERT_EQ(clicks.size(), 6u);
+    for (size_t i = 0; i < clicks.size(); i += 2) {
+        EXPECT_EQ(clicks[i].Bytes[2], 0);
+        EXPECT_EQ(clicks[i + 1].Bytes[2], 127);
+        EXPECT_EQ(clicks[i].Us, clicks[i + 1].Us);
+    }
+    EXPECT_NEAR(static_cast<double>(clicks[2].Us - clicks[0].Us), 500000, 1500);
+    EXPECT_NEAR(static_cast<double>(clicks[4].Us - clicks[2].Us), 500000, 1500);
+
+    // Only playing: no clicks.
+    TPlayRig quiet("metronome-play");
+    loadSong(*quiet.Seq);
+    quiet.Seq->MetroTrack().Enabled = true;
+    quiet.Transport->Play();
+    quiet.Driver->Run(1100);
+    const auto played = quiet.Sent();
+    EXPECT_FALSE(std::any_of(played.begin(), played.end(),
+                             [](const TSent& m) { return m.Status() == 0x99; }));
+}
+
 TEST(Transport, NothingPlaysWhenThePortsCannotBeTaken) {
     TPlayRig rig("noports");
     loadSong(*rig.Seq);
