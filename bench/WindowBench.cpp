@@ -1,7 +1,7 @@
-// How long the sequencer's window takes to show a song: from the start of the program to the
-// window drawn with the demo song, and from opening the largest corpus file to its event list
-// drawn. Runs offscreen unless QT_QPA_PLATFORM says otherwise; each figure is the median of
-// five runs.
+// How long the sequencer's window takes to show a song: from the start of the program (and, again
+// and again, from making its objects) to the window drawn with the demo song, and from opening
+// the largest corpus file to its event list drawn. Runs offscreen unless QT_QPA_PLATFORM says
+// otherwise; each figure is the median of five runs.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,8 +33,11 @@ void drawn(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    double firstStart = 0;
     QTemporaryDir dir;
     const QString demo = QString(CADENZO_DEMO_DIR) + "/demo-song.mid";
     const QString largest =
@@ -54,14 +57,21 @@ int main(int argc, char** argv) {
         form.show();
         drawn(form);
         starts.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        if (run == 0) firstStart = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
         if (largest.isEmpty()) continue;
         timer.restart();
         form.OpenFile(largest);
         drawn(form);
         opens.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
-    std::printf("start to the window drawn with the demo song: %.1f ms (median of 5)\n",
-                median(starts));
+    std::printf(
+        "program start (the application object included) to the window drawn with the "
+        "demo song: %.1f ms\n",
+        firstStart);
+    std::printf(
+        "making the program's objects to the window drawn with the demo song: %.1f ms "
+        "(median of 5)\n",
+        median(starts));
     if (opens.empty())
         std::printf("no corpus file (set CADENZO_CORPUS_DIR): opening not measured\n");
     else
