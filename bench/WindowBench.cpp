@@ -1,7 +1,7 @@
 // How long the sequencer's window takes to show a song: from the start of the program (and, again
 // and again, from making its objects) to the window drawn with the demo song, and from opening
 // the largest corpus file to its event list drawn. Runs offscreen unless QT_QPA_PLATFORM says
-// otherwise; each figure is the median of five runs.
+// otherwise; the figures made again and again are the medians of five runs.
 
 #include <QApplication>
 #include <QElapsedTimer>
