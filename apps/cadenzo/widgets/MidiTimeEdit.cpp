@@ -122,11 +122,13 @@ void TTimeButton::keyReleaseEvent(QKeyEvent* event) {
 
 void TTimeButton::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    if (!edit_) return;
     edit_->enterControl();
 }
 
 void TTimeButton::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    if (!edit_) return;
     // A key let go elsewhere never comes back here: the interaction ends now.
     edit_->keysHeld_ = 0;
     if (!edit_->Tracking()) edit_->announce();
@@ -150,6 +152,10 @@ TMidiTimeEdit::TMidiTimeEdit(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_InputMethodEnabled, false);
     FormatChanged();
     resize(sizeHint());
+}
+
+TMidiTimeEdit::~TMidiTimeEdit() {
+    buttons_->Detach();
 }
 
 void TMidiTimeEdit::SetSequence(const TMidiSeq* seq) {

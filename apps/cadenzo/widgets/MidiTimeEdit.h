@@ -32,6 +32,8 @@ public:
     // The arrow Space clicks.
     bool UpFocused() const { return upFocused_; }
     QSize sizeHint() const override { return {20, 22}; }
+    // The control is going away: focus changes while its children die must not reach it.
+    void Detach() { edit_ = nullptr; }
 
 protected:
     bool event(QEvent* event) override;
@@ -60,6 +62,7 @@ public:
     enum TField : int { fMeasure = 0, fBeat = 1, fTick = 2, fTicks = 3 };
 
     explicit TMidiTimeEdit(QWidget* parent = nullptr);
+    ~TMidiTimeEdit() override;
 
     // The song whose time signatures and display settings the control follows; null shows
     // plain tick numbers. The sequence must outlive the control or be replaced first.
