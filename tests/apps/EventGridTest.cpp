@@ -40,14 +40,6 @@ TEvents events(std::unique_ptr<T>... e) {
     return list;
 }
 
-std::unique_ptr<TMetroEvent> Signature(int32_t time, int numerator, int denominator) {
-    auto e = std::make_unique<TMetroEvent>();
-    e->Time = time;
-    e->SetNumerator(numerator);
-    e->SetDenominator(denominator);
-    return e;
-}
-
 std::unique_ptr<TStringEvent> Text(int32_t time, const std::string& text) {
     return std::make_unique<TStringEvent>(mtText, text, time);
 }

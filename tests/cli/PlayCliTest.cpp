@@ -24,13 +24,7 @@ std::vector<uint8_t> shortSong() {
     for (int i = 0; i < 2; ++i)
         file.Tracks.push_back(std::make_unique<TCountedEventList>());
     file.Tracks[0]->Append(Tempo(0, 250000).release());
-    auto signature = std::make_unique<TMetaEvent>(mtTimeSignature, 0);
-    signature->MetaLength = 4;
-    signature->MetaData[3] = 2;   // numerator
-    signature->MetaData[2] = 2;   // a quarter
-    signature->MetaData[1] = 24;  // clocks per click
-    signature->MetaData[0] = 8;
-    file.Tracks[0]->Append(signature.release());
+    file.Tracks[0]->Append(Signature(0, 2, 4).release());
     file.Tracks[1]->Append(Program(0, 0, 19).release());
     file.Tracks[1]->Append(NoteOn(0, 0, 60).release());
     file.Tracks[1]->Append(NoteOff(240, 0, 60).release());

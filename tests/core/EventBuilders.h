@@ -42,6 +42,13 @@ inline std::unique_ptr<TSysExEvent> SysEx(int32_t time, std::initializer_list<ui
 inline std::unique_ptr<TMetaEvent> EndOfTrack(int32_t time) {
     return std::make_unique<TMetaEvent>(mtEndOfTrack, time);
 }
+inline std::unique_ptr<TMetroEvent> Signature(int32_t time, int numerator, int denominator) {
+    auto e = std::make_unique<TMetroEvent>();
+    e->Time = time;
+    e->SetNumerator(numerator);
+    e->SetDenominator(denominator);
+    return e;
+}
 inline std::unique_ptr<TTempoEvent> Tempo(int32_t time, uint32_t microsecondsPerQuarter) {
     auto e = std::make_unique<TTempoEvent>();
     e->Time = time;

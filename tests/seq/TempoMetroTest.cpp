@@ -11,14 +11,6 @@ namespace {
 
 using namespace test;
 
-std::unique_ptr<TMetroEvent> Signature(int32_t time, int numerator, int denominator) {
-    auto e = std::make_unique<TMetroEvent>();
-    e->Time = time;
-    e->SetNumerator(numerator);
-    e->SetDenominator(denominator);
-    return e;
-}
-
 // The conductor track owns the events; the reference tracks only list them.
 struct Conductor {
     TTestList events;
