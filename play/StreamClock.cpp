@@ -45,16 +45,12 @@ void TStreamClock::Start(int division, uint32_t tempo) {
     lastMs_ = timer_.NowMs();
 }
 
-int32_t TStreamClock::elapsedTicks(int64_t d, bool commit) {
-    if (d <= 0) return 0;
+TStreamClock::TCount TStreamClock::countTicks(int64_t d) const {
+    if (d <= 0) return {0, accumulator_, remainder_};
     const uint64_t x = static_cast<uint64_t>(d) * fractionalStep_ + remainder_;
     const uint64_t acc = accumulator_ + x / kFractionOne + static_cast<uint64_t>(d) * wholeStep_;
-    const auto k = static_cast<int32_t>(acc >> shift_);
-    if (commit) {
-        remainder_ = static_cast<uint32_t>(x % kFractionOne);
-        accumulator_ = acc & mask_;
-    }
-    return k;
+    return {static_cast<int32_t>(acc >> shift_), acc & mask_,
+            static_cast<uint32_t>(x % kFractionOne)};
 }
 
 void TStreamClock::Queue(std::unique_ptr<TStreamBuffer> buffer) {
@@ -87,8 +83,7 @@ int32_t TStreamClock::Position() const {
 int32_t TStreamClock::PositionNow() const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) return position_;
-    return position_ +
-           const_cast<TStreamClock*>(this)->elapsedTicks(timer_.NowMs() - lastMs_, false);
+    return position_ + countTicks(timer_.NowMs() - lastMs_).Ticks;
 }
 
 int TStreamClock::QueuedCount() const {
@@ -150,7 +145,10 @@ void TStreamClock::timerProc() {
     timerCleared_.notify_all();
     if (stopped_) return;
     const int64_t now = timer_.NowMs();
-    const int32_t k = elapsedTicks(now - lastMs_, true);
+    const TCount count = countTicks(now - lastMs_);
+    accumulator_ = count.Accumulator;
+    remainder_ = count.Remainder;
+    const int32_t k = count.Ticks;
     lastMs_ = now;
     position_ += k;
     pending_ += k;

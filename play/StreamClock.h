@@ -74,8 +74,13 @@ public:
 private:
     void applyDivision(int division);
     void applyTempo(uint32_t tempo);
-    // The ticks elapsed in d milliseconds, advancing the accumulators when commit is set.
-    int32_t elapsedTicks(int64_t d, bool commit);
+    // The whole ticks d more milliseconds make, and the accumulators after them.
+    struct TCount {
+        int32_t Ticks;
+        uint64_t Accumulator;
+        uint32_t Remainder;
+    };
+    TCount countTicks(int64_t d) const;
     void timerProc();
     int periodTo(int32_t delta) const;
     void schedule(int periodMs);
