@@ -43,7 +43,6 @@ public:
     bool StreamNeedsData() const;
     int32_t StreamTick() const { return clock_.Position(); }
     int32_t StreamTickNow() const { return clock_.PositionNow(); }
-    int32_t DeviceStreamTick() const { return deviceClock_ ? deviceClock_->Position() : 0; }
     bool DeviceStreamInUse() const { return devicePort_ >= 0; }
     // A clock still has buffers to play.
     bool IsPlaying() const;

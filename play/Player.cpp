@@ -231,17 +231,6 @@ void TRealPlayer::Stop() {
     Pause();
 }
 
-void TRealPlayer::Restart() {
-    streams_.Outputs().AllNotesOff();
-    for (TPlayControl* source : sources_)
-        if (source->FollowsLoop()) source->Done();
-    NextDue = Current = LoopStart;
-    Exact = LoopStart;
-    LastMs = streams_.Timer().NowMs();
-    repositionAll(LoopStart);
-    if (OnLoop) OnLoop(LoopStart);
-}
-
 int32_t TRealPlayer::LoopedTick() const {
     if (!Looping || LoopLength <= 0) return Current;
     return static_cast<int32_t>(LoopStart + (int64_t{Current} - LoopStart) -

@@ -113,15 +113,12 @@ protected:
     TPlayerThread thread_;
 };
 
-class TRealPlayer;
-
 // Writes ahead: while the streams want data, every due source streams its events.
 class TStreamPlayer final : public TPlayer {
 public:
     TStreamPlayer(TOutputStreams& streams, TDispatcher* dispatcher);
     bool Playing = false;
     bool EndReached = false;
-    TRealPlayer* Real = nullptr;
     // The sequence stops when the last buffer went out after the end was reached.
     std::function<void()> OnEnd;
 
@@ -155,8 +152,6 @@ public:
 
     void Start(int32_t tick, int32_t loopStart, double ticksPerMs, int32_t loopEnd);
     void Stop();
-    // Silences, lets the loop-following sources know, and starts again at the loop start.
-    void Restart();
     void Pass() override;
     // The tick the player has reached, looped.
     int32_t LoopedTick() const;

@@ -13,7 +13,6 @@ TTransport::TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threade
     TDispatcher* dispatcher = threaded ? &streams.Dispatcher() : nullptr;
     streamPlayer_ = std::make_unique<TStreamPlayer>(streams, dispatcher);
     realPlayer_ = std::make_unique<TRealPlayer>(streams, dispatcher);
-    streamPlayer_->Real = realPlayer_.get();
     realPlayer_->Stream = streamPlayer_.get();
     streamPlayer_->OnEnd = [this] { SetPlayState(psStopped); };
     realPlayer_->OnPosition = [this](int32_t tick) {
