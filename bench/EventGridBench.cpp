@@ -66,7 +66,7 @@ TMidiSeq& song() {
             track.Append(e);
         }
         // As the event list sees a track: the end of track right after the last event.
-        s->SetViewMode(2);
+        s->SetViewMode(vmEventList);
         track.PlaceEndEvent(true);
         return s;
     }();

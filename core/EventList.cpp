@@ -240,8 +240,8 @@ void TEventList::RecountSelection() {
         items_.begin(), items_.end(), [](const TTrackEvent* e) { return e->IsSelected(); }));
 }
 
-void TEventList::ClearFlagBit(int bit) {
-    const auto mask = static_cast<uint8_t>(~(1u << bit));
+void TEventList::ClearFlagBit(TEventFlag flag) {
+    const auto mask = static_cast<uint8_t>(~flag);
     for (TTrackEvent* e : items_)
         e->Flags &= mask;
 }

@@ -96,7 +96,7 @@ public:
     void SelectOnly(TTrackEvent* event);
     void SelectAllUncounted();
     void RecountSelection();
-    void ClearFlagBit(int bit);
+    void ClearFlagBit(TEventFlag flag);
 
     // --- ranges ---------------------------------------------------------------------------
     using TRangeAction = int (*)(void* target, TTrackEvent* event, int32_t start, int argument,

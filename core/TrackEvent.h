@@ -20,7 +20,7 @@ class TByteWriter;
 enum TEventKind : uint8_t { ekChannelMessage = 0, ekSysEx = 1, ekMeta = 2 };
 
 // Bits of TTrackEvent::Flags.
-enum : uint8_t {
+enum TEventFlag : uint8_t {
     efRefCountMask = 0x07,  // number of lists holding the event, 0-7
     efSelected = 0x08,
     efDisabled = 0x10,  // system exclusive switched off in the system-exclusive page

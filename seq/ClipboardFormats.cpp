@@ -1,6 +1,7 @@
 #include "seq/ClipboardFormats.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/ByteStream.h"
 #include "core/MidiFile.h"
@@ -65,8 +66,9 @@ void rescaleTo(TPastedEvents& pasted, int resolution) {
 
 }  // namespace
 
-bool CopyEvents(TMidiSeq& seq, TTrack& track, uint8_t contentKind, int flagBit, bool relative,
+bool CopyEvents(TMidiSeq& seq, TTrack& track, uint8_t contentKind, TEventFlag flag, bool relative,
                 int count, TClipboard& clipboard) {
+    const int flagBit = std::countr_zero(static_cast<unsigned>(flag));
     const auto first = std::find_if(track.begin(), track.end(),
                                     [&](const TTrackEvent* e) { return e->FlagBit(flagBit); });
     if (first == track.end()) return false;

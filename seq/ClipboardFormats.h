@@ -33,10 +33,10 @@ struct TMeasureRange {
     int LastTrack = 0;
 };
 
-// The events of the track whose flag bit is set (7: the row mark of the lists, 3: the selection
-// of the controller editor). With relative set, times count from the start of the measure of
-// the first such event. False (nothing put) when no event is flagged.
-bool CopyEvents(TMidiSeq& seq, TTrack& track, uint8_t contentKind, int flagBit, bool relative,
+// The events of the track that carry the flag (efRowMark: the row mark of the lists,
+// efSelected: the selection of the controller editor). With relative set, times count from the
+// start of the measure of the first such event. False (nothing put) when no event is flagged.
+bool CopyEvents(TMidiSeq& seq, TTrack& track, uint8_t contentKind, TEventFlag flag, bool relative,
                 int count, TClipboard& clipboard);
 // The selected note-ons with everything linked to them, times from the start of the measure of
 // the first. False when nothing is selected.

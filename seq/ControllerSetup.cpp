@@ -56,12 +56,13 @@ void TMidiSeq::SetSetupValue(TTrack& track, int slot, int value) {
 
     // Dragging a slider sends many values: they continue the last command of the same slot.
     const TUndoCommand* last = LastCommand();
-    const bool continues = !commandPending_ && last && last->Kind == ukControlChange &&
+    const bool continues = !history_.Pending() && last && last->Kind == ukControlChange &&
                            !last->Records.empty() && last->Records.front()->Slot == slot &&
                            last->Records.front()->Track == &primary;
-    const int mode = commandPending_ ? amLast : amLastAny;
+    const TAddMode mode = history_.Pending() ? amLast : amLastAny;
     if (!continues)
-        AddSetupRecord(ukControlChange, commandPending_ ? amLast : amNew, slot, current, &primary);
+        AddSetupRecord(ukControlChange, history_.Pending() ? amLast : amNew, slot, current,
+                       &primary);
     primary.PatchPending = true;
     Modified = true;
 
@@ -102,7 +103,7 @@ uint32_t TMidiSeq::GetPatch(const TTrack& track) const {
 }
 
 void TMidiSeq::SetPatch(TTrack& track, uint32_t patch) {
-    const bool opened = !commandPending_;
+    const bool opened = !history_.Pending();
     if (opened) BeginCommand(ukVoicePatchPresetChange);
     auto value = [](uint32_t b) { return b == 255 ? -1 : static_cast<int>(b); };
     SetSetupValue(track, 0, value((patch >> 16) & 0xFF));
@@ -116,7 +117,7 @@ void TMidiSeq::SetParameterLists(TTrack& track, const TPNList& rpn, const TPNLis
     if (!track.CanHoldSetup()) return;
     auto& primary = static_cast<TTrack&>(*track.Reference);
     if (primary.Params.RPN.Same(rpn) && primary.Params.NRPN.Same(nrpn)) return;
-    TUndo& record = AddRecord(ukRPNChange, commandPending_ ? amLast : amNew);
+    TUndo& record = AddRecord(ukRPNChange, history_.Pending() ? amLast : amNew);
     record.Track = &primary;
     record.SavedRPN = primary.Params.RPN.Entries;
     record.SavedNRPN = primary.Params.NRPN.Entries;
@@ -124,74 +125,6 @@ void TMidiSeq::SetParameterLists(TTrack& track, const TPNList& rpn, const TPNLis
     primary.Params.NRPN.Entries = nrpn.Entries;
     primary.ChangedKinds |= KindBit(catParameterNumbers);
     Modified = true;
-}
-
-void TMidiSeq::SetTrackPort(TTrack& track, int port) {
-    if (port < 0 || port > 255 || port == track.Port) return;
-    TUndo& record = AddTrackRecord(ukPortChange, amNew, IndexOfTrack(&track), &track);
-    record.OldValue = std::max(0, track.Port);
-    track.Port = port;
-    bool hasPortEvent = false;
-    for (TTrackEvent* e : track) {
-        if (e->IsMeta())
-            static_cast<TMetaEvent*>(e)->SetPort(port);
-        else
-            e->Port = static_cast<uint8_t>(port);
-        hasPortEvent |= e->Category() == catPortBinding;
-    }
-    if (!hasPortEvent) {
-        // The port of a track is carried by its port events: the track gets one at the start.
-        auto event = std::make_unique<TMetaEvent>(mtPort, 0);
-        event->MetaLength = 1;
-        event->SetPort(port);
-        TMetaEvent* raw = event.release();
-        const int index = track.InsertSorted(raw);
-        AddEventRecord(ukInsertEvent, amLastAny, index, &track, raw);
-    }
-    track.DirtyKinds = AllKinds;
-    Refresh(AllKinds);
-    ClassifyTracks();
-}
-
-void TMidiSeq::SetTrackChannel(TTrack& track, int channel) {
-    if (channel < 0 || channel > 15 || channel == track.Channel) return;
-    TUndo& record = AddTrackRecord(ukChannelChange, amNew, IndexOfTrack(&track), &track);
-    record.OldValue = track.Channel;
-    track.Channel = static_cast<uint8_t>(channel);
-    for (TTrackEvent* e : track)
-        if (e->IsChannelMessage()) e->SetChannel(channel);
-    track.DirtyKinds = AllKinds;
-    Refresh(AllKinds);
-    ClassifyTracks();
-}
-
-void TMidiSeq::RegeneratePortEvents(TTrack& track) {
-    const bool wasPending = commandPending_;
-    track.ChangedKinds &= static_cast<TKindSet>(~KindBit(catPortBinding));
-    const bool portAtStart =
-        !track.Empty() && track[0]->Time == 0 && track[0]->Category() == catPortBinding;
-    std::vector<std::pair<int32_t, int>> needed;  // (tick, port) of the port events to add
-    int inForce = -1;
-    if (track.Port >= 0 && !portAtStart) {
-        needed.emplace_back(0, track.Port);
-        inForce = track.Port;
-    }
-    for (const TTrackEvent* e : track) {
-        if (e->Category() == catPortBinding) {
-            inForce = static_cast<int>(static_cast<const TMetaEvent*>(e)->MetaValue() & 0xFF);
-        } else if ((e->IsChannelMessage() || e->IsSysEx()) && e->Port != inForce) {
-            needed.emplace_back(e->Time, e->Port);
-            inForce = e->Port;
-        }
-    }
-    for (const auto& [tick, port] : needed) {
-        auto* event = new TMetaEvent(mtPort, tick);
-        event->MetaLength = 1;
-        event->SetPort(port);
-        const int index = track.InsertSorted(event);
-        AddEventRecord(ukInsertEvent, amPending, index, &track, event);
-    }
-    if (!wasPending) commandPending_ = false;
 }
 
 // --- laying out the setups ----------------------------------------------------------------
@@ -294,7 +227,7 @@ int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start) {
 
 void TMidiSeq::ReplaceSetups(bool all) {
     // The moves join the command under way, or make one "Time Change" of their own.
-    const bool wasPending = commandPending_;
+    const bool wasPending = history_.Pending();
     std::vector<TTrack*> tracks;
     for (int i = 1; i < TrackCount(); ++i)
         if (Track(i).CanHoldSetup()) tracks.push_back(&Track(i));
@@ -339,7 +272,7 @@ void TMidiSeq::ReplaceSetups(bool all) {
         else
             c = placeSetup(*t, c);
     }
-    if (!wasPending) commandPending_ = false;
+    if (!wasPending) history_.End();
 }
 
 }  // namespace cadenzo

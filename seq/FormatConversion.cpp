@@ -117,24 +117,6 @@ int firstMessagePort(const TEventList& list) {
     return -1;
 }
 
-// Restores undo recording and the view mode however an operation ends.
-class TConversionScope {
-public:
-    TConversionScope(TMidiSeq& seq, bool undoWasSuspended, uint8_t viewMode)
-        : seq_(seq), undoWasSuspended_(undoWasSuspended), viewMode_(viewMode) {}
-    TConversionScope(const TConversionScope&) = delete;
-    TConversionScope& operator=(const TConversionScope&) = delete;
-    ~TConversionScope() {
-        seq_.SuspendUndo(undoWasSuspended_);
-        seq_.SetViewMode(viewMode_);
-    }
-
-private:
-    TMidiSeq& seq_;
-    bool undoWasSuspended_;
-    uint8_t viewMode_;
-};
-
 }  // namespace
 
 // The tracks are walked side by side: at each step the smallest next time over all tracks is
@@ -214,10 +196,7 @@ std::vector<uint8_t> TMidiSeq::ExportFormat0() {
 }
 
 void TMidiSeq::ConvertToFormat0() {
-    TConversionScope scope(*this, undoSuspended_, viewMode_);
-    SetViewMode(2);
-    ClearUndo();
-    SuspendUndo(true);
+    TUnrecordedScope scope(*this, vmEventList);
     if (TrackCount() > 1) {
         std::unique_ptr<TTempoMap> merged = mergeTracks();
         insertPortEvents(*merged, firstMessagePort(*merged));
@@ -306,10 +285,7 @@ std::vector<TTrack*> TMidiSeq::splitByPortAndChannel(TTrack& source) {
 
 void TMidiSeq::ConvertToFormat1() {
     if (Format != 0) return;
-    TConversionScope scope(*this, undoSuspended_, viewMode_);
-    SetViewMode(2);
-    ClearUndo();
-    SuspendUndo(true);
+    TUnrecordedScope scope(*this, vmEventList);
     // Channels of texts and ports of messages as the track's summary has them now.
     Refresh(AllKinds);
     TTempoMap& source = *conductor_;

@@ -1,7 +1,9 @@
+// The sequence's life: creating it, resetting it to a new song, loading and saving a Standard
+// MIDI File, and finding tracks by index, list and port.
+
 #include "seq/MidiSeq.h"
 
 #include <algorithm>
-#include <map>
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -28,60 +30,6 @@ private:
     TMidiSeq& sequence_;
 };
 
-// Exchange sort by first-note time, swapping only when strictly earlier.
-void sortByFirstNote(std::vector<TTrack*>& group) {
-    for (size_t i = 0; i + 1 < group.size(); ++i)
-        for (size_t j = i + 1; j < group.size(); ++j)
-            if (group[j]->FirstNoteTime() < group[i]->FirstNoteTime())
-                std::swap(group[i], group[j]);
-}
-
-void resolveGroup(std::vector<TTrack*>& group) {
-    if (group.size() == 1) {
-        group[0]->TrackType = ttPrimary;
-        return;
-    }
-    sortByFirstNote(group);
-    TTrack* lastWithNotes = nullptr;
-    for (TTrack* t : group) {
-        if (!t->HasNotes()) {
-            t->TrackType = ttControl;
-            continue;
-        }
-        if (lastWithNotes) {
-            if (lastWithNotes->LastNoteTime() < t->FirstNoteTime())
-                t->TrackType = ttDelayed;
-            else if (!(t->EarlyKinds & KindBit(catControls)))
-                t->TrackType = ttReflected;
-        }
-        lastWithNotes = t;
-    }
-    TTrack* primary = nullptr;
-    for (TTrack* t : group) {
-        if (t->TrackType == ttNone) {
-            if (primary) {
-                t->TrackType = ttConflicting;
-            } else {
-                t->TrackType = ttPrimary;
-                primary = t;
-            }
-        } else if (t->TrackType == ttControl) {
-            if (primary && t->FirstTime[catControls] < primary->FirstNoteTime())
-                t->TrackType = ttConflicting;
-            if (!primary) primary = t;
-        }
-    }
-    for (TTrack* t : group) {
-        if (t->TrackType != ttReflected) continue;
-        if (primary) {
-            t->Reference = primary;
-        } else {
-            t->TrackType = ttPrimary;
-            primary = t;
-        }
-    }
-}
-
 }  // namespace
 
 TMidiSeq::TMidiSeq(const TMidiEnvironment& env)
@@ -94,6 +42,18 @@ TMidiSeq::TMidiSeq(const TMidiEnvironment& env)
 
 TMidiSeq::~TMidiSeq() {
     clearAll();
+}
+
+TMidiSeq::TUnrecordedScope::TUnrecordedScope(TMidiSeq& seq, TViewMode during)
+    : seq_(seq), wasSuspended_(seq.history_.Suspended()), viewMode_(seq.viewMode_) {
+    seq_.SetViewMode(during);
+    seq_.ClearUndo();
+    seq_.SuspendUndo(true);
+}
+
+TMidiSeq::TUnrecordedScope::~TUnrecordedScope() {
+    seq_.SuspendUndo(wasSuspended_);
+    seq_.SetViewMode(viewMode_);
 }
 
 TTrack& TMidiSeq::Track(int index) const {
@@ -109,6 +69,18 @@ TControlTrack& TMidiSeq::EditTrack(int index) {
 TSysExTrack& TMidiSeq::SysExTrackOfPort(int port) {
     if (port < 0 || port >= PortCount()) port = 0;
     return *sysExTracks_[static_cast<size_t>(port)];
+}
+
+TTrack* TMidiSeq::TrackOfList(const TEventList* list) const {
+    for (const auto& track : tracks_)
+        if (track.get() == list) return track.get();
+    return nullptr;
+}
+
+int TMidiSeq::IndexOfTrack(const TTrack* track) const {
+    for (int i = 0; i < TrackCount(); ++i)
+        if (tracks_[static_cast<size_t>(i)].get() == track) return i;
+    return -1;
 }
 
 void TMidiSeq::clearAll() {
@@ -222,35 +194,31 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
     return true;
 }
 
-void TMidiSeq::ClassifyTracks() {
-    std::vector<uint8_t> before;
-    for (const auto& track : tracks_)
-        before.push_back(track->TrackType);
-    std::map<std::pair<int, int>, std::vector<TTrack*>> groups;
-    for (int i = 1; i < TrackCount(); ++i) {
-        TTrack& t = Track(i);
-        t.Reference = &t;
-        t.Index = i;
-        t.TrackType = ttNone;
-        const TKindSet kinds = t.EarlyKinds | t.LateKinds;
-        const TKindSet played = KindBit(catNotes) | KindBit(catSysEx) | KindBit(catControls);
-        if ((kinds & played) == KindBit(catSysEx)) {
-            t.TrackType = ttSysEx;
-        } else if (t.IsMultiPort() || t.IsMultiChannel()) {
-            t.TrackType = ttMultichannel;
-        } else if (t.HasChannel() && t.Port >= 0) {
-            const int port = t.Port < PortCount() ? t.Port : 0;
-            groups[{port, t.Channel}].push_back(&t);
-        }
+std::vector<uint8_t> TMidiSeq::SaveBytes() {
+    // Saving sees the song as the event list does: every end of track after the last event.
+    const TViewMode previousMode = viewMode_;
+    SetViewMode(vmEventList);
+    TByteWriter out;
+    WriteHeader(out, {Format, static_cast<uint16_t>(TrackCount()), Division});
+    for (const auto& track : tracks_) {
+        // The program's own settings lead the chunk at tick 0.
+        const auto settings = track->SettingsEvents();
+        TEventList chunk(*env_);
+        chunk.Reserve(track->Count() + static_cast<int>(settings.size()));
+        for (const auto& e : settings)
+            chunk.Append(e.get());
+        for (TTrackEvent* e : *track)
+            chunk.Append(e);
+        WriteTrackChunk(chunk, out, 0);
     }
-    for (auto& [key, group] : groups)
-        resolveGroup(group);
-    conductor_->TrackType = ttTempo;
-    conductor_->Index = 0;
-    bool changed = false;
-    for (size_t i = 0; i < tracks_.size(); ++i)
-        changed |= tracks_[i]->TrackType != before[i];
-    if (changed && OnTrackTypeChange) OnTrackTypeChange();
+    SetViewMode(previousMode);
+    Modified = false;
+    return out.TakeBytes();
+}
+
+void TMidiSeq::SaveFile(const std::string& path) {
+    WriteFileAtomically(path, SaveBytes());
+    FileName = path;
 }
 
 void TMidiSeq::SetPKPNote(int note) {
@@ -300,33 +268,6 @@ int TMidiSeq::FreeChannel(int port, const TTrack* asking) const {
     for (int channel = 0; channel < 16; ++channel)
         if (!taken[channel]) return channel;
     return 0;
-}
-
-std::vector<uint8_t> TMidiSeq::SaveBytes() {
-    // Saving sees the song as the event list does: every end of track after the last event.
-    const uint8_t previousMode = viewMode_;
-    SetViewMode(2);
-    TByteWriter out;
-    WriteHeader(out, {Format, static_cast<uint16_t>(TrackCount()), Division});
-    for (const auto& track : tracks_) {
-        // The program's own settings lead the chunk at tick 0.
-        const auto settings = track->SettingsEvents();
-        TEventList chunk(*env_);
-        chunk.Reserve(track->Count() + static_cast<int>(settings.size()));
-        for (const auto& e : settings)
-            chunk.Append(e.get());
-        for (TTrackEvent* e : *track)
-            chunk.Append(e);
-        WriteTrackChunk(chunk, out, 0);
-    }
-    SetViewMode(previousMode);
-    Modified = false;
-    return out.TakeBytes();
-}
-
-void TMidiSeq::SaveFile(const std::string& path) {
-    WriteFileAtomically(path, SaveBytes());
-    FileName = path;
 }
 
 std::string TMidiSeq::PositionText(int32_t tick) const {

@@ -21,6 +21,19 @@ namespace cadenzo {
 
 class TClipboard;
 
+// What the view in front is, which decides what the sequence may leave unrefreshed for a while.
+enum TViewMode : uint8_t {
+    vmNone = 0,
+    vmTrackList = 1,
+    vmEventList = 2,  // also while saving and playing
+    vmMeasures = 3,
+    vmTempo = 4,
+    vmNotes = 5,
+    vmControls = 6,
+    vmSysEx = 7,
+    vmUndoing = 8,
+};
+
 class TMidiSeq {
 public:
     explicit TMidiSeq(const TMidiEnvironment& env = TMidiEnvironment::Default());
@@ -92,50 +105,44 @@ public:
     void TakeMapEvent(TTrackEvent* event);
 
     // --- undo ---------------------------------------------------------------------------
-    // How a record joins the history: amNew starts a new command; amPending adds to the
-    // pending command or starts one; amLast adds to the last command, which must be pending;
-    // amLastAny adds to the last command whether pending or not.
-    enum TAddMode : int { amNew = 0, amPending = 1, amLast = 2, amLastAny = 3 };
-    static constexpr int UndoLimit = 10;
+    static constexpr int UndoLimit = TUndoCommandList::Limit;
 
-    TUndoCommand& BeginCommand(uint8_t kind);
-    TUndo& AddRecord(uint8_t kind, int mode);
+    TUndoCommand& BeginCommand(TUndoKind kind);
+    TUndo& AddRecord(TUndoKind kind, TAddMode mode);
     // Keeps what undoing needs by the record's type: a copy (replace), a reference (deleted
     // from a track), the old time (extracted, time change).
-    TUndo& AddEventRecord(uint8_t kind, int mode, int index, TEventList* container,
+    TUndo& AddEventRecord(TUndoKind kind, TAddMode mode, int index, TEventList* container,
                           TTrackEvent* event);
-    TUndo& AddTrackRecord(uint8_t kind, int mode, int index, TTrack* track);
-    TUndo& AddSetupRecord(uint8_t kind, int mode, int slot, int oldValue, TTrack* track);
-    TUndo& AddStringRecord(uint8_t kind, int mode, int which, const std::string& oldText,
-                           TTrack* track);
+    TUndo& AddTrackRecord(TUndoKind kind, TAddMode mode, int index, TTrack* track);
+    TUndo& AddSetupRecord(TUndoKind kind, TAddMode mode, int slot, int oldValue, TTrack* track);
+    TUndo& AddStringRecord(TUndoKind kind, TAddMode mode, TTrackString which,
+                           const std::string& oldText, TTrack* track);
     // Takes the event out of its list, recorded as "Delete Event".
-    void DeleteEventWithUndo(TTrackEvent* event, TEventList& container, int mode);
+    void DeleteEventWithUndo(TTrackEvent* event, TEventList& container, TAddMode mode);
     // Moves the event to a new time, recorded as "Time Change", and re-sorts it.
-    void ChangeEventTimeWithUndo(TTrackEvent* event, TEventList& list, int32_t newTime, int mode);
+    void ChangeEventTimeWithUndo(TTrackEvent* event, TEventList& list, int32_t newTime,
+                                 TAddMode mode);
     void EndCommand();
     void SetPlural(bool plural);
-    bool CommandPending() const { return commandPending_; }
+    bool CommandPending() const { return history_.Pending(); }
     // While suspended nothing is recorded (conversions, breaking up a track).
-    void SuspendUndo(bool suspended) { undoSuspended_ = suspended; }
-    int UndoCount() const { return static_cast<int>(history_.size()); }
+    void SuspendUndo(bool suspended) { history_.Suspend(suspended); }
+    int UndoCount() const { return history_.Count(); }
     // Throws ECadenzoError "Undo Command List Index out of bounds N".
-    const TUndoCommand& UndoCommand(int index) const;
-    const TUndoCommand* LastCommand() const {
-        return history_.empty() ? nullptr : history_.back().get();
-    }
+    const TUndoCommand& UndoCommand(int index) const { return history_.Command(index); }
+    const TUndoCommand* LastCommand() const { return history_.Last(); }
     // "&Undo" when there is nothing to undo, else "&Undo " and the command's name.
     std::string UndoCaption() const;
     void Undo();
     void ClearUndo();
 
     // --- deferred refresh -----------------------------------------------------------------
-    // View modes: 0 none, 1 track list, 2 event list (also saving and playing), 3 measures,
-    // 4 tempo, 5 note editor, 6 controller editor, 7 system exclusive, 8 undoing.
-    static TKindSet DeferredKindsOf(uint8_t viewMode);
-    uint8_t ViewMode() const { return viewMode_; }
+    // The kinds whose refresh the view mode leaves for later.
+    static TKindSet DeferredKindsOf(TViewMode viewMode);
+    TViewMode ViewMode() const { return viewMode_; }
     TKindSet DeferredKinds() const { return deferredKinds_; }
-    void SetViewMode(uint8_t mode);
-    uint8_t UserViewMode = 1;
+    void SetViewMode(TViewMode mode);
+    TViewMode UserViewMode = vmTrackList;
     // Rebuilds what is derived from the kinds that tracks marked dirty.
     void Refresh(TKindSet kinds);
     // The track that holds a list, or nullptr for a reference track.
@@ -153,7 +160,7 @@ public:
     void MergeTrack(int from, int into);
     // which: tsCopyright, tsTrackName or tsInstrument; recorded as "String Change", or in the
     // pending command when there is one (the file and track properties).
-    void SetTrackString(TTrack& track, int which, const std::string& text);
+    void SetTrackString(TTrack& track, TTrackString which, const std::string& text);
     void SetMuted(TTrack& track, bool muted);
 
     // --- controller setups, patches, ports and channels ------------------------------------
@@ -249,8 +256,8 @@ public:
     // Pastes the measures on the clipboard at a measure, from a track row on (0: the
     // conductor): mode 0 replaces the measures there, 1 inserts them, 2 merges them in. False
     // when the clipboard holds nothing that fits there.
-    enum TPasteMode : int { pmReplace = 0, pmInsert = 1, pmMerge = 2 };
-    bool PasteMeasures(const TClipboard& clipboard, int mode, int measure, int row);
+    enum TPasteMode : uint8_t { pmReplace = 0, pmInsert = 1, pmMerge = 2 };
+    bool PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int measure, int row);
 
     // Spaces the port's system exclusive before its first note: each message waits for the one
     // before it to be sent (its pacing delay, and at least its time on the wire at 31250 baud).
@@ -300,8 +307,21 @@ public:
     void ConvertToFormat1();
 
 private:
-    friend class TUndoPlayer;
-    TUndoCommand& lastCommandFor(int mode, uint8_t kind);
+    // Undo recording suspended and the view mode put back however an operation that cannot be
+    // undone ends.
+    class TUnrecordedScope {
+    public:
+        TUnrecordedScope(TMidiSeq& seq, TViewMode during);
+        TUnrecordedScope(const TUnrecordedScope&) = delete;
+        TUnrecordedScope& operator=(const TUnrecordedScope&) = delete;
+        ~TUnrecordedScope();
+
+    private:
+        TMidiSeq& seq_;
+        bool wasSuspended_;
+        TViewMode viewMode_;
+    };
+
     void undoRecord(TUndo& record);
     void markChanged(const TTrackEvent* event, TEventList* container);
     void tempoChanged();
@@ -328,7 +348,7 @@ private:
     // rebuilds it; returns the events the rebuild dropped.
     std::vector<TTrackEvent*> rebuildMapFromConductor(int kind);
     // Deletes from the conductor track, with undo, the events a map rebuild dropped.
-    void deleteDroppedMapEvents(const std::vector<TTrackEvent*>& dropped, int mode);
+    void deleteDroppedMapEvents(const std::vector<TTrackEvent*>& dropped, TAddMode mode);
 
     const TMidiEnvironment* env_;
     std::vector<std::unique_ptr<TTrack>> tracks_;  // index 0 is the conductor
@@ -338,12 +358,9 @@ private:
     TMetroTrack metro_;
     std::vector<std::unique_ptr<TSysExTrack>> sysExTracks_;
 
-    std::vector<std::unique_ptr<TUndoCommand>> history_;  // oldest first
-    bool commandPending_ = false;
-    bool undoSuspended_ = false;
+    TUndoCommandList history_;
     bool undoing_ = false;
-    TUndo scratchRecord_{0};
-    uint8_t viewMode_ = 1;
+    TViewMode viewMode_ = vmTrackList;
     int pkpNote_ = 60;
     TKindSet deferredKinds_ = 0;
 };

@@ -40,7 +40,7 @@ bool isPasted(const TTrackEvent& e) {
 
 }  // namespace
 
-bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, int mode, int measure, int row) {
+bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int measure, int row) {
     // The row after the last track takes new tracks.
     if (mode < pmReplace || mode > pmMerge || measure < 0 || row < 0 || row > TrackCount())
         return false;
@@ -58,7 +58,8 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, int mode, int measure,
     if (length <= 0) return false;
     const int32_t clipStart = clips.Header.StartTime;
     const int32_t start = metro_.MeasureStart(measure);
-    const uint8_t kinds[3] = {ukPasteReplaceMeasures, ukPasteInsertMeasures, ukPasteMergeMeasures};
+    const TUndoKind kinds[3] = {ukPasteReplaceMeasures, ukPasteInsertMeasures,
+                                ukPasteMergeMeasures};
     BeginCommand(kinds[mode]);
 
     const int lists = clips.Count() - 2;
@@ -154,7 +155,7 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, int mode, int measure,
             if (!fresh && track->Port >= 0 && !e->IsMeta())
                 e->Port = static_cast<uint8_t>(track->Port);
             track->InsertSorted(e);
-            if (&record != &scratchRecord_) record.SavedEvents.push_back(e);
+            if (!history_.IsScratch(record)) record.SavedEvents.push_back(e);
             pastEnd |= !fresh && e->Time > track->LastTime[catNotes];
         }
         track->DirtyKinds = AllKinds;

@@ -1,5 +1,6 @@
-// Whole-track edits: copying a track with new playing values, breaking a track up by port and
-// channel, stripping a track's leading controls and flattening overlapping notes.
+// Edits of whole tracks, each recorded for undo: creating, deleting, moving, merging and copying
+// tracks, their texts, ports and channels, breaking a track up by port and channel, stripping its
+// leading controls, flattening overlapping notes and thinning controller data.
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Errors.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -15,22 +17,6 @@ namespace {
 
 constexpr int kVolumeSlot = 7;
 constexpr int kPanSlot = 10;
-
-// Puts undo recording and the view mode back however breaking up ends.
-class TBreakUpScope {
-public:
-    TBreakUpScope(TMidiSeq& seq, uint8_t viewMode) : seq_(seq), viewMode_(viewMode) {}
-    TBreakUpScope(const TBreakUpScope&) = delete;
-    TBreakUpScope& operator=(const TBreakUpScope&) = delete;
-    ~TBreakUpScope() {
-        seq_.SuspendUndo(false);
-        seq_.SetViewMode(viewMode_);
-    }
-
-private:
-    TMidiSeq& seq_;
-    uint8_t viewMode_;
-};
 
 // The note-off a linked note-on ends with; a strike that is never released has none (its
 // Partner, if any, is the strike of the same key before it).
@@ -40,6 +26,81 @@ TTrackEvent* noteOffOf(const TTrackEvent* noteOn) {
 }
 
 }  // namespace
+
+void TMidiSeq::announceTracksChanged() {
+    if (OnTracksChanged) OnTracksChanged();
+}
+
+TTrack& TMidiSeq::NewTrack(int index) {
+    index = std::clamp(index, 1, TrackCount());
+    auto track = std::make_unique<TTrack>(*env_);
+    TTrack& t = *track;
+    AddTrackRecord(ukNewTrack, amNew, index, &t);
+    tracks_.insert(tracks_.begin() + index, std::move(track));
+    t.PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
+    t.Channel = static_cast<uint8_t>(FreeChannel(t.Port, &t));
+    ClassifyTracks();
+    announceTracksChanged();
+    return t;
+}
+
+void TMidiSeq::DeleteTrack(int index) {
+    if (index <= 0 || index >= TrackCount()) return;
+    TTrack& t = Track(index);
+    const bool heldSysEx = t.HasKind(catSysEx);
+    TUndo& record = AddTrackRecord(ukDeleteTrack, amPending, index, &t);
+    record.OwnedTrack = std::move(tracks_[static_cast<size_t>(index)]);
+    tracks_.erase(tracks_.begin() + index);
+    if (heldSysEx) {
+        // The port tracks listed the deleted track's system exclusive: list them anew.
+        conductor_->DirtyKinds |= KindBit(catSysEx);
+        Refresh(KindBit(catSysEx));
+    }
+    ClassifyTracks();
+    Modified = true;
+    announceTracksChanged();
+}
+
+void TMidiSeq::MoveTrack(int from, int to) {
+    if (from <= 0 || from >= TrackCount() || to <= 0 || to >= TrackCount() || from == to) return;
+    TUndo& record = AddTrackRecord(ukMoveTrack, amNew, from, &Track(from));
+    record.SecondIndex = to;
+    auto track = std::move(tracks_[static_cast<size_t>(from)]);
+    tracks_.erase(tracks_.begin() + from);
+    tracks_.insert(tracks_.begin() + to, std::move(track));
+    ClassifyTracks();
+    announceTracksChanged();
+}
+
+void TMidiSeq::MergeTrack(int from, int into) {
+    if (from <= 0 || from >= TrackCount() || into < 0 || into >= TrackCount() || from == into)
+        return;
+    TTrack& source = Track(from);
+    TTrack& target = Track(into);
+    BeginCommand(ukMergeTrack);
+    TUndo& record = AddRecord(ukMergeTrack, amLast);
+    record.Track = &source;
+    record.Container = &target;
+    record.SavedEvents.assign(source.begin(), source.end());
+    std::vector<TTrackEvent*> kept;
+    for (TTrackEvent* e : record.SavedEvents) {
+        if (e->Category() == catHeaderText || e->IsEndOfTrack()) {
+            kept.push_back(e);
+            continue;
+        }
+        // The record and the target each hold the moved event; the source lets it go.
+        e->IncRef();
+        record.HeldEvents.push_back(e);
+        target.InsertSorted(e);
+        e->DecRef();
+    }
+    if (history_.IsScratch(record)) record.Reset(ukMergeTrack);
+    source.TakeItems(std::move(kept));
+    source.DirtyKinds = target.DirtyKinds = AllKinds;
+    Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
+    DeleteTrack(IndexOfTrack(&source));
+    EndCommand();
+}
 
 TTrack* TMidiSeq::CopyTrack(int source, int channel, int delay, bool delayInMilliseconds,
                             uint32_t patch, int pan, int volume) {
@@ -124,15 +185,112 @@ TTrack* TMidiSeq::CopyTrack(int source, int channel, int delay, bool delayInMill
     return &copy;
 }
 
+void TMidiSeq::SetTrackString(TTrack& track, TTrackString which, const std::string& text) {
+    std::string* field = which == tsCopyright   ? &track.Copyright
+                         : which == tsTrackName ? &track.Name
+                                                : &track.Instrument;
+    if (*field == text) return;
+    // Inside a pending command (the file or track properties) the change joins that command.
+    const bool ownCommand = !history_.Pending();
+    if (ownCommand) BeginCommand(ukStringChange);
+    AddStringRecord(ukStringChange, amLast, which, *field, &track);
+    *field = text;
+    TStringEvent* event = nullptr;
+    for (TTrackEvent* e : track) {
+        if (e->IsMeta() && static_cast<TMetaEvent*>(e)->MetaType == which) {
+            event = dynamic_cast<TStringEvent*>(e);
+            break;
+        }
+    }
+    if (event) {
+        event->Text = text;
+    } else {
+        auto created = std::make_unique<TStringEvent>(static_cast<uint8_t>(which), text, 0);
+        TStringEvent* e = created.release();
+        const int index = track.InsertSorted(e);
+        AddEventRecord(ukCreateEvent, amLast, index, &track, e);
+    }
+    if (ownCommand) EndCommand();
+}
+
+void TMidiSeq::SetMuted(TTrack& track, bool muted) {
+    track.States = muted ? (track.States | tsMuted) : (track.States & ~tsMuted);
+}
+
+void TMidiSeq::SetTrackPort(TTrack& track, int port) {
+    if (port < 0 || port > 255 || port == track.Port) return;
+    TUndo& record = AddTrackRecord(ukPortChange, amNew, IndexOfTrack(&track), &track);
+    record.OldValue = std::max(0, track.Port);
+    track.Port = port;
+    bool hasPortEvent = false;
+    for (TTrackEvent* e : track) {
+        if (e->IsMeta())
+            static_cast<TMetaEvent*>(e)->SetPort(port);
+        else
+            e->Port = static_cast<uint8_t>(port);
+        hasPortEvent |= e->Category() == catPortBinding;
+    }
+    if (!hasPortEvent) {
+        // The port of a track is carried by its port events: the track gets one at the start.
+        auto event = std::make_unique<TMetaEvent>(mtPort, 0);
+        event->MetaLength = 1;
+        event->SetPort(port);
+        TMetaEvent* raw = event.release();
+        const int index = track.InsertSorted(raw);
+        AddEventRecord(ukInsertEvent, amLastAny, index, &track, raw);
+    }
+    track.DirtyKinds = AllKinds;
+    Refresh(AllKinds);
+    ClassifyTracks();
+}
+
+void TMidiSeq::SetTrackChannel(TTrack& track, int channel) {
+    if (channel < 0 || channel > 15 || channel == track.Channel) return;
+    TUndo& record = AddTrackRecord(ukChannelChange, amNew, IndexOfTrack(&track), &track);
+    record.OldValue = track.Channel;
+    track.Channel = static_cast<uint8_t>(channel);
+    for (TTrackEvent* e : track)
+        if (e->IsChannelMessage()) e->SetChannel(channel);
+    track.DirtyKinds = AllKinds;
+    Refresh(AllKinds);
+    ClassifyTracks();
+}
+
+void TMidiSeq::RegeneratePortEvents(TTrack& track) {
+    const bool wasPending = history_.Pending();
+    track.ChangedKinds &= static_cast<TKindSet>(~KindBit(catPortBinding));
+    const bool portAtStart =
+        !track.Empty() && track[0]->Time == 0 && track[0]->Category() == catPortBinding;
+    std::vector<std::pair<int32_t, int>> needed;  // (tick, port) of the port events to add
+    int inForce = -1;
+    if (track.Port >= 0 && !portAtStart) {
+        needed.emplace_back(0, track.Port);
+        inForce = track.Port;
+    }
+    for (const TTrackEvent* e : track) {
+        if (e->Category() == catPortBinding) {
+            inForce = static_cast<int>(static_cast<const TMetaEvent*>(e)->MetaValue() & 0xFF);
+        } else if ((e->IsChannelMessage() || e->IsSysEx()) && e->Port != inForce) {
+            needed.emplace_back(e->Time, e->Port);
+            inForce = e->Port;
+        }
+    }
+    for (const auto& [tick, port] : needed) {
+        auto* event = new TMetaEvent(mtPort, tick);
+        event->MetaLength = 1;
+        event->SetPort(port);
+        const int index = track.InsertSorted(event);
+        AddEventRecord(ukInsertEvent, amPending, index, &track, event);
+    }
+    if (!wasPending) history_.End();
+}
+
 void TMidiSeq::BreakUpTrack(int index) {
     if (index < 0 || index >= TrackCount()) return;
     TTrack& source = Track(index);
     if (index != 0 && !source.IsMultiChannel() && !source.IsMultiPort()) return;
 
-    TBreakUpScope scope(*this, viewMode_);
-    SetViewMode(2);
-    ClearUndo();
-    SuspendUndo(true);
+    TUnrecordedScope scope(*this, vmEventList);
     // Messages take their ports and texts their channels from the summary.
     source.DirtyKinds = AllKinds;
     Refresh(AllKinds);
@@ -177,9 +335,9 @@ void TMidiSeq::StripControls(TTrack& track) {
     }
     if (leading.empty()) return;
 
-    const uint8_t previousMode = viewMode_;
+    const TViewMode previousMode = viewMode_;
     BeginCommand(ukStripControls);
-    SetViewMode(8);
+    SetViewMode(vmUndoing);
     for (TTrackEvent* e : leading) {
         const int index = track.IndexOf(e);
         AddEventRecord(ukExtractEvent, amLast, index, &track, e);
@@ -233,6 +391,21 @@ void TMidiSeq::FlattenNotes(TTrack& track, bool selectedOnly) {
     }
     if (!opened) return;
     track.RecountSelection();
+    EndCommand();
+}
+
+void TMidiSeq::ThinControls(TTrack& track, const std::vector<TTrackEvent*>& doomed) {
+    std::vector<TTrackEvent*> present;
+    for (TTrackEvent* e : doomed)
+        if (track.IndexOf(e) >= 0 && e->Category() == catControls) present.push_back(e);
+    if (present.empty()) return;
+    BeginCommand(ukThinControls);
+    for (TTrackEvent* e : present) {
+        AddEventRecord(ukThinControls, amLast, track.IndexOf(e), &track, e);
+        track.Forget(e);
+        track.Remove(e);
+    }
+    SetPlural(present.size() > 1);
     EndCommand();
 }
 

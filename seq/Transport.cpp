@@ -46,7 +46,7 @@ TTransport::~TTransport() {
 
 // --- play state -----------------------------------------------------------------------------
 
-void TTransport::SetPlayState(uint8_t state) {
+void TTransport::SetPlayState(TPlayState state) {
     if (state == state_) return;
     if (OnPlayStateChanging) OnPlayStateChanging(state);
     if (state_ == psPlaying) streamPlayer_->Stop();
@@ -91,7 +91,7 @@ bool TTransport::ensurePorts(bool& taken) {
 
 // Everything refreshed as for saving; the metronome learns where the song ends.
 void TTransport::prepare() {
-    seq_.SetViewMode(2);
+    seq_.SetViewMode(vmEventList);
     seq_.MetroTrack().EndOfSong = seq_.EndOfSong();
     seq_.SetViewMode(seq_.UserViewMode);
 }
@@ -313,7 +313,7 @@ void TTransport::updateMutes() {
     }
 }
 
-void TTransport::SetPlayMode(uint8_t mode) {
+void TTransport::SetPlayMode(TPlayMode mode) {
     if (mode == playMode_) return;
     playMode_ = mode;
     updateMutes();

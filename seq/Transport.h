@@ -31,8 +31,8 @@ public:
     TTransport& operator=(const TTransport&) = delete;
 
     // --- notifications ----------------------------------------------------------------------
-    std::function<void(uint8_t newState)> OnPlayStateChanging;
-    std::function<void(uint8_t state)> OnPlayStateChanged;
+    std::function<void(TPlayState newState)> OnPlayStateChanging;
+    std::function<void(TPlayState state)> OnPlayStateChanged;
     // The tick to show: the stream's position markers while playing, the loop while live, the
     // winding position while fast winding.
     std::function<void(int32_t tick)> OnPosition;
@@ -41,8 +41,8 @@ public:
     std::function<bool()> TakePorts;
 
     // --- state ----------------------------------------------------------------------------
-    uint8_t PlayState() const { return state_; }
-    void SetPlayState(uint8_t state);
+    TPlayState PlayState() const { return state_; }
+    void SetPlayState(TPlayState state);
     bool Recording = false;
     bool KeyboardEnabled = true;
     // Where play starts; while playing the live position is LivePosition().
@@ -77,8 +77,8 @@ public:
     void Loop(int32_t start, int32_t end);
 
     // --- mute, solo, selection ----------------------------------------------------------------
-    uint8_t PlayMode() const { return playMode_; }
-    void SetPlayMode(uint8_t mode);
+    TPlayMode PlayMode() const { return playMode_; }
+    void SetPlayMode(TPlayMode mode);
     int CurrentTrack() const { return currentTrack_; }
     void SetCurrentTrack(int index);
     void SetMuted(TTrack& track, bool muted);
@@ -140,8 +140,8 @@ private:
     int copyPort_ = 0;  // the port of the previewed track
     TCopySettings copySettings_;
 
-    uint8_t state_ = psStopped;
-    uint8_t playMode_ = pmNormal;
+    TPlayState state_ = psStopped;
+    TPlayMode playMode_ = pmNormal;
     int currentTrack_ = 1;
     TSelection selection_;
     int32_t position_ = 0;

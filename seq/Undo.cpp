@@ -122,4 +122,60 @@ std::string TUndoCommand::Caption() const {
     return std::string("&Undo ") + UndoKindInfo(Kind).Name + (Plural ? "s" : "");
 }
 
+// --- the history ---------------------------------------------------------------------------
+
+const TUndoCommand& TUndoCommandList::Command(int index) const {
+    if (index < 0 || index >= Count())
+        throw ECadenzoError("Undo Command List Index out of bounds " + std::to_string(index));
+    return *commands_[static_cast<size_t>(index)];
+}
+
+TUndoCommand& TUndoCommandList::Begin(uint8_t kind, uint8_t viewMode) {
+    bool started;
+    TUndoCommand& command = commandFor(kind, amNew, viewMode, started);
+    pending_ = true;
+    return command;
+}
+
+TUndoCommand& TUndoCommandList::commandFor(uint8_t kind, TAddMode mode, uint8_t viewMode,
+                                           bool& started) {
+    started = false;
+    if (mode == amLast || mode == amLastAny) {
+        if (commands_.empty()) throw ECadenzoError("Add to empty undo");
+        if (mode == amLast && !pending_) throw ECadenzoError("Adding with no pending command");
+        return *commands_.back();
+    }
+    if (mode == amPending && pending_ && !commands_.empty()) return *commands_.back();
+    commands_.push_back(std::make_unique<TUndoCommand>(kind, viewMode));
+    if (Count() > Limit) commands_.erase(commands_.begin());
+    if (mode == amPending) pending_ = true;
+    started = true;
+    return *commands_.back();
+}
+
+TUndo& TUndoCommandList::Add(uint8_t kind, TAddMode mode, uint8_t viewMode, bool& started) {
+    started = false;
+    if (suspended_) {
+        scratch_.Reset(kind);
+        return scratch_;
+    }
+    TUndoCommand& command = commandFor(kind, mode, viewMode, started);
+    command.Records.push_back(std::make_unique<TUndo>(kind));
+    return *command.Records.back();
+}
+
+std::unique_ptr<TUndoCommand> TUndoCommandList::TakeLast() {
+    pending_ = false;
+    if (commands_.empty()) return nullptr;
+    std::unique_ptr<TUndoCommand> last = std::move(commands_.back());
+    commands_.pop_back();
+    return last;
+}
+
+void TUndoCommandList::Clear() {
+    while (!commands_.empty())
+        commands_.pop_back();
+    pending_ = false;
+}
+
 }  // namespace cadenzo

@@ -151,7 +151,7 @@ public:
 
 class TUndoCommand {
 public:
-    explicit TUndoCommand(uint8_t kind, uint8_t viewMode) : Kind(kind), ViewMode(viewMode) {}
+    TUndoCommand(uint8_t kind, uint8_t viewMode) : Kind(kind), ViewMode(viewMode) {}
 
     uint8_t Kind;
     uint8_t ViewMode;
@@ -164,6 +164,56 @@ public:
     TUndo& First() const;
     // The menu caption: "&Undo " and the name, with "s" when plural.
     std::string Caption() const;
+};
+
+// How a record joins the history: amNew starts a new command; amPending adds to the pending
+// command or starts one; amLast adds to the last command, which must be pending; amLastAny adds
+// to the last command whether pending or not.
+enum TAddMode : uint8_t { amNew = 0, amPending = 1, amLast = 2, amLastAny = 3 };
+
+// The history: the last commands, oldest first, the newest of which may still be open (pending)
+// for more records. While recording is suspended every record goes to one scratch record that
+// is never kept.
+class TUndoCommandList {
+public:
+    static constexpr int Limit = 10;
+
+    int Count() const { return static_cast<int>(commands_.size()); }
+    bool Empty() const { return commands_.empty(); }
+    // Throws ECadenzoError "Undo Command List Index out of bounds N".
+    const TUndoCommand& Command(int index) const;
+    const TUndoCommand* Last() const {
+        return commands_.empty() ? nullptr : commands_.back().get();
+    }
+    TUndoCommand* Last() { return commands_.empty() ? nullptr : commands_.back().get(); }
+
+    bool Pending() const { return pending_; }
+    // Starts a new command and leaves it open.
+    TUndoCommand& Begin(uint8_t kind, uint8_t viewMode);
+    // A new record of the kind in the command the mode names (started when the mode asks for a
+    // new one; the oldest command goes beyond the limit). started tells whether a command was
+    // begun. Throws ECadenzoError "Add to empty undo" or "Adding with no pending command".
+    TUndo& Add(uint8_t kind, TAddMode mode, uint8_t viewMode, bool& started);
+    // Closes the open command.
+    void End() { pending_ = false; }
+
+    bool Suspended() const { return suspended_; }
+    void Suspend(bool suspended) { suspended_ = suspended; }
+    // Whether the record is the scratch record, which nothing keeps.
+    bool IsScratch(const TUndo& record) const { return &record == &scratch_; }
+
+    // Takes the newest command out of the history (and closes it).
+    std::unique_ptr<TUndoCommand> TakeLast();
+    // Frees every command, newest first.
+    void Clear();
+
+private:
+    TUndoCommand& commandFor(uint8_t kind, TAddMode mode, uint8_t viewMode, bool& started);
+
+    std::vector<std::unique_ptr<TUndoCommand>> commands_;  // oldest first
+    bool pending_ = false;
+    bool suspended_ = false;
+    TUndo scratch_{0};
 };
 
 }  // namespace cadenzo

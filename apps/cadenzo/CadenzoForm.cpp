@@ -554,7 +554,7 @@ void TCadenzoForm::connectModel() {
         refreshUndo();
     };
     seq.OnTempoChanged = [this](uint32_t tempo) { showTempo(tempo); };
-    transport.OnPlayStateChanged = [this](uint8_t) { refreshPlayState(); };
+    transport.OnPlayStateChanged = [this](TPlayState) { refreshPlayState(); };
     transport.OnPosition = [this](int32_t tick) { showPosition(tick); };
     context_.Outputs.OnChange = [this] { refreshOutputStatus(); };
     context_.Outputs.OnError = [this](const TMMError& error) {
@@ -598,7 +598,7 @@ void TCadenzoForm::refreshTrackChooser() {
 
 void TCadenzoForm::refreshPlayState() {
     const TTransport& transport = *context_.Transport;
-    const uint8_t state = transport.PlayState();
+    const TPlayState state = transport.PlayState();
     findChild<QToolButton*>("stopButton")->setEnabled(state != psStopped);
     Action("playStop")->setEnabled(state != psStopped);
     playButton_->setText(state == psPlaying || state == psPaused ? "❚❚" : "▶");
@@ -622,8 +622,8 @@ void TCadenzoForm::refreshPureMode() {
 void TCadenzoForm::refreshAfterLoad() {
     // The event list points into the tracks: they keep the event-list view (ends of track at
     // their last event) while it is the page shown.
-    context_.Seq->UserViewMode = 2;
-    context_.Seq->SetViewMode(2);
+    context_.Seq->UserViewMode = vmEventList;
+    context_.Seq->SetViewMode(vmEventList);
     positionBox_->SetSequence(context_.Seq.get());
     refreshTrackChooser();
     eventsPage_->Rebuild();

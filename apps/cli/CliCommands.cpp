@@ -45,7 +45,7 @@ int runEvents(const std::vector<std::string>& args, const TMidiEnvironment& env,
     loadSequence(seq, args[0]);
     const int only = args.size() == 3 ? trackArgument(args[2], seq) : -1;
     // As the event list shows them: each end of track right after the last event.
-    seq.SetViewMode(2);
+    seq.SetViewMode(vmEventList);
     char seconds[32];
     for (int track = 0; track < seq.TrackCount(); ++track) {
         if (only >= 0 && track != only) continue;

@@ -126,11 +126,11 @@ void applyOperation(TMidiSeq& seq, const TMidiEnvironment& env, TClipboard& clip
             CopyMeasures(seq, {first, last, track1, track2}, clipboard);
     } else if (op == "--paste-measures") {
         const std::string& how = in.Next(op, "replace, insert or merge");
-        const int mode = how == "replace"  ? TMidiSeq::pmReplace
-                         : how == "insert" ? TMidiSeq::pmInsert
-                         : how == "merge"  ? TMidiSeq::pmMerge
-                                           : -1;
-        if (mode < 0) throw TUsageError(op + " takes replace, insert or merge, not '" + how + "'");
+        if (how != "replace" && how != "insert" && how != "merge")
+            throw TUsageError(op + " takes replace, insert or merge, not '" + how + "'");
+        const TMidiSeq::TPasteMode mode = how == "replace"  ? TMidiSeq::pmReplace
+                                          : how == "insert" ? TMidiSeq::pmInsert
+                                                            : TMidiSeq::pmMerge;
         const int measure = measureArgument(seq, in.Next(op, "a measure"), op);
         const int row =
             numberArgument(in.Next(op, "a track"), op + ": the track", 0, seq.TrackCount());

@@ -58,8 +58,8 @@ void loadSong(TMidiSeq& seq, TEvents track1, TEvents conductor = {}, int divisio
         file.Tracks[1]->Append(e.release());
     ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
     // As the main window keeps it while the Events page shows.
-    seq.UserViewMode = 2;
-    seq.SetViewMode(2);
+    seq.UserViewMode = vmEventList;
+    seq.SetViewMode(vmEventList);
 }
 
 // The track without its end of track, one brief line per event.
@@ -464,7 +464,8 @@ TEST_F(EventsPageTest, WhatTheEventListDoesNotTakeIsNotPasted) {
     TMidiSeq other;
     loadSong(other, events(SysEx(30, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7})));
     other.Track(1).First()->Flags |= efRowMark;
-    ASSERT_TRUE(CopyEvents(other, other.Track(1), TClipHeader::ckSysEx, 7, false, 1, clipboard));
+    ASSERT_TRUE(
+        CopyEvents(other, other.Track(1), TClipHeader::ckSysEx, efRowMark, false, 1, clipboard));
     EXPECT_TRUE(page.CanPaste());
     page.Paste(TEventPasteMode::Normal);
     EXPECT_TRUE(page.CurrentEvent()->IsSysEx());
@@ -537,8 +538,8 @@ TEST_F(EventsPageTest, InPureModeTempoEditsReachTheTempoMapAtOnce) {
         file.Tracks[0]->Append(e.release());
     ASSERT_TRUE(seq.LoadBytes(file.Write()));
     ASSERT_TRUE(seq.Pure);
-    seq.UserViewMode = 2;
-    seq.SetViewMode(2);
+    seq.UserViewMode = vmEventList;
+    seq.SetViewMode(vmEventList);
     page.SetTrack(0);
     EXPECT_DOUBLE_EQ(seq.SecondsAt(1920), 2.0);
 
@@ -662,7 +663,7 @@ TEST_F(EventsPageTest, ShowsTheGeneralMidiResetOfARealFile) {
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "the shared corpus is not beside the checkout";
     ASSERT_TRUE(seq.LoadFile(path.string()));
-    seq.SetViewMode(2);
+    seq.SetViewMode(vmEventList);
     page.resize(900, 300);
     page.show();
     page.SetTrack(0);
@@ -681,7 +682,7 @@ TEST_F(EventsPageTest, ShowsSecondsThroughTheTempoOfARealFile) {
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "the shared corpus is not beside the checkout";
     ASSERT_TRUE(seq.LoadFile(path.string()));
-    seq.SetViewMode(2);
+    seq.SetViewMode(vmEventList);
     page.SetTrack(1);
     ASSERT_EQ(seq.Division, 100);
     // 90 BPM: a quarter of 100 ticks lasts two thirds of a second; tick 400 is the second

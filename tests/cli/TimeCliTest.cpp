@@ -145,7 +145,7 @@ TEST_F(TimeCli, RepairFitsShortMeasuresAndSaysWhatItDid) {
         TMidiSeq& song = load(demo);
         for (TTrackEvent* e : song.Conductor()) {
             if (e->Category() == catTimeSignature && e->Time == 15360) {
-                song.ChangeEventTimeWithUndo(e, song.Conductor(), c.BridgeAt, TMidiSeq::amNew);
+                song.ChangeEventTimeWithUndo(e, song.Conductor(), c.BridgeAt, amNew);
                 break;
             }
         }

@@ -149,7 +149,7 @@ TEST(EventList, CountsItsSelection) {
     EXPECT_EQ(list.SelectedCount, 1);
     list.RecountSelection();
     EXPECT_EQ(list.SelectedCount, 3);
-    list.ClearFlagBit(3);
+    list.ClearFlagBit(efSelected);
     list.RecountSelection();
     EXPECT_EQ(list.SelectedCount, 0);
 }

@@ -64,18 +64,18 @@ TEST(ClipboardFormats, EventFormatHoldsTheMarkedEvents) {
     loadSong(seq);
     TTrack& track = seq.Track(1);
     TMemoryClipboard clipboard;
-    EXPECT_FALSE(CopyEvents(seq, track, TClipHeader::ckEventList, 7, false, 1, clipboard));
+    EXPECT_FALSE(CopyEvents(seq, track, TClipHeader::ckEventList, efRowMark, false, 1, clipboard));
     track[2]->Flags |= efRowMark;  // the note-on at 2000
     track[5]->Flags |= efRowMark;  // the volume at 2200
-    ASSERT_TRUE(CopyEvents(seq, track, TClipHeader::ckEventList, 7, false, 1, clipboard));
+    ASSERT_TRUE(CopyEvents(seq, track, TClipHeader::ckEventList, efRowMark, false, 1, clipboard));
     EXPECT_EQ(
         clipboard.Get(EventFormat),
         concat({header(0, 480, 1), chunk({0x8F, 0x50, 0x90, 64, 100, 0x81, 0x48, 0xB0, 7, 90})}));
 
     // The controller editor copies relative to the start of the measure of the first event.
-    track.ClearFlagBit(7);
+    track.ClearFlagBit(efRowMark);
     track.Select(track[5]);
-    ASSERT_TRUE(CopyEvents(seq, track, TClipHeader::ckControls, 3, true, 1, clipboard));
+    ASSERT_TRUE(CopyEvents(seq, track, TClipHeader::ckControls, efSelected, true, 1, clipboard));
     EXPECT_EQ(clipboard.Get(EventFormat),
               concat({header(1, 480, 1), chunk({0x82, 0x18, 0xB0, 7, 90})}));
 }

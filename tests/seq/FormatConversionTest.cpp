@@ -190,7 +190,7 @@ TEST(FormatExport, LeavesTheSongAsItWas) {
     seq.SetTrackString(seq.Track(2), tsTrackName, "Upright");
     const std::vector<uint8_t> before = seq.SaveBytes();
     const int count = seq.TrackCount();
-    const uint8_t viewMode = seq.ViewMode();
+    const TViewMode viewMode = seq.ViewMode();
     ASSERT_FALSE(seq.ExportFormat0().empty());
     EXPECT_EQ(seq.SaveBytes(), before);
     EXPECT_EQ(seq.TrackCount(), count);
@@ -224,7 +224,7 @@ TEST(FormatExport, ATrackOutOfTimeOrderIsABadIterator) {
         return std::string("no error");
     };
     EXPECT_EQ(failure([&] { seq.ExportFormat0(); }), "Bad Iterator");
-    const uint8_t viewMode = seq.ViewMode();
+    const TViewMode viewMode = seq.ViewMode();
     EXPECT_EQ(failure([&] { seq.ConvertToFormat0(); }), "Bad Iterator");
     // The song keeps its tracks, its view mode and its undo recording.
     EXPECT_EQ(seq.TrackCount(), 3);
@@ -242,7 +242,7 @@ TEST(FormatConvert, ToFormat0MergesEverythingIntoOneTrackAndForgetsUndo) {
     ASSERT_EQ(seq.UndoCount(), 1);
     int announced = 0;
     seq.OnSequenceChanged = [&] { ++announced; };
-    seq.SetViewMode(5);  // the note editor, which defers notes
+    seq.SetViewMode(vmNotes);  // the note editor, which defers notes
 
     seq.ConvertToFormat0();
     EXPECT_EQ(announced, 1);
@@ -251,8 +251,8 @@ TEST(FormatConvert, ToFormat0MergesEverythingIntoOneTrackAndForgetsUndo) {
     EXPECT_TRUE(seq.Modified);
     EXPECT_EQ(seq.TrackCount(), 1);
     EXPECT_EQ(seq.UndoCount(), 0);
-    EXPECT_EQ(seq.ViewMode(), 5);
-    EXPECT_EQ(seq.DeferredKinds(), TMidiSeq::DeferredKindsOf(5));
+    EXPECT_EQ(seq.ViewMode(), vmNotes);
+    EXPECT_EQ(seq.DeferredKinds(), TMidiSeq::DeferredKindsOf(vmNotes));
     EXPECT_EQ(seq.Conductor().Name, "Song");
     EXPECT_EQ(seq.Conductor().Copyright, "(c) us");
     EXPECT_DOUBLE_EQ(seq.SecondsAt(960), 1.0);  // the tempo map comes from the merged track
@@ -297,15 +297,15 @@ TEST(FormatConvert, ToFormat1SplitsByPortAndChannel) {
     int announced = 0;
     seq.OnSequenceChanged = [&] { ++announced; };
 
-    seq.SetViewMode(6);  // the controller editor, which defers controls
+    seq.SetViewMode(vmControls);  // the controller editor, which defers controls
 
     seq.ConvertToFormat1();
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(seq.Format, 1);
     EXPECT_FALSE(seq.Pure);
     EXPECT_EQ(seq.UndoCount(), 0);
-    EXPECT_EQ(seq.ViewMode(), 6);
-    EXPECT_EQ(seq.DeferredKinds(), TMidiSeq::DeferredKindsOf(6));
+    EXPECT_EQ(seq.ViewMode(), vmControls);
+    EXPECT_EQ(seq.DeferredKinds(), TMidiSeq::DeferredKindsOf(vmControls));
     EXPECT_EQ(briefs(seq.Conductor(), false),
               (std::vector<std::string>{"0 FF02 (c) us", "0 FF03 Song", "0 FF51 500000",
                                         "0 FF58 67246088", "0 F0 (5 bytes)", "0 FF21 0",

@@ -185,7 +185,7 @@ std::vector<int32_t> noteOnsOf(const TTrack& track) {
 
 TEST(PasteMeasures, InsertsReplacesAndMergesCopiedMeasures) {
     struct Case {
-        int mode;
+        TMidiSeq::TPasteMode mode;
         std::vector<int32_t> noteOns;
     };
     // Measure 1 (its note at 1920) copied onto measure 5.

@@ -317,11 +317,11 @@ TEST(TimeSignatureSet, UndoesOneEditAtATime) {
 TEST(TimeSignatureSet, ShowsInTheMetronomeWhileTheEventListDefersRefreshing) {
     TMidiSeq seq;
     load(seq, 480, {{0, 4, 4}, {15360, 3, 4}});
-    seq.SetViewMode(2);
+    seq.SetViewMode(vmEventList);
     seq.SetTimeSignature(2, 3, 3, 4);
     EXPECT_EQ(metronome(seq),
               (std::vector<std::string>{"0 4/4 @0", "3840 3/4 @2", "6720 4/4 @4", "14400 3/4 @8"}));
-    seq.SetViewMode(1);
+    seq.SetViewMode(vmTrackList);
     EXPECT_EQ(metronome(seq),
               (std::vector<std::string>{"0 4/4 @0", "3840 3/4 @2", "6720 4/4 @4", "14400 3/4 @8"}));
     EXPECT_FALSE(seq.RepairTimeSignatures());

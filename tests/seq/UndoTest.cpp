@@ -77,11 +77,11 @@ TEST(Undo, ReportsMisuseWithItsTexts) {
         }
         return std::string("no error");
     };
-    EXPECT_EQ(text([&] { seq.AddRecord(ukCut, TMidiSeq::amLast); }), "Add to empty undo");
-    seq.AddRecord(ukCut, TMidiSeq::amNew);
-    EXPECT_EQ(text([&] { seq.AddRecord(ukCut, TMidiSeq::amLast); }),
+    EXPECT_EQ(text([&] { seq.AddRecord(ukCut, amLast); }), "Add to empty undo");
+    seq.AddRecord(ukCut, amNew);
+    EXPECT_EQ(text([&] { seq.AddRecord(ukCut, amLast); }),
               "Adding with no pending command");
-    EXPECT_EQ(text([&] { seq.AddEventRecord(ukCut, TMidiSeq::amLast, 0, nullptr, nullptr); }),
+    EXPECT_EQ(text([&] { seq.AddEventRecord(ukCut, amLast, 0, nullptr, nullptr); }),
               "Add with no undo or no command pending");
     EXPECT_EQ(text([&] { seq.UndoCommand(3); }), "Undo Command List Index out of bounds 3");
     TUndoCommand empty(ukCut, 1);
@@ -95,7 +95,7 @@ TEST(Undo, ACommandRecordedWhileSuspendedHoldsNothing) {
     seq.SuspendUndo(true);
     seq.BeginCommand(ukCut);
     TTrack& piano = seq.Track(1);
-    seq.DeleteEventWithUndo(piano[2], piano, TMidiSeq::amLast);
+    seq.DeleteEventWithUndo(piano[2], piano, amLast);
     seq.EndCommand();
     seq.SuspendUndo(false);
     ASSERT_EQ(seq.UndoCount(), 1);
@@ -113,7 +113,7 @@ TEST(Undo, BringsBackDeletedEventsAndOldTimes) {
     TTrackEvent* volume = piano.Setup.Get(7);
     ASSERT_NE(volume, nullptr);
     seq.BeginCommand(ukDeleteControl);
-    seq.DeleteEventWithUndo(volume, piano, TMidiSeq::amLast);
+    seq.DeleteEventWithUndo(volume, piano, amLast);
     seq.EndCommand();
     EXPECT_EQ(piano.Setup.Get(7), nullptr);
     seq.Undo();
@@ -123,7 +123,7 @@ TEST(Undo, BringsBackDeletedEventsAndOldTimes) {
 
     TTrackEvent* off = piano[3];
     seq.BeginCommand(ukDurationChange);
-    seq.ChangeEventTimeWithUndo(off, piano, 240, TMidiSeq::amLast);
+    seq.ChangeEventTimeWithUndo(off, piano, 240, amLast);
     seq.EndCommand();
     EXPECT_EQ(piano.LastNoteTime(), 240);
     seq.Undo();
@@ -193,7 +193,7 @@ TEST(Undo, RestoresTextsAndSetupSlots) {
     TTrack& piano = seq.Track(1);
     auto pan = Control(0, 0, 10, 30);
     piano.Setup.Set(10, pan.get());
-    seq.AddSetupRecord(ukControlChange, TMidiSeq::amNew, 10, -1, &piano);
+    seq.AddSetupRecord(ukControlChange, amNew, 10, -1, &piano);
     seq.Undo();
     EXPECT_EQ(piano.Setup.Get(10), nullptr);
 }

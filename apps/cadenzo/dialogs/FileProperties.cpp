@@ -148,7 +148,7 @@ void TFilePropertiesForm::accept() {
     if (division) {
         // Rescaling, the new division and the rebuilt reference tracks, as the event list
         // would do them; the history of the old timing is cleared.
-        seq_.SetViewMode(2);
+        seq_.SetViewMode(vmEventList);
         seq_.SetDivision(division);
         seq_.SetViewMode(seq_.UserViewMode);
     }

@@ -89,14 +89,14 @@ int insertWithRecord(TMidiSeq& seq, TTrack& track, TTrackEvent* e, int index) {
         index = track.InsertSorted(e);
     else
         track.InsertAt(index, e);
-    seq.AddEventRecord(ukCreateEvent, TMidiSeq::amLast, index, &track, e);
+    seq.AddEventRecord(ukCreateEvent, amLast, index, &track, e);
     return index;
 }
 
 void deleteWithRecord(TMidiSeq& seq, TTrack& track, int index, TReferenceSync& sync) {
     TTrackEvent* e = track[index];
     sync.Leave(e);
-    seq.AddEventRecord(ukDeleteEvent, TMidiSeq::amLast, index, &track, e);
+    seq.AddEventRecord(ukDeleteEvent, amLast, index, &track, e);
     track.Forget(e);
     track.Delete(index);
 }
@@ -106,11 +106,12 @@ void deleteWithRecord(TMidiSeq& seq, TTrack& track, int index, TReferenceSync& s
 bool CopyEventRows(TMidiSeq& seq, TTrack& track, const std::vector<TTrackEvent*>& rows,
                    TClipboard& clipboard) {
     if (rows.empty()) return false;
-    track.ClearFlagBit(7);
+    track.ClearFlagBit(efRowMark);
     for (TTrackEvent* e : rows)
         e->Flags |= efRowMark;
-    const bool copied = CopyEvents(seq, track, TClipHeader::ckEventList, 7, false, 1, clipboard);
-    track.ClearFlagBit(7);
+    const bool copied =
+        CopyEvents(seq, track, TClipHeader::ckEventList, efRowMark, false, 1, clipboard);
+    track.ClearFlagBit(efRowMark);
     return copied;
 }
 
@@ -118,7 +119,7 @@ int DeleteEventRows(TMidiSeq& seq, TTrack& track, const std::vector<TTrackEvent*
                     TClipboard* cutTo) {
     if (rows.empty()) return 0;
     if (cutTo) CopyEventRows(seq, track, rows, *cutTo);
-    track.ClearFlagBit(7);
+    track.ClearFlagBit(efRowMark);
     for (TTrackEvent* e : rows)
         e->Flags |= efRowMark;
     seq.BeginCommand(cutTo ? ukCut : ukDeleteEvent);
@@ -194,7 +195,7 @@ TTrackEvent* ReplaceEventRow(TMidiSeq& seq, TTrack& track, TTrackEvent* current,
     {
         TReferenceSync sync(seq, track);
         if (typeid(*current) == typeid(*edited)) {
-            seq.AddEventRecord(ukSetEventProperties, TMidiSeq::amLast, index, &track, current);
+            seq.AddEventRecord(ukSetEventProperties, amLast, index, &track, current);
             // The flags belong to the track's event (its holders, marks and switches), not to
             // the dialog's copy.
             const uint8_t flags = current->Flags;

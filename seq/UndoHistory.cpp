@@ -1,4 +1,5 @@
-// The sequence's undo history and its deferred refresh of derived data.
+// The sequence's undo history: recording the single changes of a command, and taking the newest
+// command back.
 
 #include <algorithm>
 
@@ -6,55 +7,32 @@
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
-namespace {
-
-constexpr TKindSet kMapKinds = KindBit(catTimeSignature) | KindBit(catTempo);
-
-}  // namespace
 
 // --- recording ----------------------------------------------------------------------------
 
-TUndoCommand& TMidiSeq::BeginCommand(uint8_t kind) {
-    TUndoCommand& command = lastCommandFor(amNew, kind);
-    commandPending_ = true;
+TUndoCommand& TMidiSeq::BeginCommand(TUndoKind kind) {
+    TUndoCommand& command = history_.Begin(kind, viewMode_);
+    if (OnUndoChange) OnUndoChange();
     return command;
 }
 
-TUndoCommand& TMidiSeq::lastCommandFor(int mode, uint8_t kind) {
-    if (mode == amLast || mode == amLastAny) {
-        if (history_.empty()) throw ECadenzoError("Add to empty undo");
-        if (mode == amLast && !commandPending_)
-            throw ECadenzoError("Adding with no pending command");
-        return *history_.back();
-    }
-    if (mode == amPending && commandPending_ && !history_.empty()) return *history_.back();
-    history_.push_back(std::make_unique<TUndoCommand>(kind, viewMode_));
-    if (static_cast<int>(history_.size()) > UndoLimit) history_.erase(history_.begin());
-    if (mode == amPending) commandPending_ = true;
-    if (OnUndoChange) OnUndoChange();
-    return *history_.back();
-}
-
-TUndo& TMidiSeq::AddRecord(uint8_t kind, int mode) {
+TUndo& TMidiSeq::AddRecord(TUndoKind kind, TAddMode mode) {
     Modified = true;
-    if (undoSuspended_) {
-        scratchRecord_.Reset(kind);
-        return scratchRecord_;
-    }
-    TUndoCommand& command = lastCommandFor(mode, kind);
-    command.Records.push_back(std::make_unique<TUndo>(kind));
-    return *command.Records.back();
+    bool started;
+    TUndo& record = history_.Add(kind, mode, viewMode_, started);
+    if (started && OnUndoChange) OnUndoChange();
+    return record;
 }
 
-TUndo& TMidiSeq::AddEventRecord(uint8_t kind, int mode, int index, TEventList* container,
+TUndo& TMidiSeq::AddEventRecord(TUndoKind kind, TAddMode mode, int index, TEventList* container,
                                 TTrackEvent* event) {
-    if (mode == amLast && !undoSuspended_ && (history_.empty() || !commandPending_))
+    if (mode == amLast && !history_.Suspended() && (history_.Empty() || !history_.Pending()))
         throw ECadenzoError("Add with no undo or no command pending");
     TUndo& record = AddRecord(kind, mode);
     record.Event = event;
     record.Container = container;
     record.Index = index;
-    const bool stored = &record != &scratchRecord_;
+    const bool stored = !history_.IsScratch(record);
     switch (UndoKindInfo(kind).Type) {
         case utReplace:
             record.SavedCopy = TTrackEvent::Clone(*event);
@@ -78,14 +56,15 @@ TUndo& TMidiSeq::AddEventRecord(uint8_t kind, int mode, int index, TEventList* c
     return record;
 }
 
-TUndo& TMidiSeq::AddTrackRecord(uint8_t kind, int mode, int index, TTrack* track) {
+TUndo& TMidiSeq::AddTrackRecord(TUndoKind kind, TAddMode mode, int index, TTrack* track) {
     TUndo& record = AddRecord(kind, mode);
     record.Track = track;
     record.Index = index;
     return record;
 }
 
-TUndo& TMidiSeq::AddSetupRecord(uint8_t kind, int mode, int slot, int oldValue, TTrack* track) {
+TUndo& TMidiSeq::AddSetupRecord(TUndoKind kind, TAddMode mode, int slot, int oldValue,
+                                TTrack* track) {
     TUndo& record = AddRecord(kind, mode);
     record.Slot = static_cast<uint8_t>(slot);
     record.OldValue = oldValue;
@@ -95,8 +74,8 @@ TUndo& TMidiSeq::AddSetupRecord(uint8_t kind, int mode, int slot, int oldValue, 
     return record;
 }
 
-TUndo& TMidiSeq::AddStringRecord(uint8_t kind, int mode, int which, const std::string& oldText,
-                                 TTrack* track) {
+TUndo& TMidiSeq::AddStringRecord(TUndoKind kind, TAddMode mode, TTrackString which,
+                                 const std::string& oldText, TTrack* track) {
     TUndo& record = AddRecord(kind, mode);
     record.Which = static_cast<uint8_t>(which);
     record.SavedString = oldText;
@@ -106,19 +85,7 @@ TUndo& TMidiSeq::AddStringRecord(uint8_t kind, int mode, int which, const std::s
     return record;
 }
 
-void TMidiSeq::markChanged(const TTrackEvent* event, TEventList* container) {
-    const int kind = event->Category();
-    TTrack* owner = TrackOfList(container);
-    if (owner) owner->DirtyKinds |= KindBit(kind);
-    if (deferredKinds_ & KindBit(kind)) return;
-    TPlayList* reference = owner;
-    if (kind == catTimeSignature) reference = &metro_;
-    if (kind == catTempo) reference = &tempo_;
-    if (kind == catSysEx) reference = &SysExTrackOfPort(event->Port);
-    if (reference) reference->ChangedKinds |= KindBit(kind);
-}
-
-void TMidiSeq::DeleteEventWithUndo(TTrackEvent* event, TEventList& container, int mode) {
+void TMidiSeq::DeleteEventWithUndo(TTrackEvent* event, TEventList& container, TAddMode mode) {
     const int index = container.IndexOf(event);
     if (index < 0) return;
     AddEventRecord(ukDeleteEvent, mode, index, &container, event);
@@ -127,50 +94,41 @@ void TMidiSeq::DeleteEventWithUndo(TTrackEvent* event, TEventList& container, in
 }
 
 void TMidiSeq::ChangeEventTimeWithUndo(TTrackEvent* event, TEventList& list, int32_t newTime,
-                                       int mode) {
+                                       TAddMode mode) {
     AddEventRecord(ukTimeChange, mode, list.IndexOf(event), &list, event);
     event->Time = newTime;
     list.RepositionEvent(event);
 }
 
 void TMidiSeq::EndCommand() {
-    commandPending_ = false;
+    history_.End();
     Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
 }
 
 void TMidiSeq::SetPlural(bool plural) {
-    if (history_.empty() || history_.back()->Plural == plural) return;
-    history_.back()->Plural = plural;
+    TUndoCommand* last = history_.Last();
+    if (!last || last->Plural == plural) return;
+    last->Plural = plural;
     if (OnUndoChange) OnUndoChange();
 }
 
-const TUndoCommand& TMidiSeq::UndoCommand(int index) const {
-    if (index < 0 || index >= UndoCount())
-        throw ECadenzoError("Undo Command List Index out of bounds " + std::to_string(index));
-    return *history_[static_cast<size_t>(index)];
-}
-
 std::string TMidiSeq::UndoCaption() const {
-    return history_.empty() ? "&Undo" : history_.back()->Caption();
+    return history_.Empty() ? "&Undo" : history_.Last()->Caption();
 }
 
 void TMidiSeq::ClearUndo() {
-    while (!history_.empty())
-        history_.pop_back();  // newest first
-    commandPending_ = false;
+    history_.Clear();
     if (OnUndoChange) OnUndoChange();
 }
 
 // --- undoing ------------------------------------------------------------------------------
 
 void TMidiSeq::Undo() {
-    if (history_.empty()) return;
+    std::unique_ptr<TUndoCommand> command = history_.TakeLast();
+    if (!command) return;
     undoing_ = true;
-    std::unique_ptr<TUndoCommand> command = std::move(history_.back());
-    history_.pop_back();
-    commandPending_ = false;
-    const uint8_t previousMode = viewMode_;
-    SetViewMode(8);
+    const TViewMode previousMode = viewMode_;
+    SetViewMode(vmUndoing);
     for (auto it = command->Records.rbegin(); it != command->Records.rend(); ++it)
         undoRecord(**it);
     Refresh(AllKinds);
@@ -349,112 +307,6 @@ void TMidiSeq::undoRecord(TUndo& r) {
         default:
             return;
     }
-}
-
-// --- deferred refresh ---------------------------------------------------------------------
-
-TKindSet TMidiSeq::DeferredKindsOf(uint8_t viewMode) {
-    switch (viewMode) {
-        case 2:
-            return AllKinds;
-        case 3:
-        case 5:
-            return KindBit(catNotes);
-        case 6:
-            return KindBit(catControls) | KindBit(catParameterNumbers);
-        case 8:
-            return 127;  // kinds 0 to 6
-        default:
-            return 0;
-    }
-}
-
-void TMidiSeq::SetViewMode(uint8_t mode) {
-    if (mode == viewMode_) return;
-    const TKindSet next = DeferredKindsOf(mode);
-    TKindSet leaving = deferredKinds_ & static_cast<TKindSet>(~next);
-    if (deferredKinds_ & KindBit(catNotes)) leaving |= KindBit(catNotes);
-    if (leaving) Refresh(leaving);
-    const TKindSet entering = next & static_cast<TKindSet>(~deferredKinds_);
-    if (!undoing_ && !Pure && (entering & KindBit(catSysEx))) ArrangeChangedSysEx();
-    if (!undoing_ && !Pure && (entering & (KindBit(catControls) | KindBit(catParameterNumbers))))
-        ReplaceSetups(false);
-    if (!undoing_ && !Pure && (entering & KindBit(catPortBinding))) {
-        for (int i = 1; i < TrackCount(); ++i)
-            if (Track(i).ChangedKinds & KindBit(catPortBinding)) RegeneratePortEvents(Track(i));
-    }
-    deferredKinds_ = next;
-    const bool endsDeferred = next & KindBit(catEndOfTrack);
-    for (auto& track : tracks_)
-        track->PlaceEndEvent(endsDeferred);
-    viewMode_ = mode;
-}
-
-TTrack* TMidiSeq::TrackOfList(const TEventList* list) const {
-    for (const auto& track : tracks_)
-        if (track.get() == list) return track.get();
-    return nullptr;
-}
-
-int TMidiSeq::IndexOfTrack(const TTrack* track) const {
-    for (int i = 0; i < TrackCount(); ++i)
-        if (tracks_[static_cast<size_t>(i)].get() == track) return i;
-    return -1;
-}
-
-void TMidiSeq::resummarise(TTrack& track, TKindSet refKinds) {
-    track.ClearSummaries(AllKinds | KindBit(10) | KindBit(11));
-    for (TTrackEvent* e : track)
-        track.Summarise(e, refKinds | KindBit(catControls), *this);
-    track.FinishLoading();
-    track.PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
-}
-
-void TMidiSeq::Refresh(TKindSet kinds) {
-    TKindSet dirty = 0;
-    for (const auto& track : tracks_)
-        dirty |= track->IsConductor() ? track->DirtyKinds
-                                      : track->DirtyKinds & static_cast<TKindSet>(~kMapKinds);
-    dirty &= kinds;
-    if (!dirty) return;
-    const TKindSet refKinds = dirty & (kMapKinds | KindBit(catSysEx));
-    if (refKinds & KindBit(catTimeSignature)) metro_.Clear();
-    if (refKinds & KindBit(catTempo)) tempo_.Clear();
-    if (refKinds & KindBit(catSysEx))
-        for (auto& sysex : sysExTracks_)
-            sysex->Clear();
-
-    bool ordinaryTouched = false;
-    for (auto& track : tracks_) {
-        const bool redo =
-            track->IsConductor()
-                ? ((kinds & (kMapKinds | KindBit(catSysEx))) || (track->DirtyKinds & kinds))
-                : ((track->DirtyKinds & kinds & static_cast<TKindSet>(~kMapKinds)) ||
-                   (refKinds & KindBit(catSysEx)));
-        if (!redo) continue;
-        resummarise(*track, refKinds);
-        // Everything was summarised anew: the markers of kinds beyond the refreshed ones too.
-        track->DirtyKinds &= static_cast<TKindSet>(~(kinds | KindBit(10) | KindBit(11)));
-        ordinaryTouched |= !track->IsConductor();
-    }
-    if (refKinds & KindBit(catSysEx))
-        for (auto& sysex : sysExTracks_)
-            sysex->SortForSysEx();
-    if (refKinds & KindBit(catTempo)) tempo_.Rebuild(Division);
-    if (refKinds & KindBit(catTimeSignature)) metro_.Rebuild(Division);
-    if (dirty & KindBit(catNotes)) {
-        for (auto& sysex : sysExTracks_) {
-            sysex->PreviousEarliestNoteTime = sysex->EarliestNoteTime;
-            sysex->EarliestNoteTime = INT32_MAX;
-        }
-        for (auto& track : tracks_) {
-            if (!track->HasNotes() || track->IsMultiPort() || (track->States & tsKeyMap)) continue;
-            TSysExTrack& port = SysExTrackOfPort(track->Port);
-            port.EarliestNoteTime = std::min(port.EarliestNoteTime, track->FirstNoteTime());
-        }
-    }
-    if (ordinaryTouched) ClassifyTracks();
-    deferredKinds_ &= static_cast<TKindSet>(~kinds);
 }
 
 }  // namespace cadenzo

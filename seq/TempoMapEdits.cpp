@@ -1,7 +1,6 @@
-// Edits of the song's meter and resolution: repairing and setting time signatures, taking time
-// out of the conductor track and changing the division. The conductor track owns the tempo and
-// time-signature events; the tempo and metronome tracks only list them, so every edit changes
-// the conductor track (with undo) and then lists its events in the reference track anew.
+// Edits of the song's tempo, meter and resolution. The conductor track owns the tempo and
+// time-signature events; the tempo and metronome tracks only list them, so every edit changes the
+// conductor track (with undo) and then lists its events in the reference track anew.
 
 #include <algorithm>
 #include <memory>
@@ -62,6 +61,36 @@ bool onMeasureLine(const TMetroEvent& signature, int32_t tick) {
 
 }  // namespace
 
+void TMidiSeq::tempoChanged() {
+    tempo_.KeepDefault();
+    if (OnTempoChanged) OnTempoChanged(tempo_.TempoValueAt(0));
+}
+
+TTempoEvent* TMidiSeq::SetTempo(int32_t tick, uint32_t microsecondsPerQuarter) {
+    auto& found = const_cast<TTempoEvent&>(tempo_.TempoAt(tick));
+    if (found.Time == tick && !tempo_.IsDefault(&found)) return &found;
+    if (tempo_.IsDefault(&found) && tick == 0) tempo_.Remove(&found);
+    auto* event = new TTempoEvent();
+    event->Time = tick;
+    event->SetMicrosecondsPerQuarter(microsecondsPerQuarter);
+    event->SetTempoScale(Division * 1000.0);
+    BeginCommand(ukNewTempo);
+    const int index = conductor_->InsertSorted(event);
+    AddEventRecord(ukCreateEvent, amLast, index, conductor_, event);
+    EndCommand();
+    tempoChanged();
+    return event;
+}
+
+void TMidiSeq::DeleteTempo(TTempoEvent* event) {
+    if (!event || tempo_.IsDefault(event) || tempo_.IndexOf(event) < 0) return;
+    tempo_.Remove(event);
+    BeginCommand(ukDeleteTempo);
+    DeleteEventWithUndo(event, *conductor_, amLast);
+    EndCommand();
+    tempoChanged();
+}
+
 std::vector<TTrackEvent*> TMidiSeq::rebuildMapFromConductor(int kind) {
     TMapRefTrack& map = kind == catTempo ? static_cast<TMapRefTrack&>(tempo_) : metro_;
     map.Clear();
@@ -70,12 +99,10 @@ std::vector<TTrackEvent*> TMidiSeq::rebuildMapFromConductor(int kind) {
     return kind == catTempo ? tempo_.Rebuild(Division) : metro_.Rebuild(Division);
 }
 
-void TMidiSeq::deleteDroppedMapEvents(const std::vector<TTrackEvent*>& dropped, int mode) {
+void TMidiSeq::deleteDroppedMapEvents(const std::vector<TTrackEvent*>& dropped, TAddMode mode) {
     for (TTrackEvent* e : dropped)
         if (!tempo_.IsDefault(e) && !metro_.IsDefault(e)) DeleteEventWithUndo(e, *conductor_, mode);
 }
-
-// --- repair -------------------------------------------------------------------------------
 
 bool TMidiSeq::RepairTimeSignatures() {
     rebuildMapFromConductor(catTimeSignature);
@@ -131,8 +158,6 @@ bool TMidiSeq::RepairTimeSignatures() {
     }
     return changed;
 }
-
-// --- setting a measure range --------------------------------------------------------------
 
 void TMidiSeq::SetTimeSignature(int firstMeasure, int lastMeasure, int numerator, int denominator) {
     if (numerator < 1 || numerator > 255 || !isNoteValue(denominator) || firstMeasure < 0 ||
@@ -208,8 +233,6 @@ void TMidiSeq::SetTimeSignature(int firstMeasure, int lastMeasure, int numerator
     EndCommand();
 }
 
-// --- removing time ------------------------------------------------------------------------
-
 void TMidiSeq::RemoveConductorTime(int32_t start, int32_t end) {
     if (start < 0 || end <= start) return;
     rebuildMapFromConductor(catTimeSignature);
@@ -263,8 +286,6 @@ void TMidiSeq::RemoveConductorTime(int32_t start, int32_t end) {
     deleteDroppedMapEvents(rebuildMapFromConductor(catTempo), amPending);
     conductor_->PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
 }
-
-// --- division -----------------------------------------------------------------------------
 
 void TMidiSeq::SetDivision(int division) {
     if (division < 1 || division > 0x7FFF || division == Division) return;

@@ -1,8 +1,7 @@
-// Inserting and removing time and measures across the song.
+// Inserting, removing and clearing time and measures across the song, and appending a file
+// after its end.
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "core/ClipLists.h"
 #include "core/Errors.h"
@@ -129,7 +128,7 @@ void TMidiSeq::InsertMeasures(int startMeasure, int count, int numerator, int de
         int64_t{count} * numerator * Division * 4 / (int64_t{1} << denominatorPower);
     if (length <= 0 || start + length >= EndOfTime) return;
 
-    const bool wasPending = commandPending_;
+    const bool wasPending = history_.Pending();
     if (!wasPending) BeginCommand(ukInsertMeasures);
     for (int i = 0; i < TrackCount(); ++i)
         InsertTime(Track(i), start, static_cast<int32_t>(length));
@@ -160,7 +159,7 @@ void TMidiSeq::RemoveMeasures(int startMeasure, int count) {
     const int32_t start = metro_.MeasureStart(startMeasure);
     const int32_t end = metro_.MeasureStart(startMeasure + count);
     if (end <= start) return;
-    const bool wasPending = commandPending_;
+    const bool wasPending = history_.Pending();
     if (!wasPending) BeginCommand(ukRemoveMeasures);
     for (int i = 1; i < TrackCount(); ++i) {
         TTrack& track = Track(i);
@@ -177,117 +176,11 @@ void TMidiSeq::ClearMeasures(int firstMeasure, int lastMeasure, int firstTrack, 
     if (firstMeasure < 0 || lastMeasure < firstMeasure || firstTrack > lastTrack) return;
     const int32_t start = metro_.Bounds(firstMeasure).Start;
     const int32_t end = metro_.Bounds(lastMeasure).End;
-    const bool wasPending = commandPending_;
+    const bool wasPending = history_.Pending();
     if (!wasPending) BeginCommand(ukDeleteMeasures);
     for (int i = firstTrack; i <= lastTrack; ++i)
         DeleteRange(Track(i), start, end);
     if (!wasPending) EndCommand();
-}
-
-bool TMidiSeq::ArrangeSysEx(int port, bool direct) {
-    TSysExTrack& sysex = SysExTrackOfPort(port);
-    for (int i = 1; i < sysex.Count(); ++i)
-        if (sysex[i]->Time < sysex[i - 1]->Time) {
-            sysex.SortForSysEx();
-            break;
-        }
-    const std::vector<TTrackEvent*> initial = InitialSysEx(port);
-    int32_t slot = 0;
-    bool firstMoved = false;
-    for (size_t i = 0; i < initial.size(); ++i) {
-        TTrackEvent* e = initial[i];
-        TTrack* owner = nullptr;
-        for (auto& track : tracks_)
-            if (track->IndexOf(e) >= 0) owner = track.get();
-        e->Port = static_cast<uint8_t>(sysex.PortNumber);
-        if (owner && e->Time != slot) {
-            if (direct) {
-                e->Time = slot;
-                owner->RepositionEvent(e);
-            } else {
-                ChangeEventTimeWithUndo(e, *owner, slot, amPending);
-            }
-            firstMoved |= i == 0;
-        }
-        // The next message waits for this one: its pacing delay, and at least the time its
-        // bytes take on the wire (10 bits each at 31250 baud: 0.32 ms a byte).
-        const int32_t bytes = static_cast<TSysExEvent*>(e)->SysExLength + 1;
-        const double wireMs = bytes * 0.32;
-        const int32_t wire = static_cast<int32_t>(std::ceil(wireMs * tempo_.TicksPerMsAt(slot)));
-        slot += std::max({spacing(sysex.PortNumber, e->DelayClass(*env_), slot), wire, int32_t{1}});
-    }
-    sysex.SortForSysEx();
-    if (firstMoved) SysExRearranged = true;
-    return firstMoved;
-}
-
-void TMidiSeq::ArrangeChangedSysEx() {
-    const bool wasPending = commandPending_;
-    bool any = false;
-    for (int port = 0; port < PortCount(); ++port) {
-        TSysExTrack& sysex = SysExTrackOfPort(port);
-        if (!(sysex.ChangedKinds & KindBit(catSysEx))) continue;
-        sysex.ChangedKinds &= static_cast<TKindSet>(~KindBit(catSysEx));
-        if (!wasPending && !any) BeginCommand(ukArrangeSysEx);
-        any = true;
-        ArrangeSysEx(port);
-    }
-    if (!any) return;
-    ReplaceSetups(true);
-    if (!wasPending) commandPending_ = false;
-}
-
-void TMidiSeq::ThinControls(TTrack& track, const std::vector<TTrackEvent*>& doomed) {
-    std::vector<TTrackEvent*> present;
-    for (TTrackEvent* e : doomed)
-        if (track.IndexOf(e) >= 0 && e->Category() == catControls) present.push_back(e);
-    if (present.empty()) return;
-    BeginCommand(ukThinControls);
-    for (TTrackEvent* e : present) {
-        AddEventRecord(ukThinControls, amLast, track.IndexOf(e), &track, e);
-        track.Forget(e);
-        track.Remove(e);
-    }
-    SetPlural(present.size() > 1);
-    EndCommand();
-}
-
-std::vector<TTrackEvent*> TMidiSeq::InitialSysEx(int port) {
-    TSysExTrack& sysex = SysExTrackOfPort(port);
-    std::vector<TTrackEvent*> initial;
-    for (TTrackEvent* e : sysex)
-        if (e->Time <= sysex.EarliestNoteTime) initial.push_back(e);
-    return initial;
-}
-
-void TMidiSeq::MoveSysEx(const std::vector<TTrackEvent*>& events, int toPort, int toTrack) {
-    if ((toPort < 0 && toTrack < 0) || events.empty() || toTrack >= TrackCount() || toPort > 255)
-        return;
-    BeginCommand(ukMoveSysEx);
-    bool tracksChanged = false;
-    for (TTrackEvent* e : events) {
-        if (!e->IsSysEx()) continue;
-        TTrack* owner = nullptr;
-        for (auto& track : tracks_)
-            if (track->IndexOf(e) >= 0) owner = track.get();
-        if (!owner) continue;
-        if (toPort >= 0 && e->Port != toPort) {
-            TUndo& record = AddTrackRecord(ukPortChange, amLast, IndexOfTrack(owner), owner);
-            record.Event = e;
-            record.OldValue = e->Port;
-            e->Port = static_cast<uint8_t>(toPort);
-            owner->DirtyKinds |= KindBit(catSysEx);
-            conductor_->DirtyKinds |= KindBit(catSysEx);
-        }
-        if (toTrack >= 0 && &Track(toTrack) != owner) {
-            TTrack& target = Track(toTrack);
-            DeleteEventWithUndo(e, *owner, amLast);
-            AddEventRecord(ukCreateEvent, amLast, target.InsertSorted(e), &target, e);
-            tracksChanged = true;
-        }
-    }
-    EndCommand();
-    if (tracksChanged) ClassifyTracks();
 }
 
 bool TMidiSeq::AppendFile(std::span<const uint8_t> fileBytes) {

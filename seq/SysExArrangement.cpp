@@ -1,0 +1,101 @@
+// The system exclusive of each port: spacing the messages before the port's first note so that
+// each waits for the one before it, and moving messages to another port or track.
+
+#include <algorithm>
+#include <cmath>
+
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+bool TMidiSeq::ArrangeSysEx(int port, bool direct) {
+    TSysExTrack& sysex = SysExTrackOfPort(port);
+    for (int i = 1; i < sysex.Count(); ++i)
+        if (sysex[i]->Time < sysex[i - 1]->Time) {
+            sysex.SortForSysEx();
+            break;
+        }
+    const std::vector<TTrackEvent*> initial = InitialSysEx(port);
+    int32_t slot = 0;
+    bool firstMoved = false;
+    for (size_t i = 0; i < initial.size(); ++i) {
+        TTrackEvent* e = initial[i];
+        TTrack* owner = nullptr;
+        for (auto& track : tracks_)
+            if (track->IndexOf(e) >= 0) owner = track.get();
+        e->Port = static_cast<uint8_t>(sysex.PortNumber);
+        if (owner && e->Time != slot) {
+            if (direct) {
+                e->Time = slot;
+                owner->RepositionEvent(e);
+            } else {
+                ChangeEventTimeWithUndo(e, *owner, slot, amPending);
+            }
+            firstMoved |= i == 0;
+        }
+        // The next message waits for this one: its pacing delay, and at least the time its
+        // bytes take on the wire (10 bits each at 31250 baud: 0.32 ms a byte).
+        const int32_t bytes = static_cast<TSysExEvent*>(e)->SysExLength + 1;
+        const double wireMs = bytes * 0.32;
+        const int32_t wire = static_cast<int32_t>(std::ceil(wireMs * tempo_.TicksPerMsAt(slot)));
+        slot += std::max({spacing(sysex.PortNumber, e->DelayClass(*env_), slot), wire, int32_t{1}});
+    }
+    sysex.SortForSysEx();
+    if (firstMoved) SysExRearranged = true;
+    return firstMoved;
+}
+
+void TMidiSeq::ArrangeChangedSysEx() {
+    const bool wasPending = history_.Pending();
+    bool any = false;
+    for (int port = 0; port < PortCount(); ++port) {
+        TSysExTrack& sysex = SysExTrackOfPort(port);
+        if (!(sysex.ChangedKinds & KindBit(catSysEx))) continue;
+        sysex.ChangedKinds &= static_cast<TKindSet>(~KindBit(catSysEx));
+        if (!wasPending && !any) BeginCommand(ukArrangeSysEx);
+        any = true;
+        ArrangeSysEx(port);
+    }
+    if (!any) return;
+    ReplaceSetups(true);
+    if (!wasPending) history_.End();
+}
+
+std::vector<TTrackEvent*> TMidiSeq::InitialSysEx(int port) {
+    TSysExTrack& sysex = SysExTrackOfPort(port);
+    std::vector<TTrackEvent*> initial;
+    for (TTrackEvent* e : sysex)
+        if (e->Time <= sysex.EarliestNoteTime) initial.push_back(e);
+    return initial;
+}
+
+void TMidiSeq::MoveSysEx(const std::vector<TTrackEvent*>& events, int toPort, int toTrack) {
+    if ((toPort < 0 && toTrack < 0) || events.empty() || toTrack >= TrackCount() || toPort > 255)
+        return;
+    BeginCommand(ukMoveSysEx);
+    bool tracksChanged = false;
+    for (TTrackEvent* e : events) {
+        if (!e->IsSysEx()) continue;
+        TTrack* owner = nullptr;
+        for (auto& track : tracks_)
+            if (track->IndexOf(e) >= 0) owner = track.get();
+        if (!owner) continue;
+        if (toPort >= 0 && e->Port != toPort) {
+            TUndo& record = AddTrackRecord(ukPortChange, amLast, IndexOfTrack(owner), owner);
+            record.Event = e;
+            record.OldValue = e->Port;
+            e->Port = static_cast<uint8_t>(toPort);
+            owner->DirtyKinds |= KindBit(catSysEx);
+            conductor_->DirtyKinds |= KindBit(catSysEx);
+        }
+        if (toTrack >= 0 && &Track(toTrack) != owner) {
+            TTrack& target = Track(toTrack);
+            DeleteEventWithUndo(e, *owner, amLast);
+            AddEventRecord(ukCreateEvent, amLast, target.InsertSorted(e), &target, e);
+            tracksChanged = true;
+        }
+    }
+    EndCommand();
+    if (tracksChanged) ClassifyTracks();
+}
+
+}  // namespace cadenzo
