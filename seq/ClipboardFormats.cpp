@@ -80,6 +80,23 @@ bool CopyEvents(TMidiSeq& seq, TTrack& track, uint8_t contentKind, TEventFlag fl
     return true;
 }
 
+bool CopyEventRows(TMidiSeq& seq, TTrack& track, const std::vector<TTrackEvent*>& events,
+                   TClipboard& clipboard) {
+    if (events.empty()) return false;
+    track.ClearFlagBit(efRowMark);
+    for (TTrackEvent* e : events)
+        e->Flags |= efRowMark;
+    const bool copied = CopyEvents(seq, track, TClipHeader::ckEventList, efRowMark, false, 1, clipboard);
+    track.ClearFlagBit(efRowMark);
+    return copied;
+}
+
+bool CanPasteEventRows(const TClipboard& clipboard) {
+    if (!clipboard.HasFormat(EventFormat)) return false;
+    const std::vector<uint8_t> payload = clipboard.Get(EventFormat);
+    return payload.size() >= TClipHeader::Size && (EventRowKinds & (1u << (payload[0] & 31)));
+}
+
 bool CopyNotes(TMidiSeq& seq, TTrack& track, TClipboard& clipboard) {
     if (track.Empty()) return false;
     // The chains must be current: a note-on leads to its pressure, its note-off and whatever

@@ -38,6 +38,15 @@ struct TMeasureRange {
 // start of the measure of the first such event. False (nothing put) when no event is flagged.
 bool CopyEvents(TMidiSeq& seq, TTrack& track, uint8_t contentKind, TEventFlag flag, bool relative,
                 int count, TClipboard& clipboard);
+// The rows of the event list: the events (and no others of the track) as "Cadenzo Event
+// Format"; the row marks are cleared again afterwards. False when events is empty.
+bool CopyEventRows(TMidiSeq& seq, TTrack& track, const std::vector<TTrackEvent*>& events,
+                   TClipboard& clipboard);
+// The content kinds the event list pastes: its own rows and the system-exclusive list's.
+constexpr unsigned EventRowKinds =
+    (1u << TClipHeader::ckEventList) | (1u << TClipHeader::ckSysEx);
+// Whether the clipboard holds events that the event list takes.
+bool CanPasteEventRows(const TClipboard& clipboard);
 // The selected note-ons with everything linked to them, times from the start of the measure of
 // the first. False when nothing is selected.
 bool CopyNotes(TMidiSeq& seq, TTrack& track, TClipboard& clipboard);

@@ -47,6 +47,7 @@ int TMidiSeq::GetSetupValue(const TTrack& track, int slot) const {
 }
 
 void TMidiSeq::SetSetupValue(TTrack& track, int slot, int value) {
+    TChangeScope scope(*this);
     if (slot < 0 || slot >= ControlKindCount) return;
     if (IsParameterSlot(track.Port, slot) || !track.CanHoldSetup()) return;
     value = value < 0 ? -1 : std::min(value, maxValueOf(slot));
@@ -103,6 +104,7 @@ uint32_t TMidiSeq::GetPatch(const TTrack& track) const {
 }
 
 void TMidiSeq::SetPatch(TTrack& track, uint32_t patch) {
+    TChangeScope scope(*this);
     const bool opened = !history_.Pending();
     if (opened) BeginCommand(ukVoicePatchPresetChange);
     auto value = [](uint32_t b) { return b == 255 ? -1 : static_cast<int>(b); };
@@ -114,6 +116,7 @@ void TMidiSeq::SetPatch(TTrack& track, uint32_t patch) {
 }
 
 void TMidiSeq::SetParameterLists(TTrack& track, const TPNList& rpn, const TPNList& nrpn) {
+    TChangeScope scope(*this);
     if (!track.CanHoldSetup()) return;
     auto& primary = static_cast<TTrack&>(*track.Reference);
     if (primary.Params.RPN.Same(rpn) && primary.Params.NRPN.Same(nrpn)) return;
@@ -124,6 +127,7 @@ void TMidiSeq::SetParameterLists(TTrack& track, const TPNList& rpn, const TPNLis
     primary.Params.RPN.Entries = rpn.Entries;
     primary.Params.NRPN.Entries = nrpn.Entries;
     primary.ChangedKinds |= KindBit(catParameterNumbers);
+    noteChange({.Kinds = KindBit(catParameterNumbers)});
     Modified = true;
 }
 
@@ -226,6 +230,7 @@ int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start) {
 }
 
 void TMidiSeq::ReplaceSetups(bool all) {
+    TChangeScope scope(*this);
     // The moves join the command under way, or make one "Time Change" of their own.
     const bool wasPending = history_.Pending();
     std::vector<TTrack*> tracks;

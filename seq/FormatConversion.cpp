@@ -122,7 +122,7 @@ int firstMessagePort(const TEventList& list) {
 // The tracks are walked side by side: at each step the smallest next time over all tracks is
 // taken, and every track standing at that time gives all its events of that time, tracks in
 // track order. A time earlier than the one just taken means a track out of time order.
-std::unique_ptr<TTempoMap> TMidiSeq::mergeTracks() const {
+std::unique_ptr<TTempoMap> TMidiSeq::mergeTracks(TTrackHost* host) const {
     std::vector<TMergeCursor> cursors;
     cursors.reserve(tracks_.size());
     int total = 0;
@@ -136,7 +136,7 @@ std::unique_ptr<TTempoMap> TMidiSeq::mergeTracks() const {
         total += track->Count();
     }
 
-    auto merged = std::make_unique<TTempoMap>(*env_);
+    auto merged = std::make_unique<TTempoMap>(*env_, host);
     merged->Resolution = Division;
     merged->Reserve(total);
     auto take = [&](TMergeCursor& c, TTrackEvent* e) {
@@ -185,8 +185,9 @@ std::unique_ptr<TTempoMap> TMidiSeq::mergeTracks() const {
 }
 
 std::vector<uint8_t> TMidiSeq::ExportFormat0() {
+    TChangeScope scope(*this);
     if (Format != 1) return {};
-    const std::unique_ptr<TTempoMap> merged = mergeTracks();
+    const std::unique_ptr<TTempoMap> merged = mergeTracks(nullptr);
     // Only the merged track's own end of track is placed: the events it shares stay untouched.
     merged->PlaceEndEvent(true);
     TByteWriter out;
@@ -196,9 +197,10 @@ std::vector<uint8_t> TMidiSeq::ExportFormat0() {
 }
 
 void TMidiSeq::ConvertToFormat0() {
-    TUnrecordedScope scope(*this, vmEventList);
+    TChangeScope scope(*this);
+    TUnrecordedScope unrecorded(*this, vmEventList);
     if (TrackCount() > 1) {
-        std::unique_ptr<TTempoMap> merged = mergeTracks();
+        std::unique_ptr<TTempoMap> merged = mergeTracks(host());
         insertPortEvents(*merged, firstMessagePort(*merged));
         // The conductor's own settings go on with the track that replaces it.
         merged->States |= conductor_->States & (tsHasSettings | tsKeyMap);
@@ -221,7 +223,7 @@ void TMidiSeq::ConvertToFormat0() {
         conductor_->PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
     }
     // Tempo, meter and the ports' system exclusive are listed anew from the one track.
-    conductor_->DirtyKinds = AllKinds;
+    markDirty(*conductor_, AllKinds);
     Refresh(AllKinds);
     ClassifyTracks();
     Format = 0;
@@ -230,7 +232,7 @@ void TMidiSeq::ConvertToFormat0() {
     // The full refresh took every kind out of the deferred set; the view mode is left the
     // usual way, which places the end events for it.
     deferredKinds_ = DeferredKindsOf(viewMode_);
-    announceSequenceChanged();
+    noteChange({.Song = true});
 }
 
 // The split: every channel message, and every text that carries a channel, goes to the track
@@ -262,7 +264,7 @@ std::vector<TTrack*> TMidiSeq::splitByPortAndChannel(TTrack& source) {
         }
         TTrack*& target = targets[port * 16 + channel];
         if (!target) {
-            auto track = std::make_unique<TTrack>(*env_);
+            auto track = std::make_unique<TTrack>(*env_, host());
             track->Port = port;
             track->Channel = static_cast<uint8_t>(channel);
             track->Resolution = Division;
@@ -284,8 +286,9 @@ std::vector<TTrack*> TMidiSeq::splitByPortAndChannel(TTrack& source) {
 }
 
 void TMidiSeq::ConvertToFormat1() {
+    TChangeScope scope(*this);
     if (Format != 0) return;
-    TUnrecordedScope scope(*this, vmEventList);
+    TUnrecordedScope unrecorded(*this, vmEventList);
     // Channels of texts and ports of messages as the track's summary has them now.
     Refresh(AllKinds);
     TTempoMap& source = *conductor_;
@@ -293,17 +296,17 @@ void TMidiSeq::ConvertToFormat1() {
     for (TTrack* track : created) {
         insertPortEvents(*track, track->Port);
         track->RecountSelection();
-        track->DirtyKinds = AllKinds;
+        markDirty(*track, AllKinds);
     }
     // Summarised anew, each track (the new ones included) ends with its end of track.
-    source.DirtyKinds = AllKinds;
+    markDirty(source, AllKinds);
     Refresh(AllKinds);
     ClassifyTracks();
     Format = 1;
     Pure = false;
     Modified = true;
     deferredKinds_ = DeferredKindsOf(viewMode_);
-    announceSequenceChanged();
+    noteChange({.Song = true});
 }
 
 }  // namespace cadenzo

@@ -52,6 +52,7 @@ int32_t startOf(const TTrackEvent& e) {
 }  // namespace
 
 void TMidiSeq::InsertTime(TTrack& track, int32_t tick, int32_t length) {
+    TChangeScope scope(*this);
     if (length <= 0) return;
     const int32_t grid = ActiveFineGrid();
     track.LinkNotes();
@@ -70,6 +71,7 @@ void TMidiSeq::InsertTime(TTrack& track, int32_t tick, int32_t length) {
 }
 
 void TMidiSeq::ShiftTimeBack(TTrack& track, int32_t tick, int32_t length) {
+    TChangeScope scope(*this);
     if (length <= 0) return;
     track.LinkNotes();
     std::vector<TTrackEvent*> moving;
@@ -86,6 +88,7 @@ void TMidiSeq::ShiftTimeBack(TTrack& track, int32_t tick, int32_t length) {
 }
 
 void TMidiSeq::DeleteRange(TTrack& track, int32_t start, int32_t end) {
+    TChangeScope scope(*this);
     if (end <= start) return;
     const int32_t grid = ActiveFineGrid();
     track.LinkNotes();
@@ -110,6 +113,7 @@ void TMidiSeq::DeleteRange(TTrack& track, int32_t start, int32_t end) {
 }
 
 void TMidiSeq::InsertMeasures(int startMeasure, int count, int numerator, int denominatorPower) {
+    TChangeScope scope(*this);
     if (startMeasure < 0 || count <= 0 || numerator <= 0 || denominatorPower < 0 ||
         denominatorPower > 7)
         return;
@@ -155,6 +159,7 @@ void TMidiSeq::InsertMeasures(int startMeasure, int count, int numerator, int de
 }
 
 void TMidiSeq::RemoveMeasures(int startMeasure, int count) {
+    TChangeScope scope(*this);
     if (startMeasure < 0 || count <= 0) return;
     const int32_t start = metro_.MeasureStart(startMeasure);
     const int32_t end = metro_.MeasureStart(startMeasure + count);
@@ -171,6 +176,7 @@ void TMidiSeq::RemoveMeasures(int startMeasure, int count) {
 }
 
 void TMidiSeq::ClearMeasures(int firstMeasure, int lastMeasure, int firstTrack, int lastTrack) {
+    TChangeScope scope(*this);
     firstTrack = std::max(0, firstTrack);
     lastTrack = std::min(TrackCount() - 1, lastTrack);
     if (firstMeasure < 0 || lastMeasure < firstMeasure || firstTrack > lastTrack) return;
@@ -184,6 +190,7 @@ void TMidiSeq::ClearMeasures(int firstMeasure, int lastMeasure, int firstTrack, 
 }
 
 bool TMidiSeq::AppendFile(std::span<const uint8_t> fileBytes) {
+    TChangeScope scope(*this);
     TClipLists clips(*env_);
     if (!clips.ReadClipFile(fileBytes) || clips.Count() == 0) return false;
     clips.Rescale(Division);
@@ -203,7 +210,7 @@ bool TMidiSeq::AppendFile(std::span<const uint8_t> fileBytes) {
     }
     clips.List(0).TakeItems({});
     for (int i = 1; i < clips.Count(); ++i) {
-        auto track = std::make_unique<TTrack>(*env_);
+        auto track = std::make_unique<TTrack>(*env_, host());
         TTrack& t = *track;
         const int index = TrackCount();
         AddTrackRecord(ukNewTrack, amLast, index, &t);
@@ -211,13 +218,13 @@ bool TMidiSeq::AppendFile(std::span<const uint8_t> fileBytes) {
         for (TTrackEvent* e : clips.List(i))
             t.Append(e);
         clips.List(i).TakeItems({});
-        t.DirtyKinds = AllKinds;
+        markDirty(t, AllKinds);
     }
-    conductor_->DirtyKinds = AllKinds;
+    markDirty(*conductor_, AllKinds);
     EndCommand();
     Refresh(AllKinds);
     ClassifyTracks();
-    announceSequenceChanged();
+    noteChange({.Song = true});
     return true;
 }
 

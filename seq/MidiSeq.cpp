@@ -16,18 +16,17 @@ namespace {
 // track's list and its summaries.
 class TTrackLoader final : public TEventSink {
 public:
-    TTrackLoader(TTrack& track, TMidiSeq& sequence) : track_(track), sequence_(sequence) {}
+    explicit TTrackLoader(TTrack& track) : track_(track) {}
     void Reserve(int capacity) override { track_.Reserve(capacity); }
     void Take(std::unique_ptr<TTrackEvent> event) override {
         if (track_.TakeSettingsEvent(*event)) return;
         TTrackEvent* e = event.release();
         track_.Append(e);
-        track_.Summarise(e, AllKinds, sequence_);
+        track_.Summarise(e, AllKinds);
     }
 
 private:
     TTrack& track_;
-    TMidiSeq& sequence_;
 };
 
 }  // namespace
@@ -42,6 +41,9 @@ TMidiSeq::TMidiSeq(const TMidiEnvironment& env)
 
 TMidiSeq::~TMidiSeq() {
     clearAll();
+    tracks_.clear();
+    for (TTrackEvent* e : departed_)
+        if (e->DecRef() == 0) delete e;
 }
 
 TMidiSeq::TUnrecordedScope::TUnrecordedScope(TMidiSeq& seq, TViewMode during)
@@ -84,7 +86,9 @@ int TMidiSeq::IndexOfTrack(const TTrack* track) const {
 }
 
 void TMidiSeq::clearAll() {
-    // The reference tracks only point into the tracks: empty them first.
+    // The history points into the tracks, and the reference tracks list their events: both go
+    // first.
+    ClearUndo();
     tempo_.Clear();
     metro_.Clear();
     for (auto& sysex : sysExTracks_) {
@@ -92,7 +96,7 @@ void TMidiSeq::clearAll() {
         sysex->EarliestNoteTime = sysex->PreviousEarliestNoteTime = INT32_MAX;
     }
     tracks_.clear();
-    auto conductor = std::make_unique<TTempoMap>(*env_);
+    auto conductor = std::make_unique<TTempoMap>(*env_, host());
     conductor_ = conductor.get();
     tracks_.push_back(std::move(conductor));
 }
@@ -102,17 +106,66 @@ void TMidiSeq::rebuildMaps() {
     metro_.Rebuild(Division);
 }
 
-void TMidiSeq::announceSequenceChanged() {
-    if (OnSequenceChanged) OnSequenceChanged();
+TMidiSeq::TChangeScope::~TChangeScope() {
+    if (seq_.openScopes_ > 1) {
+        --seq_.openScopes_;
+        return;
+    }
+    // Settling runs inside the scope: what it calls does not settle again.
+    seq_.settle();
+    --seq_.openScopes_;
+    seq_.announceChanges();
+}
+
+void TMidiSeq::settle() {
+    const bool endsDeferred = deferredKinds_ & KindBit(catEndOfTrack);
+    for (auto& track : tracks_)
+        if (track->Touched) track->PlaceEndEvent(endsDeferred);
+    TKindSet referenced = 0;  // the reference kinds of the events that left
+    for (TTrackEvent* e : departed_) {
+        // A departed event links to nothing; one that went into another track is linked there
+        // below.
+        e->RingNext = e->Partner = nullptr;
+        const int kind = e->Category();
+        if (kind == catTempo || kind == catTimeSignature || kind == catSysEx)
+            referenced |= KindBit(kind);
+    }
+    for (auto& track : tracks_) {
+        if (!track->Touched) continue;
+        track->LinkNotes();
+        track->Touched = false;
+    }
+    // The conductor is summarised anew for these kinds (and every track for system exclusive),
+    // which lists in the reference tracks only what the tracks hold. Tempo and meter are never
+    // left for later: every view shows times through them.
+    conductor_->DirtyKinds |= referenced;
+    refreshKinds((conductor_->DirtyKinds & MapKinds) | referenced);
+    for (TTrackEvent* e : departed_)
+        if (e->DecRef() == 0) delete e;
+    departed_.clear();
+}
+
+void TMidiSeq::announceChanges() {
+    if (openScopes_ > 0 || history_.Pending() || !pendingChange_.Any()) return;
+    const TSequenceChange change = pendingChange_;
+    pendingChange_ = {};
+    listeners_.Announce(change);
+}
+
+void TMidiSeq::markDirty(TTrack& track, TKindSet kinds) {
+    track.DirtyKinds |= kinds;
+    track.Touched = true;
+    noteChange({.Kinds = kinds});
 }
 
 void TMidiSeq::ResetToNew() {
+    TChangeScope scope(*this);
     clearAll();
     Format = 1;
     Division = 768;
     Pure = false;
     rebuildMaps();
-    auto track = std::make_unique<TTrack>(*env_);
+    auto track = std::make_unique<TTrack>(*env_, host());
     track->Channel = 0;
     track->Index = 1;
     track->PlaceEndEvent(false);
@@ -121,7 +174,11 @@ void TMidiSeq::ResetToNew() {
     keyboard_.Channel = static_cast<uint8_t>(FreeChannel(0));
     Modified = false;
     FileName.clear();
-    announceSequenceChanged();
+    noteChange({.Song = true});
+}
+
+void TMidiSeq::TakeSysEx(TTrackEvent* event) {
+    SysExTrackOfPort(event->Port).Append(event);
 }
 
 void TMidiSeq::TakeMapEvent(TTrackEvent* event) {
@@ -132,7 +189,7 @@ void TMidiSeq::TakeMapEvent(TTrackEvent* event) {
 }
 
 void TMidiSeq::loadTrack(TTrack& track, TByteReader& in) {
-    TTrackLoader loader(track, *this);
+    TTrackLoader loader(track);
     ReadTrackChunk(loader, in, *env_);
     track.ShrinkToFit();
     track.FinishLoading();
@@ -143,6 +200,7 @@ void TMidiSeq::loadTrack(TTrack& track, TByteReader& in) {
 }
 
 bool TMidiSeq::LoadFile(const std::string& path, bool pure) {
+    TChangeScope scope(*this);
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadWholeFile(path);
@@ -157,6 +215,7 @@ bool TMidiSeq::LoadFile(const std::string& path, bool pure) {
 }
 
 bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
+    TChangeScope scope(*this);
     clearAll();
     LastLoadError.clear();
     try {
@@ -169,7 +228,7 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
         Division = header.Division;
         for (int i = 0; i < header.TrackCount; ++i) {
             if (i > 0) {
-                tracks_.push_back(std::make_unique<TTrack>(*env_));
+                tracks_.push_back(std::make_unique<TTrack>(*env_, host()));
                 tracks_.back()->Index = i;
             }
             TTrack& track = *tracks_.back();
@@ -190,11 +249,12 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
         LastLoadError = reason;
         return false;
     }
-    announceSequenceChanged();
+    noteChange({.Song = true});
     return true;
 }
 
 std::vector<uint8_t> TMidiSeq::SaveBytes() {
+    TChangeScope scope(*this);
     // Saving sees the song as the event list does: every end of track after the last event.
     const TViewMode previousMode = viewMode_;
     SetViewMode(vmEventList);
@@ -222,9 +282,10 @@ void TMidiSeq::SaveFile(const std::string& path) {
 }
 
 void TMidiSeq::SetPKPNote(int note) {
+    TChangeScope scope(*this);
     if (note == pkpNote_) return;
     pkpNote_ = note;
-    if (OnPKPNoteChanged) OnPKPNoteChanged();
+    noteChange({.PKPNote = true});
 }
 
 std::string TMidiSeq::TrackDisplayName(int index) const {

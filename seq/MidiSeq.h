@@ -13,6 +13,7 @@
 
 #include "seq/MetroTrack.h"
 #include "seq/RefTrack.h"
+#include "seq/SequenceChange.h"
 #include "seq/TempoTrack.h"
 #include "seq/Track.h"
 #include "seq/Undo.h"
@@ -34,7 +35,7 @@ enum TViewMode : uint8_t {
     vmUndoing = 8,
 };
 
-class TMidiSeq {
+class TMidiSeq : private TTrackHost {
 public:
     explicit TMidiSeq(const TMidiEnvironment& env = TMidiEnvironment::Default());
     TMidiSeq(const TMidiSeq&) = delete;
@@ -43,14 +44,12 @@ public:
 
     const TMidiEnvironment& Environment() const { return *env_; }
 
-    // --- published notifications ------------------------------------------------------------
-    std::function<void()> OnSequenceChanged;
-    std::function<void()> OnTrackTypeChange;  // a classification changed some track's type
-    std::function<void()> OnPKPNoteChanged;
-    std::function<void()> OnTracksChanged;
-    std::function<void()> OnUndoChange;
-    std::function<void(const TUndoCommand&)> OnUndo;
-    std::function<void(uint32_t tempo)> OnTempoChanged;  // microseconds per quarter
+    // --- what changed ---------------------------------------------------------------------
+    // The listener hears of every change of the song once the operation that made it is
+    // complete (a command: once it ends) and the derived data are current again.
+    [[nodiscard]] TSubscription Subscribe(TSequenceListeners::TListener listener) {
+        return listeners_.Subscribe(std::move(listener));
+    }
 
     // --- tracks ---------------------------------------------------------------------------
     int TrackCount() const { return static_cast<int>(tracks_.size()); }
@@ -101,9 +100,6 @@ public:
     // Sorts the tracks into Primary, Reflected, Delayed, ... by port, channel and timing.
     void ClassifyTracks();
 
-    // Used by the tracks while they summarise: a tempo or time signature of the conductor.
-    void TakeMapEvent(TTrackEvent* event);
-
     // --- undo ---------------------------------------------------------------------------
     static constexpr int UndoLimit = TUndoCommandList::Limit;
 
@@ -143,7 +139,8 @@ public:
     TKindSet DeferredKinds() const { return deferredKinds_; }
     void SetViewMode(TViewMode mode);
     TViewMode UserViewMode = vmTrackList;
-    // Rebuilds what is derived from the kinds that tracks marked dirty.
+    // Rebuilds what is derived from the kinds that tracks marked dirty; they are no longer
+    // deferred.
     void Refresh(TKindSet kinds);
     // The track that holds a list, or nullptr for a reference track.
     TTrack* TrackOfList(const TEventList* list) const;
@@ -277,6 +274,33 @@ public:
     // "Thin Controls".
     void ThinControls(TTrack& track, const std::vector<TTrackEvent*>& doomed);
 
+    // --- event edits (the event list's; one undoable command each) ---------------------------
+    // Where pasted events go: each at its own time, or at the time of the row's event, ahead
+    // of it or right after it.
+    enum TEventPasteMode : uint8_t { epNormal, epBefore, epAfter };
+
+    // Removes the events from the track, each recorded as "Delete Event". With cutTo they are
+    // first copied there and the command is "Cut"; else a single event makes a command of its
+    // own and several one "Delete Event" command covering them all. Returns how many went.
+    int DeleteEvents(TTrack& track, const std::vector<TTrackEvent*>& events, TClipboard* cutTo);
+    // Pastes the clipboard's events into the track as one command "Paste", each insertion
+    // recorded as "Create Event": rescaled to the song's division, ends of track left out, each
+    // taking the track's port when the track has one. at is the row's event for epBefore and
+    // epAfter (without it they paste as epNormal). Returns the pasted events in clipboard order,
+    // none when the clipboard holds nothing to paste. A payload that cannot be read throws
+    // EMidiReadError before anything has changed.
+    std::vector<TTrackEvent*> PasteEvents(TTrack& track, const TClipboard& clipboard,
+                                          TEventPasteMode mode, TTrackEvent* at);
+    // Adds a new event to the track at its time, recorded as "Create Event"; it takes the
+    // track's port when the track has one. Returns the event, now held by the track.
+    TTrackEvent* InsertEvent(TTrack& track, std::unique_ptr<TTrackEvent> event);
+    // Gives the track's event current the content of edited, recorded as "Set Event
+    // Properties", and moves it to its place. The event keeps its identity when edited is of
+    // the same class; otherwise it is swapped for edited within the same command. Returns the
+    // event that now stands in the track.
+    TTrackEvent* ReplaceEvent(TTrack& track, TTrackEvent* current,
+                              std::unique_ptr<TTrackEvent> edited);
+
     // --- track edits (one undoable command each, but breaking up) -----------------------------
     // A copy of the source track right after it, on another channel, later by a delay (ticks,
     // or milliseconds at the tempo in force), with a volume, a pan and a patch when they are
@@ -307,6 +331,36 @@ public:
     void ConvertToFormat1();
 
 private:
+    // Opened by every operation that changes the song. When the outermost one closes and no
+    // command is pending, what changed is announced.
+    class TChangeScope {
+    public:
+        explicit TChangeScope(TMidiSeq& seq) : seq_(seq) { ++seq_.openScopes_; }
+        TChangeScope(const TChangeScope&) = delete;
+        TChangeScope& operator=(const TChangeScope&) = delete;
+        ~TChangeScope();
+
+    private:
+        TMidiSeq& seq_;
+    };
+    void noteChange(const TSequenceChange& change) { pendingChange_ |= change; }
+    // What the tracks tell the sequence.
+    TTrackHost* host() { return this; }
+    void TakeMapEvent(TTrackEvent* event) override;
+    void TakeSysEx(TTrackEvent* event) override;
+    void EventLeft(TTrackEvent* event) override { departed_.push_back(event); }
+    // After an operation: the notes of every track it touched are linked anew, the reference
+    // tracks no longer list events that left their tracks, the tempo and metronome tracks
+    // follow the conductor, and the events that left are let go.
+    void settle();
+    // Rebuilds what is derived from the dirty kinds among kinds, deferred or not.
+    void refreshKinds(TKindSet kinds);
+    // Marks kinds of the list to be refreshed, and as changed for the views.
+    void markDirty(TTrack& track, TKindSet kinds);
+    // Tells the listeners what changed since the last time, unless an operation or command is
+    // still open.
+    void announceChanges();
+
     // Undo recording suspended and the view mode put back however an operation that cannot be
     // undone ends.
     class TUnrecordedScope {
@@ -331,15 +385,14 @@ private:
     // type says it plays with another's.
     void giveNewTracksTheirSetups(const TClipboard& clipboard, int firstNewTrack, int row);
     int32_t spacing(int port, TDelayType type, int32_t tick) const;
-    void announceTracksChanged();
     void clearAll();
     void loadTrack(TTrack& track, TByteReader& in);
     void rebuildMaps();
-    void announceSequenceChanged();
-    // Every track's events in one new track, in time order and within a tick in track order,
-    // shared with the tracks (not copied); port, channel-prefix and end-of-track events and
-    // each track's own header texts left out (see FormatConversion.cpp). Changes nothing.
-    std::unique_ptr<TTempoMap> mergeTracks() const;
+    // Every track's events in one new track (held by host, none for a track that is only
+    // written), in time order and within a tick in track order, shared with the tracks (not
+    // copied); port, channel-prefix and end-of-track events and each track's own header texts
+    // left out (see FormatConversion.cpp). Changes nothing.
+    std::unique_ptr<TTempoMap> mergeTracks(TTrackHost* host) const;
     // Moves every channel message, and every text that carries a channel, out of the track into
     // one new track per port and channel (appended in the order the pairs first occur); returns
     // the new tracks. Records nothing; the caller summarises and places what it needs.
@@ -358,9 +411,15 @@ private:
     TMetroTrack metro_;
     std::vector<std::unique_ptr<TSysExTrack>> sysExTracks_;
 
+    // Events that left their tracks during the operation, each with the hold its track had.
+    // Before the history: the tracks the history keeps leave their events here when they go.
+    std::vector<TTrackEvent*> departed_;
     TUndoCommandList history_;
     bool undoing_ = false;
     TViewMode viewMode_ = vmTrackList;
+    TSequenceListeners listeners_;
+    TSequenceChange pendingChange_;
+    int openScopes_ = 0;
     int pkpNote_ = 60;
     TKindSet deferredKinds_ = 0;
 };

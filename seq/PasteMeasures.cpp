@@ -41,6 +41,7 @@ bool isPasted(const TTrackEvent& e) {
 }  // namespace
 
 bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int measure, int row) {
+    TChangeScope scope(*this);
     // The row after the last track takes new tracks.
     if (mode < pmReplace || mode > pmMerge || measure < 0 || row < 0 || row > TrackCount())
         return false;
@@ -127,7 +128,7 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
         TTrack* track = nullptr;
         const bool fresh = index >= TrackCount();
         if (fresh) {
-            auto created = std::make_unique<TTrack>(*env_);
+            auto created = std::make_unique<TTrack>(*env_, host());
             track = created.get();
             AddTrackRecord(ukNewTrack, amLastAny, TrackCount(), track);
             tracks_.push_back(std::move(created));
@@ -158,14 +159,14 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
             if (!history_.IsScratch(record)) record.SavedEvents.push_back(e);
             pastEnd |= !fresh && e->Time > track->LastTime[catNotes];
         }
-        track->DirtyKinds = AllKinds;
+        markDirty(*track, AllKinds);
     }
     Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
     ClassifyTracks();
     if (addedTracks) giveNewTracksTheirSetups(clipboard, firstNewTrack, row);
     if (pastEnd) ReplaceSetups(true);
     EndCommand();
-    if (addedTracks) announceTracksChanged();
+    if (addedTracks) noteChange({.Tracks = true});
     return true;
 }
 
@@ -195,7 +196,7 @@ void TMidiSeq::giveNewTracksTheirSetups(const TClipboard& clipboard, int firstNe
             e->Time = 0;
             AddEventRecord(ukCreateEvent, amLastAny, track.InsertSorted(e), &track, e);
         }
-        track.DirtyKinds |= KindBit(catControls) | KindBit(catParameterNumbers);
+        markDirty(track, KindBit(catControls) | KindBit(catParameterNumbers));
         changed = true;
     }
     if (changed) {

@@ -19,6 +19,8 @@ constexpr TKindSet KindBit(int kind) {
     return static_cast<TKindSet>(1u << kind);
 }
 constexpr int KindCount = 12;
+// The kinds the tempo and metronome tracks list from the conductor track.
+constexpr TKindSet MapKinds = KindBit(catTimeSignature) | KindBit(catTempo);
 
 constexpr int32_t EndOfTime = INT32_MAX;
 

@@ -5,16 +5,14 @@
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
-namespace {
-
-constexpr TKindSet kMapKinds = KindBit(catTimeSignature) | KindBit(catTempo);
-
-}  // namespace
-
 void TMidiSeq::markChanged(const TTrackEvent* event, TEventList* container) {
     const int kind = event->Category();
+    noteChange({.Kinds = KindBit(kind)});
     TTrack* owner = TrackOfList(container);
-    if (owner) owner->DirtyKinds |= KindBit(kind);
+    if (owner) {
+        owner->DirtyKinds |= KindBit(kind);
+        owner->Touched = true;
+    }
     if (deferredKinds_ & KindBit(kind)) return;
     TPlayList* reference = owner;
     if (kind == catTimeSignature) reference = &metro_;
@@ -40,6 +38,7 @@ TKindSet TMidiSeq::DeferredKindsOf(TViewMode viewMode) {
 }
 
 void TMidiSeq::SetViewMode(TViewMode mode) {
+    TChangeScope scope(*this);
     if (mode == viewMode_) return;
     const TKindSet next = DeferredKindsOf(mode);
     TKindSet leaving = deferredKinds_ & static_cast<TKindSet>(~next);
@@ -63,19 +62,25 @@ void TMidiSeq::SetViewMode(TViewMode mode) {
 void TMidiSeq::resummarise(TTrack& track, TKindSet refKinds) {
     track.ClearSummaries(AllKinds | KindBit(10) | KindBit(11));
     for (TTrackEvent* e : track)
-        track.Summarise(e, refKinds | KindBit(catControls), *this);
+        track.Summarise(e, refKinds | KindBit(catControls));
     track.FinishLoading();
     track.PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
 }
 
 void TMidiSeq::Refresh(TKindSet kinds) {
+    TChangeScope scope(*this);
+    refreshKinds(kinds);
+    deferredKinds_ &= static_cast<TKindSet>(~kinds);
+}
+
+void TMidiSeq::refreshKinds(TKindSet kinds) {
     TKindSet dirty = 0;
     for (const auto& track : tracks_)
         dirty |= track->IsConductor() ? track->DirtyKinds
-                                      : track->DirtyKinds & static_cast<TKindSet>(~kMapKinds);
+                                      : track->DirtyKinds & static_cast<TKindSet>(~MapKinds);
     dirty &= kinds;
     if (!dirty) return;
-    const TKindSet refKinds = dirty & (kMapKinds | KindBit(catSysEx));
+    const TKindSet refKinds = dirty & (MapKinds | KindBit(catSysEx));
     if (refKinds & KindBit(catTimeSignature)) metro_.Clear();
     if (refKinds & KindBit(catTempo)) tempo_.Clear();
     if (refKinds & KindBit(catSysEx))
@@ -86,8 +91,8 @@ void TMidiSeq::Refresh(TKindSet kinds) {
     for (auto& track : tracks_) {
         const bool redo =
             track->IsConductor()
-                ? ((kinds & (kMapKinds | KindBit(catSysEx))) || (track->DirtyKinds & kinds))
-                : ((track->DirtyKinds & kinds & static_cast<TKindSet>(~kMapKinds)) ||
+                ? ((kinds & (MapKinds | KindBit(catSysEx))) || (track->DirtyKinds & kinds))
+                : ((track->DirtyKinds & kinds & static_cast<TKindSet>(~MapKinds)) ||
                    (refKinds & KindBit(catSysEx)));
         if (!redo) continue;
         resummarise(*track, refKinds);
@@ -112,7 +117,6 @@ void TMidiSeq::Refresh(TKindSet kinds) {
         }
     }
     if (ordinaryTouched) ClassifyTracks();
-    deferredKinds_ &= static_cast<TKindSet>(~kinds);
 }
 
 }  // namespace cadenzo

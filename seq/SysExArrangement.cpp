@@ -8,6 +8,7 @@
 
 namespace cadenzo {
 bool TMidiSeq::ArrangeSysEx(int port, bool direct) {
+    TChangeScope scope(*this);
     TSysExTrack& sysex = SysExTrackOfPort(port);
     for (int i = 1; i < sysex.Count(); ++i)
         if (sysex[i]->Time < sysex[i - 1]->Time) {
@@ -45,6 +46,7 @@ bool TMidiSeq::ArrangeSysEx(int port, bool direct) {
 }
 
 void TMidiSeq::ArrangeChangedSysEx() {
+    TChangeScope scope(*this);
     const bool wasPending = history_.Pending();
     bool any = false;
     for (int port = 0; port < PortCount(); ++port) {
@@ -69,6 +71,7 @@ std::vector<TTrackEvent*> TMidiSeq::InitialSysEx(int port) {
 }
 
 void TMidiSeq::MoveSysEx(const std::vector<TTrackEvent*>& events, int toPort, int toTrack) {
+    TChangeScope scope(*this);
     if ((toPort < 0 && toTrack < 0) || events.empty() || toTrack >= TrackCount() || toPort > 255)
         return;
     BeginCommand(ukMoveSysEx);
@@ -84,8 +87,8 @@ void TMidiSeq::MoveSysEx(const std::vector<TTrackEvent*>& events, int toPort, in
             record.Event = e;
             record.OldValue = e->Port;
             e->Port = static_cast<uint8_t>(toPort);
-            owner->DirtyKinds |= KindBit(catSysEx);
-            conductor_->DirtyKinds |= KindBit(catSysEx);
+            markDirty(*owner, KindBit(catSysEx));
+            markDirty(*conductor_, KindBit(catSysEx));
         }
         if (toTrack >= 0 && &Track(toTrack) != owner) {
             TTrack& target = Track(toTrack);

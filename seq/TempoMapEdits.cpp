@@ -63,10 +63,10 @@ bool onMeasureLine(const TMetroEvent& signature, int32_t tick) {
 
 void TMidiSeq::tempoChanged() {
     tempo_.KeepDefault();
-    if (OnTempoChanged) OnTempoChanged(tempo_.TempoValueAt(0));
 }
 
 TTempoEvent* TMidiSeq::SetTempo(int32_t tick, uint32_t microsecondsPerQuarter) {
+    TChangeScope scope(*this);
     auto& found = const_cast<TTempoEvent&>(tempo_.TempoAt(tick));
     if (found.Time == tick && !tempo_.IsDefault(&found)) return &found;
     if (tempo_.IsDefault(&found) && tick == 0) tempo_.Remove(&found);
@@ -83,6 +83,7 @@ TTempoEvent* TMidiSeq::SetTempo(int32_t tick, uint32_t microsecondsPerQuarter) {
 }
 
 void TMidiSeq::DeleteTempo(TTempoEvent* event) {
+    TChangeScope scope(*this);
     if (!event || tempo_.IsDefault(event) || tempo_.IndexOf(event) < 0) return;
     tempo_.Remove(event);
     BeginCommand(ukDeleteTempo);
@@ -105,6 +106,7 @@ void TMidiSeq::deleteDroppedMapEvents(const std::vector<TTrackEvent*>& dropped, 
 }
 
 bool TMidiSeq::RepairTimeSignatures() {
+    TChangeScope scope(*this);
     rebuildMapFromConductor(catTimeSignature);
     const int division = std::max<int>(1, Division);
     const int64_t wholeNote = int64_t{4} * division;
@@ -160,6 +162,7 @@ bool TMidiSeq::RepairTimeSignatures() {
 }
 
 void TMidiSeq::SetTimeSignature(int firstMeasure, int lastMeasure, int numerator, int denominator) {
+    TChangeScope scope(*this);
     if (numerator < 1 || numerator > 255 || !isNoteValue(denominator) || firstMeasure < 0 ||
         lastMeasure < firstMeasure)
         return;
@@ -234,6 +237,7 @@ void TMidiSeq::SetTimeSignature(int firstMeasure, int lastMeasure, int numerator
 }
 
 void TMidiSeq::RemoveConductorTime(int32_t start, int32_t end) {
+    TChangeScope scope(*this);
     if (start < 0 || end <= start) return;
     rebuildMapFromConductor(catTimeSignature);
     rebuildMapFromConductor(catTempo);
@@ -288,6 +292,7 @@ void TMidiSeq::RemoveConductorTime(int32_t start, int32_t end) {
 }
 
 void TMidiSeq::SetDivision(int division) {
+    TChangeScope scope(*this);
     if (division < 1 || division > 0x7FFF || division == Division) return;
     const TKindSet deferred = deferredKinds_;
     Refresh(AllKinds);
@@ -296,7 +301,7 @@ void TMidiSeq::SetDivision(int division) {
         // Ends of track included: re-summarising places them again.
         for (TTrackEvent* e : *track)
             e->Time = RescaleValue(e->Time, old, division);
-        track->DirtyKinds = AllKinds;
+        markDirty(*track, AllKinds);
     }
     Division = static_cast<uint16_t>(division);
     // Summaries, classes and every reference track (tempo and metronome for the new division)
@@ -305,6 +310,7 @@ void TMidiSeq::SetDivision(int division) {
     deferredKinds_ = deferred;
     ClearUndo();
     Modified = true;
+    noteChange({.Song = true});
 }
 
 }  // namespace cadenzo

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/ByteStream.h"
-#include "seq/MidiSeq.h"
 
 namespace cadenzo {
 
@@ -122,7 +121,21 @@ TKeyboardTrack::TKeyboardTrack(const TMidiEnvironment& env) : TControlTrack(env)
 
 // --- TTrack -------------------------------------------------------------------------------
 
-TTrack::TTrack(const TMidiEnvironment& env) : TControlTrack(env) {}
+TTrack::TTrack(const TMidiEnvironment& env, TTrackHost* host) : TControlTrack(env), Host(host) {}
+
+void TTrack::EventAdded(TTrackEvent* event) {
+    event->IncRef();
+    Touched = true;
+}
+
+void TTrack::EventRemoved(TTrackEvent* event) {
+    Forget(event);
+    Touched = true;
+    if (Host)
+        Host->EventLeft(event);
+    else if (event->DecRef() == 0)
+        delete event;
+}
 
 void TTrack::ClearSummaries(TKindSet kinds) {
     // Identity bits (key map, own settings, conductor) and the port picture stay.
@@ -162,7 +175,7 @@ void TTrack::ClearSummaries(TKindSet kinds) {
     }
 }
 
-void TTrack::Summarise(TTrackEvent* e, TKindSet kinds, TMidiSeq& sequence) {
+void TTrack::Summarise(TTrackEvent* e, TKindSet kinds) {
     const bool notesCameFirst = EarlyKinds & KindBit(catNotes);
     // Channel messages and system exclusive go to the port in force where they stand.
     if (e->IsSysEx() && CurrentPort >= 0) e->Port = static_cast<uint8_t>(CurrentPort);
@@ -189,10 +202,10 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds, TMidiSeq& sequence) {
     switch (kind) {
         case catTimeSignature:
         case catTempo:
-            if (IsConductor() && (kinds & KindBit(kind))) sequence.TakeMapEvent(e);
+            if (IsConductor() && (kinds & KindBit(kind)) && Host) Host->TakeMapEvent(e);
             break;
         case catSysEx:
-            if (kinds & KindBit(catSysEx)) sequence.SysExTrackOfPort(e->Port).Append(e);
+            if ((kinds & KindBit(catSysEx)) && Host) Host->TakeSysEx(e);
             break;
         case catControls:
             if ((kinds & KindBit(catControls)) && !(States & tsNoteOnSeen)) {

@@ -17,7 +17,22 @@
 
 namespace cadenzo {
 
-class TMidiSeq;
+class TTrack;
+
+// What a track tells the sequence that holds it. Events that leave a track go to the host,
+// which keeps them until the tracks are linked anew, so that no link can reach a freed event.
+class TTrackHost {
+public:
+    // While summarising: a tempo or time signature of the conductor track.
+    virtual void TakeMapEvent(TTrackEvent* event) = 0;
+    // While summarising: a system-exclusive message, for the track of its port.
+    virtual void TakeSysEx(TTrackEvent* event) = 0;
+    // The event left the track; the host takes over the track's hold on it.
+    virtual void EventLeft(TTrackEvent* event) = 0;
+
+protected:
+    ~TTrackHost() = default;
+};
 
 // Track types, in their fixed order.
 enum TTrackType : uint8_t {
@@ -101,10 +116,19 @@ protected:
     }
 };
 
-// An ordinary track of the file.
+// An ordinary track of the file. Its note links (Partner, RingNext) only ever join events of
+// this track: an event that leaves it is handed to the host, which keeps it alive until the
+// links are made anew (the sequence settles a Touched track), so that no link leads to an event
+// that is gone.
 class TTrack : public TControlTrack {
 public:
-    explicit TTrack(const TMidiEnvironment& env);
+    explicit TTrack(const TMidiEnvironment& env, TTrackHost* host = nullptr);
+    ~TTrack() override { Clear(); }
+
+    TTrackHost* const Host;
+    // Events entered, left or changed since the sequence last settled the track (linked its
+    // notes and placed its end of track).
+    bool Touched = false;
 
     uint16_t States = 0;
     TControlList Setup;         // the first control of each kind before the first note
@@ -128,23 +152,28 @@ public:
 
     // Forgets the summaries of the kinds (the first step of summarising them again).
     void ClearSummaries(TKindSet kinds);
-    // Takes one event into the summaries of the kinds being refreshed. The sequence receives
-    // what it keeps in its reference tracks.
-    void Summarise(TTrackEvent* event, TKindSet kinds, TMidiSeq& sequence);
+    // Takes one event into the summaries of the kinds being refreshed. The host receives what
+    // it keeps in its reference tracks.
+    void Summarise(TTrackEvent* event, TKindSet kinds);
     // What loading does after the last event of the chunk.
     void FinishLoading();
     // Sets the end-of-track event's time: the last other event's time when deferred (event
     // list view, saving), else the end of time. Gives a track without one its end event.
     void PlaceEndEvent(bool deferred);
 
-    // Drops every pointer the summaries keep to an event that leaves the track.
-    void Forget(const TTrackEvent* event);
-
     // The program's own settings events to write at the head of the track (real-time
     // settings, resolution, snap), when the track carries them.
     std::vector<std::unique_ptr<TStringEvent>> SettingsEvents() const;
     // Takes a settings event of the program's own into the track; false for other events.
     bool TakeSettingsEvent(const TTrackEvent& event);
+
+    // Drops every pointer the summaries keep to an event. Taking an event out of the list does
+    // this by itself; only moves that hand the whole item array over call it.
+    void Forget(const TTrackEvent* event);
+
+protected:
+    void EventAdded(TTrackEvent* event) override;
+    void EventRemoved(TTrackEvent* event) override;
 };
 
 // The live-input track: what the computer keyboard plays. It keeps its own controller values
@@ -164,7 +193,8 @@ public:
 // The conductor track, track 0: tempo, time signatures and the song's header texts.
 class TTempoMap : public TTrack {
 public:
-    explicit TTempoMap(const TMidiEnvironment& env) : TTrack(env) {
+    explicit TTempoMap(const TMidiEnvironment& env, TTrackHost* host = nullptr)
+        : TTrack(env, host) {
         States |= tsConductor;
         TrackType = ttTempo;
     }

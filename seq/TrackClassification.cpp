@@ -67,6 +67,7 @@ void resolveGroup(std::vector<TTrack*>& group) {
 }  // namespace
 
 void TMidiSeq::ClassifyTracks() {
+    TChangeScope scope(*this);
     std::vector<uint8_t> before;
     for (const auto& track : tracks_)
         before.push_back(track->TrackType);
@@ -94,7 +95,7 @@ void TMidiSeq::ClassifyTracks() {
     bool changed = false;
     for (size_t i = 0; i < tracks_.size(); ++i)
         changed |= tracks_[i]->TrackType != before[i];
-    if (changed && OnTrackTypeChange) OnTrackTypeChange();
+    if (changed) noteChange({.TrackTypes = true});
 }
 
 }  // namespace cadenzo

@@ -27,41 +27,43 @@ TTrackEvent* noteOffOf(const TTrackEvent* noteOn) {
 
 }  // namespace
 
-void TMidiSeq::announceTracksChanged() {
-    if (OnTracksChanged) OnTracksChanged();
-}
-
 TTrack& TMidiSeq::NewTrack(int index) {
+    TChangeScope scope(*this);
     index = std::clamp(index, 1, TrackCount());
-    auto track = std::make_unique<TTrack>(*env_);
+    auto track = std::make_unique<TTrack>(*env_, host());
     TTrack& t = *track;
     AddTrackRecord(ukNewTrack, amNew, index, &t);
     tracks_.insert(tracks_.begin() + index, std::move(track));
     t.PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
     t.Channel = static_cast<uint8_t>(FreeChannel(t.Port, &t));
     ClassifyTracks();
-    announceTracksChanged();
+    noteChange({.Tracks = true});
     return t;
 }
 
 void TMidiSeq::DeleteTrack(int index) {
+    TChangeScope scope(*this);
     if (index <= 0 || index >= TrackCount()) return;
     TTrack& t = Track(index);
     const bool heldSysEx = t.HasKind(catSysEx);
+    // A command of its own, unless it is part of one (merging a track).
+    const bool ownCommand = !CommandPending();
     TUndo& record = AddTrackRecord(ukDeleteTrack, amPending, index, &t);
     record.OwnedTrack = std::move(tracks_[static_cast<size_t>(index)]);
     tracks_.erase(tracks_.begin() + index);
     if (heldSysEx) {
         // The port tracks listed the deleted track's system exclusive: list them anew.
-        conductor_->DirtyKinds |= KindBit(catSysEx);
+        markDirty(*conductor_, KindBit(catSysEx));
         Refresh(KindBit(catSysEx));
     }
     ClassifyTracks();
     Modified = true;
-    announceTracksChanged();
+    noteChange({.Tracks = true});
+    if (ownCommand) EndCommand();
 }
 
 void TMidiSeq::MoveTrack(int from, int to) {
+    TChangeScope scope(*this);
     if (from <= 0 || from >= TrackCount() || to <= 0 || to >= TrackCount() || from == to) return;
     TUndo& record = AddTrackRecord(ukMoveTrack, amNew, from, &Track(from));
     record.SecondIndex = to;
@@ -69,10 +71,11 @@ void TMidiSeq::MoveTrack(int from, int to) {
     tracks_.erase(tracks_.begin() + from);
     tracks_.insert(tracks_.begin() + to, std::move(track));
     ClassifyTracks();
-    announceTracksChanged();
+    noteChange({.Tracks = true});
 }
 
 void TMidiSeq::MergeTrack(int from, int into) {
+    TChangeScope scope(*this);
     if (from <= 0 || from >= TrackCount() || into < 0 || into >= TrackCount() || from == into)
         return;
     TTrack& source = Track(from);
@@ -96,7 +99,8 @@ void TMidiSeq::MergeTrack(int from, int into) {
     }
     if (history_.IsScratch(record)) record.Reset(ukMergeTrack);
     source.TakeItems(std::move(kept));
-    source.DirtyKinds = target.DirtyKinds = AllKinds;
+    markDirty(source, AllKinds);
+    markDirty(target, AllKinds);
     Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
     DeleteTrack(IndexOfTrack(&source));
     EndCommand();
@@ -104,13 +108,14 @@ void TMidiSeq::MergeTrack(int from, int into) {
 
 TTrack* TMidiSeq::CopyTrack(int source, int channel, int delay, bool delayInMilliseconds,
                             uint32_t patch, int pan, int volume) {
+    TChangeScope scope(*this);
     // The conductor holds the song's maps, not something to play twice.
     if (source <= 0 || source >= TrackCount()) return nullptr;
     TTrack& original = Track(source);
 
     BeginCommand(ukCopyTrack);
     const int index = source + 1;
-    auto owned = std::make_unique<TTrack>(*env_);
+    auto owned = std::make_unique<TTrack>(*env_, host());
     TTrack& copy = *owned;
     copy.Resolution = original.Resolution;
     AddTrackRecord(ukCopyTrack, amLast, index, &copy);
@@ -170,7 +175,7 @@ TTrack* TMidiSeq::CopyTrack(int source, int channel, int delay, bool delayInMill
     // at the refresh that closes the command.
     resummarise(copy, 0);
     if (!copy.HasKind(catPortBinding)) copy.Port = original.Port;
-    copy.DirtyKinds = AllKinds;
+    markDirty(copy, AllKinds);
     ClassifyTracks();
 
     if (volume != -1) SetSetupValue(copy, kVolumeSlot, volume);
@@ -181,11 +186,12 @@ TTrack* TMidiSeq::CopyTrack(int source, int channel, int delay, bool delayInMill
     ClassifyTracks();
     Modified = true;
     EndCommand();
-    announceTracksChanged();
+    noteChange({.Tracks = true});
     return &copy;
 }
 
 void TMidiSeq::SetTrackString(TTrack& track, TTrackString which, const std::string& text) {
+    TChangeScope scope(*this);
     std::string* field = which == tsCopyright   ? &track.Copyright
                          : which == tsTrackName ? &track.Name
                                                 : &track.Instrument;
@@ -214,10 +220,12 @@ void TMidiSeq::SetTrackString(TTrack& track, TTrackString which, const std::stri
 }
 
 void TMidiSeq::SetMuted(TTrack& track, bool muted) {
+    TChangeScope scope(*this);
     track.States = muted ? (track.States | tsMuted) : (track.States & ~tsMuted);
 }
 
 void TMidiSeq::SetTrackPort(TTrack& track, int port) {
+    TChangeScope scope(*this);
     if (port < 0 || port > 255 || port == track.Port) return;
     TUndo& record = AddTrackRecord(ukPortChange, amNew, IndexOfTrack(&track), &track);
     record.OldValue = std::max(0, track.Port);
@@ -239,24 +247,26 @@ void TMidiSeq::SetTrackPort(TTrack& track, int port) {
         const int index = track.InsertSorted(raw);
         AddEventRecord(ukInsertEvent, amLastAny, index, &track, raw);
     }
-    track.DirtyKinds = AllKinds;
+    markDirty(track, AllKinds);
     Refresh(AllKinds);
     ClassifyTracks();
 }
 
 void TMidiSeq::SetTrackChannel(TTrack& track, int channel) {
+    TChangeScope scope(*this);
     if (channel < 0 || channel > 15 || channel == track.Channel) return;
     TUndo& record = AddTrackRecord(ukChannelChange, amNew, IndexOfTrack(&track), &track);
     record.OldValue = track.Channel;
     track.Channel = static_cast<uint8_t>(channel);
     for (TTrackEvent* e : track)
         if (e->IsChannelMessage()) e->SetChannel(channel);
-    track.DirtyKinds = AllKinds;
+    markDirty(track, AllKinds);
     Refresh(AllKinds);
     ClassifyTracks();
 }
 
 void TMidiSeq::RegeneratePortEvents(TTrack& track) {
+    TChangeScope scope(*this);
     const bool wasPending = history_.Pending();
     track.ChangedKinds &= static_cast<TKindSet>(~KindBit(catPortBinding));
     const bool portAtStart =
@@ -286,13 +296,14 @@ void TMidiSeq::RegeneratePortEvents(TTrack& track) {
 }
 
 void TMidiSeq::BreakUpTrack(int index) {
+    TChangeScope scope(*this);
     if (index < 0 || index >= TrackCount()) return;
     TTrack& source = Track(index);
     if (index != 0 && !source.IsMultiChannel() && !source.IsMultiPort()) return;
 
-    TUnrecordedScope scope(*this, vmEventList);
+    TUnrecordedScope unrecorded(*this, vmEventList);
     // Messages take their ports and texts their channels from the summary.
-    source.DirtyKinds = AllKinds;
+    markDirty(source, AllKinds);
     Refresh(AllKinds);
     const std::vector<TTrack*> created = splitByPortAndChannel(source);
     // The conductor plays nothing once split and gets no port events.
@@ -302,9 +313,9 @@ void TMidiSeq::BreakUpTrack(int index) {
         for (TTrack* track : created) {
             RegeneratePortEvents(*track);
             track->RecountSelection();
-            track->DirtyKinds = AllKinds;
+            markDirty(*track, AllKinds);
         }
-        source.DirtyKinds = AllKinds;
+        markDirty(source, AllKinds);
         Refresh(AllKinds);
         ClassifyTracks();
         if (!Pure) {
@@ -319,14 +330,15 @@ void TMidiSeq::BreakUpTrack(int index) {
         ClassifyTracks();
     }
     // Tempo and meter are listed anew (the conductor may have been the one broken up).
-    conductor_->DirtyKinds = AllKinds;
+    markDirty(*conductor_, AllKinds);
     Refresh(AllKinds);
     deferredKinds_ = DeferredKindsOf(viewMode_);
     Modified = true;
-    announceSequenceChanged();
+    noteChange({.Song = true});
 }
 
 void TMidiSeq::StripControls(TTrack& track) {
+    TChangeScope scope(*this);
     // Only what stands before the first note goes.
     std::vector<TTrackEvent*> leading;
     for (TTrackEvent* e : track) {
@@ -341,13 +353,12 @@ void TMidiSeq::StripControls(TTrack& track) {
     for (TTrackEvent* e : leading) {
         const int index = track.IndexOf(e);
         AddEventRecord(ukExtractEvent, amLast, index, &track, e);
-        track.Forget(e);
         track.Delete(index);
     }
     track.RecountSelection();
     track.EarlyKinds &= static_cast<TKindSet>(~KindBit(catControls));
     track.ChangedKinds |= KindBit(catControls);
-    track.DirtyKinds |= KindBit(catControls);
+    markDirty(track, KindBit(catControls));
     SetViewMode(previousMode);
     ClassifyTracks();
     Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
@@ -355,6 +366,7 @@ void TMidiSeq::StripControls(TTrack& track) {
 }
 
 void TMidiSeq::FlattenNotes(TTrack& track, bool selectedOnly) {
+    TChangeScope scope(*this);
     track.LinkNotes();
     // The note rows: the note-ons of one channel and pitch in time order.
     std::map<std::pair<int, int>, std::vector<TTrackEvent*>> rows;
@@ -395,6 +407,7 @@ void TMidiSeq::FlattenNotes(TTrack& track, bool selectedOnly) {
 }
 
 void TMidiSeq::ThinControls(TTrack& track, const std::vector<TTrackEvent*>& doomed) {
+    TChangeScope scope(*this);
     std::vector<TTrackEvent*> present;
     for (TTrackEvent* e : doomed)
         if (track.IndexOf(e) >= 0 && e->Category() == catControls) present.push_back(e);
@@ -402,7 +415,6 @@ void TMidiSeq::ThinControls(TTrack& track, const std::vector<TTrackEvent*>& doom
     BeginCommand(ukThinControls);
     for (TTrackEvent* e : present) {
         AddEventRecord(ukThinControls, amLast, track.IndexOf(e), &track, e);
-        track.Forget(e);
         track.Remove(e);
     }
     SetPlural(present.size() > 1);

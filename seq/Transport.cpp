@@ -30,7 +30,7 @@ TTransport::TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threade
         if (state_ == psPlaying && OnPosition) OnPosition(ticks + streamPlayer_->StartTick);
     };
     streams_.OnTempo = [this](uint32_t tempo) {
-        if (seq_.OnTempoChanged) seq_.OnTempoChanged(tempo);
+        if (OnTempoChanged) OnTempoChanged(tempo);
     };
 }
 
@@ -164,7 +164,7 @@ void TTransport::SetPosition(int32_t tick) {
     } else if (state_ == psPaused) {
         SetPlayState(psStopped);
     }
-    if (seq_.OnTempoChanged) seq_.OnTempoChanged(seq_.TempoTrack().TempoValueAt(position_));
+    if (OnTempoChanged) OnTempoChanged(seq_.TempoTrack().TempoValueAt(position_));
 }
 
 void TTransport::FastForwardToEnd() {

@@ -36,6 +36,9 @@ public:
     // The tick to show: the stream's position markers while playing, the loop while live, the
     // winding position while fast winding.
     std::function<void(int32_t tick)> OnPosition;
+    // The tempo (microseconds per quarter) in force where the song plays: at the position when
+    // it is set, and at each tempo change while playing.
+    std::function<void(uint32_t tempo)> OnTempoChanged;
     // Takes the output ports (asking other programs to let them go); true when they are open.
     // By default the ports are simply opened.
     std::function<bool()> TakePorts;

@@ -12,7 +12,7 @@ namespace cadenzo {
 
 TUndoCommand& TMidiSeq::BeginCommand(TUndoKind kind) {
     TUndoCommand& command = history_.Begin(kind, viewMode_);
-    if (OnUndoChange) OnUndoChange();
+    noteChange({.UndoHistory = true});
     return command;
 }
 
@@ -20,7 +20,7 @@ TUndo& TMidiSeq::AddRecord(TUndoKind kind, TAddMode mode) {
     Modified = true;
     bool started;
     TUndo& record = history_.Add(kind, mode, viewMode_, started);
-    if (started && OnUndoChange) OnUndoChange();
+    if (started) noteChange({.UndoHistory = true});
     return record;
 }
 
@@ -71,6 +71,7 @@ TUndo& TMidiSeq::AddSetupRecord(TUndoKind kind, TAddMode mode, int slot, int old
     record.Track = track;
     track->ChangedKinds |= KindBit(catControls);
     track->EarlyKinds |= KindBit(catControls);
+    noteChange({.Kinds = KindBit(catControls)});
     return record;
 }
 
@@ -82,6 +83,7 @@ TUndo& TMidiSeq::AddStringRecord(TUndoKind kind, TAddMode mode, TTrackString whi
     record.Track = track;
     track->ChangedKinds |= KindBit(catHeaderText);
     track->EarlyKinds |= KindBit(catHeaderText);
+    noteChange({.Kinds = KindBit(catHeaderText)});
     return record;
 }
 
@@ -89,7 +91,6 @@ void TMidiSeq::DeleteEventWithUndo(TTrackEvent* event, TEventList& container, TA
     const int index = container.IndexOf(event);
     if (index < 0) return;
     AddEventRecord(ukDeleteEvent, mode, index, &container, event);
-    if (TTrack* owner = TrackOfList(&container)) owner->Forget(event);
     container.Delete(index);
 }
 
@@ -101,15 +102,17 @@ void TMidiSeq::ChangeEventTimeWithUndo(TTrackEvent* event, TEventList& list, int
 }
 
 void TMidiSeq::EndCommand() {
+    TChangeScope scope(*this);
     history_.End();
     Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
 }
 
 void TMidiSeq::SetPlural(bool plural) {
+    TChangeScope scope(*this);
     TUndoCommand* last = history_.Last();
     if (!last || last->Plural == plural) return;
     last->Plural = plural;
-    if (OnUndoChange) OnUndoChange();
+    noteChange({.UndoHistory = true});
 }
 
 std::string TMidiSeq::UndoCaption() const {
@@ -117,13 +120,15 @@ std::string TMidiSeq::UndoCaption() const {
 }
 
 void TMidiSeq::ClearUndo() {
+    TChangeScope scope(*this);
     history_.Clear();
-    if (OnUndoChange) OnUndoChange();
+    noteChange({.UndoHistory = true});
 }
 
 // --- undoing ------------------------------------------------------------------------------
 
 void TMidiSeq::Undo() {
+    TChangeScope scope(*this);
     std::unique_ptr<TUndoCommand> command = history_.TakeLast();
     if (!command) return;
     undoing_ = true;
@@ -134,9 +139,8 @@ void TMidiSeq::Undo() {
     Refresh(AllKinds);
     ClassifyTracks();
     SetViewMode(previousMode);
-    if (OnUndo) OnUndo(*command);
     command.reset();
-    if (OnUndoChange) OnUndoChange();
+    noteChange({.UndoHistory = true});
     undoing_ = false;
 }
 
@@ -147,7 +151,7 @@ void TMidiSeq::undoRecord(TUndo& r) {
             TEventList* list = r.Container;
             TTrackEvent* e = r.Event;
             if (!list || !e) return;
-            if (TTrack* owner = TrackOfList(list)) owner->DirtyKinds |= KindBit(e->Category());
+            if (TTrack* owner = TrackOfList(list)) markDirty(*owner, KindBit(e->Category()));
             switch (info.Type) {
                 case utReplace:
                     e->Assign(*r.SavedCopy);
@@ -155,7 +159,6 @@ void TMidiSeq::undoRecord(TUndo& r) {
                     list->RepositionEvent(e);
                     break;
                 case utCreated:
-                    if (TTrack* owner = TrackOfList(list)) owner->Forget(e);
                     list->Remove(e);
                     break;
                 case utDeleted:
@@ -165,7 +168,6 @@ void TMidiSeq::undoRecord(TUndo& r) {
                     r.ReleaseEvent();
                     break;
                 case utInserted: {
-                    if (TTrack* owner = TrackOfList(list)) owner->Forget(e);
                     list->Remove(e);
                     break;
                 }
@@ -191,7 +193,7 @@ void TMidiSeq::undoRecord(TUndo& r) {
                 case ukDeleteTrack:
                     if (r.OwnedTrack) {
                         const int index = std::clamp(r.Index, 1, TrackCount());
-                        r.OwnedTrack->DirtyKinds = AllKinds;
+                        markDirty(*r.OwnedTrack, AllKinds);
                         tracks_.insert(tracks_.begin() + index, std::move(r.OwnedTrack));
                     }
                     break;
@@ -227,7 +229,7 @@ void TMidiSeq::undoRecord(TUndo& r) {
                         for (TTrackEvent* e : *track)
                             if (e->IsChannelMessage()) e->SetChannel(r.OldValue);
                     }
-                    track->DirtyKinds = AllKinds;
+                    markDirty(*track, AllKinds);
                     break;
                 }
                 case ukMergeTrack: {
@@ -241,19 +243,19 @@ void TMidiSeq::undoRecord(TUndo& r) {
                             r.SavedEvents.end())
                             gained.push_back(e);
                     for (TTrackEvent* e : gained) {
-                        r.Track->Forget(e);
                         r.Track->Remove(e);
                     }
                     // The moved events go back with the reference the record held.
                     r.HeldEvents.clear();
                     r.Track->TakeItems(std::move(r.SavedEvents));
-                    target->DirtyKinds = r.Track->DirtyKinds = AllKinds;
+                    markDirty(*target, AllKinds);
+                    markDirty(*r.Track, AllKinds);
                     break;
                 }
                 default:
                     break;
             }
-            announceTracksChanged();
+            noteChange({.Tracks = true});
             return;
         }
         case ucSetup: {
@@ -271,10 +273,9 @@ void TMidiSeq::undoRecord(TUndo& r) {
             if (TTrack* track = TrackOfList(r.Container)) {
                 for (TTrackEvent* e : r.SavedEvents) {
                     if (track->IndexOf(e) < 0) continue;
-                    track->Forget(e);
                     track->Remove(e);
                 }
-                track->DirtyKinds = AllKinds;
+                markDirty(*track, AllKinds);
             }
             r.SavedEvents.clear();
             return;
@@ -285,6 +286,7 @@ void TMidiSeq::undoRecord(TUndo& r) {
                 r.Track->Params.RPN.Entries = r.SavedRPN;
                 r.Track->Params.NRPN.Entries = r.SavedNRPN;
                 r.Track->ChangedKinds |= KindBit(catParameterNumbers);
+                noteChange({.Kinds = KindBit(catParameterNumbers)});
             }
             return;
         }
@@ -302,6 +304,7 @@ void TMidiSeq::undoRecord(TUndo& r) {
                 }
             }
             track->ChangedKinds |= KindBit(catHeaderText);
+            noteChange({.Kinds = KindBit(catHeaderText)});
             return;
         }
         default:

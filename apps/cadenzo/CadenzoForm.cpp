@@ -95,12 +95,8 @@ TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidge
 
 // The model outlives the window: it must not call back into it.
 TCadenzoForm::~TCadenzoForm() {
-    TMidiSeq& seq = *context_.Seq;
-    seq.OnUndoChange = nullptr;
-    seq.OnTracksChanged = nullptr;
-    seq.OnSequenceChanged = nullptr;
-    seq.OnTempoChanged = nullptr;
     context_.Transport->OnPlayStateChanged = nullptr;
+    context_.Transport->OnTempoChanged = nullptr;
     context_.Transport->OnPosition = nullptr;
     context_.Outputs.OnChange = nullptr;
     context_.Outputs.OnError = nullptr;
@@ -182,11 +178,9 @@ void TCadenzoForm::buildFileMenu() {
         } catch (const std::exception& e) {
             ShowError("Append", e.what());
         }
-        refreshAfterLoad();
     });
-    addCommand(file, "fileProperties", "&Properties", [this] {
-        if (ShowFileProperties(this, *context_.Seq)) refreshAfterLoad();
-    });
+    addCommand(file, "fileProperties", "&Properties",
+               [this] { ShowFileProperties(this, *context_.Seq); });
     file->addSeparator();
     addCommand(file, "fileExport0", "&Export To Format 0", [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Export To Format 0", {},
@@ -201,12 +195,10 @@ void TCadenzoForm::buildFileMenu() {
     addCommand(file, "fileConvert0", "Convert to Format &0", [this] {
         context_.Transport->Stop();
         context_.Seq->ConvertToFormat0();
-        refreshAfterLoad();
     });
     addCommand(file, "fileConvert1", "Convert to Format &1", [this] {
         context_.Transport->Stop();
         context_.Seq->ConvertToFormat1();
-        refreshAfterLoad();
     });
     file->addSeparator();
     // Closes the window in front; never the main window itself, which a stray Esc would quit.
@@ -224,21 +216,15 @@ void TCadenzoForm::buildFileMenu() {
 void TCadenzoForm::buildEditMenu() {
     QMenu* edit = menuBar()->addMenu("&Edit");
     addCommand(
-        edit, "editUndo", "&Undo",
-        [this] {
-            context_.Seq->Undo();
-            eventsPage_->Rebuild();
-            refreshUndo();
-        },
-        QKeySequence::Undo);
+        edit, "editUndo", "&Undo", [this] { context_.Seq->Undo(); }, QKeySequence::Undo);
     edit->addSeparator();
     addCommand(
         edit, "editCut", "Cu&t", [this] { eventsPage_->CutSelected(); }, QKeySequence::Cut);
     addCommand(
         edit, "editCopy", "&Copy", [this] { eventsPage_->CopySelected(); }, QKeySequence::Copy);
     addCommand(
-        edit, "editPaste", "&Paste",
-        [this] { eventsPage_->Paste(TEventsPage::TPasteMode::Normal); }, QKeySequence::Paste);
+        edit, "editPaste", "&Paste", [this] { eventsPage_->Paste(TMidiSeq::epNormal); },
+        QKeySequence::Paste);
     addCommand(
         edit, "editDelete", "&Delete", [this] { eventsPage_->DeleteSelected(); },
         QKeySequence::Delete);
@@ -269,9 +255,9 @@ void TCadenzoForm::buildEditMenu() {
                [this] { newEvent(int(K::KeySignature), 0); });
     events->addSeparator();
     addCommand(events, "eventsPasteBefore", "Paste &Before",
-               [this] { eventsPage_->Paste(TEventsPage::TPasteMode::Before); });
+               [this] { eventsPage_->Paste(TMidiSeq::epBefore); });
     addCommand(events, "eventsPasteAfter", "Paste A&fter",
-               [this] { eventsPage_->Paste(TEventsPage::TPasteMode::After); });
+               [this] { eventsPage_->Paste(TMidiSeq::epAfter); });
     for (const char* view : {"&Tracks", "&Measures", "&Notes", "&Controls", "&SysEx"})
         edit->addMenu(view)->menuAction()->setEnabled(false);  // their pages come later
     connect(edit, &QMenu::aboutToShow, this, [this] { refreshEditCommands(); });
@@ -541,19 +527,15 @@ void TCadenzoForm::refreshOutputStatus() {
 // --- the model's notifications ---------------------------------------------------------------
 
 void TCadenzoForm::connectModel() {
-    TMidiSeq& seq = *context_.Seq;
     TTransport& transport = *context_.Transport;
-    seq.OnUndoChange = [this] { refreshUndo(); };
-    seq.OnTracksChanged = [this] {
-        refreshTrackChooser();
-        context_.Transport->TracksChanged();
-    };
-    seq.OnSequenceChanged = [this] {
-        eventsPage_->Rebuild();
-        refreshTrackChooser();
-        refreshUndo();
-    };
-    seq.OnTempoChanged = [this](uint32_t tempo) { showTempo(tempo); };
+    // The Events page is the page shown: the tracks keep the event list's view (ends of track
+    // at their last event).
+    context_.Seq->UserViewMode = vmEventList;
+    context_.Seq->SetViewMode(vmEventList);
+    seqChanges_ =
+        context_.Seq->Subscribe([this](const TSequenceChange& change) { sequenceChanged(change); });
+    sequenceChanged({.Song = true});
+    transport.OnTempoChanged = [this](uint32_t tempo) { showTempo(tempo); };
     transport.OnPlayStateChanged = [this](TPlayState) { refreshPlayState(); };
     transport.OnPosition = [this](int32_t tick) { showPosition(tick); };
     context_.Outputs.OnChange = [this] { refreshOutputStatus(); };
@@ -619,17 +601,16 @@ void TCadenzoForm::refreshPureMode() {
         Action(name)->setEnabled(!pure && std::string(name) != "playLoopSelected");
 }
 
-void TCadenzoForm::refreshAfterLoad() {
-    // The event list points into the tracks: they keep the event-list view (ends of track at
-    // their last event) while it is the page shown.
-    context_.Seq->UserViewMode = vmEventList;
-    context_.Seq->SetViewMode(vmEventList);
-    positionBox_->SetSequence(context_.Seq.get());
-    refreshTrackChooser();
-    eventsPage_->Rebuild();
-    refreshUndo();
-    refreshPureMode();
-    showTempo(context_.Seq->TempoTrack().TempoValueAt(context_.Transport->Position()));
+void TCadenzoForm::sequenceChanged(const TSequenceChange& change) {
+    if (change.Song || change.UndoHistory) refreshUndo();
+    if (change.Song || change.Tracks ||
+        (change.Kinds & (KindBit(catHeaderText) | KindBit(catPortBinding))))
+        refreshTrackChooser();
+    if (change.Tracks) context_.Transport->TracksChanged();
+    if (change.Song) refreshPureMode();
+    if (change.Has(catTimeSignature)) positionBox_->FormatChanged();
+    if (change.Has(catTempo))
+        showTempo(context_.Seq->TempoTrack().TempoValueAt(context_.Transport->Position()));
 }
 
 // --- files ----------------------------------------------------------------------------------
@@ -668,13 +649,11 @@ bool TCadenzoForm::OpenFile(const QString& path, bool pure) {
     context_.Transport->SetPosition(0);
     if (!loaded) {
         setCurrentFile({});
-        refreshAfterLoad();
         ShowError("Open",
                   QString("%1\n%2").arg(path, QString::fromStdString(context_.Seq->LastLoadError)));
         return false;
     }
     setCurrentFile(QFileInfo(path).absoluteFilePath().toStdString());
-    refreshAfterLoad();
     return true;
 }
 
@@ -683,7 +662,6 @@ void TCadenzoForm::NewSong() {
     context_.Seq->ResetToNew();
     context_.Transport->SetPosition(0);
     setCurrentFile({});
-    refreshAfterLoad();
 }
 
 bool TCadenzoForm::Save() {

@@ -9,6 +9,7 @@
 
 #include "apps/cadenzo/CadenzoSettings.h"
 #include "apps/cadenzo/RecentFiles.h"
+#include "seq/SequenceChange.h"
 
 class QAction;
 class QLabel;
@@ -80,7 +81,7 @@ private:
 
     void setCurrentFile(const std::string& path);
     void rebuildReopenMenu();
-    void refreshAfterLoad();
+    void sequenceChanged(const TSequenceChange& change);
     void refreshUndo();
     void refreshEditCommands();
     void refreshTrackChooser();
@@ -116,6 +117,7 @@ private:
     QTimer* windTimer_ = nullptr;
     bool fillingTracks_ = false;
     QElapsedTimer positionShown_;
+    TSubscription seqChanges_;
 };
 
 }  // namespace cadenzo

@@ -187,9 +187,9 @@ TEST_F(CadenzoForm, AnotherTrackOpensAtItsFirstEvent) {
     ASSERT_GT(grid.currentIndex().row(), 0);
     page.SetTrack(2);
     EXPECT_EQ(grid.currentIndex().row(), 0);
-    page.Rebuild();  // the same track keeps its place
+    page.Grid().Rebuild();  // the same track keeps its place
     grid.selectRow(3);
-    page.Rebuild();
+    page.Grid().Rebuild();
     EXPECT_EQ(grid.currentIndex().row(), 3);
 }
 

@@ -16,7 +16,6 @@
 #include "apps/cadenzo/events/EventFilter.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventGridModel.h"
-#include "apps/cadenzo/events/EventListEdits.h"
 #include "apps/cadenzo/events/EventsPage.h"
 #include "core/ByteStream.h"
 #include "core/ClipLists.h"
@@ -335,7 +334,7 @@ TEST_F(EventsPageTest, RebuildReturnsToTheSameEventOrKeepsTheRow) {
 
 struct TPasteCase {
     const char* Name;
-    TEventPasteMode Mode;
+    TMidiSeq::TEventPasteMode Mode;
     std::vector<std::string> Track;  // the track afterwards
 };
 
@@ -359,17 +358,17 @@ TEST_P(EventsPagePasteTest, PastesTheCopiedRowsWhereTheModeSays) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, EventsPagePasteTest,
     testing::Values(TPasteCase{"BeforeRowFive",
-                               TEventPasteMode::Before,
+                               TMidiSeq::epBefore,
                                {"0 90 3C 64", "100 90 3D 64", "200 90 3E 64", "300 90 3F 64",
                                 "400 90 40 64", "500 90 3C 64", "500 90 3D 64", "500 90 3E 64",
                                 "500 90 41 64", "600 90 42 64", "700 90 43 64"}},
                     TPasteCase{"AfterRowFive",
-                               TEventPasteMode::After,
+                               TMidiSeq::epAfter,
                                {"0 90 3C 64", "100 90 3D 64", "200 90 3E 64", "300 90 3F 64",
                                 "400 90 40 64", "500 90 41 64", "500 90 3C 64", "500 90 3D 64",
                                 "500 90 3E 64", "600 90 42 64", "700 90 43 64"}},
                     TPasteCase{"AtTheirOwnTimes",
-                               TEventPasteMode::Normal,
+                               TMidiSeq::epNormal,
                                {"0 90 3C 64", "0 90 3C 64", "100 90 3D 64", "100 90 3D 64",
                                 "200 90 3E 64", "200 90 3E 64", "300 90 3F 64", "400 90 40 64",
                                 "500 90 41 64", "600 90 42 64", "700 90 43 64"}}),
@@ -387,13 +386,12 @@ TEST_F(EventsPageTest, CutTakesTheRowsToTheClipboardAndUndoBringsThemBack) {
     // The cursor stays on its row, now the next event.
     EXPECT_EQ(brief(*page.CurrentEvent()), "500 90 41 64");
     seq.Undo();
-    page.Rebuild();
     EXPECT_EQ(contents(track()), before);
     EXPECT_EQ(model().ShownCount(), track().Count());
     // What was cut pastes back at its own times.
     selectRows(2, 4);
     page.CutSelected();
-    page.Paste(TEventPasteMode::Normal);
+    page.Paste(TMidiSeq::epNormal);
     EXPECT_EQ(contents(track()), before);
     EXPECT_EQ(brief(*page.CurrentEvent()), "200 90 3E 64");
 }
@@ -425,8 +423,7 @@ TEST_F(EventsPageTest, SelectAllCopiesEveryShownRow) {
     page.CopySelected();
     TMidiSeq other;
     loadSong(other, {});
-    const auto pasted =
-        PasteEventRows(other, other.Track(1), clipboard, TEventPasteMode::Normal, nullptr);
+    const auto pasted = other.PasteEvents(other.Track(1), clipboard, TMidiSeq::epNormal, nullptr);
     EXPECT_EQ(contents(other.Track(1)), (std::vector<std::string>{"0 90 3C 64", "20 90 3E 64"}));
     EXPECT_EQ(pasted.size(), 2u);
     // Copying leaves no row marks behind.
@@ -445,7 +442,7 @@ TEST_F(EventsPageTest, PasteIntoAnotherSongRescalesAndTakesTheTracksPort) {
     target.SetTrackPort(target.Track(1), 2);
     TEventsPage targetPage(target, clipboard);
     targetPage.SetTrack(1);
-    targetPage.Paste(TEventPasteMode::Normal);
+    targetPage.Paste(TMidiSeq::epNormal);
     std::vector<std::string> pasted;
     for (const TTrackEvent* e : target.Track(1)) {
         if (!e->IsChannelMessage() || e->Data1 == 50) continue;
@@ -467,7 +464,7 @@ TEST_F(EventsPageTest, WhatTheEventListDoesNotTakeIsNotPasted) {
     ASSERT_TRUE(
         CopyEvents(other, other.Track(1), TClipHeader::ckSysEx, efRowMark, false, 1, clipboard));
     EXPECT_TRUE(page.CanPaste());
-    page.Paste(TEventPasteMode::Normal);
+    page.Paste(TMidiSeq::epNormal);
     EXPECT_TRUE(page.CurrentEvent()->IsSysEx());
 }
 
@@ -480,7 +477,7 @@ TEST_F(EventsPageTest, AnUnreadableClipboardIsReportedAndChangesNothing) {
     payload.insert(payload.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 40, 0, 0x90, 60});
     clipboard.Put(EventFormat, payload);
     ASSERT_TRUE(page.CanPaste());
-    page.Paste(TEventPasteMode::Before);
+    page.Paste(TMidiSeq::epBefore);
     EXPECT_EQ(contents(track()), before);
     EXPECT_EQ(seq.UndoCount(), 0);
     auto* box = page.findChild<QMessageBox*>("eventsPageError");
@@ -497,7 +494,6 @@ TEST_F(EventsPageTest, InsertedEventsGoInAtTheirTimeAsCreateEvent) {
     EXPECT_EQ(track().IndexOf(page.CurrentEvent()), 3);
     EXPECT_EQ(seq.UndoCaption(), "&Undo Create Event");
     seq.Undo();
-    page.Rebuild();
     EXPECT_EQ(track().Count() - 1, 8);
 }
 
@@ -514,7 +510,6 @@ TEST_F(EventsPageTest, ReplacingTheCurrentEventKeepsItAndMovesItToItsTime) {
     EXPECT_EQ(track().IndexOf(current), 6);
     EXPECT_EQ(seq.UndoCaption(), "&Undo Set Event Properties");
     seq.Undo();
-    page.Rebuild();
     EXPECT_EQ(brief(*current), "100 90 3D 64");
     EXPECT_EQ(track().IndexOf(current), 1);
 
@@ -524,7 +519,6 @@ TEST_F(EventsPageTest, ReplacingTheCurrentEventKeepsItAndMovesItToItsTime) {
     EXPECT_EQ(brief(*page.CurrentEvent()), "200 FF01 bridge");
     EXPECT_EQ(seq.UndoCaption(), "&Undo Set Event Properties");
     seq.Undo();
-    page.Rebuild();
     EXPECT_EQ(contents(track())[2], "200 90 3E 64");
 }
 

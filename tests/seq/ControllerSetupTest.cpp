@@ -3,6 +3,7 @@
 #include "core/MidiFile.h"
 #include "seq/MidiSeq.h"
 #include "tests/core/EventBuilders.h"
+#include "tests/seq/ChangeLog.h"
 
 namespace cadenzo {
 namespace {
@@ -110,8 +111,7 @@ TEST(PortEvents, AnnounceEachPortATrackChangesTo) {
     TMidiSeq seq;
     loadSong(seq);
     TTrack& track = seq.Track(1);
-    int changes = 0;
-    seq.OnTrackTypeChange = [&] { ++changes; };
+    TChangeLog log(seq);
     // The later notes are moved to port 1, as a recording on another port would.
     track[3]->Port = 1;
     track[4]->Port = 1;
@@ -126,7 +126,7 @@ TEST(PortEvents, AnnounceEachPortATrackChangesTo) {
     EXPECT_EQ(ports, (std::vector<std::pair<int32_t, uint32_t>>{{0, 0}, {480, 1}}));
     EXPECT_TRUE(track.IsMultiPort());
     EXPECT_EQ(track.TrackType, ttMultichannel);
-    EXPECT_GE(changes, 1);
+    EXPECT_GE(log.Count(&TSequenceChange::TrackTypes), 1);
     seq.Undo();
     for (const TTrackEvent* e : track)
         EXPECT_NE(e->Category(), catPortBinding);

@@ -6,6 +6,7 @@
 #include "core/MidiFile.h"
 #include "seq/MidiSeq.h"
 #include "tests/core/EventBuilders.h"
+#include "tests/seq/ChangeLog.h"
 #include "tests/seq/EventBrief.h"
 
 namespace cadenzo {
@@ -240,12 +241,11 @@ TEST(FormatConvert, ToFormat0MergesEverythingIntoOneTrackAndForgetsUndo) {
     threeTrackSong().LoadInto(seq);
     seq.SetTrackString(seq.Track(1), tsInstrument, "Grand");
     ASSERT_EQ(seq.UndoCount(), 1);
-    int announced = 0;
-    seq.OnSequenceChanged = [&] { ++announced; };
-    seq.SetViewMode(vmNotes);  // the note editor, which defers notes
+    seq.SetViewMode(vmNotes);
+    TChangeLog log(seq);  // the note editor, which defers notes
 
     seq.ConvertToFormat0();
-    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(log.Count(&TSequenceChange::Song), 1);
     EXPECT_EQ(seq.Format, 0);
     EXPECT_TRUE(seq.Pure);
     EXPECT_TRUE(seq.Modified);
@@ -294,13 +294,11 @@ TEST(FormatConvert, ToFormat1SplitsByPortAndChannel) {
     TMidiSeq seq;
     song.LoadInto(seq);
     seq.SetTrackString(seq.Conductor(), tsCopyright, "(c) us");
-    int announced = 0;
-    seq.OnSequenceChanged = [&] { ++announced; };
-
-    seq.SetViewMode(vmControls);  // the controller editor, which defers controls
+    seq.SetViewMode(vmControls);
+    TChangeLog log(seq);  // the controller editor, which defers controls
 
     seq.ConvertToFormat1();
-    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(log.Count(&TSequenceChange::Song), 1);
     EXPECT_EQ(seq.Format, 1);
     EXPECT_FALSE(seq.Pure);
     EXPECT_EQ(seq.UndoCount(), 0);
@@ -351,12 +349,11 @@ TEST(FormatConvert, ToFormat1LeavesAFormat1SongAlone) {
     threeTrackSong().LoadInto(seq);
     seq.SetTrackString(seq.Track(1), tsInstrument, "Grand");
     const std::vector<uint8_t> before = seq.SaveBytes();
-    int announced = 0;
-    seq.OnSequenceChanged = [&] { ++announced; };
+    TChangeLog log(seq);
     seq.ConvertToFormat1();
     EXPECT_EQ(seq.SaveBytes(), before);
     EXPECT_EQ(seq.UndoCount(), 1);
-    EXPECT_EQ(announced, 0);
+    EXPECT_TRUE(log.Changes.empty());
 }
 
 TEST(FormatConvert, PortsSurviveTheWayToFormat0AndBack) {

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/MidiFile.h"
 #include "tests/core/EventBuilders.h"
+#include "tests/seq/ChangeLog.h"
 
 namespace cadenzo {
 namespace {
@@ -110,13 +111,12 @@ TEST(Classification, GroupsAPortBeyondTheLastWithPortZero) {
 
 TEST(MidiSeq, AFileThatCannotBeReadLeavesANewSong) {
     TMidiSeq seq;
-    int announced = 0;
-    seq.OnSequenceChanged = [&] { ++announced; };
+    TChangeLog log(seq);
     std::vector<uint8_t> format2 = SongBuilder(1).bytes();
     format2[9] = 2;
     EXPECT_FALSE(seq.LoadBytes(format2));
     EXPECT_EQ(seq.LastLoadError, "Format 2 file: Orvane only supports type 0 files");
-    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(log.Count(&TSequenceChange::Song), 1);
     EXPECT_EQ(seq.Format, 1);
     EXPECT_EQ(seq.Division, 768);
     ASSERT_EQ(seq.TrackCount(), 2);

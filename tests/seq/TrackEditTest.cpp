@@ -7,6 +7,7 @@
 #include "core/MidiFile.h"
 #include "seq/MidiSeq.h"
 #include "tests/core/EventBuilders.h"
+#include "tests/seq/ChangeLog.h"
 #include "tests/seq/EventBrief.h"
 
 namespace cadenzo {
@@ -111,8 +112,7 @@ TEST(TrackEditCopy, TakesChannelVolumePanPatchAndNameAndUndoesCompletely) {
     TTrack& drums = seq.Track(2);
     const auto before = songPicture(seq);
     const int commands = seq.UndoCount();
-    int tracksChanged = 0;
-    seq.OnTracksChanged = [&] { ++tracksChanged; };
+    TChangeLog log(seq);
 
     const uint32_t patch = (5u << 8) | (1u << 16) | (2u << 24);
     TTrack* copy = seq.CopyTrack(1, 5, 0, false, patch, 20, 100);
@@ -131,7 +131,7 @@ TEST(TrackEditCopy, TakesChannelVolumePanPatchAndNameAndUndoesCompletely) {
     EXPECT_EQ(seq.GetSetupValue(*copy, 7), 100);
     EXPECT_EQ(seq.GetSetupValue(*copy, 10), 20);
     EXPECT_EQ(seq.GetPatch(*copy), patch);
-    EXPECT_GE(tracksChanged, 1);
+    EXPECT_EQ(log.Count(&TSequenceChange::Tracks), 1);
     // The source is left as it was.
     EXPECT_EQ(briefs(seq.Track(1)), before[1]);
     EXPECT_EQ(seq.GetSetupValue(seq.Track(1), 7), -1);
@@ -335,13 +335,12 @@ TEST(TrackEditBreakUp, SplitsAMultiChannelTrackByChannelAndClearsTheHistory) {
     seq.SetTrackString(seq.Track(2), tsTrackName, "Lead");
     ASSERT_EQ(seq.UndoCount(), 1);
     const auto solo = briefs(seq.Track(2));
-    int announced = 0;
-    seq.OnSequenceChanged = [&] { ++announced; };
+    TChangeLog log(seq);
 
     seq.BreakUpTrack(1);
     ASSERT_EQ(seq.TrackCount(), 5);
     EXPECT_EQ(seq.UndoCount(), 0);
-    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(log.Count(&TSequenceChange::Song), 1);
     // The source keeps what carries no channel; the new tracks follow the last one, in the
     // order their channels first occur.
     EXPECT_EQ(briefs(seq.Track(1), false),

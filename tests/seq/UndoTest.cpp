@@ -4,6 +4,7 @@
 #include "core/MidiFile.h"
 #include "seq/MidiSeq.h"
 #include "tests/core/EventBuilders.h"
+#include "tests/seq/ChangeLog.h"
 
 namespace cadenzo {
 namespace {
@@ -56,15 +57,16 @@ TEST(Undo, KeepsTheLastTenCommands) {
 
 TEST(Undo, CaptionNamesTheLastCommandWithAPluralS) {
     TMidiSeq seq;
-    int changes = 0;
-    seq.OnUndoChange = [&] { ++changes; };
+    TChangeLog log(seq);
     seq.BeginCommand(ukDeleteNote);
     EXPECT_EQ(seq.UndoCaption(), "&Undo Delete Note");
     seq.SetPlural(true);
     EXPECT_EQ(seq.UndoCaption(), "&Undo Delete Notes");
     seq.SetPlural(true);
-    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(log.Changes.empty());  // the command is still open
     seq.EndCommand();
+    ASSERT_EQ(log.Changes.size(), 1u);
+    EXPECT_TRUE(log.Changes[0].UndoHistory);
 }
 
 TEST(Undo, ReportsMisuseWithItsTexts) {
@@ -79,8 +81,7 @@ TEST(Undo, ReportsMisuseWithItsTexts) {
     };
     EXPECT_EQ(text([&] { seq.AddRecord(ukCut, amLast); }), "Add to empty undo");
     seq.AddRecord(ukCut, amNew);
-    EXPECT_EQ(text([&] { seq.AddRecord(ukCut, amLast); }),
-              "Adding with no pending command");
+    EXPECT_EQ(text([&] { seq.AddRecord(ukCut, amLast); }), "Adding with no pending command");
     EXPECT_EQ(text([&] { seq.AddEventRecord(ukCut, amLast, 0, nullptr, nullptr); }),
               "Add with no undo or no command pending");
     EXPECT_EQ(text([&] { seq.UndoCommand(3); }), "Undo Command List Index out of bounds 3");
@@ -134,8 +135,7 @@ TEST(Undo, BringsBackDeletedEventsAndOldTimes) {
 TEST(Undo, TakesBackTrackOperations) {
     TMidiSeq seq;
     loadSong(seq);
-    int changes = 0;
-    seq.OnTracksChanged = [&] { ++changes; };
+    TChangeLog log(seq);
     TTrack& added = seq.NewTrack(3);
     EXPECT_EQ(added.Channel, 2);  // the first free one
     EXPECT_EQ(seq.TrackCount(), 4);
@@ -149,7 +149,7 @@ TEST(Undo, TakesBackTrackOperations) {
     EXPECT_EQ(names(seq), (std::vector<std::string>{"", "Piano", "Bass", ""}));
     seq.Undo();
     EXPECT_EQ(seq.TrackCount(), 3);
-    EXPECT_GE(changes, 6);
+    EXPECT_EQ(log.Count(&TSequenceChange::Tracks), 6);
     EXPECT_EQ(seq.Track(2).TrackType, ttPrimary);
 }
 
@@ -201,8 +201,7 @@ TEST(Undo, RestoresTextsAndSetupSlots) {
 TEST(Undo, NewAndDeletedTemposComeAndGo) {
     TMidiSeq seq;
     loadSong(seq);
-    std::vector<uint32_t> announced;
-    seq.OnTempoChanged = [&](uint32_t tempo) { announced.push_back(tempo); };
+    TChangeLog log(seq);
     TTempoEvent* faster = seq.SetTempo(960, 400000);
     EXPECT_EQ(seq.UndoCaption(), "&Undo New Tempo");
     EXPECT_EQ(seq.TempoTrack().TempoValueAt(1000), 400000u);
@@ -218,7 +217,7 @@ TEST(Undo, NewAndDeletedTemposComeAndGo) {
         const_cast<TTempoEvent*>(&seq.TempoTrack().TempoAt(0)));  // the default: refused
     seq.Undo();
     EXPECT_EQ(&seq.TempoTrack().TempoAt(0), first);
-    EXPECT_FALSE(announced.empty());
+    EXPECT_EQ(log.CountKind(catTempo), 4);  // two new tempos and two undos
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventGridModel.h"
 #include "core/TrackEvent.h"
+#include "seq/ClipboardFormats.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -81,6 +82,10 @@ TEventsPage::TEventsPage(TMidiSeq& seq, TClipboard& clipboard, QWidget* parent)
     layout->addWidget(grid_, 1);
     connect(grid_, &TEventGrid::propertiesRequested, this, &TEventsPage::propertiesRequested);
     connect(grid_, &TEventGrid::currentEventChanged, this, &TEventsPage::currentEventChanged);
+    seqChanges_ = seq_.Subscribe([this](const TSequenceChange& change) {
+        // The Time column follows the tempo map, so any change of events is drawn anew.
+        if (change.Song || change.Tracks || change.Kinds) grid_->Rebuild();
+    });
     syncToolBar();
 }
 
@@ -182,10 +187,6 @@ int TEventsPage::TrackIndex() const {
     return grid_->TrackIndex();
 }
 
-void TEventsPage::Rebuild() {
-    grid_->Rebuild();
-}
-
 TTrackEvent* TEventsPage::CurrentEvent() const {
     return grid_->CurrentEvent();
 }
@@ -197,13 +198,13 @@ void TEventsPage::SelectAll() {
 void TEventsPage::DeleteSelected() {
     TTrack* track = grid_->Track();
     if (!track) return;
-    if (DeleteEventRows(seq_, *track, grid_->SelectedEvents(), nullptr)) grid_->Rebuild();
+    seq_.DeleteEvents(*track, grid_->SelectedEvents(), nullptr);
 }
 
 void TEventsPage::CutSelected() {
     TTrack* track = grid_->Track();
     if (!track) return;
-    if (DeleteEventRows(seq_, *track, grid_->SelectedEvents(), &clipboard_)) grid_->Rebuild();
+    seq_.DeleteEvents(*track, grid_->SelectedEvents(), &clipboard_);
 }
 
 void TEventsPage::CopySelected() {
@@ -215,30 +216,26 @@ bool TEventsPage::CanPaste() const {
     return grid_->Track() && CanPasteEventRows(clipboard_);
 }
 
-void TEventsPage::Paste(TPasteMode mode) {
+void TEventsPage::Paste(TMidiSeq::TEventPasteMode mode) {
     TTrack* track = grid_->Track();
     if (!track) return;
     std::vector<TTrackEvent*> pasted;
     try {
-        pasted = PasteEventRows(seq_, *track, clipboard_, mode, grid_->CurrentEvent());
+        pasted = seq_.PasteEvents(*track, clipboard_, mode, grid_->CurrentEvent());
     } catch (const std::exception& e) {
         showError(tr("Paste"), tr("The events on the clipboard cannot be pasted: %1")
                                    .arg(QString::fromUtf8(e.what())));
         return;
     }
-    if (pasted.empty()) return;
-    grid_->Rebuild();
     // Before and after keep the cursor on the row they pasted at; a normal paste shows where
     // the events went.
-    if (mode == TPasteMode::Normal) grid_->SetCurrentEvent(pasted.front());
+    if (!pasted.empty() && mode == TMidiSeq::epNormal) grid_->SetCurrentEvent(pasted.front());
 }
 
 void TEventsPage::InsertEvent(std::unique_ptr<TTrackEvent> event) {
     TTrack* track = grid_->Track();
     if (!track || !event) return;
-    TTrackEvent* e = InsertEventRow(seq_, *track, std::move(event));
-    grid_->Rebuild();
-    grid_->SetCurrentEvent(e);
+    grid_->SetCurrentEvent(seq_.InsertEvent(*track, std::move(event)));
 }
 
 void TEventsPage::ReplaceCurrent(std::unique_ptr<TTrackEvent> edited) {
@@ -249,9 +246,7 @@ void TEventsPage::ReplaceCurrent(std::unique_ptr<TTrackEvent> edited) {
     }
     TTrack* track = grid_->Track();
     if (!track || !edited) return;
-    TTrackEvent* e = ReplaceEventRow(seq_, *track, current, std::move(edited));
-    grid_->Rebuild();
-    grid_->SetCurrentEvent(e);
+    grid_->SetCurrentEvent(seq_.ReplaceEvent(*track, current, std::move(edited)));
 }
 
 // Not modal to the application: the message waits beside the window.

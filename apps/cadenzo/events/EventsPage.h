@@ -2,14 +2,15 @@
 // The main window's "Events" page: the filter tool bar over the event grid of one track, and
 // the edits the Edit and Events menus call on it (delete, cut, copy, paste normal, before or
 // after the current row, insert an event from a dialog, replace the current event by an edited
-// copy). Each edit is one undoable command of the sequence, after which the grid is rebuilt.
-// After anything else changes the track (an undo, another view) the window calls Rebuild.
+// copy). Each edit is one undoable command of the sequence. The page redraws its grid whenever
+// the sequence announces a change of events, whoever made it.
 
 #include <QWidget>
 #include <memory>
 
 #include "apps/cadenzo/events/EventFilter.h"
-#include "apps/cadenzo/events/EventListEdits.h"
+#include "seq/MidiSeq.h"
+#include "seq/SequenceChange.h"
 
 class QAction;
 class QComboBox;
@@ -25,14 +26,11 @@ class TTrackEvent;
 class TEventsPage : public QWidget {
     Q_OBJECT
 public:
-    using TPasteMode = TEventPasteMode;
-
     TEventsPage(TMidiSeq& seq, TClipboard& clipboard, QWidget* parent = nullptr);
 
     // The track shown (0 is the conductor); out-of-range indexes are clamped.
     void SetTrack(int index);
     int TrackIndex() const;
-    void Rebuild();
 
     TTrackEvent* CurrentEvent() const;
     void SelectAll();
@@ -41,7 +39,7 @@ public:
     void CutSelected();
     void CopySelected();
     // A clipboard that cannot be read is reported in a message box; the track stays as it was.
-    void Paste(TPasteMode mode);
+    void Paste(TMidiSeq::TEventPasteMode mode);
     bool CanPaste() const;
 
     // Adds the event at its time ("Create Event") and makes it current.
@@ -73,6 +71,7 @@ private:
     TEventGrid* grid_;
     QAction* filterActions_[EventFilterBitCount] = {};
     QComboBox* chosenBoxes_[2] = {};
+    TSubscription seqChanges_;
 };
 
 }  // namespace cadenzo
