@@ -96,6 +96,16 @@ void TEventList::Exchange(int i, int j) {
     std::swap(items_[static_cast<size_t>(i)], items_[static_cast<size_t>(j)]);
 }
 
+void TEventList::Move(int from, int to) {
+    Items(from);
+    Items(to);
+    const auto begin = items_.begin();
+    if (from < to)
+        std::rotate(begin + from, begin + from + 1, begin + to + 1);
+    else
+        std::rotate(begin + to, begin + from, begin + from + 1);
+}
+
 void FreeEvents(TEventList& list) {
     std::vector<TTrackEvent*> events(list.begin(), list.end());
     list.Clear();

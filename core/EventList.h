@@ -62,6 +62,9 @@ public:
     void Clear();
     // Exchanges two items; the events stay in this list.
     void Exchange(int i, int j);
+    // Moves the item at from to index to, the others keeping their order; the event stays in
+    // this list.
+    void Move(int from, int to);
     // Replaces the whole item array; the events are handed over without touching counts.
     void TakeItems(std::vector<TTrackEvent*>&& items) { items_ = std::move(items); }
 

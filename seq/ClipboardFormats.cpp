@@ -86,7 +86,8 @@ bool CopyEventRows(TMidiSeq& seq, TTrack& track, const std::vector<TTrackEvent*>
     track.ClearFlagBit(efRowMark);
     for (TTrackEvent* e : events)
         e->Flags |= efRowMark;
-    const bool copied = CopyEvents(seq, track, TClipHeader::ckEventList, efRowMark, false, 1, clipboard);
+    const bool copied =
+        CopyEvents(seq, track, TClipHeader::ckEventList, efRowMark, false, 1, clipboard);
     track.ClearFlagBit(efRowMark);
     return copied;
 }

@@ -43,8 +43,7 @@ bool CopyEvents(TMidiSeq& seq, TTrack& track, uint8_t contentKind, TEventFlag fl
 bool CopyEventRows(TMidiSeq& seq, TTrack& track, const std::vector<TTrackEvent*>& events,
                    TClipboard& clipboard);
 // The content kinds the event list pastes: its own rows and the system-exclusive list's.
-constexpr unsigned EventRowKinds =
-    (1u << TClipHeader::ckEventList) | (1u << TClipHeader::ckSysEx);
+constexpr unsigned EventRowKinds = (1u << TClipHeader::ckEventList) | (1u << TClipHeader::ckSysEx);
 // Whether the clipboard holds events that the event list takes.
 bool CanPasteEventRows(const TClipboard& clipboard);
 // The selected note-ons with everything linked to them, times from the start of the measure of

@@ -92,7 +92,30 @@ void TMidiSeq::SetSetupValue(TTrack& track, int slot, int value) {
         primary.Setup.Set(slot, nullptr);
     } else {
         e->SetControlValue(value);
+        dropLaterValues(primary, slot, mode);
     }
+}
+
+// Later values of the slot before the first note would override the setup's before anything
+// sounds: they go, so that the new value is the one heard.
+void TMidiSeq::dropLaterValues(TTrack& primary, int slot, TAddMode mode) {
+    TTrackEvent* first = primary.Setup.Get(slot);
+    const TTrackEvent* last = primary.LoadingSetup.Get(slot);
+    if (!first || !last || last == first || !primary.HasNotes()) return;
+    std::vector<TTrackEvent*> later;
+    bool after = false;
+    for (TTrackEvent* e : primary) {
+        int kind;
+        if (e == first) {
+            after = true;
+        } else if (after && e->ControlIndex(kind) && kind == slot) {
+            later.push_back(e);
+            if (e == last) break;
+        }
+    }
+    for (TTrackEvent* e : later)
+        DeleteEventWithUndo(e, primary, mode);
+    primary.LoadingSetup.Set(slot, first);
 }
 
 uint32_t TMidiSeq::GetPatch(const TTrack& track) const {

@@ -43,13 +43,49 @@ bool movesWithTime(const TTrack& track, const TTrackEvent& e,
     return true;
 }
 
-// A note-off goes with the note-on it ends; an unmatched one by itself.
+bool isPedalRelease(const TTrackEvent& e) {
+    return (e.Status & 0xF0) == 0xB0 && (e.Data1 == 64 || e.Data1 == 66 || e.Data1 == 69) &&
+           e.Data2 == 0;
+}
+
+// A note-off goes with the note-on it ends and a pedal release with its pedal-down, as copying
+// takes them; an unmatched one by itself.
 int32_t startOf(const TTrackEvent& e) {
-    if (e.IsNoteOff() && e.Partner && e.Partner->IsNoteOn()) return e.Partner->Time;
+    if (e.Partner && ((e.IsNoteOff() && e.Partner->IsNoteOn()) || isPedalRelease(e)))
+        return e.Partner->Time;
     return e.Time;
 }
 
 }  // namespace
+
+void TMidiSeq::shiftEvents(TTrack& track, const std::vector<TTrackEvent*>& moving, int32_t by) {
+    if (moving.empty()) return;
+    const std::vector<TTrackEvent*> before(track.begin(), track.end());
+    std::vector<int32_t> times;
+    times.reserve(before.size());
+    for (const TTrackEvent* e : before)
+        times.push_back(e->Time);
+    for (TTrackEvent* e : moving) {
+        e->Time =
+            static_cast<int32_t>(std::clamp<int64_t>(int64_t{e->Time} + by, 0, EndOfTime - 1));
+        markChanged(e, &track);
+    }
+    // Stable: events of one tick keep their order, so that undo can put each back in its place.
+    std::vector<TTrackEvent*> after = before;
+    std::stable_sort(after.begin(), after.end(),
+                     [](const TTrackEvent* a, const TTrackEvent* b) { return a->Time < b->Time; });
+    track.TakeItems(std::move(after));
+    size_t first = 0;
+    while (first < before.size() && track[static_cast<int>(first)] == before[first] &&
+           before[first]->Time == times[first])
+        ++first;
+    TUndo& record = AddRecord(ukTimeChange, amPending);
+    record.Container = &track;
+    record.Index = static_cast<int>(first);
+    if (history_.IsScratch(record)) return;
+    record.SavedEvents.assign(before.begin() + static_cast<std::ptrdiff_t>(first), before.end());
+    record.SavedTimes.assign(times.begin() + static_cast<std::ptrdiff_t>(first), times.end());
+}
 
 void TMidiSeq::InsertTime(TTrack& track, int32_t tick, int32_t length) {
     TChangeScope scope(*this);
@@ -62,12 +98,7 @@ void TMidiSeq::InsertTime(TTrack& track, int32_t tick, int32_t length) {
         const int32_t from = isNoteOrControl(*e) ? tick : tick - grid;
         if (startOf(*e) >= from && movesWithTime(track, *e, texts)) moving.push_back(e);
     }
-    if (moving.empty()) return;
-    for (TTrackEvent* e : moving) {
-        AddEventRecord(ukTimeChange, amPending, track.IndexOf(e), &track, e);
-        e->Time = static_cast<int32_t>(std::min<int64_t>(EndOfTime - 1, int64_t{e->Time} + length));
-    }
-    track.SortByTime();
+    shiftEvents(track, moving, length);
 }
 
 void TMidiSeq::ShiftTimeBack(TTrack& track, int32_t tick, int32_t length) {
@@ -77,11 +108,7 @@ void TMidiSeq::ShiftTimeBack(TTrack& track, int32_t tick, int32_t length) {
     std::vector<TTrackEvent*> moving;
     for (TTrackEvent* e : track)
         if (!e->IsEndOfTrack() && startOf(*e) >= tick) moving.push_back(e);
-    for (TTrackEvent* e : moving) {
-        AddEventRecord(ukTimeChange, amPending, track.IndexOf(e), &track, e);
-        e->Time = std::max(0, e->Time - length);
-    }
-    track.SortByTime();
+    shiftEvents(track, moving, -length);
     for (int i = 1; i < track.Count(); ++i)
         if (track[i]->Time < track[i - 1]->Time && !track[i]->IsEndOfTrack())
             throw ECadenzoError("Remove Measure Screw Up");
@@ -110,6 +137,18 @@ void TMidiSeq::DeleteRange(TTrack& track, int32_t start, int32_t end) {
         if (e->Category() == catTimeSignature) metro_.Remove(e);
         DeleteEventWithUndo(e, track, amPending);
     }
+}
+
+void TMidiSeq::removeConductorRange(int32_t start, int32_t end) {
+    DeleteRange(*conductor_, start, end);
+    // What follows moves back, with what the tolerance counts as standing at the end.
+    const int32_t grid = ActiveFineGrid();
+    std::vector<TTrackEvent*> moving;
+    for (TTrackEvent* e : *conductor_) {
+        const int32_t from = isNoteOrControl(*e) ? end : end - grid;
+        if (!e->IsEndOfTrack() && startOf(*e) >= from) moving.push_back(e);
+    }
+    shiftEvents(*conductor_, moving, start - end);
 }
 
 void TMidiSeq::InsertMeasures(int startMeasure, int count, int numerator, int denominatorPower) {

@@ -353,6 +353,13 @@ private:
     // tracks no longer list events that left their tracks, the tempo and metronome tracks
     // follow the conductor, and the events that left are let go.
     void settle();
+    // Moves the events of the track by the ticks (clamped to the song) as one "Time Change"
+    // record that keeps the track's old order from the first place that changed, so that undo
+    // puts every event back exactly.
+    void shiftEvents(TTrack& track, const std::vector<TTrackEvent*>& moving, int32_t by);
+    // Takes [start, end) out of the conductor track: its events there go as a range deletion
+    // takes them (its own texts stay), later ones move back.
+    void removeConductorRange(int32_t start, int32_t end);
     // Rebuilds what is derived from the dirty kinds among kinds, deferred or not.
     void refreshKinds(TKindSet kinds);
     // Marks kinds of the list to be refreshed, and as changed for the views.
@@ -377,10 +384,12 @@ private:
     };
 
     void undoRecord(TUndo& record);
+    void undoShift(TUndo& record);
     void markChanged(const TTrackEvent* event, TEventList* container);
     void tempoChanged();
     void resummarise(TTrack& track, TKindSet refKinds);
     int32_t placeSetup(TTrack& track, int32_t start);
+    void dropLaterValues(TTrack& primary, int slot, TAddMode mode);
     // After a paste made new tracks: each takes the copied setup of its place, unless its
     // type says it plays with another's.
     void giveNewTracksTheirSetups(const TClipboard& clipboard, int firstNewTrack, int row);

@@ -139,6 +139,9 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
         TUndo& record = AddRecord(kinds[mode], amLastAny);
         record.Container = track;
         const bool oneChannel = track->HasChannel() && !track->IsMultiChannel() && !fresh;
+        // The device-name event a copy puts in front names the copied track's port.
+        const TTrackEvent* leading =
+            !list.Empty() && list[0]->Category() == catPortBinding ? list[0] : nullptr;
         const int32_t firstNoteOn = [&] {
             for (const TTrackEvent* e : list)
                 if (e->IsNoteOn()) return e->Time;
@@ -147,8 +150,7 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
         for (TTrackEvent* e : std::vector<TTrackEvent*>(list.begin(), list.end())) {
             const bool mergeSetup = mode == pmMerge && start == 0 && e->Category() == catControls &&
                                     e->Time < firstNoteOn;
-            const bool leadingPort =
-                fresh && e->Category() == catPortBinding && e->Time == clipStart;
+            const bool leadingPort = fresh && e == leading;
             if (!(isPasted(*e) || leadingPort) || mergeSetup) continue;
             list.Remove(e);
             e->Time = leadingPort ? 0 : e->Time - clipStart + start;

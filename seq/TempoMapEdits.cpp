@@ -245,28 +245,8 @@ void TMidiSeq::RemoveConductorTime(int32_t start, int32_t end) {
     const std::unique_ptr<TTrackEvent> pace = TTrackEvent::Clone(tempo_.TempoAt(end));
     const auto& meterAtEnd = static_cast<const TMetroEvent&>(*meter);
     const auto& tempoAtEnd = static_cast<const TTempoEvent&>(*pace);
-    const int32_t length = end - start;
 
-    // Moving every later event back by the same amount keeps the list in order: what stays in
-    // front lies before start, what moves lands at start or later. The end of track is placed
-    // by the track itself.
-    for (int i = 0; i < conductor_->Count();) {
-        TTrackEvent* e = (*conductor_)[i];
-        if (e->IsEndOfTrack() || e->Time < start) {
-            ++i;
-            continue;
-        }
-        if (e->Time < end) {
-            metro_.Remove(e);
-            tempo_.Remove(e);
-            AddEventRecord(ukDeleteEvent, amPending, i, conductor_, e);
-            conductor_->Delete(i);
-            continue;
-        }
-        AddEventRecord(ukTimeChange, amPending, i, conductor_, e);
-        e->Time -= length;
-        ++i;
-    }
+    removeConductorRange(start, end);
 
     // The meter and the tempo that were in effect at end go on from start.
     rebuildMapFromConductor(catTimeSignature);

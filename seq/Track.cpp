@@ -211,7 +211,7 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds) {
             if ((kinds & KindBit(catControls)) && !(States & tsNoteOnSeen)) {
                 int slot;
                 if (e->ControlIndex(slot)) {
-                    if (!LoadingSetup.Get(slot)) LoadingSetup.Set(slot, e);
+                    LoadingSetup.Set(slot, e);
                     if (!Setup.Get(slot)) Setup.Set(slot, e);
                 }
             }

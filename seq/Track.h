@@ -132,7 +132,8 @@ public:
 
     uint16_t States = 0;
     TControlList Setup;         // the first control of each kind before the first note
-    TControlList LoadingSetup;  // the same, kept while loading
+    // The last control of each kind before the first note: the value the first note hears.
+    TControlList LoadingSetup;
     int LastChannel = -1;
     int ChannelPrefix = -1;
     int CurrentPort = -1;

@@ -91,6 +91,7 @@ void TUndo::Reset(uint8_t kind) {
         if (e->DecRef() == 0) delete e;
     HeldEvents.clear();
     SavedEvents.clear();
+    SavedTimes.clear();
     SavedRPN.clear();
     SavedNRPN.clear();
     SavedCopy.reset();

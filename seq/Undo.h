@@ -139,6 +139,8 @@ public:
     // Merge records: the source track's events in their old order, and the moved ones, each
     // holding a reference.
     std::vector<TTrackEvent*> SavedEvents;
+    // A time change of many events at once: the list from Index on, and their old times.
+    std::vector<int32_t> SavedTimes;
     std::vector<TTrackEvent*> HeldEvents;
     // Parameter-list records: the RPN and NRPN entries before the change.
     std::vector<uint32_t> SavedRPN, SavedNRPN;

@@ -2,6 +2,7 @@
 // command back.
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/Errors.h"
 #include "seq/MidiSeq.h"
@@ -127,6 +128,21 @@ void TMidiSeq::ClearUndo() {
 
 // --- undoing ------------------------------------------------------------------------------
 
+void TMidiSeq::undoShift(TUndo& r) {
+    TEventList& list = *r.Container;
+    for (size_t i = 0; i < r.SavedEvents.size(); ++i)
+        r.SavedEvents[i]->Time = r.SavedTimes[i];
+    const auto first = static_cast<size_t>(r.Index);
+    // The later records of the command were undone first: the list holds the same events as
+    // right after the shift.
+    assert(static_cast<size_t>(list.Count()) == first + r.SavedEvents.size());
+    std::vector<TTrackEvent*> items(list.begin(),
+                                    list.begin() + static_cast<std::ptrdiff_t>(first));
+    items.insert(items.end(), r.SavedEvents.begin(), r.SavedEvents.end());
+    list.TakeItems(std::move(items));
+    if (TTrack* owner = TrackOfList(&list)) markDirty(*owner, AllKinds);
+}
+
 void TMidiSeq::Undo() {
     TChangeScope scope(*this);
     std::unique_ptr<TUndoCommand> command = history_.TakeLast();
@@ -150,14 +166,34 @@ void TMidiSeq::undoRecord(TUndo& r) {
         case ucEvent: {
             TEventList* list = r.Container;
             TTrackEvent* e = r.Event;
+            if (list && !e && info.Type == utTimeChange) {
+                undoShift(r);
+                return;
+            }
             if (!list || !e) return;
-            if (TTrack* owner = TrackOfList(list)) markDirty(*owner, KindBit(e->Category()));
-            switch (info.Type) {
-                case utReplace:
-                    e->Assign(*r.SavedCopy);
-                    r.SavedCopy.reset();
+            TTrack* owner = TrackOfList(list);
+            if (owner) markDirty(*owner, KindBit(e->Category()));
+            // An event that changed or moved goes back to its place as well, not merely to a
+            // place its time allows.
+            const auto backInPlace = [&] {
+                const int at = list->IndexOf(e);
+                if (at >= 0 && r.Index >= 0)
+                    list->Move(at, std::min(r.Index, list->Count() - 1));
+                else
                     list->RepositionEvent(e);
+            };
+            switch (info.Type) {
+                case utReplace: {
+                    // The links belong to the track as it is now; they are made anew.
+                    const uint8_t flags = e->Flags;
+                    e->Assign(*r.SavedCopy);
+                    e->Flags = flags;
+                    e->RingNext = e->Partner = nullptr;
+                    r.SavedCopy.reset();
+                    backInPlace();
+                    if (owner) markDirty(*owner, KindBit(e->Category()));
                     break;
+                }
                 case utCreated:
                     list->Remove(e);
                     break;
@@ -173,7 +209,7 @@ void TMidiSeq::undoRecord(TUndo& r) {
                 }
                 case utTimeChange:
                     e->Time = r.OldTime;
-                    list->RepositionEvent(e);
+                    backInPlace();
                     break;
             }
             return;

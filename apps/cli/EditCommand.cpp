@@ -101,6 +101,28 @@ void copyTrack(TMidiSeq& seq, const TMidiEnvironment& env, TOperationReader& in)
     seq.CopyTrack(source, channel, delay, milliseconds, 0xFFFFFFFFu, pan, volume);
 }
 
+// A track's setup value: a controller 0-127, 130 the program, 132 pitch bend; "none" removes it.
+void setSetup(TMidiSeq& seq, TOperationReader& in) {
+    const std::string op = "--setup";
+    TTrack& track = seq.Track(
+        numberArgument(in.Next(op, "a track"), op + ": the track", 1, seq.TrackCount() - 1));
+    const int slot = numberArgument(in.Next(op, "a controller"), op + ": the controller", 0, 132);
+    if (slot > 127 && slot != ckProgramChange && slot != ckPitchBend)
+        throw TUsageError(op +
+                          ": the controller must be 0 to 127, 130 (program) or 132 (pitch bend)");
+    const std::string& text = in.Next(op, "a value or none");
+    const int value = text == "none" ? -1
+                                     : numberArgument(text, op + ": the value", 0,
+                                                      slot == ckPitchBend ? 16383 : 127);
+    if (!track.CanHoldSetup() || seq.IsParameterSlot(track.Port, slot))
+        throw TUsageError(op + ": track " + std::to_string(track.Index) +
+                          (seq.IsParameterSlot(track.Port, slot)
+                               ? " keeps controller " + std::to_string(slot) + " out of its setup"
+                               : " cannot hold a setup (it plays on several channels or ports, "
+                                 "or clashes with another track)"));
+    seq.SetSetupValue(track, slot, value);
+}
+
 void applyOperation(TMidiSeq& seq, const TMidiEnvironment& env, TClipboard& clipboard,
                     const std::string& op, TOperationReader& in) {
     if (op == "--insert-measures") {
@@ -155,6 +177,8 @@ void applyOperation(TMidiSeq& seq, const TMidiEnvironment& env, TClipboard& clip
         seq.StripControls(seq.Track(trackOf(seq, in.Next(op, "a track"), op)));
     } else if (op == "--flatten") {
         seq.FlattenNotes(seq.Track(trackOf(seq, in.Next(op, "a track"), op)), false);
+    } else if (op == "--setup") {
+        setSetup(seq, in);
     } else if (op == "--tolerance") {
         const std::string& value = in.Next(op, "on or off");
         if (value != "on" && value != "off") throw TUsageError("--tolerance takes on or off");
@@ -196,7 +220,8 @@ std::vector<TCliCommand> EditCommands() {
          "--copy-measures FIRST LAST TRACK1 TRACK2, --paste-measures replace|insert|merge MEASURE "
          "TRACK, --append FILE, --copy-track T CHANNEL "
          "[--volume V] [--pan P] [--delay N[ms|ticks]], --break-up T, --strip-controls T, "
-         "--flatten T, --tolerance on|off, --undo",
+         "--flatten T, --setup T CONTROLLER VALUE|none (CONTROLLER 0-127, 130 program, 132 pitch "
+         "bend), --tolerance on|off, --undo",
          runEdit}};
 }
 

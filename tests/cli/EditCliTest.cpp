@@ -77,6 +77,24 @@ TEST_F(EditCli, CopiesATrackToAnotherChannel) {
     EXPECT_EQ(copy.FirstNoteTime(), seq.Track(2).FirstNoteTime() + 5);
 }
 
+TEST_F(EditCli, SetsATracksSetupValue) {
+    const std::string out = path("setup.mid");
+    const Result r = edit({"--setup", "2", "7", "55", "--setup", "2", "132", "9000"}, out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Control Change\nControl Change\n");
+    TMidiSeq seq;
+    ASSERT_TRUE(seq.LoadFile(out));
+    EXPECT_EQ(seq.GetSetupValue(seq.Track(2), 7), 55);
+    EXPECT_EQ(seq.GetSetupValue(seq.Track(2), ckPitchBend), 9000);
+    for (const auto& wrong : std::vector<std::vector<std::string>>{{"--setup", "2", "129", "1"},
+                                                                   {"--setup", "2", "7", "128"},
+                                                                   {"--setup", "0", "7", "1"}}) {
+        const Result refused = edit(wrong, path("refused.mid"));
+        EXPECT_EQ(refused.status, 2) << wrong[2];
+        EXPECT_FALSE(std::filesystem::exists(path("refused.mid")));
+    }
+}
+
 TEST_F(EditCli, AnOperationThatCannotApplySaysWhereAndWritesNothing) {
     const std::string out = path("never.mid");
     const std::vector<std::vector<std::string>> bad = {

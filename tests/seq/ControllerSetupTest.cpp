@@ -4,6 +4,8 @@
 #include "seq/MidiSeq.h"
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/ChangeLog.h"
+#include "tests/seq/EventBrief.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
@@ -67,6 +69,30 @@ TEST(ControllerSetup, ReadsAndWritesTheSlotsOfATrack) {
     EXPECT_EQ(seq.GetSetupValue(track, 6), -1);
     seq.SetSetupValue(seq.Track(2), 7, 10);
     EXPECT_EQ(seq.GetSetupValue(seq.Track(2), 7), -1);
+}
+
+// Volume 50 at 0 and 90 at 10 before the first note at 100: the first note hears 90. Setting
+// the volume makes the new value the one heard.
+TEST(ControllerSetup, SettingASlotDropsItsLaterValuesBeforeTheFirstNote) {
+    TMidiSeq seq;
+    TSong song;
+    song.On(1).Control(0, 7, 50).Control(10, 7, 90).Control(20, 10, 64).Note(100, 60, 100);
+    song.Control(300, 7, 30);  // after the first note: a change in the music, not the setup
+    song.LoadInto(seq);
+    TTrack& track = seq.Track(1);
+    auto volumes = [&] {
+        std::vector<std::string> found;
+        for (const TTrackEvent* e : track)
+            if ((e->Status & 0xF0) == 0xB0 && e->Data1 == 7) found.push_back(brief(*e));
+        return found;
+    };
+    const auto before = volumes();
+    seq.SetSetupValue(track, 7, 70);
+    EXPECT_EQ(volumes(), (std::vector<std::string>{"0 B0 07 46", "300 B0 07 1E"}));
+    seq.SetSetupValue(track, 7, 72);  // a slider dragged on: the same command
+    EXPECT_EQ(seq.UndoCount(), 1);
+    seq.Undo();
+    EXPECT_EQ(volumes(), before);
 }
 
 TEST(ControllerSetup, SetsAPatchAsOneCommand) {

@@ -8,6 +8,7 @@
 #include "seq/MidiSeq.h"
 #include "seq/Undo.h"
 #include "tests/core/EventBuilders.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
@@ -342,6 +343,72 @@ TEST(PasteMeasures, ListsBeyondTheLastTrackBecomeNewTracks) {
     EXPECT_EQ(seq.GetSetupValue(seq.Track(2), 7), 100);
     seq.Undo();
     EXPECT_EQ(seq.TrackCount(), 2);
+}
+
+class TwoPorts final : public TPortDirectory {
+public:
+    int PortCount() const override { return 2; }
+    std::string PortDisplayName(int port) const override { return port ? "Synth B" : "Synth A"; }
+    const TSysExEvent* PortResetMessage(int) const override { return nullptr; }
+};
+
+TEST(PasteMeasures, ANewTrackPlaysOnThePortOfTheCopiedTrack) {
+    TwoPorts ports;
+    TMidiEnvironment env;
+    env.Ports = &ports;
+    TMidiSeq seq(env);
+    TSong song;
+    song.On(1).Port(0, 1);
+    for (int m = 0; m < 4; ++m)
+        song.Note(m * 1920, 60 + m, 480);
+    song.LoadInto(seq);
+    ASSERT_EQ(seq.Track(1).Port, 1);
+    TMemoryClipboard clipboard;
+    ASSERT_TRUE(CopyMeasures(seq, {2, 3, 1, 1}, clipboard));  // a range that does not start at 0
+    ASSERT_TRUE(seq.PasteMeasures(clipboard, TMidiSeq::pmMerge, 0, 2));
+    ASSERT_EQ(seq.TrackCount(), 3);
+    EXPECT_EQ(seq.Track(2).Port, 1);
+    EXPECT_EQ(noteOnsOf(seq.Track(2)), (std::vector<int32_t>{0, 1920}));
+}
+
+TEST(RemoveMeasures, TheConductorKeepsItsNameAndCopyright) {
+    TMidiSeq seq;
+    TSong song;
+    song.On(0).Name("Song").Text(0, mtCopyright, "(c) us").Text(0, mtMarker, "Intro");
+    song.Text(1920, mtMarker, "Verse");
+    song.On(1).Note(0, 60, 480).Note(1920, 62, 480);
+    song.LoadInto(seq);
+    seq.RemoveMeasures(0, 1);
+    std::vector<std::string> texts;
+    for (const TTrackEvent* e : seq.Conductor())
+        if (const auto* text = dynamic_cast<const TStringEvent*>(e))
+            texts.push_back(std::to_string(e->Time) + " " + text->Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"0 Song", "0 (c) us", "0 Verse"}));
+    EXPECT_EQ(seq.Conductor().Name, "Song");
+    EXPECT_EQ(seq.Conductor().Copyright, "(c) us");
+}
+
+TEST(RemoveMeasures, WithToleranceATempoJustBeforeTheRangeGoesWithItButANoteStays) {
+    for (const bool tolerance : {false, true}) {
+        SCOPED_TRACE(tolerance);
+        TMidiSeq seq;
+        TSong song;  // 480 per quarter: the tolerance is 30 ticks
+        song.On(0).Tempo(0, 120).Tempo(1910, 60).Tempo(3840, 90);
+        song.On(1).Note(0, 60, 480).Note(1910, 62, 10).Note(3840, 64, 480);
+        song.LoadInto(seq);
+        seq.FineGridEnabled = tolerance;
+        seq.RemoveMeasures(1, 1);
+        std::vector<std::pair<int32_t, uint32_t>> tempos;
+        for (const TTrackEvent* e : seq.TempoTrack())
+            tempos.emplace_back(e->Time,
+                                static_cast<const TTempoEvent*>(e)->MicrosecondsPerQuarter());
+        const std::vector<std::pair<int32_t, uint32_t>> expected =
+            tolerance ? std::vector<std::pair<int32_t, uint32_t>>{{0, 500000}, {1920, 666667}}
+                      : std::vector<std::pair<int32_t, uint32_t>>{
+                            {0, 500000}, {1910, 1000000}, {1920, 666667}};
+        EXPECT_EQ(tempos, expected);
+        EXPECT_EQ(noteOnsOf(seq.Track(1)), (std::vector<int32_t>{0, 1910, 1920}));
+    }
 }
 
 }  // namespace
