@@ -180,6 +180,26 @@ void ReadTrackChunk(TEventList& list, TByteReader& in) {
 }
 
 void WriteTrackChunk(const TEventList& list, TByteWriter& out, int32_t startTime) {
+    // A chunk ends with exactly one end of track, after its last event: at the time the list's
+    // own end gives when it has been placed, else at the last event.
+    TEventList body(list.Environment());
+    body.Reserve(list.Count());
+    int32_t endTime = startTime;
+    for (TTrackEvent* e : list) {
+        if (!e->IsEndOfTrack()) {
+            body.Append(e);
+            endTime = std::max(endTime, e->Time);
+        } else if (e->Time !=
+                   std::numeric_limits<int32_t>::max()) {  // placed, not "the end of time"
+            endTime = std::max(endTime, e->Time);
+        }
+    }
+    TMetaEvent end(mtEndOfTrack, endTime);
+    body.Append(&end);
+    writeChunk(body, out, startTime, 8, nullptr);
+}
+
+void WriteEventChunk(const TEventList& list, TByteWriter& out, int32_t startTime) {
     writeChunk(list, out, startTime, 8, nullptr);
 }
 

@@ -32,8 +32,11 @@ void ReadTrackChunk(TEventSink& sink, TByteReader& in, const TMidiEnvironment& e
 // it receives: on failure the events read so far stay in the list for the caller to free.
 void ReadTrackChunk(TEventList& list, TByteReader& in);
 
-// Writes every event of the list as one "MTrk" chunk, delta times from startTime.
+// Writes the list as one "MTrk" chunk of a file, delta times from startTime: every event but
+// its ends of track, then exactly one end of track (FF 2F 00) after the last event.
 void WriteTrackChunk(const TEventList& list, TByteWriter& out, int32_t startTime);
+// Writes every event of the list as it stands, ends of track or none (clipboard payloads).
+void WriteEventChunk(const TEventList& list, TByteWriter& out, int32_t startTime);
 // The same for the events whose flag bit is set (a bit above 7: all), led by a device-name
 // event for port when port is above 0.
 void WriteSelectedChunk(const TEventList& list, TByteWriter& out, int32_t startTime, int flagBit,

@@ -31,7 +31,7 @@ void writeEvents(const std::vector<TTrackEvent*>& events, TByteWriter& out, int3
     list.Reserve(static_cast<int>(events.size()));
     for (TTrackEvent* e : events)
         list.Append(e);
-    WriteTrackChunk(list, out, base);
+    WriteEventChunk(list, out, base);
 }
 
 // The events that make up a track's controller setup and parameters, in time order.
@@ -127,7 +127,7 @@ bool CopyNotes(TMidiSeq& seq, TTrack& track, TClipboard& clipboard) {
     header.StartTime = highest;  // the note format keeps the highest note here
     TByteWriter out;
     header.WriteTo(out);
-    WriteTrackChunk(sorted, out, measureStartOf(seq, firstNote));
+    WriteEventChunk(sorted, out, measureStartOf(seq, firstNote));
     clipboard.Put(NoteFormat, out.TakeBytes());
     return true;
 }

@@ -153,6 +153,13 @@ std::unique_ptr<TTempoMap> TMidiSeq::mergeTracks(TTrackHost* host) const {
         }
         if (e->IsChannelMessage() && !c.HeaderPlaced) {
             c.HeaderPlaced = true;
+            // A channel prefix binds the texts to the channel they belong to, so that a split
+            // gives each track its own name back.
+            if (!c.Header.empty()) {
+                auto prefix = std::make_unique<TMetaEvent>(mtChannelPrefix, e->Time);
+                prefix->SetFileData(std::vector<uint8_t>{static_cast<uint8_t>(e->GetChannel())});
+                merged->Append(prefix.release());
+            }
             for (const TTrackEvent* text : c.Header) {
                 std::unique_ptr<TTrackEvent> copy = TTrackEvent::Clone(*text);
                 copy->Time = e->Time;
@@ -257,6 +264,9 @@ std::vector<TTrack*> TMidiSeq::splitByPortAndChannel(TTrack& source) {
         } else if (isChannelText(*e)) {
             port = portInForce;
             channel = static_cast<TMetaEvent*>(e)->MetaChannel;
+        } else if (e->Category() == catChannelPrefix) {
+            port = portInForce;
+            channel = static_cast<TMetaEvent*>(e)->MetaData[0];
         }
         if (port < 0 || channel < 0 || channel > 15) {
             kept.push_back(e);

@@ -168,8 +168,10 @@ void TMidiSeq::ResetToNew() {
     auto track = std::make_unique<TTrack>(*env_, host());
     track->Channel = 0;
     track->Index = 1;
-    track->PlaceEndEvent(false);
     tracks_.push_back(std::move(track));
+    // Both tracks end where the view places ends: at their last event (0) in the event list.
+    for (auto& t : tracks_)
+        t->PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
     ClassifyTracks();
     keyboard_.Channel = static_cast<uint8_t>(FreeChannel(0));
     Modified = false;

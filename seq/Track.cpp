@@ -188,6 +188,9 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds) {
         if (LastChannel >= 0 && channel != LastChannel) States |= tsMultiChannel;
         Channel = static_cast<uint8_t>(channel);
         LastChannel = channel;
+        // A channel prefix binds the meta events that follow it up to the next channel
+        // message.
+        ChannelPrefix = -1;
         if (e->IsNoteOn()) States |= tsNoteOnSeen;
     }
     const int kind = e->Category();

@@ -18,7 +18,7 @@ std::vector<uint8_t> payload(const TClipHeader& header,
     TByteWriter out;
     header.WriteTo(out);
     for (const TEventList* list : lists)
-        WriteTrackChunk(*list, out, 0);
+        WriteEventChunk(*list, out, 0);
     return out.TakeBytes();
 }
 

@@ -138,7 +138,7 @@ TEST(ClipboardFormats, EventPayloadsArePastedOnlyWhereTheirKindFits) {
     h.Resolution = 480;
     h.ListCount = 1;
     h.WriteTo(out);
-    WriteTrackChunk(list, out, 0);
+    WriteEventChunk(list, out, 0);
     clipboard.Put(EventFormat, out.TakeBytes());
     const TMidiEnvironment& env = TMidiEnvironment::Default();
     EXPECT_FALSE(ReadEventPayload(clipboard, 1u << TClipHeader::ckControls, 480, env).has_value());

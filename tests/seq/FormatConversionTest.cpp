@@ -8,6 +8,7 @@
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/ChangeLog.h"
 #include "tests/seq/EventBrief.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
@@ -40,27 +41,6 @@ std::unique_ptr<TMetroEvent> Meter(int32_t time) {
     return e;
 }
 
-// A song built in memory, track by track, as a file would hold it.
-class TSong {
-public:
-    explicit TSong(int tracks, uint16_t format = 1) {
-        file_.Format = format;
-        file_.Division = 480;
-        for (int i = 0; i < tracks; ++i)
-            file_.Tracks.push_back(std::make_unique<TCountedEventList>());
-    }
-    template <typename T>
-    TSong& Add(int track, std::unique_ptr<T> event) {
-        file_.Tracks[static_cast<size_t>(track)]->Append(event.release());
-        return *this;
-    }
-    std::vector<uint8_t> Bytes() const { return file_.Write(); }
-    void LoadInto(TMidiSeq& seq) const { ASSERT_TRUE(seq.LoadBytes(Bytes())) << seq.LastLoadError; }
-
-private:
-    TMidiFile file_;
-};
-
 std::vector<std::string> briefs(const TEventList& list, bool withEnd = true) {
     std::vector<std::string> lines;
     for (const TTrackEvent* e : list)
@@ -88,7 +68,7 @@ void expectEveryEventHeldOnce(const TMidiSeq& seq) {
 // A conductor with its own name and copyright, a piano whose header goes with its first note,
 // and a bass whose three header texts go with its program change at 480.
 TSong threeTrackSong() {
-    TSong song(3);
+    TSong song;
     song.Add(0, Text(0, mtTrackName, "Song"))
         .Add(0, Text(0, mtCopyright, "(c) us"))
         .Add(0, Tempo(0, 500000))
@@ -115,12 +95,13 @@ TSong threeTrackSong() {
     return song;
 }
 
+// Each moved header is bound to its channel by a channel prefix.
 const std::vector<std::string> threeTrackMerged = {
-    "0 FF03 Song",   "0 FF02 (c) us",     "0 FF51 500000", "0 FF03 Piano",
-    "0 90 3C 64",    "480 80 3C 40",      "480 FF01 solo", "480 FF03 second name",
-    "480 FF03 Bass", "480 FF04 Fretless", "480 FF00 7",    "480 C1 21",
-    "480 91 28 64",  "960 FF06 B",        "960 90 3E 64",  "960 81 28 40",
-    "1440 80 3E 40", "1440 FF2F",
+    "0 FF03 Song",          "0 FF02 (c) us", "0 FF51 500000", "0 FF20 0",
+    "0 FF03 Piano",         "0 90 3C 64",    "480 80 3C 40",  "480 FF01 solo",
+    "480 FF03 second name", "480 FF20 1",    "480 FF03 Bass", "480 FF04 Fretless",
+    "480 FF00 7",           "480 C1 21",     "480 91 28 64",  "960 FF06 B",
+    "960 90 3E 64",         "960 81 28 40",  "1440 80 3E 40", "1440 FF2F",
 };
 
 TEST(FormatExport, MergesByTimeThenTrackOrderWithTheHeaderTextRules) {
@@ -140,17 +121,18 @@ TEST(FormatExport, MergesByTimeThenTrackOrderWithTheHeaderTextRules) {
 TEST(FormatExport, ATracksNameMovesToItsFirstNote) {
     for (const int32_t firstNote : {0, 960, 5000}) {
         SCOPED_TRACE(firstNote);
-        TSong song(2);
+        TSong song;
         song.Add(0, Tempo(0, 500000));
         song.Add(1, Text(0, mtTrackName, "Lead"))
             .Add(1, NoteOn(firstNote, 2, 72))
             .Add(1, NoteOff(firstNote + 240, 2, 72));
         TMidiSeq seq;
         song.LoadInto(seq);
+        const std::string prefix = std::to_string(firstNote) + " FF20 2";
         const std::string name = std::to_string(firstNote) + " FF03 Lead";
         const std::string note = std::to_string(firstNote) + " 92 48 64";
         EXPECT_EQ(singleTrackOf(seq.ExportFormat0()),
-                  (std::vector<std::string>{"0 FF51 500000", name, note,
+                  (std::vector<std::string>{"0 FF51 500000", prefix, name, note,
                                             std::to_string(firstNote + 240) + " 82 48 40",
                                             std::to_string(firstNote + 240) + " FF2F"}));
     }
@@ -160,7 +142,7 @@ TEST(FormatExport, ATracksNameMovesToItsFirstNote) {
 // and copyright stay at the start of the song instead of vanishing, and so do the texts of a
 // track that holds only system exclusive.
 TEST(FormatExport, TracksWithoutChannelMessagesKeepTheirHeaderTexts) {
-    TSong song(3);
+    TSong song;
     song.Add(0, Text(0, mtTrackName, "Song"))
         .Add(0, Text(0, mtCopyright, "(c) us"))
         .Add(0, Tempo(0, 500000))
@@ -176,8 +158,8 @@ TEST(FormatExport, TracksWithoutChannelMessagesKeepTheirHeaderTexts) {
     EXPECT_EQ(
         singleTrackOf(bytes),
         (std::vector<std::string>{"0 FF03 Song", "0 FF02 (c) us", "0 FF51 500000", "0 FF03 Setup",
-                                  "100 F0 (5 bytes)", "200 FF04 Conductor", "960 FF03 Lead",
-                                  "960 90 48 64", "1200 80 48 40", "1200 FF2F"}));
+                                  "100 F0 (5 bytes)", "200 FF04 Conductor", "960 FF20 0",
+                                  "960 FF03 Lead", "960 90 48 64", "1200 80 48 40", "1200 FF2F"}));
     // Read as a song again, the single track is still called after the song.
     TMidiSeq reloaded;
     ASSERT_TRUE(reloaded.LoadBytes(bytes));
@@ -202,7 +184,7 @@ TEST(FormatExport, LeavesTheSongAsItWas) {
 }
 
 TEST(FormatExport, GivesNothingForAFormat0Song) {
-    TSong song(1, 0);
+    TSong song(480, 0);
     song.Add(0, Tempo(0, 500000)).Add(0, NoteOn(0, 0, 60)).Add(0, NoteOff(480, 0, 60));
     TMidiSeq seq;
     song.LoadInto(seq);
@@ -264,7 +246,7 @@ TEST(FormatConvert, ToFormat0MergesEverythingIntoOneTrackAndForgetsUndo) {
     const std::vector<uint8_t> saved = seq.SaveBytes();
     std::vector<std::string> expected = threeTrackMerged;
     expected.insert(expected.begin(), "0 FF21 0");
-    expected.insert(expected.begin() + 5, "0 FF04 Grand");
+    expected.insert(expected.begin() + 6, "0 FF04 Grand");
     EXPECT_EQ(singleTrackOf(saved), expected);
 
     // Recording resumes after the conversion.
@@ -273,7 +255,7 @@ TEST(FormatConvert, ToFormat0MergesEverythingIntoOneTrackAndForgetsUndo) {
 }
 
 TEST(FormatConvert, ToFormat1SplitsByPortAndChannel) {
-    TSong song(1, 0);
+    TSong song(480, 0);
     song.Add(0, Text(0, mtTrackName, "Song"))
         .Add(0, Tempo(0, 500000))
         .Add(0, Meter(0))
@@ -307,11 +289,11 @@ TEST(FormatConvert, ToFormat1SplitsByPortAndChannel) {
     EXPECT_EQ(briefs(seq.Conductor(), false),
               (std::vector<std::string>{"0 FF02 (c) us", "0 FF03 Song", "0 FF51 500000",
                                         "0 FF58 67246088", "0 F0 (5 bytes)", "0 FF21 0",
-                                        "20 FF06 A", "100 FF21 1", "130 FF20 5"}));
+                                        "20 FF06 A", "100 FF21 1"}));
     EXPECT_EQ(seq.TempoTrack().TempoValueAt(0), 500000u);
 
     struct TExpectedTrack {
-        int port, channel;  // -1: no channel of its own (a track of texts only)
+        int port, channel;
         uint8_t type;
         std::vector<std::string> events;
     };
@@ -321,14 +303,15 @@ TEST(FormatConvert, ToFormat1SplitsByPortAndChannel) {
         {0, 2, ttPrimary, {"0 FF21 0", "0 C2 05", "50 92 30 64", "60 82 30 40"}},
         {0, 0, ttPrimary, {"0 FF21 0", "0 B0 07 64", "10 FF01 verse"}},
         {1, 2, ttDelayed, {"0 FF21 1", "120 92 3C 64", "200 82 3C 40"}},
-        {1, -1, ttNone, {"0 FF21 1", "130 FF04 Harp"}},
+        // The channel prefix goes with the text it binds, and gives the track its channel.
+        {1, 5, ttPrimary, {"0 FF21 1", "130 FF20 5", "130 FF04 Harp"}},
     };
     ASSERT_EQ(seq.TrackCount(), 1 + static_cast<int>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         const TTrack& track = seq.Track(static_cast<int>(i) + 1);
         EXPECT_EQ(track.Port, expected[i].port);
-        EXPECT_EQ(track.Channel, expected[i].channel >= 0 ? expected[i].channel : NoChannel);
+        EXPECT_EQ(track.Channel, expected[i].channel);
         EXPECT_EQ(track.TrackType, expected[i].type);
         EXPECT_EQ(briefs(track, false), expected[i].events);
         ASSERT_FALSE(track.Empty());
@@ -357,7 +340,7 @@ TEST(FormatConvert, ToFormat1LeavesAFormat1SongAlone) {
 }
 
 TEST(FormatConvert, PortsSurviveTheWayToFormat0AndBack) {
-    TSong song(3);
+    TSong song;
     song.Add(0, Tempo(0, 500000));
     song.Add(1, NoteOn(0, 0, 60)).Add(1, NoteOff(480, 0, 60));
     song.Add(2, PortMeta(0, 1)).Add(2, NoteOn(240, 0, 64)).Add(2, NoteOff(720, 0, 64));
@@ -385,6 +368,29 @@ TEST(FormatConvert, PortsSurviveTheWayToFormat0AndBack) {
               (std::vector<std::string>{"0 FF21 0", "0 FF51 500000", "240 FF21 1", "480 FF21 0",
                                         "720 FF21 1"}));
     expectEveryEventHeldOnce(reloaded);
+}
+
+// Format 0 and back again, through a file in between: every track gets its own name back.
+TEST(FormatConvert, TrackNamesSurviveTheWayToFormat0AndBack) {
+    TSong song;
+    song.On(0).Name("Song").Tempo(0, 120);
+    song.On(1).Name("Piano").Note(0, 60, 960);
+    song.On(2).Channel(1).Name("Bass").Text(0, mtInstrument, "Fretless").Note(480, 36, 960);
+    song.On(3).Channel(2).Name("Drums").Note(480, 38, 120);
+    TMidiSeq seq;
+    song.LoadInto(seq);
+    seq.ConvertToFormat0();
+    TMidiSeq reloaded;
+    ASSERT_TRUE(reloaded.LoadBytes(seq.SaveBytes()));
+    reloaded.ConvertToFormat1();
+    std::vector<std::string> names;
+    for (int i = 0; i < reloaded.TrackCount(); ++i) {
+        const TTrack& track = reloaded.Track(i);
+        names.push_back(std::to_string(track.HasChannel() ? track.Channel : -1) + " " + track.Name +
+                        (track.Instrument.empty() ? "" : " / " + track.Instrument));
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"-1 Song", "0 Piano", "1 Bass / Fretless", "2 Drums"}));
 }
 
 }  // namespace

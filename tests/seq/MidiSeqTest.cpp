@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ByteStream.h"
 #include "core/Errors.h"
 #include "core/MidiFile.h"
 #include "tests/core/EventBuilders.h"
@@ -245,6 +246,35 @@ TEST(MidiSeq, SavingPutsEachEndOfTrackAfterTheLastEvent) {
     EXPECT_TRUE((*saved.Tracks[1])[2]->IsEndOfTrack());
     EXPECT_EQ((*saved.Tracks[1])[2]->Time, 100);
     EXPECT_TRUE((*saved.Tracks[0])[0]->IsEndOfTrack());  // an empty conductor gets one too
+}
+
+// A new song in the event list: its tracks end at tick 0, and the saved file ends every chunk
+// with its end of track.
+TEST(MidiSeq, ANewSongEndsWhereItsEventsEndAndSavesWholeChunks) {
+    TMidiSeq seq;
+    seq.SetViewMode(vmEventList);
+    seq.ResetToNew();
+    for (int i = 0; i < seq.TrackCount(); ++i) {
+        ASSERT_FALSE(seq.Track(i).Empty()) << i;
+        EXPECT_TRUE(seq.Track(i).Last()->IsEndOfTrack()) << i;
+        EXPECT_EQ(seq.Track(i).Last()->Time, 0) << i;
+    }
+    const std::vector<uint8_t> bytes = seq.SaveBytes();
+    TByteReader in(bytes);
+    ReadHeader(in);
+    int chunks = 0;
+    while (in.Remaining() > 0) {
+        const auto id = in.ReadUpTo(4);
+        const uint32_t length = in.ReadBigEndian32();
+        const auto body = in.ReadUpTo(length);
+        ASSERT_EQ(std::string(id.begin(), id.end()), "MTrk");
+        ASSERT_GE(body.size(), 4u);
+        EXPECT_EQ(std::vector<uint8_t>(body.end() - 4, body.end()),
+                  (std::vector<uint8_t>{0x00, 0xFF, 0x2F, 0x00}))
+            << "chunk " << chunks;
+        ++chunks;
+    }
+    EXPECT_EQ(chunks, 2);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/ChangeLog.h"
 #include "tests/seq/EventBrief.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
@@ -18,27 +19,6 @@ using namespace test;
 std::unique_ptr<TStringEvent> Text(int32_t time, uint8_t type, const std::string& text) {
     return std::make_unique<TStringEvent>(type, text, time);
 }
-
-// A song at division 480 built in memory, track by track, as a file would hold it.
-class TSong {
-public:
-    explicit TSong(int tracks) {
-        file_.Division = 480;
-        for (int i = 0; i < tracks; ++i)
-            file_.Tracks.push_back(std::make_unique<TCountedEventList>());
-    }
-    template <typename T>
-    TSong& Add(int track, std::unique_ptr<T> event) {
-        file_.Tracks[static_cast<size_t>(track)]->Append(event.release());
-        return *this;
-    }
-    void LoadInto(TMidiSeq& seq) const {
-        ASSERT_TRUE(seq.LoadBytes(file_.Write())) << seq.LastLoadError;
-    }
-
-private:
-    TMidiFile file_;
-};
 
 // The events of a track without its end (which a loaded track gains when first shown), and
 // without port events too when asked.
@@ -79,7 +59,7 @@ TEST(TrackEditCopy, DelaysEveryCopiedEventInTicksOrAtTheTempoInForce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TSong song(2);
+        TSong song;
         song.Add(0, Tempo(0, c.tempo));
         song.Add(1, Text(0, mtTrackName, "Lead"))
             .Add(1, NoteOn(480, 0, 60))
@@ -99,7 +79,7 @@ TEST(TrackEditCopy, DelaysEveryCopiedEventInTicksOrAtTheTempoInForce) {
 }
 
 TEST(TrackEditCopy, TakesChannelVolumePanPatchAndNameAndUndoesCompletely) {
-    TSong song(3);
+    TSong song;
     song.Add(0, Tempo(0, 500000));
     song.Add(1, Text(0, mtTrackName, "Bass"))
         .Add(1, Program(0, 2, 33))
@@ -147,7 +127,7 @@ TEST(TrackEditCopy, TakesChannelVolumePanPatchAndNameAndUndoesCompletely) {
 }
 
 TEST(TrackEditCopy, LeavesPatchVolumeAndPanAloneWhenNotGiven) {
-    TSong song(2);
+    TSong song;
     song.Add(1, Program(0, 0, 12)).Add(1, Control(0, 0, 7, 90)).Add(1, NoteOn(480, 0, 60));
     TMidiSeq seq;
     song.LoadInto(seq);
@@ -160,7 +140,7 @@ TEST(TrackEditCopy, LeavesPatchVolumeAndPanAloneWhenNotGiven) {
 }
 
 TEST(TrackEditCopy, IgnoresInvalidSources) {
-    TSong song(2);
+    TSong song;
     song.Add(1, NoteOn(0, 0, 60)).Add(1, NoteOff(10, 0, 60));
     TMidiSeq seq;
     song.LoadInto(seq);
@@ -176,7 +156,7 @@ TEST(TrackEditCopy, IgnoresInvalidSources) {
 // --- strip controls -----------------------------------------------------------------------
 
 TEST(TrackEditStrip, TakesOutTheControlsBeforeTheFirstNoteAndUndoes) {
-    TSong song(2);
+    TSong song;
     song.Add(1, Text(0, mtTrackName, "Keys"))
         .Add(1, Program(0, 0, 4))
         .Add(1, Control(0, 0, 7, 100))
@@ -212,7 +192,7 @@ TEST(TrackEditStrip, TakesOutTheControlsBeforeTheFirstNoteAndUndoes) {
 }
 
 TEST(TrackEditStrip, RecordsNothingWithoutLeadingControls) {
-    TSong song(2);
+    TSong song;
     song.Add(1, NoteOn(0, 0, 60)).Add(1, Control(10, 0, 7, 100)).Add(1, NoteOff(480, 0, 60));
     TMidiSeq seq;
     song.LoadInto(seq);
@@ -273,7 +253,7 @@ TEST(TrackEditFlatten, KeepsOneOfNotesStartingTogetherAndEndsOverlapsBeforeTheNe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TSong song(2);
+        TSong song;
         song.Add(1, Text(0, mtTrackName, "Row"));
         TMidiSeq seq;
         {
@@ -319,7 +299,7 @@ TEST(TrackEditFlatten, KeepsOneOfNotesStartingTogetherAndEndsOverlapsBeforeTheNe
 // --- break up -----------------------------------------------------------------------------
 
 TEST(TrackEditBreakUp, SplitsAMultiChannelTrackByChannelAndClearsTheHistory) {
-    TSong song(3);
+    TSong song;
     song.Add(0, Tempo(0, 500000));
     song.Add(1, Text(0, mtTrackName, "Mix"))
         .Add(1, NoteOn(480, 1, 60))
@@ -367,7 +347,7 @@ TEST(TrackEditBreakUp, SplitsAMultiChannelTrackByChannelAndClearsTheHistory) {
 }
 
 TEST(TrackEditBreakUp, LeavesSingleChannelTracksAndInvalidIndicesAlone) {
-    TSong song(2);
+    TSong song;
     song.Add(1, NoteOn(0, 3, 60)).Add(1, NoteOff(10, 3, 60));
     TMidiSeq seq;
     song.LoadInto(seq);
