@@ -131,7 +131,7 @@ public:
     bool Touched = false;
 
     uint16_t States = 0;
-    TControlList Setup;         // the first control of each kind before the first note
+    TControlList Setup;  // the first control of each kind before the first note
     // The last control of each kind before the first note: the value the first note hears.
     TControlList LoadingSetup;
     int LastChannel = -1;

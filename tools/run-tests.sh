@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test. Usage:
 #   tools/run-tests.sh            the normal build (build/), plus the fuzz targets replayed over
 #                                 the shared corpus
-#   tools/run-tests.sh --sanitize the same tests under AddressSanitizer and UBSan (build-asan/)
+#   tools/run-tests.sh --sanitize the same tests under AddressSanitizer and UBSan (build-asan/),
+#                                 then cadenzo-cli over the shared corpus (tools/corpus-cli.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +25,7 @@ if [ -z "${1:-}" ]; then
 fi
 
 ctest --test-dir "$build" --output-on-failure -j2
+
+if [ "$build" = build-asan ]; then
+  bash tools/corpus-cli.sh "$build"
+fi

@@ -84,9 +84,11 @@ TEST(MidiFileWriter, WritesFixedMetaDataBigEndianAndLongDeltasWhole) {
     smpte->SetFileData(hms);
     list.Add(std::move(smpte));
     list.Add(NoteOn(0x10000000, 0, 1, 1));  // needs five groups of seven bits
-    const Bytes expected = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x54, 0x05, 0x60,
-                            1,    2,    3,    4,    0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 1,    1,
-                            0x00, 0xFF, 0x2F, 0x00};  // a chunk always ends with its end of track
+    const Bytes
+        expected = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x54,
+                    0x05, 0x60, 1,    2,    3,    4,    0x81, 0x80, 0x80, 0x80,
+                    0x00, 0x90, 1,    1,    0x00, 0xFF, 0x2F, 0x00};  // a chunk always ends with
+                                                                      // its end of track
     EXPECT_EQ(chunkBody(list), expected);
 }
 
