@@ -32,8 +32,11 @@ while IFS= read -r -d '' file; do
   files=$((files + 1))
   run "$cli" events "$file" || { [ $? -eq 1 ] && refused=$((refused + 1)); continue; }
   run "$cli" save "$file" "$work/saved.mid" || continue
-  run "$cli" edit "$file" "$work/edited.mid" --insert-measures 1 2 3/4 --copy-measures 0 1 0 1 \
-    --paste-measures insert 2 1 --undo --paste-measures merge 0 1 --remove-measures 1 1 \
+  # Track 1 where there is one (a format-0 song has the conductor alone).
+  tracks=$("$cli" info "$file" 2>/dev/null | sed -n 's/^Tracks: //p')
+  last=$(( ${tracks:-1} > 1 ? 1 : 0 ))
+  run "$cli" edit "$file" "$work/edited.mid" --insert-measures 1 2 3/4 --copy-measures 0 1 0 $last \
+    --paste-measures insert 2 $last --undo --paste-measures merge 0 $last --remove-measures 1 1 \
     --undo --undo --copy-measures 1 2 0 0 --paste-measures replace 0 0 --undo || true
 done < <(find "$corpus" -type f \( -iname '*.mid' -o -iname '*.kar' -o -iname '*.rmi' \) -print0 | sort -z)
 echo "corpus-cli.sh: $files files, $refused refused in words, $failed failures"
