@@ -6,6 +6,7 @@
 #include "platform/Clipboard.h"
 #include "seq/MidiSeq.h"
 #include "tests/core/EventBuilders.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
@@ -16,17 +17,12 @@ using Bytes = std::vector<uint8_t>;
 // Division 480, 4/4. Track 1: volume and program at 0, a note 2000-2100 with key pressure,
 // a volume change at 2200. Track 2: a note at 2500.
 void loadSong(TMidiSeq& seq) {
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 3; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    file.Tracks[0]->Append(Tempo(0, 500000).release());
-    for (auto& e : {Control(0, 0, 7, 100), Program(0, 0, 3), NoteOn(2000, 0, 64),
-                    KeyPressure(2050, 0, 64, 9), NoteOff(2100, 0, 64), Control(2200, 0, 7, 90)})
-        file.Tracks[1]->Append(TTrackEvent::Clone(*e).release());
-    file.Tracks[2]->Append(NoteOn(2500, 1, 40).release());
-    file.Tracks[2]->Append(NoteOff(2600, 1, 40).release());
-    ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
+    TSong song;
+    song.On(0).Tempo(0, 120);
+    song.On(1).Control(0, 7, 100).Program(0, 3).Add(NoteOn(2000, 0, 64));
+    song.Add(KeyPressure(2050, 0, 64, 9)).Add(NoteOff(2100, 0, 64)).Control(2200, 7, 90);
+    song.On(2).Channel(1).Note(2500, 40, 100);
+    song.LoadInto(seq);
 }
 
 Bytes header(uint8_t kind, int32_t resolution, int32_t count, uint8_t firstTrack = 0,

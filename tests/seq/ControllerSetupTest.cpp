@@ -15,19 +15,11 @@ using namespace test;
 // Track 1: program, volume and pan at tick 0, notes from tick 480 on channel 2.
 // Track 2: notes on channels 3 and 4 from tick 480 (cannot hold a setup).
 void loadSong(TMidiSeq& seq, bool withReset = false) {
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 3; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    if (withReset) file.Tracks[0]->Append(SysEx(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}).release());
-    file.Tracks[1]->Append(Program(0, 2, 5).release());
-    file.Tracks[1]->Append(Control(0, 2, 7, 100).release());
-    file.Tracks[1]->Append(Control(0, 2, 10, 64).release());
-    file.Tracks[1]->Append(NoteOn(480, 2, 60).release());
-    file.Tracks[1]->Append(NoteOff(960, 2, 60).release());
-    file.Tracks[2]->Append(NoteOn(480, 3, 60).release());
-    file.Tracks[2]->Append(NoteOn(480, 4, 60).release());
-    ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
+    TSong song;
+    if (withReset) song.On(0).SysExAt(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    song.On(1).Channel(2).Program(0, 5).Control(0, 7, 100).Control(0, 10, 64).Note(480, 60, 480);
+    song.On(2).Add(NoteOn(480, 3, 60)).Add(NoteOn(480, 4, 60));
+    song.LoadInto(seq);
 }
 
 TEST(ControllerSetup, ReadsAndWritesTheSlotsOfATrack) {
@@ -182,15 +174,11 @@ TEST(ControllerSetup, LaysSetupsOutOneDelayApartAfterThePortsSystemExclusive) {
 }
 
 TEST(ControllerSetup, KeepsTheParametersSetBeforeTheFirstNoteAfterTheControls) {
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 2; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    for (auto& e : {Control(0, 0, 101, 0), Control(0, 0, 100, 0), Control(0, 0, 6, 12),
-                    Control(0, 0, 7, 100), NoteOn(480, 0, 60), Control(600, 0, 6, 2)})
-        file.Tracks[1]->Append(TTrackEvent::Clone(*e).release());
+    TSong song;
+    song.On(1).Control(0, 101, 0).Control(0, 100, 0).Control(0, 6, 12).Control(0, 7, 100);
+    song.Add(NoteOn(480, 0, 60)).Control(600, 6, 2);
     TMidiSeq seq;
-    ASSERT_TRUE(seq.LoadBytes(file.Write()));
+    song.LoadInto(seq);
     TTrack& track = seq.Track(1);
     EXPECT_EQ(track.Params.RPN.Entries, (std::vector<uint32_t>{TPNList::Pack(0, 0, 12, 0x81)}));
     EXPECT_EQ(track.Params.Count(), 3);  // the data entry after the first note is not part of it

@@ -43,20 +43,13 @@ std::vector<std::string> signatures(const TMidiSeq& seq) {
 // 4/4 at 480 per quarter, 120 BPM with a tempo change at 4200; track 1 with a setup volume at 0
 // and a note in every measure from measure 0 to 7.
 void loadSong(TMidiSeq& seq, bool signatureEvent = true) {
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 2; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    if (signatureEvent) file.Tracks[0]->Append(new TMetroEvent());
-    file.Tracks[0]->Append(Tempo(0, 500000).release());
-    file.Tracks[0]->Append(Tempo(4200, 400000).release());
-    file.Tracks[1]->Append(new TStringEvent(mtTrackName, "Piano"));
-    file.Tracks[1]->Append(Control(0, 0, 7, 100).release());
-    for (int m = 0; m < 8; ++m) {
-        file.Tracks[1]->Append(NoteOn(m * 1920, 0, 60 + m).release());
-        file.Tracks[1]->Append(NoteOff(m * 1920 + 480, 0, 60 + m).release());
-    }
-    ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
+    TSong song;
+    if (signatureEvent) song.Meter(0, 4, 4);
+    song.Tempo(0, 120).Tempo(4200, 150);
+    song.On(1).Name("Piano").Control(0, 7, 100);
+    for (int m = 0; m < 8; ++m)
+        song.Note(m * 1920, 60 + m, 480);
+    song.LoadInto(seq);
 }
 
 TEST(MeasureOperations, InsertingMeasuresOfAnotherMeterKeepsTheMeterAfterThem) {
@@ -109,16 +102,11 @@ TEST(MeasureOperations, RemovingMeasuresKeepsTheTempoInForceAtTheirEnd) {
 }
 
 TEST(MeasureOperations, TheToleranceTakesATempoJustBeforeTheRangeButNotANote) {
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 2; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    file.Tracks[0]->Append(Tempo(1900, 400000).release());
-    file.Tracks[1]->Append(NoteOn(0, 0, 50).release());
-    file.Tracks[1]->Append(NoteOn(1900, 0, 60).release());
-    file.Tracks[1]->Append(NoteOff(1910, 0, 60).release());
+    TSong song;
+    song.On(0).Tempo(1900, 150);
+    song.On(1).Add(NoteOn(0, 0, 50)).Note(1900, 60, 10);
     TMidiSeq seq;
-    ASSERT_TRUE(seq.LoadBytes(file.Write()));
+    song.LoadInto(seq);
     seq.FineGridEnabled = true;
     seq.ClearMeasures(1, 1, 0, 1);
     EXPECT_EQ(seq.TempoTrack().TempoValueAt(1900), 500000u);  // the tempo went with the measure
@@ -147,17 +135,12 @@ TEST(MeasureOperations, ClearingMeasuresDeletesOnlyTheChosenTracksAndRange) {
 
 TEST(MeasureOperations, AppendingAFileStartsItAtTheNextMeasureLine) {
     TMidiSeq seq;
-    loadSong(seq);  // the last note ends at 13920, inside measure 7
-    TMidiFile appended;
-    appended.Division = 960;  // rescaled to the song's 480
-    for (int i = 0; i < 2; ++i)
-        appended.Tracks.push_back(std::make_unique<TCountedEventList>());
-    appended.Tracks[0]->Append(new TStringEvent(mtMarker, "Coda"));
-    appended.Tracks[1]->Append(new TStringEvent(mtTrackName, "Horn"));
-    appended.Tracks[1]->Append(NoteOn(960, 5, 70).release());
-    appended.Tracks[1]->Append(NoteOff(1920, 5, 70).release());
+    loadSong(seq);        // the last note ends at 13920, inside measure 7
+    TSong appended(960);  // rescaled to the song's 480
+    appended.On(0).Text(0, mtMarker, "Coda");
+    appended.On(1).Channel(5).Name("Horn").Note(960, 70, 960);
     const Snapshot before = snapshot(seq);
-    ASSERT_TRUE(seq.AppendFile(appended.Write()));
+    ASSERT_TRUE(seq.AppendFile(appended.Bytes()));
     EXPECT_EQ(seq.UndoCaption(), "&Undo Append File");
     ASSERT_EQ(seq.TrackCount(), 3);
     EXPECT_EQ(seq.Track(2).Name, "Horn");
@@ -172,8 +155,9 @@ TEST(MeasureOperations, AppendingAFileStartsItAtTheNextMeasureLine) {
     seq.Undo();
     EXPECT_EQ(snapshot(seq), before);
 
-    appended.Format = 0;
-    EXPECT_FALSE(seq.AppendFile(appended.Write()));
+    TSong format0(960, 0);
+    format0.On(0).Text(0, mtMarker, "Coda");
+    EXPECT_FALSE(seq.AppendFile(format0.Bytes()));
     EXPECT_EQ(snapshot(seq), before);
 }
 
@@ -218,15 +202,10 @@ TEST(PasteMeasures, InsertsReplacesAndMergesCopiedMeasures) {
 }
 
 TEST(PasteMeasures, ANewTrackThatPlaysAfterTheOthersTakesTheCopiedSetup) {
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 2; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    file.Tracks[1]->Append(Control(0, 0, 7, 90).release());
-    file.Tracks[1]->Append(NoteOn(0, 0, 60).release());
-    file.Tracks[1]->Append(NoteOff(480, 0, 60).release());
+    TSong song;
+    song.On(1).Control(0, 7, 90).Note(0, 60, 480);
     TMidiSeq seq;
-    ASSERT_TRUE(seq.LoadBytes(file.Write()));
+    song.LoadInto(seq);
     TMemoryClipboard clipboard;
     ASSERT_TRUE(CopyMeasures(seq, {0, 0, 1, 1}, clipboard));
     ASSERT_TRUE(seq.PasteMeasures(clipboard, TMidiSeq::pmMerge, 4, 2));
@@ -238,18 +217,13 @@ TEST(PasteMeasures, ANewTrackThatPlaysAfterTheOthersTakesTheCopiedSetup) {
 }
 
 TEST(ArrangeSysEx, SpacesTheSystemExclusiveBeforeTheFirstNote) {
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 2; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    file.Tracks[0]->Append(SysEx(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}).release());
-    file.Tracks[0]->Append(
-        SysEx(0, {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00, 0xF7}).release());
-    file.Tracks[0]->Append(
-        SysEx(2000, {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x20, 0x41, 0x00, 0xF7}).release());
-    file.Tracks[1]->Append(NoteOn(960, 0, 60).release());
+    TSong song;
+    song.On(0).SysExAt(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    song.SysExAt(0, {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00, 0xF7});
+    song.SysExAt(2000, {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x20, 0x41, 0x00, 0xF7});
+    song.On(1).Add(NoteOn(960, 0, 60));
     TMidiSeq seq;
-    ASSERT_TRUE(seq.LoadBytes(file.Write()));
+    song.LoadInto(seq);
     const Snapshot before = snapshot(seq);
     const TSysExTrack& port = seq.SysExTrackOfPort(0);
     seq.BeginCommand(ukArrangeSysEx);
@@ -299,17 +273,12 @@ TEST(ThinControls, DeletesTheChosenControlsAsOneCommand) {
 }
 
 TEST(MoveSysEx, MovesSystemExclusiveToAnotherPortAndTrack) {
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 3; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    file.Tracks[1]->Append(SysEx(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}).release());
-    file.Tracks[1]->Append(NoteOn(480, 0, 60).release());
-    file.Tracks[1]->Append(
-        SysEx(960, {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00, 0xF7}).release());
-    file.Tracks[2]->Append(NoteOn(0, 1, 60).release());
+    TSong song;
+    song.On(1).SysExAt(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}).Add(NoteOn(480, 0, 60));
+    song.SysExAt(960, {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00, 0xF7});
+    song.On(2).Add(NoteOn(0, 1, 60));
     TMidiSeq seq;
-    ASSERT_TRUE(seq.LoadBytes(file.Write()));
+    song.LoadInto(seq);
     const Snapshot before = snapshot(seq);
     const std::vector<TTrackEvent*> initial = seq.InitialSysEx(0);
     ASSERT_EQ(initial.size(), 1u);  // the reset before the first note of the port

@@ -7,30 +7,12 @@
 #include "core/MidiFile.h"
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/ChangeLog.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
 
 using namespace test;
-
-// A song written as a file: one list of events per track chunk, conductor first.
-class SongBuilder {
-public:
-    explicit SongBuilder(int tracks) {
-        for (int i = 0; i < tracks; ++i)
-            file_.Tracks.push_back(std::make_unique<TCountedEventList>());
-        file_.Division = 480;
-    }
-    template <typename T>
-    SongBuilder& add(int track, std::unique_ptr<T> event) {
-        file_.Tracks[static_cast<size_t>(track)]->Append(event.release());
-        return *this;
-    }
-    std::vector<uint8_t> bytes() const { return file_.Write(); }
-
-private:
-    TMidiFile file_;
-};
 
 std::vector<int> trackTypes(const TMidiSeq& seq) {
     std::vector<int> types;
@@ -42,54 +24,55 @@ std::vector<int> trackTypes(const TMidiSeq& seq) {
 TEST(Classification, SortsTracksSharingAPortAndChannel) {
     struct Case {
         const char* name;
-        std::function<void(SongBuilder&)> build;
+        std::function<void(TSong&)> build;
         std::vector<int> types;
     };
     const std::vector<Case> cases = {
         {"apart in time: the later one is Delayed",
-         [](SongBuilder& s) {
-             s.add(1, NoteOn(0, 0, 60)).add(1, NoteOff(480, 0, 60));
-             s.add(2, NoteOn(960, 0, 62)).add(2, NoteOff(1440, 0, 62));
+         [](TSong& s) {
+             s.Add(1, NoteOn(0, 0, 60)).Add(1, NoteOff(480, 0, 60));
+             s.Add(2, NoteOn(960, 0, 62)).Add(2, NoteOff(1440, 0, 62));
          },
          {ttPrimary, ttDelayed}},
         {"overlapping: the later one is Reflected",
-         [](SongBuilder& s) {
-             s.add(1, NoteOn(0, 0, 60)).add(1, NoteOff(960, 0, 60));
-             s.add(2, NoteOn(480, 0, 62)).add(2, NoteOff(1440, 0, 62));
+         [](TSong& s) {
+             s.Add(1, NoteOn(0, 0, 60)).Add(1, NoteOff(960, 0, 60));
+             s.Add(2, NoteOn(480, 0, 62)).Add(2, NoteOff(1440, 0, 62));
          },
          {ttPrimary, ttReflected}},
         {"overlapping with its own setup: Conflicting",
-         [](SongBuilder& s) {
-             s.add(1, NoteOn(0, 0, 60)).add(1, NoteOff(960, 0, 60));
-             s.add(2, Control(0, 0, 7, 90)).add(2, NoteOn(480, 0, 62)).add(2, NoteOff(1440, 0, 62));
+         [](TSong& s) {
+             s.Add(1, NoteOn(0, 0, 60)).Add(1, NoteOff(960, 0, 60));
+             s.Add(2, Control(0, 0, 7, 90)).Add(2, NoteOn(480, 0, 62)).Add(2, NoteOff(1440, 0, 62));
          },
          {ttPrimary, ttConflicting}},
         {"controls before the first note: Conflicting",
-         [](SongBuilder& s) {
-             s.add(1, NoteOn(480, 0, 60)).add(1, NoteOff(960, 0, 60));
-             s.add(2, Control(0, 0, 7, 90));
+         [](TSong& s) {
+             s.Add(1, NoteOn(480, 0, 60)).Add(1, NoteOff(960, 0, 60));
+             s.Add(2, Control(0, 0, 7, 90));
          },
          {ttPrimary, ttConflicting}},
         {"controls after the first note: Control",
-         [](SongBuilder& s) {
-             s.add(1, NoteOn(0, 0, 60)).add(1, NoteOff(960, 0, 60));
-             s.add(2, Control(500, 0, 7, 90));
+         [](TSong& s) {
+             s.Add(1, NoteOn(0, 0, 60)).Add(1, NoteOff(960, 0, 60));
+             s.Add(2, Control(500, 0, 7, 90));
          },
          {ttPrimary, ttControl}},
         {"other channels, several channels, system exclusive only",
-         [](SongBuilder& s) {
-             s.add(1, NoteOn(0, 0, 60));
-             s.add(2, NoteOn(0, 1, 60)).add(2, NoteOn(0, 2, 60));
-             s.add(3, SysEx(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+         [](TSong& s) {
+             s.Add(1, NoteOn(0, 0, 60));
+             s.Add(2, NoteOn(0, 1, 60)).Add(2, NoteOn(0, 2, 60));
+             s.Add(3, SysEx(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
          },
          {ttPrimary, ttMultichannel, ttSysEx}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SongBuilder song(3 + (c.types.size() > 2 ? 1 : 0));
+        TSong song;
+        song.Tracks(3 + (c.types.size() > 2 ? 1 : 0));
         c.build(song);
         TMidiSeq seq;
-        ASSERT_TRUE(seq.LoadBytes(song.bytes())) << seq.LastLoadError;
+        ASSERT_TRUE(seq.LoadBytes(song.Bytes())) << seq.LastLoadError;
         std::vector<int> expected = c.types;
         expected.resize(static_cast<size_t>(seq.TrackCount() - 1), ttNone);
         EXPECT_EQ(trackTypes(seq), expected);
@@ -98,14 +81,15 @@ TEST(Classification, SortsTracksSharingAPortAndChannel) {
 }
 
 TEST(Classification, GroupsAPortBeyondTheLastWithPortZero) {
-    SongBuilder song(3);
+    TSong song;
+    song.Tracks(3);
     auto port = std::make_unique<TMetaEvent>(mtPort);
     port->MetaLength = 1;
     port->MetaData[0] = 5;
-    song.add(1, NoteOn(0, 0, 60)).add(1, NoteOff(100, 0, 60));
-    song.add(2, std::move(port)).add(2, NoteOn(200, 0, 62)).add(2, NoteOff(300, 0, 62));
+    song.Add(1, NoteOn(0, 0, 60)).Add(1, NoteOff(100, 0, 60));
+    song.Add(2, std::move(port)).Add(2, NoteOn(200, 0, 62)).Add(2, NoteOff(300, 0, 62));
     TMidiSeq seq;
-    ASSERT_TRUE(seq.LoadBytes(song.bytes()));
+    ASSERT_TRUE(seq.LoadBytes(song.Bytes()));
     EXPECT_EQ(seq.Track(2).Port, 5);
     EXPECT_EQ(trackTypes(seq), (std::vector<int>{ttPrimary, ttDelayed}));
 }
@@ -113,7 +97,7 @@ TEST(Classification, GroupsAPortBeyondTheLastWithPortZero) {
 TEST(MidiSeq, AFileThatCannotBeReadLeavesANewSong) {
     TMidiSeq seq;
     TChangeLog log(seq);
-    std::vector<uint8_t> format2 = SongBuilder(1).bytes();
+    std::vector<uint8_t> format2 = TSong().Bytes();
     format2[9] = 2;
     EXPECT_FALSE(seq.LoadBytes(format2));
     EXPECT_EQ(seq.LastLoadError, "Format 2 file: Orvane only supports type 0 files");
@@ -124,7 +108,7 @@ TEST(MidiSeq, AFileThatCannotBeReadLeavesANewSong) {
     EXPECT_EQ(seq.Track(1).Count(), 1);  // its end of track
     EXPECT_TRUE(seq.Track(1).Count() == 1 && seq.Track(1)[0]->IsEndOfTrack());
 
-    std::vector<uint8_t> overrun = SongBuilder(1).add(0, NoteOn(0, 0, 60)).bytes();
+    std::vector<uint8_t> overrun = TSong().Add(0, NoteOn(0, 0, 60)).Bytes();
     overrun[21] -= 3;  // the chunk length, low byte
     EXPECT_FALSE(seq.LoadBytes(overrun));
     EXPECT_EQ(seq.LastLoadError, "Read Error: Invalid Track Length:3");
@@ -132,20 +116,21 @@ TEST(MidiSeq, AFileThatCannotBeReadLeavesANewSong) {
 }
 
 TEST(MidiSeq, SummarisesNamesChannelsAndPorts) {
-    SongBuilder song(3);
-    song.add(0, std::make_unique<TStringEvent>(mtTrackName, "Song"))
-        .add(0, std::make_unique<TStringEvent>(mtCopyright, "(c) us"))
-        .add(0, Tempo(0, 400000));
-    song.add(1, std::make_unique<TStringEvent>(mtTrackName, "Bass"))
-        .add(1, Control(0, 4, 7, 100))
-        .add(1, Program(0, 4, 33))
-        .add(1, NoteOn(10, 4, 40))
-        .add(1, Control(20, 4, 7, 90))
-        .add(1, NoteOff(30, 4, 40));
-    song.add(2, std::make_unique<TMetaEvent>(mtChannelPrefix))
-        .add(2, std::make_unique<TStringEvent>(mtText, "x"));
+    TSong song;
+    song.Tracks(3);
+    song.Add(0, std::make_unique<TStringEvent>(mtTrackName, "Song"))
+        .Add(0, std::make_unique<TStringEvent>(mtCopyright, "(c) us"))
+        .Add(0, Tempo(0, 400000));
+    song.Add(1, std::make_unique<TStringEvent>(mtTrackName, "Bass"))
+        .Add(1, Control(0, 4, 7, 100))
+        .Add(1, Program(0, 4, 33))
+        .Add(1, NoteOn(10, 4, 40))
+        .Add(1, Control(20, 4, 7, 90))
+        .Add(1, NoteOff(30, 4, 40));
+    song.Add(2, std::make_unique<TMetaEvent>(mtChannelPrefix))
+        .Add(2, std::make_unique<TStringEvent>(mtText, "x"));
     TMidiSeq seq;
-    ASSERT_TRUE(seq.LoadBytes(song.bytes()));
+    ASSERT_TRUE(seq.LoadBytes(song.Bytes()));
     EXPECT_EQ(seq.TrackDisplayName(0), "0 - Song");
     EXPECT_EQ(seq.Conductor().Copyright, "(c) us");
     EXPECT_EQ(seq.TrackDisplayName(1), "1 - Bass");
@@ -170,18 +155,20 @@ TEST(MidiSeq, SummarisesNamesChannelsAndPorts) {
 }
 
 TEST(MidiSeq, FindsAFreeChannelOnAPort) {
-    SongBuilder song(17);
+    TSong song;
+    song.Tracks(17);
     for (int channel = 0; channel < 15; ++channel)
-        song.add(channel + 1, NoteOn(0, channel, 60));
+        song.Add(channel + 1, NoteOn(0, channel, 60));
     TMidiSeq seq;
-    ASSERT_TRUE(seq.LoadBytes(song.bytes()));
+    ASSERT_TRUE(seq.LoadBytes(song.Bytes()));
     EXPECT_EQ(seq.FreeChannel(0), 15);
     EXPECT_EQ(seq.FreeChannel(0, &seq.Track(3)), 2);
     EXPECT_EQ(seq.FreeChannel(1), 0);
-    SongBuilder full(18);
+    TSong full;
+    full.Tracks(18);
     for (int channel = 0; channel < 16; ++channel)
-        full.add(channel + 1, NoteOn(0, channel, 60));
-    ASSERT_TRUE(seq.LoadBytes(full.bytes()));
+        full.Add(channel + 1, NoteOn(0, channel, 60));
+    ASSERT_TRUE(seq.LoadBytes(full.Bytes()));
     EXPECT_EQ(seq.FreeChannel(0), 0);
 }
 
@@ -193,9 +180,10 @@ TEST(MidiSeq, GivesTheKeyboardTrackAFreeChannel) {
     EXPECT_EQ(seq.KeyboardTrack().TrackType, ttKeyboard);
     EXPECT_EQ(seq.KeyboardTrack().Values[7], 100);
     EXPECT_EQ(seq.KeyboardTrack().Values[ckPitchBend], 8192);
-    SongBuilder song(3);
-    song.add(1, NoteOn(0, 0, 60)).add(2, NoteOn(0, 1, 60));
-    ASSERT_TRUE(seq.LoadBytes(song.bytes()));
+    TSong song;
+    song.Tracks(3);
+    song.Add(1, NoteOn(0, 0, 60)).Add(2, NoteOn(0, 1, 60));
+    ASSERT_TRUE(seq.LoadBytes(song.Bytes()));
     EXPECT_EQ(seq.KeyboardTrack().Channel, 2);
 }
 
@@ -207,15 +195,16 @@ TEST(MidiSeq, KeepsTheProgramsOwnTrackSettingsOutOfTheEventsAndWritesThemBack) {
     realTime.TranspositionType = 2;
     realTime.IntervalSet = 0xAB5;
     realTime.BaseNote = 60;
-    SongBuilder song(2);
+    TSong song;
+    song.Tracks(2);
     const auto record = realTime.Bytes();
-    song.add(1, MakeTrackSetting(tsRealTime, record))
-        .add(1, MakeTrackValue(960))
-        .add(1, MakeSnapSettings(snap))
-        .add(1, NoteOn(0, 0, 60))
-        .add(1, EndOfTrack(100));
+    song.Add(1, MakeTrackSetting(tsRealTime, record))
+        .Add(1, MakeTrackValue(960))
+        .Add(1, MakeSnapSettings(snap))
+        .Add(1, NoteOn(0, 0, 60))
+        .Add(1, EndOfTrack(100));
     TMidiSeq seq;
-    ASSERT_TRUE(seq.LoadBytes(song.bytes()));
+    ASSERT_TRUE(seq.LoadBytes(song.Bytes()));
     const TTrack& track = seq.Track(1);
     EXPECT_EQ(track.Count(), 2);
     EXPECT_TRUE(track.States & tsHasSettings);
@@ -233,13 +222,14 @@ TEST(MidiSeq, KeepsTheProgramsOwnTrackSettingsOutOfTheEventsAndWritesThemBack) {
 }
 
 TEST(MidiSeq, SavingPutsEachEndOfTrackAfterTheLastEvent) {
-    SongBuilder song(2);
-    song.add(1, NoteOn(0, 0, 60))
-        .add(1, EndOfTrack(50))
-        .add(1, NoteOff(100, 0, 60))
-        .add(1, EndOfTrack(900));
+    TSong song;
+    song.Tracks(2);
+    song.Add(1, NoteOn(0, 0, 60))
+        .Add(1, EndOfTrack(50))
+        .Add(1, NoteOff(100, 0, 60))
+        .Add(1, EndOfTrack(900));
     TMidiSeq seq;
-    ASSERT_TRUE(seq.LoadBytes(song.bytes()));
+    ASSERT_TRUE(seq.LoadBytes(song.Bytes()));
     const TMidiFile saved = TMidiFile::Read(seq.SaveBytes());
     ASSERT_EQ(saved.Tracks.size(), 2u);
     ASSERT_EQ(saved.Tracks[1]->Count(), 3);

@@ -38,6 +38,13 @@ public:
         track_ = track;
         return *this;
     }
+    // At least this many track chunks, the conductor's included (without changing the track
+    // the events go to).
+    TSong& Tracks(int count) {
+        while (static_cast<int>(file_.Tracks.size()) < count)
+            file_.Tracks.push_back(std::make_unique<TCountedEventList>());
+        return *this;
+    }
     // The channel (0-15) of the following channel messages of this song.
     TSong& Channel(int channel) {
         channel_ = channel;

@@ -5,6 +5,7 @@
 #include "seq/MidiSeq.h"
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/ChangeLog.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
@@ -13,19 +14,11 @@ using namespace test;
 
 // A two-track song: a named piano with notes and a volume, a named bass with notes.
 void loadSong(TMidiSeq& seq) {
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 3; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    file.Tracks[0]->Append(Tempo(0, 500000).release());
-    file.Tracks[1]->Append(new TStringEvent(mtTrackName, "Piano"));
-    file.Tracks[1]->Append(Control(0, 0, 7, 100).release());
-    file.Tracks[1]->Append(NoteOn(0, 0, 60).release());
-    file.Tracks[1]->Append(NoteOff(480, 0, 60).release());
-    file.Tracks[2]->Append(new TStringEvent(mtTrackName, "Bass"));
-    file.Tracks[2]->Append(NoteOn(960, 1, 40).release());
-    file.Tracks[2]->Append(NoteOff(1440, 1, 40).release());
-    ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
+    TSong song;
+    song.On(0).Tempo(0, 120);
+    song.On(1).Name("Piano").Control(0, 7, 100).Note(0, 60, 480);
+    song.On(2).Channel(1).Name("Bass").Note(960, 40, 480);
+    song.LoadInto(seq);
 }
 
 // A track's events without its end of track (which the sequence places itself).
