@@ -55,6 +55,7 @@ TEST(MeasureCopy, TakesWholeNotesAndPedalsStraightAfterLoading) {
     EXPECT_EQ(channelMessages(clips.List(2)),
               (std::vector<std::string>{"1000 90 3E 64", "1100 B0 40 7F", "1200 90 40 64",
                                         "1920 80 40 40", "2200 B0 40 00", "2500 80 3E 40"}));
+    clips.FreeAllWithEvents();
 }
 
 std::vector<std::vector<std::string>> songPicture(const TMidiSeq& seq) {
@@ -135,6 +136,7 @@ TEST(MeasureCopy, ALinkNeverLeadsToAnEventThatLeftItsTrack) {
     ASSERT_EQ(clips.Count(), 3);
     const auto copied = channelMessages(clips.List(2));
     EXPECT_NE(std::find(copied.begin(), copied.end(), "1100 B0 40 7F"), copied.end());
+    clips.FreeAllWithEvents();
 }
 
 }  // namespace
