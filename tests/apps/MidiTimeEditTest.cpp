@@ -164,6 +164,25 @@ TEST_F(MidiTimeEditTest, ClicksAndArrowKeysChooseTheField) {
     EXPECT_EQ(edit.ActiveField(), TMidiTimeEdit::fMeasure);
 }
 
+TEST_F(MidiTimeEditTest, APositionIsTypedAsItReads) {
+    countFromOne();
+    for (const char* typed : {"3.2.100", "3:2:100"}) {
+        edit.SetTime(7 * 3072 + 500);
+        clickField(TMidiTimeEdit::fMeasure);
+        type(typed);
+        EXPECT_EQ(edit.Text(), "3.2.100") << typed;
+        EXPECT_EQ(edit.Time(), 2 * 3072 + 768 + 99) << typed;
+    }
+    // The keypad's decimal key, whichever sign it gives, also ends the field.
+    clickField(TMidiTimeEdit::fMeasure);
+    QTest::keyClick(edit.Buttons(), Qt::Key_Comma, Qt::KeypadModifier);
+    EXPECT_EQ(edit.ActiveField(), TMidiTimeEdit::fBeat);
+    // The tick is the last field: a separator there leaves it.
+    key(Qt::Key_Period);
+    key(Qt::Key_Period);
+    EXPECT_EQ(edit.ActiveField(), TMidiTimeEdit::fTick);
+}
+
 TEST_F(MidiTimeEditTest, ChangingToMeasuresLeavesThePlainTickField) {
     env.Display.PositionFormat = pfTicks;
     edit.FormatChanged();

@@ -70,12 +70,21 @@ void TTimeButton::arrowReleased() {
 }
 
 namespace {
-// The keys the control takes for itself: digits, arrows, Space and Backspace without Ctrl or Alt.
+// "." and ":" end a field as the position reads (1.2.1); the keypad's decimal key gives ","
+// on some layouts.
+bool separatesFields(const QKeyEvent& event) {
+    const int key = event.key();
+    return key == Qt::Key_Period || key == Qt::Key_Colon ||
+           (key == Qt::Key_Comma && (event.modifiers() & Qt::KeypadModifier));
+}
+
+// The keys the control takes for itself: digits, arrows, the field separators, Space and
+// Backspace without Ctrl or Alt.
 bool ownsKey(const QKeyEvent& event) {
     const int key = event.key();
     const bool ours = (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Up ||
                       key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right ||
-                      key == Qt::Key_Space || key == Qt::Key_Backspace;
+                      key == Qt::Key_Space || key == Qt::Key_Backspace || separatesFields(event);
     return ours && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 }  // namespace
@@ -105,6 +114,8 @@ void TTimeButton::keyPressEvent(QKeyEvent* event) {
         edit_->step(upFocused_);
     } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
         edit_->moveField(key == Qt::Key_Right ? 1 : -1);
+    } else if (separatesFields(*event)) {
+        edit_->moveField(1);
     } else {
         edit_->backspace();
     }

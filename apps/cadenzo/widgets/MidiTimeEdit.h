@@ -21,7 +21,8 @@ struct TMusicalPosition;
 
 // The auto-repeating up and down arrows of a TMidiTimeEdit. They take the keys for the whole
 // control: Up and Down step, Space clicks the arrow that last had the focus (Up at first),
-// Left and Right choose the field, digits and Backspace type.
+// Left and Right choose the field ("." and ":" go on to the next one, so that 1.2.1 is typed
+// as it reads), digits and Backspace type.
 class TTimeButton : public QWidget {
     Q_OBJECT
 public:
