@@ -209,8 +209,9 @@ void TCadenzoForm::buildFileMenu() {
             if (active && active != this) active->close();
         },
         QKeySequence(Qt::Key_Escape));
+    // Ctrl+Q on every platform theme (the standard Quit key is unset on some).
     addCommand(
-        file, "fileExit", "E&xit", [this] { close(); }, QKeySequence::Quit);
+        file, "fileExit", "E&xit", [this] { close(); }, QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void TCadenzoForm::buildEditMenu() {
@@ -757,6 +758,7 @@ void TCadenzoForm::closeEvent(QCloseEvent* event) {
         return;
     }
     context_.Transport->Shutdown();
+    if (help_) help_->close();
     event->accept();
 }
 
@@ -813,21 +815,42 @@ void TCadenzoForm::startCompanion(const QString& program, const QStringList& arg
                                  .arg(program, programFolder()));
 }
 
+QWidget* TCadenzoForm::HelpWindow() const {
+    return help_;
+}
+
+// The help window belongs to the main window: it closes with it, so it never keeps the
+// program running after Exit, and Esc or Ctrl+W close it as they close any window in front.
 void TCadenzoForm::showHelp() {
-    auto* help = new QTextBrowser;
-    help->setAttribute(Qt::WA_DeleteOnClose);
-    help->setWindowTitle("Cadenzo Help");
-    help->resize(640, 520);
-    // Beside the program in the build tree; under share/ when installed.
-    const QStringList places = {QDir(programFolder()).filePath("cadenzo.html"),
-                                QDir(programFolder()).filePath("../share/cadenzo/cadenzo.html")};
-    for (const QString& place : places)
-        if (QFileInfo::exists(place)) {
-            help->setSource(QUrl::fromLocalFile(place));
-            break;
-        }
-    if (help->source().isEmpty()) help->setPlainText("The help file cadenzo.html was not found.");
-    help->show();
+    if (!help_) {
+        auto* help = new QTextBrowser(this);
+        help->setWindowFlag(Qt::Window);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        help->setAttribute(Qt::WA_QuitOnClose, false);
+        help->setObjectName("helpWindow");
+        help->setWindowTitle("Cadenzo Help");
+        help->resize(640, 520);
+        auto* close = new QAction("Close", help);
+        close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+        connect(close, &QAction::triggered, help, &QWidget::close);
+        help->addAction(close);
+        help->addAction(Action("fileExit"));  // Ctrl+Q there too
+        // Beside the program in the build tree; under share/ when installed.
+        const QStringList places = {
+            QDir(programFolder()).filePath("cadenzo.html"),
+            QDir(programFolder()).filePath("../share/cadenzo/cadenzo.html")};
+        for (const QString& place : places)
+            if (QFileInfo::exists(place)) {
+                help->setSource(QUrl::fromLocalFile(place));
+                break;
+            }
+        if (help->source().isEmpty())
+            help->setPlainText("The help file cadenzo.html was not found.");
+        help_ = help;
+    }
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
 }
 
 }  // namespace cadenzo

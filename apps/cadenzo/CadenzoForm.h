@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,7 @@ class QComboBox;
 class QMenu;
 class QSettings;
 class QTabWidget;
+class QTextBrowser;
 class QTimer;
 class QToolButton;
 
@@ -57,6 +59,8 @@ public:
     QTabWidget* Pages() const { return pages_; }
     TEventsPage* EventsPage() const { return eventsPage_; }
     TMidiTimeEdit* PositionBox() const { return positionBox_; }
+    // The help window while it is open, else null.
+    QWidget* HelpWindow() const;
     QString OutputStatusText() const;
 
 protected:
@@ -118,6 +122,7 @@ private:
     bool fillingTracks_ = false;
     QElapsedTimer positionShown_;
     TSubscription seqChanges_;
+    QPointer<QTextBrowser> help_;
 };
 
 }  // namespace cadenzo

@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "apps/cadenzo/CadenzoContext.h"
@@ -215,6 +218,43 @@ TEST_F(CadenzoForm, SpacePlaysButStepsThePositionBoxThatHasTheFocus) {
     QTest::keyClick(&form_.EventsPage()->Grid(), Qt::Key_Space);
     EXPECT_EQ(context_.Transport->PlayState(), psPlaying);
     context_.Transport->Stop();
+}
+
+TEST_F(CadenzoForm, TheHelpWindowClosesOnEscAndCtrlWAndGoesWithTheProgram) {
+    form_.show();
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        form_.Action("helpContents")->trigger();
+        QPointer<QWidget> help = form_.HelpWindow();
+        ASSERT_TRUE(help);
+        QApplication::setActiveWindow(help);
+        QTest::keySequence(help, keys);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !help; }, 2000)) << keys.toString().toStdString();
+        EXPECT_TRUE(form_.isVisible());
+    }
+    // Exit (Ctrl+Q, in the help window too) ends the program: the help window goes with the
+    // main window instead of keeping the application's event loop running.
+    for (const bool fromHelp : {false, true}) {
+        form_.show();
+        QPointer<QWidget> help;
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        QTimer::singleShot(0, &form_, [&] {
+            form_.Action("helpContents")->trigger();
+            help = form_.HelpWindow();
+            QWidget* front = fromHelp ? help.data() : &form_;
+            QApplication::setActiveWindow(front);
+            QTest::keySequence(front, QKeySequence(Qt::CTRL | Qt::Key_Q));
+        });
+        // Should the program not end, the loop is left without closing any window.
+        QTimer neverEnded;
+        neverEnded.setSingleShot(true);
+        QObject::connect(&neverEnded, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        neverEnded.start(5000);
+        EXPECT_EQ(QApplication::exec(), 0) << fromHelp;
+        EXPECT_EQ(lastClosed.count(), 1) << fromHelp;
+        EXPECT_FALSE(form_.isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !help; }, 2000)) << fromHelp;
+    }
 }
 
 TEST_F(CadenzoForm, PureModeShowsOnlyTheEventsPage) {
