@@ -154,6 +154,9 @@ void TTransport::Record() {
         Stop();
     else
         Play();
+    // Nothing started (the ports could not be taken): nothing is armed either, or the next
+    // Play would record.
+    if (state_ != psPlaying) Recording = false;
 }
 
 void TTransport::SetPosition(int32_t tick) {

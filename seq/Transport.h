@@ -63,6 +63,8 @@ public:
     void Pause();
     void Resume();
     void Stop();
+    // Plays and records from the position (resumes when paused, stops when playing). When
+    // nothing starts, nothing stays armed: Recording is true only while playing.
     void Record();
     void Rewind() { SetPosition(0); }
     void FastForwardToEnd();

@@ -408,6 +408,15 @@ TEST(Transport, NothingPlaysWhenThePortsCannotBeTaken) {
     EXPECT_EQ(rig.Transport->PlayState(), psStopped);
     rig.Transport->Loop(0, kMeasure);
     EXPECT_EQ(rig.Transport->PlayState(), psStopped);
+    // Record that starts nothing leaves nothing armed: a later Play only plays.
+    rig.Transport->Record();
+    EXPECT_EQ(rig.Transport->PlayState(), psStopped);
+    EXPECT_FALSE(rig.Transport->Recording);
+    rig.Transport->TakePorts = nullptr;
+    rig.Transport->Play();
+    EXPECT_EQ(rig.Transport->PlayState(), psPlaying);
+    EXPECT_FALSE(rig.Transport->Recording);
+    rig.Transport->Stop();
 }
 
 }  // namespace
