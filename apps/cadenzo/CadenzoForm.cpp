@@ -52,6 +52,13 @@ QWidget* comingPage(const QString& name) {
     return page;
 }
 
+// A tool button that shows a state of the transport (paused, recording, looping). A click
+// only asks for the change: the button goes down or up when the state does, never by itself.
+class TStateButton final : public QToolButton {
+protected:
+    void nextCheckState() override {}
+};
+
 }  // namespace
 
 TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidget* parent)
@@ -294,7 +301,8 @@ void TCadenzoForm::buildPlayMenu() {
     QMenu* play = menuBar()->addMenu("&Play");
     addCommand(
         play, "playPlay", "&Play", [this] { playPause(); }, QKeySequence(Qt::Key_Space));
-    addCommand(play, "playRecord", "&Record", [&transport] { transport.Record(); });
+    addCommand(play, "playRecord", "&Record",
+               [this, &transport] { startPlaying([&transport] { transport.Record(); }); });
     addCommand(
         play, "playStop", "&Stop", [&transport] { transport.Stop(); }, QKeySequence(Qt::Key_End));
     addCommand(
@@ -316,7 +324,9 @@ void TCadenzoForm::buildPlayMenu() {
         const int32_t start = transport.Position();
         const TMetroTrack& metro = context_.Seq->MetroTrack();
         const int32_t measure = metro.MeasureOf(start);
-        transport.Loop(metro.MeasureStart(measure), metro.MeasureStart(measure + 1));
+        startPlaying([&transport, &metro, measure] {
+            transport.Loop(metro.MeasureStart(measure), metro.MeasureStart(measure + 1));
+        });
     });
     addCommand(play, "playLoopSelected", "Loop Selected &Measures", nullptr);  // measures page
     QAction* solo = addCommand(play, "playSolo", "S&olo", [this, &transport] {
@@ -408,10 +418,11 @@ void TCadenzoForm::buildToolBar() {
     bar->setObjectName("transportBar");
     bar->setMovable(false);
     TTransport& transport = *context_.Transport;
-    auto button = [&](const QString& text, const QString& tip) {
-        auto* b = new QToolButton;
+    auto button = [&](const QString& text, const QString& tip, bool showsState = false) {
+        QToolButton* b = showsState ? new TStateButton : new QToolButton;
         b->setText(text);
         b->setToolTip(tip);
+        b->setCheckable(showsState);
         bar->addWidget(b);
         return b;
     };
@@ -422,9 +433,8 @@ void TCadenzoForm::buildToolBar() {
     QToolButton* back = button("◀◀", "Fast rewind (hold)");
     connect(back, &QToolButton::pressed, this, [this] { holdWind(false, true); });
     connect(back, &QToolButton::released, this, [this] { holdWind(false, false); });
-    playButton_ = button("▶", "Play / Pause");
+    playButton_ = button("▶", "Play / Pause", true);
     playButton_->setObjectName("playButton");
-    playButton_->setCheckable(true);
     connect(playButton_, &QToolButton::clicked, this, [this] { playPause(); });
     QToolButton* stop = button("■", "Stop (End)");
     stop->setObjectName("stopButton");
@@ -436,13 +446,11 @@ void TCadenzoForm::buildToolBar() {
         transport.FastForwardToEnd();
         refreshPlayState();
     });
-    QToolButton* record = button("●", "Record");
+    QToolButton* record = button("●", "Record", true);
     record->setObjectName("recordButton");
-    record->setCheckable(true);
-    connect(record, &QToolButton::clicked, this, [&transport] { transport.Record(); });
-    QToolButton* loop = button("⟳", "Loop the measure at the position");
+    connect(record, &QToolButton::clicked, this, [this] { Action("playRecord")->trigger(); });
+    QToolButton* loop = button("⟳", "Loop the measure at the position", true);
     loop->setObjectName("loopButton");
-    loop->setCheckable(true);
     connect(loop, &QToolButton::clicked, this, [this] { Action("playLoop")->trigger(); });
     bar->addSeparator();
 
@@ -600,6 +608,7 @@ void TCadenzoForm::refreshPureMode() {
     if (pure) pages_->setCurrentWidget(eventsPage_);
     for (const char* name : {"playLoop", "playLoopSelected", "playSolo"})
         Action(name)->setEnabled(!pure && std::string(name) != "playLoopSelected");
+    findChild<QToolButton*>("loopButton")->setEnabled(Action("playLoop")->isEnabled());
 }
 
 void TCadenzoForm::sequenceChanged(const TSequenceChange& change) {
@@ -731,16 +740,22 @@ void TCadenzoForm::PlayAtStart() {
     QTimer::singleShot(0, this, [this] { playPause(); });
 }
 
-// Play, pause or resume; when the ports cannot be opened the musician is told why.
+// Play, pause or resume.
 void TCadenzoForm::playPause() {
     TTransport& transport = *context_.Transport;
-    const uint8_t before = transport.PlayState();
-    transport.PlayPause();
+    startPlaying([&transport] { transport.PlayPause(); });
+}
+
+// Runs a command that starts playing (play, record, loop); when nothing started because the
+// ports cannot be opened the musician is told why.
+void TCadenzoForm::startPlaying(const std::function<void()>& start) {
+    const TPlayState before = context_.Transport->PlayState();
+    start();
     refreshPlayState();
-    if (before != psPlaying && transport.PlayState() != psPlaying && !context_.Outputs.IsOpen())
+    const TMidiOutputs& outputs = context_.Outputs;
+    if (context_.Transport->PlayState() == before && !outputs.IsOpen())
         ShowError("Cadenzo", "The output ports could not be opened, so nothing plays.\n" +
-                                 QString::fromStdString(
-                                     context_.Outputs.ErrorText(context_.Outputs.LastError())));
+                                 QString::fromStdString(outputs.ErrorText(outputs.LastError())));
 }
 
 void TCadenzoForm::writeSettings() {

@@ -102,6 +102,7 @@ private:
     void eventProperties();
     void holdWind(bool forward, bool down);
     void playPause();
+    void startPlaying(const std::function<void()>& start);
 
     TCadenzoContext& context_;
     QSettings& store_;

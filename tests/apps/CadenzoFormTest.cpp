@@ -205,6 +205,44 @@ TEST_F(CadenzoForm, SaysWhyNothingPlaysWhenThePortsCannotOpen) {
     EXPECT_TRUE(errors[0].startsWith("The output ports could not be opened"));
 }
 
+TEST_F(CadenzoForm, TheToolButtonsShowThePlayStateNeverOnlyTheLastClick) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    auto* play = form_.findChild<QToolButton*>("playButton");
+    auto* record = form_.findChild<QToolButton*>("recordButton");
+    auto* loop = form_.findChild<QToolButton*>("loopButton");
+    // Nothing starts while the ports cannot be opened: every button stays up, and says why.
+    context_.Transport->TakePorts = [] { return false; };
+    for (QToolButton* button : {play, record, loop}) {
+        errors.clear();
+        button->click();
+        EXPECT_EQ(context_.Transport->PlayState(), psStopped);
+        EXPECT_FALSE(button->isChecked()) << button->objectName().toStdString();
+        EXPECT_EQ(errors.size(), 1u) << button->objectName().toStdString();
+    }
+    EXPECT_FALSE(context_.Transport->Recording);
+
+    // With the ports: Record and Loop are down while they run, and up again after Stop.
+    context_.Transport->TakePorts = nullptr;
+    record->click();
+    EXPECT_TRUE(context_.Transport->Recording);
+    EXPECT_TRUE(record->isChecked());
+    form_.Action("playStop")->trigger();
+    EXPECT_FALSE(record->isChecked());
+    loop->click();
+    EXPECT_EQ(context_.Transport->PlayState(), psLive);
+    EXPECT_TRUE(loop->isChecked());
+    loop->click();
+    EXPECT_EQ(context_.Transport->PlayState(), psStopped);
+    EXPECT_FALSE(loop->isChecked());
+
+    // Pure mode has no loop: its button cannot be pressed either.
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong), true));
+    EXPECT_FALSE(loop->isEnabled());
+    loop->click();
+    EXPECT_FALSE(loop->isChecked());
+    EXPECT_EQ(context_.Transport->PlayState(), psStopped);
+}
+
 TEST_F(CadenzoForm, SpacePlaysButStepsThePositionBoxThatHasTheFocus) {
     ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
     form_.show();
