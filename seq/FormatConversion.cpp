@@ -192,8 +192,8 @@ std::unique_ptr<TTempoMap> TMidiSeq::mergeTracks(TTrackHost* host) const {
 }
 
 std::vector<uint8_t> TMidiSeq::ExportFormat0() {
+    if (Format != 1) throw ECadenzoError("The song is already format 0");
     TChangeScope scope(*this);
-    if (Format != 1) return {};
     const std::unique_ptr<TTempoMap> merged = mergeTracks(nullptr);
     // Only the merged track's own end of track is placed: the events it shares stay untouched.
     merged->PlaceEndEvent(true);

@@ -319,8 +319,9 @@ public:
 
     // --- file formats ---------------------------------------------------------------------
     // A format-1 song as the bytes of a format-0 file: every track merged into one, the song
-    // itself left as it is. Empty for a format-0 song. Throws ECadenzoError "Bad Iterator"
-    // when a track is out of time order.
+    // itself left as it is. Throws ECadenzoError "The song is already format 0" for a format-0
+    // song (there is nothing to export, and nothing may be written) and "Bad Iterator" when a
+    // track is out of time order.
     std::vector<uint8_t> ExportFormat0();
     // Every track merged into a new conductor track, which becomes the only track; format 0,
     // pure mode on. Cannot be undone: the undo history is cleared.

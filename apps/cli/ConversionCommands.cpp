@@ -12,7 +12,6 @@ int runExport0(const std::vector<std::string>& args, const TMidiEnvironment& env
     expectCount(args, 2);
     TMidiSeq seq(env);
     loadSequence(seq, args[0]);
-    if (seq.Format != 1) throw ECadenzoError("The song is already format 0");
     WriteFileAtomically(args[1], seq.ExportFormat0());
     return 0;
 }

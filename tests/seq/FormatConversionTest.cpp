@@ -183,13 +183,18 @@ TEST(FormatExport, LeavesTheSongAsItWas) {
     expectEveryEventHeldOnce(seq);
 }
 
-TEST(FormatExport, GivesNothingForAFormat0Song) {
+TEST(FormatExport, RefusesAFormat0SongWithTheReason) {
     TSong song(480, 0);
     song.Add(0, Tempo(0, 500000)).Add(0, NoteOn(0, 0, 60)).Add(0, NoteOff(480, 0, 60));
     TMidiSeq seq;
     song.LoadInto(seq);
     ASSERT_EQ(seq.Format, 0);
-    EXPECT_TRUE(seq.ExportFormat0().empty());
+    try {
+        seq.ExportFormat0();
+        ADD_FAILURE() << "a format-0 song was exported";
+    } catch (const ECadenzoError& e) {
+        EXPECT_STREQ(e.what(), "The song is already format 0");
+    }
 }
 
 TEST(FormatExport, ATrackOutOfTimeOrderIsABadIterator) {
