@@ -30,6 +30,7 @@
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
 #include "apps/cadenzo/widgets/MidiTimeEdit.h"
+#include "apps/cadenzo/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 
@@ -73,8 +74,8 @@ TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidge
         return QMessageBox::question(this, "Cadenzo", question,
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     };
-    AskSaveFileName = [this] {
-        return QFileDialog::getSaveFileName(this, "Save As", {}, "Standard Midi File (*.mid)");
+    AskSaveFileName = [this](const QString& title) {
+        return TSaveFileDialog::Ask(this, title, "Standard Midi File", {"mid"});
     };
     AskOpenFileName = [this](bool& pure) {
         QFileDialog dialog(this, "Open", {}, "Midi Files (*.mid *.midi *.kar);;All Files (*)");
@@ -189,16 +190,7 @@ void TCadenzoForm::buildFileMenu() {
     addCommand(file, "fileProperties", "&Properties",
                [this] { ShowFileProperties(this, *context_.Seq); });
     file->addSeparator();
-    addCommand(file, "fileExport0", "&Export To Format 0", [this] {
-        const QString path = QFileDialog::getSaveFileName(this, "Export To Format 0", {},
-                                                          "Standard Midi File (*.mid)");
-        if (path.isEmpty()) return;
-        try {
-            WriteFileAtomically(path.toStdString(), context_.Seq->ExportFormat0());
-        } catch (const std::exception& e) {
-            ShowError("Export To Format 0", e.what());
-        }
-    });
+    addCommand(file, "fileExport0", "&Export To Format 0", [this] { ExportFormat0(); });
     addCommand(file, "fileConvert0", "Convert to Format &0", [this] {
         context_.Transport->Stop();
         context_.Seq->ConvertToFormat0();
@@ -686,9 +678,8 @@ bool TCadenzoForm::Save() {
 }
 
 bool TCadenzoForm::SaveAs() {
-    QString path = AskSaveFileName();
+    const QString path = AskSaveFileName("Save As");
     if (path.isEmpty()) return false;
-    if (QFileInfo(path).suffix().isEmpty()) path += ".mid";
     try {
         context_.Seq->SaveFile(path.toStdString());
     } catch (const std::exception& e) {
@@ -696,6 +687,25 @@ bool TCadenzoForm::SaveAs() {
         return false;
     }
     setCurrentFile(QFileInfo(path).absoluteFilePath().toStdString());
+    return true;
+}
+
+bool TCadenzoForm::ExportFormat0() {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = context_.Seq->ExportFormat0();
+    } catch (const std::exception& e) {
+        ShowError("Export To Format 0", e.what());
+        return false;
+    }
+    const QString path = AskSaveFileName("Export To Format 0");
+    if (path.isEmpty()) return false;
+    try {
+        WriteFileAtomically(path.toStdString(), bytes);
+    } catch (const std::exception& e) {
+        ShowError("Export To Format 0", e.what());
+        return false;
+    }
     return true;
 }
 

@@ -36,9 +36,10 @@ public:
 
     // --- what tests and the command line reach ------------------------------------------------
     // The user's answers, replaceable so that tests can answer: a Yes/No/Cancel question
-    // (returns QMessageBox::Yes, No or Cancel), the file dialogs (empty: cancelled).
+    // (returns QMessageBox::Yes, No or Cancel), the file dialogs (empty: cancelled; the save
+    // dialog, titled "Save As" or "Export To Format 0", gives names with their extension).
     std::function<int(const QString& question)> AskYesNoCancel;
-    std::function<QString()> AskSaveFileName;
+    std::function<QString(const QString& title)> AskSaveFileName;
     std::function<QString(bool& pure)> AskOpenFileName;
     std::function<void(const QString& title, const QString& text)> ShowError;
 
@@ -51,6 +52,9 @@ public:
     bool AskToSave();
     bool Save();
     bool SaveAs();
+    // Writes the song merged into one track as a format-0 file; a format-0 song is refused
+    // with the reason before any file is chosen, and nothing is written.
+    bool ExportFormat0();
     void NewSong();
     const TRecentFiles& RecentFiles() const { return recent_; }
     QString CurrentFile() const;

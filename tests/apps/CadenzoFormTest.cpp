@@ -39,7 +39,10 @@ protected:
             questions.push_back(question);
             return answer;
         };
-        form_.AskSaveFileName = [this] { return saveName; };
+        form_.AskSaveFileName = [this](const QString& title) {
+            saveTitles.push_back(title);
+            return saveName;
+        };
         form_.ShowError = [this](const QString&, const QString& text) { errors.push_back(text); };
         form_.Start();
     }
@@ -67,6 +70,7 @@ protected:
     TCadenzoForm form_;
     std::vector<QString> questions;
     std::vector<QString> errors;
+    std::vector<QString> saveTitles;
     int answer = QMessageBox::Cancel;
     QString saveName;
 };
@@ -138,6 +142,28 @@ TEST_F(CadenzoForm, TitlesAndRecentFiles) {
     EXPECT_FALSE(form_.OpenFile(broken));
     EXPECT_EQ(form_.windowTitle(), "Cadenzo - Untitled");
     ASSERT_FALSE(errors.empty());
+}
+
+TEST_F(CadenzoForm, ExportToFormat0WritesNothingForAFormat0Song) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    ASSERT_EQ(context_.Seq->Format, 1);
+    saveName = dir_.filePath("export.mid");
+    form_.Action("fileExport0")->trigger();
+    EXPECT_EQ(saveTitles, std::vector<QString>{"Export To Format 0"});
+    const std::vector<uint8_t> exported = ReadWholeFile(saveName.toStdString());
+    ASSERT_GT(exported.size(), 14u);
+    EXPECT_EQ(exported[9], 0);  // the header's format
+
+    // A format-0 song: refused with the reason before any file is chosen; the file that is
+    // there keeps its bytes.
+    form_.Action("fileConvert0")->trigger();
+    ASSERT_EQ(context_.Seq->Format, 0);
+    WriteFileAtomically(saveName.toStdString(), {'k', 'e', 'e', 'p'});
+    saveTitles.clear();
+    form_.Action("fileExport0")->trigger();
+    EXPECT_TRUE(saveTitles.empty());
+    EXPECT_EQ(errors, std::vector<QString>{"The song is already format 0"});
+    EXPECT_EQ(ReadWholeFile(saveName.toStdString()), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
 TEST_F(CadenzoForm, WritesTheSettingsOnCloseEvenWhenTheCloseIsCancelled) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "apps/cadenzo/widgets/SaveFileDialog.h"
 #include "apps/cadenzo/widgets/SysExMemoEdit.h"
 #include "core/TrackEvent.h"
 #include "seq/MidiSeq.h"
@@ -106,12 +107,9 @@ void TSysExEventDlg::load() {
 }
 
 void TSysExEventDlg::save() {
-    QFileDialog dialog(this, QStringLiteral("Save"), QString(),
-                       QStringLiteral("System Exclusive (*.syx)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("syx"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        SaveFile(dialog.selectedFiles().constFirst());
+    const QString path = TSaveFileDialog::Ask(this, QStringLiteral("Save"),
+                                              QStringLiteral("System Exclusive"), {"syx"});
+    if (!path.isEmpty()) SaveFile(path);
 }
 
 // --- TProprietaryForm ---------------------------------------------------------------------
