@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/FileText.h"
 #include "core/TrackEvent.h"
 
 namespace cadenzo {
@@ -367,8 +368,8 @@ std::string TMetaEvent::DataText(const TMidiEnvironment&) const {
 }
 
 std::string TStringEvent::DataText(const TMidiEnvironment& env) const {
-    if (MetaType == mtDeviceName) return DeviceNameText(env);
-    if (MetaType != mtSequencerSpecific) return Text;
+    if (MetaType == mtDeviceName) return FileTextToUtf8(DeviceNameText(env));
+    if (MetaType != mtSequencerSpecific) return FileTextToUtf8(Text);
     std::string text;
     for (char c : Text)
         text += format("$%02x ", static_cast<uint8_t>(c));

@@ -195,7 +195,7 @@ public:
     std::string Description(const TMidiEnvironment& env) const override;
     bool IsMarked() const override;
 
-    // The raw data as text.
+    // The raw data as text to show (UTF-8: the texts of text events decoded, see FileText.h).
     virtual std::string DataText(const TMidiEnvironment& env) const;
     // Sets the port; device-name and port events also store it as their value.
     virtual void SetPort(int port);

@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/FileText.h"
 #include "core/MidiFile.h"
 
 namespace cadenzo {
@@ -293,7 +294,7 @@ void TMidiSeq::SetPKPNote(int note) {
 std::string TMidiSeq::TrackDisplayName(int index) const {
     const TTrack& t = Track(index);
     std::string text = std::to_string(index);
-    if (!t.Name.empty()) return text + " - " + t.Name;
+    if (!t.Name.empty()) return text + " - " + OneLineText(FileTextToUtf8(t.Name));
     if (index == 0) return text + " - \"Tempo Map\"";
     return text;
 }

@@ -68,7 +68,8 @@ public:
     // At least one: with no output device, everything plays on port 0.
     int PortCount() const { return static_cast<int>(sysExTracks_.size()); }
 
-    // "3 - Bass"; the conductor without a name: "0 - "Tempo Map"".
+    // "3 - Bass", one line of UTF-8 (the name decoded to be shown, see FileText.h); the
+    // conductor without a name: "0 - "Tempo Map"".
     std::string TrackDisplayName(int index) const;
     // The texts of a track chooser: the conductor's display name first, then each track's
     // display name with " (port-channel)".

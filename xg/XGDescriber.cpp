@@ -1,5 +1,6 @@
 #include "xg/XGDescriber.h"
 
+#include "core/FileText.h"
 #include "core/TrackEvent.h"
 #include "xg/XGAddressMap.h"
 
@@ -19,7 +20,7 @@ std::string TXGDescriber::QS300VoiceName(const TSysExEvent& event) const {
         if (c == 0) break;
         name += static_cast<char>(c);
     }
-    return name;
+    return FileTextToUtf8(name);
 }
 
 }  // namespace cadenzo

@@ -14,6 +14,7 @@
 #include "core/ControlKinds.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/FileText.h"
 #include "core/MidiFile.h"
 #include "kit/Kit.h"
 #include "seq/MidiSeq.h"
@@ -52,8 +53,8 @@ int runEvents(const std::vector<std::string>& args, const TMidiEnvironment& env,
         for (const TTrackEvent* e : seq.Track(track)) {
             std::snprintf(seconds, sizeof seconds, " %1.2f", seq.SecondsAt(e->Time));
             out << track << '\t' << e->Time << '\t' << seconds << '\t' << seq.PositionText(e->Time)
-                << '\t' << e->ChannelText(env) << '\t' << e->Description(env) << '\t'
-                << EventDataText(*e, env) << '\n';
+                << '\t' << e->ChannelText(env) << '\t' << OneLineText(e->Description(env)) << '\t'
+                << OneLineText(EventDataText(*e, env)) << '\n';
         }
     }
     return 0;
@@ -138,9 +139,9 @@ int runKit(const std::vector<std::string>& args, const TMidiEnvironment& env, st
     for (int row = 0; row < kit.RowCount(); ++row) {
         const TKitRow r = kit.Row(row);
         out << row << '\t' << r.Value << '\t' << valueName(kit, r.Value, env.Display) << '\t'
-            << r.Name << '\t' << ChangeTypeName(r.ChangeType) << '\t' << r.Default << '\t'
-            << int{r.Flags} << '\t' << colourText(r.Background) << '\t' << colourText(r.TextColour)
-            << '\n';
+            << OneLineText(FileTextToUtf8(r.Name)) << '\t' << ChangeTypeName(r.ChangeType) << '\t'
+            << r.Default << '\t' << int{r.Flags} << '\t' << colourText(r.Background) << '\t'
+            << colourText(r.TextColour) << '\n';
     }
     return 0;
 }

@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
 #include "core/FileIO.h"
 #include "core/MidiFile.h"
 #include "tests/cli/CliTestSupport.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace test;
 
 struct CliResult {
     int status;
@@ -105,6 +108,33 @@ TEST_F(CliFiles, AnUnreadableFileGivesItsReadErrorAndWritesNothing) {
     const CliResult missing = run({"info", path("nothing.mid")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("nothing.mid"), std::string::npos);
+}
+
+// A song of older programs: its texts in Latin-1, one of them over two lines.
+TEST_F(CliFiles, TextsOfTheFileAreShownInUtf8OnOneLine) {
+    TSong mahler;
+    mahler.Text(0, mtText, "Gustav Mahler\n1-4. St\xFCrmisch");
+    mahler.On(1).Name("St\xFCrmisch").Note(0, 60, 480);
+    const std::string song = path("mahler.mid");
+    WriteFileAtomically(song, mahler.Bytes());
+
+    const CliResult tracks = run({"tracks", song});
+    ASSERT_EQ(tracks.status, 0) << tracks.err;
+    EXPECT_NE(tracks.out.find("\n1\t1 - St\xC3\xBCrmisch\tPrimary\t"), std::string::npos)
+        << tracks.out;
+    const CliResult events = run({"events", song});
+    ASSERT_EQ(events.status, 0) << events.err;
+    EXPECT_NE(events.out.find("\tText \tGustav Mahler 1-4. St\xC3\xBCrmisch\n"), std::string::npos)
+        << events.out;
+    EXPECT_NE(events.out.find("\tSequence/Track Name \tSt\xC3\xBCrmisch\n"), std::string::npos);
+    std::istringstream lines(events.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
+    // Shown decoded, kept as read.
+    ASSERT_EQ(run({"save", song, path("saved.mid")}).status, 0);
+    const std::vector<uint8_t> saved = ReadWholeFile(path("saved.mid"));
+    const std::string name = "St\xFCrmisch";
+    EXPECT_NE(std::string(saved.begin(), saved.end()).find(name), std::string::npos);
 }
 
 TEST_F(CliFiles, KitWritesDefaultKitsAndListsTheirRows) {
