@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -18,9 +19,11 @@
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
 #include "apps/cadenzo/events/EventGrid.h"
+#include "apps/cadenzo/events/EventGridModel.h"
 #include "apps/cadenzo/events/EventsPage.h"
 #include "apps/cadenzo/widgets/MidiTimeEdit.h"
 #include "core/FileIO.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
@@ -319,6 +322,32 @@ TEST_F(CadenzoForm, TheHelpWindowClosesOnEscAndCtrlWAndGoesWithTheProgram) {
         EXPECT_FALSE(form_.isVisible());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !help; }, 2000)) << fromHelp;
     }
+}
+
+TEST_F(CadenzoForm, TheTrackChooserAndTheEventListShowATextTheSameWay) {
+    // "Stürmisch" as an older program wrote it: in Latin-1.
+    test::TSong song;
+    song.On(1).Name("St\xFCrmisch").Note(0, 60, 480);
+    const QString path = dir_.filePath("mahler.mid");
+    WriteFileAtomically(path.toStdString(), song.Bytes());
+    ASSERT_TRUE(form_.OpenFile(path));
+
+    const QString name = QString::fromUtf8("St\xC3\xBCrmisch");
+    auto* chooser = form_.findChild<QComboBox*>("trackChooser");
+    ASSERT_GE(chooser->count(), 2);
+    EXPECT_TRUE(chooser->itemText(1).startsWith("1 - " + name))
+        << chooser->itemText(1).toStdString();
+    chooser->setCurrentIndex(1);
+    const TEventGridModel& model = form_.EventsPage()->Grid().Model();
+    ASSERT_GT(model.ShownCount(), 0);
+    ASSERT_TRUE(model.EventAt(0)->IsMeta());
+    EXPECT_EQ(model.data(model.index(0, TEventGridModel::colData), Qt::DisplayRole).toString(),
+              name);
+    // Shown decoded, kept as read: saving writes the same bytes.
+    ASSERT_TRUE(form_.Save());
+    const std::string latin1 = "St\xFCrmisch";
+    const std::vector<uint8_t> saved = ReadWholeFile(path.toStdString());
+    EXPECT_NE(std::string(saved.begin(), saved.end()).find(latin1), std::string::npos);
 }
 
 TEST_F(CadenzoForm, PureModeShowsOnlyTheEventsPage) {

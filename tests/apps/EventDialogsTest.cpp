@@ -201,6 +201,23 @@ TEST_F(EventDialogTest, TextDialogNamesTheTypeAndStoresTheTextAsBytes) {
     EXPECT_EQ(dialog.Event().Time, 100);
 }
 
+TEST_F(EventDialogTest, TextDialogShowsTheFilesTextDecodedAndKeepsItsBytesAndEncoding) {
+    TStringEventDlg latin1(seq);
+    latin1.SetEvent(TStringEvent(mtTrackName, "St\xFCrmisch", 0));
+    EXPECT_EQ(latin1.Memo()->toPlainText(), QString::fromUtf8("St\xC3\xBCrmisch"));
+    latin1.accept();
+    EXPECT_EQ(static_cast<const TStringEvent&>(latin1.Event()).Text, "St\xFCrmisch");
+
+    // A text the file held in UTF-8 stays in UTF-8, even with characters Latin-1 has.
+    TStringEventDlg utf8(seq);
+    utf8.SetEvent(TStringEvent(mtInstrument, "B\xE2\x99\xAD Clarinet", 0));
+    EXPECT_EQ(utf8.Memo()->toPlainText(), QString::fromUtf8("B\xE2\x99\xAD Clarinet"));
+    utf8.Memo()->setPlainText(QString::fromUtf8("B\xE2\x99\xAD Clarinet \xC3\xA0 2"));
+    utf8.accept();
+    EXPECT_EQ(static_cast<const TStringEvent&>(utf8.Event()).Text,
+              "B\xE2\x99\xAD Clarinet \xC3\xA0 2");
+}
+
 TEST_F(EventDialogTest, NumberedMetaEventsHaveTheirLabelsAndLimits) {
     struct Case {
         uint8_t type;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "apps/cadenzo/widgets/MidiTimeEdit.h"
+#include "core/FileText.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -74,16 +75,16 @@ void TEventDlgBase::accept() {
 
 QString MetaCaption(int metaType, bool inserting) {
     return QString::fromLatin1(inserting ? "New Meta " : "Meta ") +
-           TextOfBytes(MetaTypeName(static_cast<uint8_t>(metaType))) +
+           QString::fromStdString(MetaTypeName(static_cast<uint8_t>(metaType))) +
            QStringLiteral(" Properties");
 }
 
-QString TextOfBytes(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+QString ShownFileText(const std::string& bytes) {
+    return QString::fromStdString(FileTextToUtf8(bytes));
 }
 
-std::string BytesOfText(const QString& text) {
-    return text.toLatin1().toStdString();
+std::string StoredFileText(const QString& text, const std::string& original) {
+    return Utf8ToFileText(text.toStdString(), original);
 }
 
 }  // namespace cadenzo

@@ -61,8 +61,9 @@ private:
 
 // "Meta " (or "New Meta " when inserting), the meta type's name and " Properties".
 QString MetaCaption(int metaType, bool inserting);
-// The texts of meta events hold bytes: each byte is one character (Latin-1) on screen.
-QString TextOfBytes(const std::string& bytes);
-std::string BytesOfText(const QString& text);
+// The texts of files are held as their bytes: decoded to be shown, and encoded back (keeping
+// the bytes of original when the text reads the same), by the rules of core/FileText.h.
+QString ShownFileText(const std::string& bytes);
+std::string StoredFileText(const QString& text, const std::string& original);
 
 }  // namespace cadenzo

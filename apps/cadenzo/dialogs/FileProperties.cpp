@@ -66,7 +66,7 @@ TFilePropertiesForm::TFilePropertiesForm(TMidiSeq& seq, QWidget* parent)
         division_->addItem(QString::number(choice));
     division_->setEditText(QString::number(seq.Division));
     copyright_ = new QLineEdit(this);
-    copyright_->setText(TextOfBytes(seq.Conductor().Copyright));
+    copyright_->setText(ShownFileText(seq.Conductor().Copyright));
     copyright_->setMinimumWidth(copyright_->fontMetrics().averageCharWidth() * 36);
     copyrightSign_ = new QPushButton(QString(QChar(0xA9)), this);
     copyrightSign_->setAutoDefault(false);
@@ -136,8 +136,8 @@ int TFilePropertiesForm::chosenDivision() {
 
 void TFilePropertiesForm::accept() {
     const int division = chosenDivision();
-    const std::string copyright = BytesOfText(copyright_->text());
     TTrack& conductor = seq_.Conductor();
+    const std::string copyright = StoredFileText(copyright_->text(), conductor.Copyright);
     changed_ = division != 0 || copyright != conductor.Copyright;
     if (!changed_) {
         QDialog::accept();

@@ -76,7 +76,7 @@ void TSimpleEventDlg::showFields() {
     const int type = event_->MetaType;
     setWindowTitle(MetaCaption(type, inserting_));
     if (type == mtSequenceNumber || type == mtChannelPrefix || type == mtPort) {
-        QString label = TextOfBytes(MetaTypeName(static_cast<uint8_t>(type)));
+        QString label = QString::fromStdString(MetaTypeName(static_cast<uint8_t>(type)));
         if (type != mtSequenceNumber) label += QStringLiteral(" Number");
         numberLabel_->setText(label);
         number_->setRange(0, largestNumber(type));

@@ -30,12 +30,12 @@ void TStringEventDlg::SetInserting(bool inserting) {
 
 void TStringEventDlg::showFields() {
     setWindowTitle(MetaCaption(event_->MetaType, inserting_));
-    typeLabel_->setText(TextOfBytes(MetaTypeName(event_->MetaType)));
-    memo_->setPlainText(TextOfBytes(event_->Text));
+    typeLabel_->setText(QString::fromStdString(MetaTypeName(event_->MetaType)));
+    memo_->setPlainText(ShownFileText(event_->Text));
 }
 
 void TStringEventDlg::storeFields() {
-    event_->Text = BytesOfText(memo_->toPlainText());
+    event_->Text = StoredFileText(memo_->toPlainText(), event_->Text);
 }
 
 }  // namespace cadenzo

@@ -71,7 +71,7 @@ void TSysExEventDlg::messageRead() {
         setOkEnabled(false);
         return;
     }
-    description_->setText(TextOfBytes(message.Description(Env())));
+    description_->setText(QString::fromStdString(message.Description(Env())));
     setOkEnabled(message.IsComplete());
 }
 

@@ -1,25 +1,18 @@
 #include "apps/cadenzo/events/EventGridModel.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 #include <string>
 
+#include "core/FileText.h"
 #include "core/TrackEvent.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
 namespace {
 
-// The texts of files come in any encoding: UTF-8 when they are valid UTF-8, else Latin-1.
-// A cell is one line, so line breaks and tabs become blanks.
+// The events describe themselves in UTF-8 (their file texts decoded); a cell is one line.
 QString displayText(const std::string& text) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString result = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    if (utf8.hasError())
-        result = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    for (QChar& c : result)
-        if (c.unicode() < 0x20) c = u' ';
-    return result;
+    return QString::fromStdString(OneLineText(text));
 }
 
 // A tip shows a whole system-exclusive message up to this many bytes.
