@@ -61,10 +61,17 @@ protected:
         QFile::copy(QString::fromStdString(demoSong), path);
         return path;
     }
-    // Changes the song the way an edit does.
+    // Changes the song as the musician does: a marker added to track 1 in the event list.
     void modify() {
-        context_.Seq->SetTrackString(context_.Seq->Track(1), tsTrackName, "Changed");
-        context_.Seq->Modified = true;
+        form_.EventsPage()->SetTrack(1);
+        form_.EventsPage()->InsertEvent(std::make_unique<TStringEvent>(mtMarker, "Changed", 0));
+        ASSERT_TRUE(context_.Seq->Modified);
+    }
+    bool holdsTheChange() const {
+        for (const TTrackEvent* e : context_.Seq->Track(1))
+            if (const auto* text = dynamic_cast<const TStringEvent*>(e))
+                if (text->Text == "Changed") return true;
+        return false;
     }
 
     QTemporaryDir dir_;
@@ -124,7 +131,7 @@ TEST_F(CadenzoForm, NewIsCancelledWhenTheSaveDialogIsCancelled) {
     saveName.clear();
     form_.Action("fileNew")->trigger();
     EXPECT_TRUE(context_.Seq->Modified);  // the changed song is still there
-    EXPECT_EQ(context_.Seq->Track(1).Name, "Changed");
+    EXPECT_TRUE(holdsTheChange());
 }
 
 TEST_F(CadenzoForm, TitlesAndRecentFiles) {
