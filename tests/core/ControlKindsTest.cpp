@@ -2,57 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include "core/MidiEnvironment.h"
+#include "kit/Kit.h"
+#include "tests/core/EventBuilders.h"
+
 namespace cadenzo {
 namespace {
 
-struct KindRow {
-    int kind;
-    uint8_t displayKind, flags;
-    uint16_t defaultValue;
-    uint8_t changeType, widthClass, valueByte, pairedKind;
-};
+using namespace test;
 
-void PrintTo(const KindRow& c, std::ostream* out) {
-    *out << c.kind;
+// The table decides which byte holds a kind's value and in which style it is shown.
+TEST(ControlKinds, EachKindIsReadFromItsOwnByteAndShownInItsOwnStyle) {
+    TMidiEnvironment env;
+    // Styles of the display kinds: other, channel, program, bank, control, note.
+    env.Display.ValueStyles = {vsHexadecimal, vsDecimal, vsDecimalPlusOne,
+                               vsHexadecimal, vsDecimal, vsDecimal};
+    struct Case {
+        const char* what;
+        std::unique_ptr<TTrackEvent> event;
+        int value;
+        const char* shown;
+    } cases[] = {
+        {"bank select MSB", Control(0, 0, 0, 10), 10, "$A"},
+        {"bank select LSB", Control(0, 0, 32, 10), 10, "$A"},
+        {"volume", Control(0, 0, 7, 10), 10, "10"},
+        {"pan, centred", Control(0, 0, 10, 10), 10, "-54"},
+        {"program, in data 1", Program(0, 0, 10), 10, "11"},
+        {"channel pressure, in data 1", TTrackEvent::Create(0, 0xD0, 10, 99), 10, "$A"},
+        {"key pressure, in data 2", KeyPressure(0, 0, 60, 10), 10, "$A"},
+        {"pitch bend, 14 bits", PitchBend(0, 0, 8192 + 10), 8202, "$200A"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.event->GetControlValue(), c.value) << c.what;
+        EXPECT_EQ(c.event->ControlValueText(env), c.shown) << c.what;
+    }
 }
 
-class ControlKindTable : public testing::TestWithParam<KindRow> {};
-
-TEST_P(ControlKindTable, HoldsTheFixedValuesOfEachKind) {
-    const KindRow& row = GetParam();
-    const TControlKind& k = ControlKindInfo(row.kind);
-    EXPECT_EQ(k.DisplayKind, row.displayKind);
-    EXPECT_EQ(k.Flags, row.flags);
-    EXPECT_EQ(k.Default, row.defaultValue);
-    EXPECT_EQ(k.ChangeType, row.changeType);
-    EXPECT_EQ(k.WidthClass, row.widthClass);
-    EXPECT_EQ(k.ValueByte, row.valueByte);
-    EXPECT_EQ(k.PairedKind, row.pairedKind);
+// A control kit without a row for a kind falls back on the kind's own behaviour.
+TEST(ControlKinds, AKitWithoutARowForAKindUsesTheKindsBehaviour) {
+    TKit kit;
+    kit.Type = ktControls;
+    EXPECT_EQ(kit.ChangeTypeOf(64), ctOnOff);
+    EXPECT_EQ(kit.ChangeTypeOf(126), ctOneShotAndValue);
+    EXPECT_EQ(kit.ChangeTypeOf(ckProgramChange), ctDiscrete);
+    EXPECT_EQ(kit.ChangeTypeOf(7), ctContinuous);
+    EXPECT_EQ(kit.DefaultOf(7), 100);
+    EXPECT_EQ(kit.DefaultOf(11), 127);
+    EXPECT_EQ(kit.DefaultOf(ckPitchBend), 8192);
+    EXPECT_TRUE(kit.IsCentred(10));
+    EXPECT_TRUE(kit.IsCentred(ckPitchBend));
+    EXPECT_FALSE(kit.IsCentred(7));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ControlKindTable,
-    testing::Values(
-        KindRow{0, dkBankSelect, 0, 0, ctDiscrete, wcMsb, 2, 32},
-        KindRow{7, dkControlChange, 0, 100, ctContinuous, wcMsb, 2, 39},
-        KindRow{10, dkControlChange, cfCentred, 64, ctContinuous, wcMsb, 2, 42},
-        KindRow{11, dkControlChange, 0, 127, ctContinuous, wcMsb, 2, 43},
-        KindRow{32, dkBankSelect, 0, 0, ctDiscrete, wcLsb, 2, 0},
-        KindRow{38, dkControlChange, 0, 0, ctDiscrete, wcLsb, 2, 6},
-        KindRow{64, dkControlChange, cfPairedPedal, 0, ctOnOff, wcSingle, 2, 255},
-        KindRow{67, dkControlChange, 0, 0, ctOnOff, wcSingle, 2, 255},
-        KindRow{84, dkControlChange, cfNoDefault, 0, ctNote, wcSingle, 2, 255},
-        KindRow{97, dkControlChange, cfNoDefault, 0, ctOneShot, wcSingle, 2, 255},
-        KindRow{99, dkControlChange, cfNoDefault, 0, ctDiscrete, wcMsb, 2, 255},
-        KindRow{100, dkControlChange, cfNoDefault, 0, ctDiscrete, wcLsb, 2, 255},
-        KindRow{110, dkControlChange, 0, 0, ctContinuous, wcNone, 2, 255},
-        KindRow{126, dkControlChange, 0, 0, ctOneShotAndValue, wcSingle, 2, 255},
-        KindRow{127, dkControlChange, 0, 0, ctOneShot, wcSingle, 2, 255},
-        KindRow{ckKeyPressure, dkOther, cfNoDefault, 0, ctContinuous, wcTwoBytes, 2, 129},
-        KindRow{ckKeyPressureValue, dkOther, cfNoDefault, 0, ctContinuous, wcNone, 1, 255},
-        KindRow{ckProgramChange, dkProgramChange, 0, 0, ctDiscrete, wcSingle, 1, 255},
-        KindRow{ckChannelPressure, dkOther, 0, 0, ctContinuous, wcSingle, 1, 255},
-        KindRow{ckPitchBend, dkOther, cfCentred, 8192, ctContinuous, wcTwoBytes, 2, 133}));
 
 TEST(ControlKinds, PrioritiesPutResetsFirstAndBankBeforeProgramBeforeVolume) {
     auto priority = [](int kind) { return ControlKindInfo(kind).SortPriority; };
