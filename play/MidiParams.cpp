@@ -1,6 +1,8 @@
 #include "play/MidiParams.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace cadenzo {
 namespace {
@@ -39,10 +41,13 @@ void TPNList::Store(uint32_t entry) {
 
 void TPNList::Send(int channel, const TShortMessageSink& send) const {
     for (uint32_t e : Entries) {
+        // An entry typed in part selects nothing the song meant; a stepped data LSB (128) was
+        // never given a value, so the module keeps its own.
+        if (!IsComplete(e)) continue;
         send(controlMessage(channel, NumberMsbController(), Byte(e, 0)));
         send(controlMessage(channel, NumberLsbController(), Byte(e, 1)));
         send(controlMessage(channel, 6, Byte(e, 2)));
-        if (Byte(e, 3) != kNotSet) send(controlMessage(channel, 38, Byte(e, 3)));
+        if (Byte(e, 3) < kStepped) send(controlMessage(channel, 38, Byte(e, 3)));
     }
     send(controlMessage(channel, NumberMsbController(), kNull));
     send(controlMessage(channel, NumberLsbController(), kNull));
@@ -87,10 +92,12 @@ void TMidiParams::FeedValue(int controller, int value) {
             break;
         case 96:
         case 97:
+            // Stepping starts from 0 when there is no data yet and stays within 0..127.
             for (uint8_t* state : {rpn_, nrpn_}) {
                 state[3] = kStepped;
-                if (state[2] == kNotSet) state[2] = 0;
-                state[2] = static_cast<uint8_t>(state[2] + (controller == 96 ? 1 : -1));
+                const int from = state[2] == kNotSet ? 0 : state[2];
+                state[2] =
+                    static_cast<uint8_t>(std::clamp(from + (controller == 96 ? 1 : -1), 0, 127));
             }
             commit();
             break;
@@ -111,11 +118,14 @@ void TMidiParams::FeedValue(int controller, int value) {
     }
 }
 
+// Only a whole parameter is kept: both number bytes selected and data set. A number half
+// selected (its other byte still "not set") would otherwise be sent as a parameter the song
+// never chose.
 void TMidiParams::commit() {
-    if (rpn_[0] != kNull && rpn_[1] != kNull)
-        RPN.Store(TPNList::Pack(rpn_[0], rpn_[1], rpn_[2], rpn_[3]));
-    if (nrpn_[0] != kNull && nrpn_[1] != kNull)
-        NRPN.Store(TPNList::Pack(nrpn_[0], nrpn_[1], nrpn_[2], nrpn_[3]));
+    for (auto [state, list] : {std::pair{rpn_, &RPN}, std::pair{nrpn_, &NRPN}}) {
+        const uint32_t entry = TPNList::Pack(state[0], state[1], state[2], state[3]);
+        if (TPNList::IsComplete(entry)) list->Store(entry);
+    }
 }
 
 void TMidiParams::Send(int channel, const TShortMessageSink& send) const {

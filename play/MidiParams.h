@@ -41,8 +41,8 @@ public:
     // Replaces the entry with the same number, or appends.
     void Store(uint32_t entry);
     bool Same(const TPNList& other) const { return Entries == other.Entries; }
-    // Each entry as number MSB, number LSB, data entry MSB (and LSB when set) on the channel,
-    // then the numbers deselected (127, 127).
+    // Each complete entry as number MSB, number LSB, data entry MSB (and LSB when the song set
+    // one) on the channel, then the numbers deselected (127, 127).
     void Send(int channel, const TShortMessageSink& send) const;
     bool operator==(const TPNList&) const = default;
 };
@@ -57,7 +57,8 @@ public:
     // Forgets the events, the state and both lists.
     void ClearParams();
     // Takes one controller (6, 38, 96-101) into the state; other events are ignored. The event
-    // joins this list of the events fed.
+    // joins this list of the events fed. A parameter enters its list once both number bytes and
+    // its data MSB are set; increment and decrement start from 0 and stay within 0..127.
     void Feed(TTrackEvent* event);
     // The controller alone, without keeping an event.
     void FeedValue(int controller, int value);

@@ -37,8 +37,46 @@ TEST(MidiParams, AnIncrementWithoutDataStartsAtOne) {
     TMidiParams params;
     feed(params, {{101, 0}, {100, 2}, {96, 0}});
     EXPECT_EQ(params.RPN.Entries, (std::vector<uint32_t>{TPNList::Pack(0, 2, 1, 128)}));
-    feed(params, {{97, 0}, {97, 0}});
-    EXPECT_EQ(TPNList::Byte(params.RPN.Entries[0], 2), 255);  // below zero wraps, as the byte does
+}
+
+// Only what the song selected and set is ever kept, and so ever sent: a parameter needs both
+// number bytes and a data MSB, and stepping never leaves the data range.
+TEST(MidiParams, KeepsOnlyParametersTheSongSelectedAndSet) {
+    struct Case {
+        const char* what;
+        std::initializer_list<std::pair<int, int>> controls;
+        std::vector<uint32_t> rpn;
+    } cases[] = {
+        {"number MSB only", {{101, 0}, {6, 5}}, {}},
+        {"number LSB only", {{100, 3}, {6, 5}}, {}},
+        {"data LSB without MSB", {{101, 0}, {100, 0}, {38, 5}}, {}},
+        {"decrement from nothing", {{101, 0}, {100, 2}, {97, 0}}, {TPNList::Pack(0, 2, 0, 128)}},
+        {"decrement below zero",
+         {{101, 0}, {100, 2}, {6, 1}, {97, 0}, {97, 0}},
+         {TPNList::Pack(0, 2, 0, 128)}},
+        {"increment above 127",
+         {{101, 0}, {100, 2}, {6, 127}, {96, 0}},
+         {TPNList::Pack(0, 2, 127, 128)}},
+    };
+    for (const Case& c : cases) {
+        TMidiParams params;
+        feed(params, c.controls);
+        EXPECT_EQ(params.RPN.Entries, c.rpn) << c.what;
+    }
+}
+
+TEST(MidiParams, NeverSendsAnIncompleteEntryOrTheSteppedMarker) {
+    TPNList list(TPNList::pkNRPN);
+    list.Entries = {TPNList::Pack(127, 0, 5, 0x81), TPNList::Pack(1, 2, 0x81, 0x81),
+                    TPNList::Pack(1, 3, 9, 128)};
+    std::vector<uint32_t> sent;
+    list.Send(0, [&](uint32_t m) { sent.push_back(m); });
+    auto cc = [](int controller, int value) {
+        return 0xB0u | (static_cast<uint32_t>(controller) << 8) |
+               (static_cast<uint32_t>(value) << 16);
+    };
+    EXPECT_EQ(sent,
+              (std::vector<uint32_t>{cc(99, 1), cc(98, 3), cc(6, 9), cc(99, 127), cc(98, 127)}));
 }
 
 TEST(MidiParams, SendsEachEntryThenDeselects) {
