@@ -26,10 +26,14 @@ void TControlInit::CollectState(const TEventList& events, int32_t tick) {
     int last = events.FindFirst(tick);
     while (last >= 0 && events[last]->Time >= tick)
         --last;
+    const TPortDirectory& ports = *env_->Ports;
     for (int i = 0; i <= last; ++i) {
         TTrackEvent* e = events[i];
         int slot;
-        if (e->Port != Port || !e->ControlIndex(slot)) continue;
+        // An event addressed to a port that does not exist plays on port 0, so its state is
+        // port 0's too.
+        const int playsOn = ports.PortExists(e->Port) ? e->Port : 0;
+        if (playsOn != Port || !e->ControlIndex(slot)) continue;
         TChannel& ch = channel(e->GetChannel());
         if (isParameterSlot_(slot)) {
             ch.params.Feed(e);

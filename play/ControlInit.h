@@ -29,8 +29,9 @@ public:
     // Forgets the collected state of every channel, or of one (0..15).
     void ClearInit();
     void ClearInit(int channel);
-    // Takes in every channel message of this port that lies before the tick: the latest of
-    // each slot, and the parameter controllers into the channel's parameters.
+    // Takes in every channel message that plays on this port (an event addressed to a port
+    // that does not exist plays on port 0) and lies before the tick: the latest of each slot,
+    // and the parameter controllers into the channel's parameters.
     void CollectState(const TEventList& events, int32_t tick);
     // Marks the event's slot as changed and still to be sent.
     void MarkPending(const TTrackEvent& event);

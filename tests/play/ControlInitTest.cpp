@@ -18,7 +18,18 @@ uint32_t cc(int channel, int controller, int value) {
            (static_cast<uint32_t>(value) << 16);
 }
 
+// Two ports: what is addressed to port 1 is not port 0's.
+class TTwoPorts final : public TPortDirectory {
+public:
+    int PortCount() const override { return 2; }
+    std::string PortDisplayName(int) const override { return {}; }
+    const TSysExEvent* PortResetMessage(int) const override { return nullptr; }
+};
+
 TEST(ControlInit, CollectsTheLatestValueOfEachControlBeforeTheTick) {
+    TTwoPorts ports;
+    TMidiEnvironment env;
+    env.Ports = &ports;
     TTestList song;
     song.Add(Control(0, 0, 7, 100));
     song.Add(Program(0, 0, 5));
@@ -30,7 +41,7 @@ TEST(ControlInit, CollectsTheLatestValueOfEachControlBeforeTheTick) {
     otherPort->Port = 1;
     song.Add(NoteOn(200, 0, 60));
     song.Add(Control(480, 0, 7, 20));  // at the tick: not yet in force
-    TControlInit init(0, parameterSlot);
+    TControlInit init(0, parameterSlot, env);
     init.CollectState(song, 480);
     ASSERT_NE(init.Latest(0).Get(7), nullptr);
     EXPECT_EQ(init.Latest(0).Get(7)->Data2, 80);

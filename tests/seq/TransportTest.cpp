@@ -102,6 +102,36 @@ TEST(Transport, PlayingFromALaterMeasureChasesControllersAndParametersFirst) {
     EXPECT_EQ(SoundingNotes(sent), 0);
 }
 
+// A song made for two ports played on one: what was meant for port 1 plays on port 0, and
+// chasing brings its controls along.
+TEST(Transport, ChasingTakesTheControlsOfAPortThatDoesNotExistToPortZero) {
+    TPlayRig rig("chase-port");
+    TMidiFile file;
+    file.Division = 480;
+    for (int i = 0; i < 2; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    auto port = std::make_unique<TMetaEvent>(mtPort, 0);
+    port->MetaLength = 1;
+    port->SetPort(1);
+    file.Tracks[1]->Append(port.release());
+    file.Tracks[1]->Append(Program(0, 1, 7).release());
+    file.Tracks[1]->Append(Control(0, 1, 10, 20).release());
+    for (int m = 0; m < 3; ++m) {
+        file.Tracks[1]->Append(NoteOn(m * kMeasure, 1, 50).release());
+        file.Tracks[1]->Append(NoteOff(m * kMeasure + 240, 1, 50).release());
+    }
+    ASSERT_TRUE(rig.Seq->LoadBytes(file.Write())) << rig.Seq->LastLoadError;
+    rig.Transport->SetPosition(kMeasure);
+    rig.Transport->Play();
+    rig.Driver->Run(200);
+    rig.Transport->Stop();
+    const auto sent = rig.Sent();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0].Bytes, (std::vector<uint8_t>{0xC1, 7}));
+    EXPECT_EQ(sent[1].Bytes, (std::vector<uint8_t>{0xB1, 10, 20}));
+    EXPECT_EQ(sent[2].Bytes, (std::vector<uint8_t>{0x91, 50, 100}));
+}
+
 TEST(Transport, PauseReleasesNotesAndResumeGoesOnWithoutResendingControllers) {
     TPlayRig rig("pause");
     loadSong(*rig.Seq);
