@@ -39,6 +39,19 @@ const char* kitTypeWord(TKitType type) {
 
 constexpr TKitType kKitTypes[3] = {ktNotes, ktDrums, ktControls};
 
+// Sorts ports by their "Port Number" with an exchange sort that never swaps equal numbers
+// with each other directly; true when any were exchanged.
+bool orderByPortNumber(std::vector<TMidiOut*>& ports) {
+    bool exchanged = false;
+    for (size_t i = 0; i + 1 < ports.size(); ++i)
+        for (size_t j = i + 1; j < ports.size(); ++j)
+            if (ports[j]->Settings.PortNumber < ports[i]->Settings.PortNumber) {
+                std::swap(ports[i], ports[j]);
+                exchanged = true;
+            }
+    return exchanged;
+}
+
 // The system default output: the first system port, else the built-in synthesizer, else
 // whatever device comes first.
 TMidiDevice* defaultOutput(const std::vector<std::unique_ptr<TMidiDevice>>& devices) {
@@ -249,13 +262,7 @@ void TMidiOutputs::Rebuild(std::vector<std::unique_ptr<TMidiDevice>> devices,
         drivers_.push_back(std::move(port));
     }
 
-    bool exchanged = false;
-    for (size_t i = 0; i + 1 < portsInOrder_.size(); ++i)
-        for (size_t j = i + 1; j < portsInOrder_.size(); ++j)
-            if (portsInOrder_[j]->Settings.PortNumber < portsInOrder_[i]->Settings.PortNumber) {
-                std::swap(portsInOrder_[i], portsInOrder_[j]);
-                exchanged = true;
-            }
+    const bool exchanged = orderByPortNumber(portsInOrder_);
     for (int i = 0; i < PortCount(); ++i)
         Port(i).Settings.PortNumber = i;
     if (exchanged && OnPortsReordered) OnPortsReordered();
@@ -276,13 +283,22 @@ TOutputSettings TMidiOutputs::CurrentSettings() const {
     settings.MapperMode = mapperMode_;
     settings.KeepPorts = keepPorts_;
     settings.MapperStreamOut = streamCapability_;
-    for (int i = 0; i < PortCount(); ++i) {
-        TDeviceSettings device = Port(i).Settings;
+    // Every port's section in port order (the order its port number gives it when the file is
+    // read), then those of the devices absent now, as read.
+    settings.Devices.clear();
+    std::vector<TMidiOut*> ports = portsInOrder_;
+    orderByPortNumber(ports);
+    for (const TMidiOut* port : ports) {
+        TDeviceSettings device = port->Settings;
         // Kit files are written only while they exist.
         for (TKitType type : kKitTypes)
             if (!fileExists(kitFileOf(device, type))) kitFileOf(device, type).clear();
-        settings.SetDevice(Port(i).DriverName(), device);
+        settings.SetDevice(port->DriverName(), device);
     }
+    for (const auto& [name, device] : readSettings_.Devices)
+        if (std::ranges::none_of(settings.Devices,
+                                 [&](const auto& written) { return written.first == name; }))
+            settings.Devices.emplace_back(name, device);
     return settings;
 }
 
@@ -416,6 +432,8 @@ void TMidiOutputs::closeEveryDriver() {
 
 bool TMidiOutputs::OpenAll() {
     if (open_) return true;
+    // Another program of the suite may have saved new port settings since they were read.
+    RebuildIfSettingsChanged();
     lastError_ = {};
     handles_.clear();
     for (int i = 0; i < PortCount(); ++i) {

@@ -196,10 +196,10 @@ public:
     bool SettingsChanged() const;
     // Rebuild() when the settings file changed; true when it did.
     bool RebuildIfSettingsChanged();
-    // The settings as they are now: those read, with the global keys and every port's section
-    // (in port order) replaced by the current values. A new port order is saved by giving
-    // the ports new port numbers first; Rebuild applies it. Sections of devices that are absent now
-    // stay as they were read.
+    // The settings as they are now: the global keys and every port's section in port order,
+    // from the current values, then the sections of devices that are absent now as they were
+    // read. A new port order is saved by giving the ports new port numbers first; Rebuild
+    // applies it.
     TOutputSettings CurrentSettings() const;
     // Writes CurrentSettings() to the settings file; throws ECadenzoError when it cannot (the
     // old file stays). Does nothing without a settings file.
@@ -258,7 +258,8 @@ public:
     // --- opening ---------------------------------------------------------------------------
     // Opens every port as the mapper mode says; on the first failure closes every driver
     // again, keeps the error and returns false. With no port at all it succeeds without
-    // opening anything. Does nothing when already open.
+    // opening anything. Does nothing when already open. The ports are built anew first when
+    // another program saved the settings file (references to ports do not survive that).
     bool OpenAll();
     void CloseAll();
     bool IsOpen() const { return open_; }

@@ -488,18 +488,39 @@ TEST_F(MidiOutputsFiles, SavedSettingsComeBackInAnotherProgram) {
     EXPECT_EQ(second.PortDisplayName(1), "MidiStreamOut as B");
     const TOutputSettings saved = second.CurrentSettings();
     ASSERT_EQ(saved.Devices.size(), 3u);
-    EXPECT_EQ(saved.Devices[0].first, "Old Module");
-    EXPECT_EQ(saved.Devices[0].second.PortNumber, 5);
+    EXPECT_EQ(saved.Devices[2].first, "Old Module");
+    EXPECT_EQ(saved.Devices[2].second.PortNumber, 5);
 
     // The second program changes the order; the first notices and builds its ports again.
     second.Port(1).Settings.PortNumber = -1;
     second.SaveSettings();
+    // The sections follow the new port order; the absent device's comes last.
+    const std::vector<uint8_t> bytes = ReadWholeFile(ini);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_LT(text.find("[B]"), text.find("[A]"));
+    EXPECT_LT(text.find("[A]"), text.find("[Old Module]"));
     std::filesystem::last_write_time(
         ini, std::filesystem::last_write_time(ini) + std::chrono::seconds(5));
     EXPECT_TRUE(first.SettingsChanged());
     EXPECT_TRUE(first.RebuildIfSettingsChanged());
     EXPECT_FALSE(first.RebuildIfSettingsChanged());
     EXPECT_EQ(first.PortDeviceNames(), (std::vector<std::string>{"B", "A"}));
+}
+
+TEST_F(MidiOutputsFiles, TakingThePortsPicksUpWhatAnotherProgramSaved) {
+    const std::string ini = path("midioutputs.ini");
+    std::vector<std::string> log;
+    TMidiOutputs outputs;
+    outputs.SetSources([&log] { return devices(&log, {"A", "B"}); }, ini);
+    outputs.Rebuild();
+    ASSERT_EQ(outputs.Port(0).Settings.DeviceType, dtGeneralMidi);
+    write(ini, "[A]\nDevice Type=2\nPort Number=1\n[B]\nPort Number=0\n");
+    std::filesystem::last_write_time(
+        ini, std::filesystem::last_write_time(ini) + std::chrono::seconds(5));
+    ASSERT_TRUE(outputs.OpenAll());
+    EXPECT_EQ(outputs.PortDeviceNames(), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(outputs.Port(1).Settings.DeviceType, dtXG);
+    EXPECT_FALSE(outputs.SettingsChanged());
 }
 
 TEST_F(MidiOutputsFiles, KitsComeFromFilesThatExistAndTheDefaultsStandIn) {
