@@ -1,5 +1,6 @@
 #include "play/OutputDevices.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/midi/CaptureDevice.h"
 #include "platform/midi/FluidSynthDevice.h"
 #include "platform/midi/RtMidiDevices.h"
@@ -19,6 +20,10 @@ std::vector<std::unique_ptr<TMidiDevice>> FindOutputDevices(const TOutputDeviceO
     if (!options.CaptureFile.empty())
         devices.push_back(std::make_unique<TCaptureDevice>(options.CaptureFile));
     return devices;
+}
+
+std::string OutputSettingsPath() {
+    return (ProgramFolder() / OutputSettingsFileName).string();
 }
 
 void StartOutputs(TMidiOutputs& outputs, const TOutputDeviceOptions& options,

@@ -26,6 +26,10 @@ struct TOutputDeviceOptions {
 // cannot start has no devices; none of this opens a device or starts a JACK server.
 std::vector<std::unique_ptr<TMidiDevice>> FindOutputDevices(const TOutputDeviceOptions& options);
 
+// "midioutputs.ini" in the program's folder (see platform/ProgramFolder.h): where every
+// program of the suite keeps its port settings unless told otherwise.
+std::string OutputSettingsPath();
+
 // Sets the outputs up as a program starts: from now on they find their devices with these
 // options and read "midioutputs.ini" at settingsPath (empty: the defaults, nothing saved);
 // then they are built (kit files that cannot be read are in RebuildProblems()).

@@ -2,7 +2,6 @@
 // plays it); --capture plays into FILE instead of the ports: every message with its time.
 
 #include <QApplication>
-#include <QDir>
 #include <QSettings>
 
 #include "apps/cadenzo/CadenzoContext.h"
@@ -27,9 +26,7 @@ int main(int argc, char** argv) {
         devices.SystemPorts = false;
         args.remove(at, 2);
     }
-    const QString folder = QCoreApplication::applicationDirPath();
-    cadenzo::TCadenzoContext context(devices,
-                                     QDir(folder).filePath("midioutputs.ini").toStdString());
+    cadenzo::TCadenzoContext context(devices, cadenzo::OutputSettingsPath());
 
     cadenzo::TCadenzoForm form(context, settings);
     form.Start(args.isEmpty() ? QString() : args.front());

@@ -1,10 +1,6 @@
 #include "apps/cli/PortCommands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <ostream>
 
 #include "apps/cli/CliSupport.h"
@@ -14,25 +10,10 @@
 namespace cadenzo {
 namespace {
 
-namespace fs = std::filesystem;
-
 const char* deviceTypeName(int type) {
     static const char* const names[5] = {"None", "General MIDI System On", "XG System On",
                                          "Custom Reset", "Roland GS Reset"};
     return type >= 0 && type < 5 ? names[type] : "";
-}
-
-// The folder of the executable when it is writable (a build tree or a portable install),
-// else the user's data folder.
-fs::path programFolder() {
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (!error && access(exe.parent_path().c_str(), W_OK) == 0) return exe.parent_path();
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return fs::path(data) / "cadenzo";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".local/share/cadenzo";
-    return fs::current_path(error);
 }
 
 std::string portState(const TMidiOutputs& outputs, int port) {
@@ -113,8 +94,7 @@ TCliOutputOptions TakeOutputOptions(std::vector<std::string>& args) {
         else
             rest.push_back(a);
     }
-    if (options.SettingsPath.empty())
-        options.SettingsPath = (programFolder() / OutputSettingsFileName).string();
+    if (options.SettingsPath.empty()) options.SettingsPath = OutputSettingsPath();
     args = std::move(rest);
     return options;
 }
@@ -125,8 +105,8 @@ std::vector<TCliCommand> PortCommands() {
              "[--no-system-ports] [--capture FILE]",
              "the output drivers (the mapper first) and the ports: number, name, kind or reset "
              "kind, state; --open opens the ports as the settings say (exit status 1 when that "
-             "fails); --settings names the port settings (default: midioutputs.ini beside the "
-             "program); --capture adds a device that writes what it gets to FILE",
+             "fails); --settings names the port settings (default: midioutputs.ini in the "
+             "program's folder); --capture adds a device that writes what it gets to FILE",
              runPorts}};
 }
 
