@@ -279,16 +279,14 @@ void TRealPlayer::Pass() {
         int64_t lap = 0;
         int64_t offset = NextDue;
         int64_t limit = INT32_MAX;
+        bool lapEnds = false;  // NextDue is the loop's last tick
         if (Looping) {
             lap = floorDiv(int64_t{NextDue} - LoopStart, LoopLength);
             offset = LoopStart + (int64_t{NextDue} - LoopStart) - lap * LoopLength;
             if (offset == LoopStart && NextDue != LoopStart) wrap();
             limit = LoopStart + int64_t{LoopLength} * (lap + 1);
-            if (limit == int64_t{NextDue} + 1) {
-                if (OnLoop) OnLoop(LoopStart);
-            } else {
-                --limit;
-            }
+            lapEnds = limit == int64_t{NextDue} + 1;
+            if (!lapEnds) --limit;
         }
         for (size_t i = 0; i < sources_.size();) {
             TPlayControl& source = *sources_[i];
@@ -309,6 +307,12 @@ void TRealPlayer::Pass() {
                     limit = std::min(limit, (loops ? lap * LoopLength : 0) + source.DueTick);
             }
             ++i;
+        }
+        // The lap is over once the events of its last tick went out: a listener that stops
+        // the loop after so many laps (or sets the next lap's tempo) hears the whole lap.
+        if (lapEnds && OnLoop) {
+            OnLoop(LoopStart);
+            if (IsIdle()) return;  // stopped by the listener
         }
         if (limit > NextDue) {
             NextDue = static_cast<int32_t>(std::min<int64_t>(limit, INT32_MAX));

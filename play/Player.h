@@ -137,6 +137,8 @@ class TRealPlayer final : public TPlayer {
 public:
     TRealPlayer(TOutputStreams& streams, TDispatcher* dispatcher);
 
+    // Called as the loop starts and whenever a lap ends, after the events of its last tick;
+    // the listener may stop the player.
     std::function<void(int32_t loopStart)> OnLoop;
     std::function<void(int32_t tick)> OnPosition;  // the current (looped) tick, each pass
     TStreamPlayer* Stream = nullptr;
