@@ -334,8 +334,8 @@ std::vector<TMidiOutputs::TDriverMenuItem> TMidiOutputs::DriverMenu() const {
     std::vector<TDriverMenuItem> items;
     for (int i = 1; i < DriverCount(); ++i) {
         const TOutDriver& driver = Driver(i);
-        items.push_back(
-            {i, DriverMenuCaption(driver.DriverName(), driver.StreamOpened()), driver.IsOpen()});
+        items.push_back({i, DriverMenuCaption(driver.DriverName(), driver.StreamOpened()),
+                         driver.IsOpen(), driver.Unavailable()});
     }
     return items;
 }
@@ -436,6 +436,9 @@ bool TMidiOutputs::OpenAll() {
     RebuildIfSettingsChanged();
     lastError_ = {};
     handles_.clear();
+    for (const auto& driver : drivers_)
+        driver->unavailable_.clear();
+    bool anyOpen = false;
     for (int i = 0; i < PortCount(); ++i) {
         TMidiOut& port = Port(i);
         TOutDriver* driver = &port;
@@ -449,16 +452,24 @@ bool TMidiOutputs::OpenAll() {
                 driver = &mapper();
         }
         std::string error;
-        if (!openDriver(*driver, asStream, error)) {
+        // A driver found unavailable for an earlier port (the mapper) is not tried again.
+        const bool opened = driver->unavailable_.empty() && openDriver(*driver, asStream, error);
+        if (!opened && driver->unavailable_.empty()) {
             ReportError({mmDeviceError, static_cast<uint8_t>(driver->DeviceId()), false, opOpen,
                          ecNone, error});
+            // A device that cannot work here (no audio output, say) keeps nobody from playing.
+            if (TMidiDevice* device = driver->device_)
+                driver->unavailable_ = device->UnavailableReason();
+        }
+        if (!opened && (driver->unavailable_.empty() || (i + 1 == PortCount() && !anyOpen))) {
             openState_ = osOpenFailed;
             closeEveryDriver();
             handles_.clear();
             if (OnChange) OnChange();
             return false;
         }
-        handles_.push_back(driver);
+        anyOpen |= opened;
+        handles_.push_back(opened ? driver : nullptr);
     }
     open_ = true;
     openState_ = osOpen;
@@ -474,6 +485,15 @@ void TMidiOutputs::CloseAll() {
     open_ = false;
     openState_ = osClosed;
     if (OnChange) OnChange();
+}
+
+std::string TMidiOutputs::UnavailableText() const {
+    std::string text;
+    for (const auto& driver : drivers_)
+        if (!driver->unavailable_.empty())
+            text += (text.empty() ? "" : "\n") + driver->DriverName() +
+                    " cannot play: " + driver->unavailable_ + ".";
+    return text;
 }
 
 const TOutDriver* TMidiOutputs::PortHandle(int port) const {

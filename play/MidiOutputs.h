@@ -114,6 +114,8 @@ public:
     bool IsOpen() const { return open_; }
     // Open as the device stream of its port.
     bool StreamOpened() const { return streamOpened_; }
+    // Why the last OpenAll left this driver out (its device is unavailable); empty otherwise.
+    const std::string& Unavailable() const { return unavailable_; }
 
 private:
     friend class TMidiOutputs;
@@ -121,6 +123,7 @@ private:
     TMidiDevice* device_;
     bool open_ = false;
     bool streamOpened_ = false;
+    std::string unavailable_;
 };
 
 // One port: a device with its settings and kits, its queue of paced messages and its sounding
@@ -217,7 +220,8 @@ public:
     struct TDriverMenuItem {
         int Driver;  // 1..DriverCount()-1
         std::string Caption;
-        bool Checked;  // the driver is open
+        bool Checked;             // the driver is open
+        std::string Unavailable;  // why it was left out of the last opening (its hint)
     };
     // The Outputs menu's items after the fixed mapper item: one per device driver.
     std::vector<TDriverMenuItem> DriverMenu() const;
@@ -257,9 +261,11 @@ public:
 
     // --- opening ---------------------------------------------------------------------------
     // Opens every port as the mapper mode says; on the first failure closes every driver
-    // again, keeps the error and returns false. With no port at all it succeeds without
-    // opening anything. Does nothing when already open. The ports are built anew first when
-    // another program saved the settings file (references to ports do not survive that).
+    // again, keeps the error and returns false. A port whose device is unavailable (see
+    // TMidiDevice::UnavailableReason) is left closed and the others open; only when no port
+    // opens at all does that fail. With no port at all it succeeds without opening anything.
+    // Does nothing when already open. The ports are built anew first when another program
+    // saved the settings file (references to ports do not survive that).
     bool OpenAll();
     void CloseAll();
     bool IsOpen() const { return open_; }
@@ -267,6 +273,9 @@ public:
     TOpenState OpenState() const { return openState_; }
     // The driver a port sends through while open (its own, or the mapper), else null.
     const TOutDriver* PortHandle(int port) const;
+    // "<driver> cannot play: <reason>." for each driver the last OpenAll left out, one a line;
+    // empty when none was.
+    std::string UnavailableText() const;
     // The device a port sends through while open, else null. Senders on other threads use
     // this rather than Port(port).Device(): in mapper modes the two differ.
     TMidiDevice* PortOutput(int port) const;

@@ -348,6 +348,7 @@ void TCadenzoForm::buildOutputsMenu() {
     addCommand(outputsMenu_, "outputsPorts", "&Ports...", nullptr);
     outputsMenu_->addSeparator();
     firstPortItem_ = addCommand(outputsMenu_, "outputsMapper", "The \"MIDI Mapper\"...", nullptr);
+    outputsMenu_->setToolTipsVisible(true);  // an unavailable driver says why
     connect(outputsMenu_, &QMenu::aboutToShow, this, [this] { refreshOutputsMenu(); });
 }
 
@@ -364,6 +365,8 @@ void TCadenzoForm::refreshOutputsMenu() {
         QAction* item = outputsMenu_->addAction(QString::fromStdString(driver.Caption));
         item->setCheckable(true);
         item->setChecked(driver.Checked);
+        if (!driver.Unavailable.empty())
+            item->setToolTip("Unavailable: " + QString::fromStdString(driver.Unavailable));
         item->setEnabled(false);  // the options dialog's reset page comes later
     }
 }
@@ -505,10 +508,20 @@ void TCadenzoForm::refreshOutputStatus() {
     const TMidiOutputs& outputs = context_.Outputs;
     QString text, hint;
     QColor colour = palette().color(QPalette::Button);
+    const QString unavailable = QString::fromStdString(outputs.UnavailableText());
     if (outputs.IsOpen()) {
         text = "Open";
         hint = "Output Status - Open";
         colour = QColor(0, 200, 0);
+        // Open, but a port was left out: the status says so and the hint says why.
+        if (!unavailable.isEmpty()) {
+            colour = QColor(255, 255, 0);
+            hint += "\n" + unavailable;
+        }
+    } else if (!unavailable.isEmpty()) {
+        text = "Unavailable";
+        colour = QColor(255, 0, 0);
+        hint = "Output Status - " + unavailable;
     } else if (outputs.OpenState() == TMidiOutputs::osClosed) {
         text = "Closed";
         hint = "Output Status - Closed by application, click to open";
@@ -762,10 +775,31 @@ void TCadenzoForm::startPlaying(const std::function<void()>& start) {
     const TPlayState before = context_.Transport->PlayState();
     start();
     refreshPlayState();
+    if (before != psPlaying && before != psLive)
+        tellWhatCannotPlay(context_.Transport->PlayState() != before);
+}
+
+// What keeps a port (or every port) from playing, and what to do: in a message the first time,
+// in the status bar when the same thing happens again.
+void TCadenzoForm::tellWhatCannotPlay(bool started) {
     const TMidiOutputs& outputs = context_.Outputs;
-    if (context_.Transport->PlayState() == before && !outputs.IsOpen())
-        ShowError("Cadenzo", "The output ports could not be opened, so nothing plays.\n" +
-                                 QString::fromStdString(outputs.ErrorText(outputs.LastError())));
+    const QString unavailable = QString::fromStdString(outputs.UnavailableText());
+    QString text;
+    if (!unavailable.isEmpty())
+        text = unavailable + "\n\n" +
+               (outputs.IsOpen() ? "The other output ports play without it." : "Nothing plays.") +
+               " Another output port can take its place: the port settings (midioutputs.ini) "
+               "decide which device is port 0.";
+    else if (!started && !outputs.IsOpen())
+        text = "The output ports could not be opened, so nothing plays.\n" +
+               QString::fromStdString(outputs.ErrorText(outputs.LastError()));
+    if (text.isEmpty()) return;
+    if (text == toldCannotPlay_) {
+        statusBar()->showMessage(text.section('\n', 0, 0), 10000);
+        return;
+    }
+    toldCannotPlay_ = text;
+    ShowError("Cadenzo", text);
 }
 
 void TCadenzoForm::writeSettings() {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -107,6 +108,7 @@ private:
     void holdWind(bool forward, bool down);
     void playPause();
     void startPlaying(const std::function<void()>& start);
+    void tellWhatCannotPlay(bool started);
 
     TCadenzoContext& context_;
     QSettings& store_;
@@ -128,6 +130,7 @@ private:
     QElapsedTimer positionShown_;
     TSubscription seqChanges_;
     QPointer<QTextBrowser> help_;
+    QString toldCannotPlay_;  // the last reason a Play was told in a message
 };
 
 }  // namespace cadenzo

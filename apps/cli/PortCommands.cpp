@@ -18,6 +18,8 @@ const char* deviceTypeName(int type) {
 
 std::string portState(const TMidiOutputs& outputs, int port) {
     const TOutDriver* handle = outputs.PortHandle(port);
+    if (!handle && !outputs.Port(port).Unavailable().empty())
+        return "unavailable: " + outputs.Port(port).Unavailable();
     if (!handle) return "closed";
     if (handle->IsMapper()) return "open through the mapper";
     return handle->StreamOpened() ? "open as a device stream" : "open";
@@ -36,9 +38,10 @@ void printPorts(const TMidiOutputs& outputs, std::ostream& out) {
     for (int i = 0; i < outputs.DriverCount(); ++i) {
         const TOutDriver& d = outputs.Driver(i);
         out << "driver\t" << i << '\t' << d.DriverName() << '\t' << driverKind(outputs, i) << '\t'
-            << (d.StreamOpened() ? "open as a device stream"
-                : d.IsOpen()     ? "open"
-                                 : "closed")
+            << (d.StreamOpened()           ? "open as a device stream"
+                : d.IsOpen()               ? "open"
+                : !d.Unavailable().empty() ? "unavailable: " + d.Unavailable()
+                                           : "closed")
             << '\n';
     }
     for (int port = 0; port < outputs.PortCount(); ++port)
@@ -66,7 +69,10 @@ int runPorts(const std::vector<std::string>& arguments, const TMidiEnvironment&,
     const bool opened = outputs.OpenAll();
     printPorts(outputs, out);
     outputs.CloseAll();
-    if (!opened) throw ECadenzoError(outputs.ErrorText(outputs.LastError()));
+    if (!opened)
+        throw ECadenzoError(outputs.UnavailableText().empty()
+                                ? outputs.ErrorText(outputs.LastError())
+                                : outputs.UnavailableText());
     return 0;
 }
 

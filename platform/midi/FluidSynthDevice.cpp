@@ -1,8 +1,18 @@
 #include "platform/midi/FluidSynthDevice.h"
 
+#include <alsa/asoundlib.h>
 #include <fluidsynth.h>
+#include <glib.h>
+#include <jack/jack.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 namespace cadenzo {
 namespace {
@@ -24,7 +34,83 @@ std::string takeFluidError(const std::string& fallback) {
     return text;
 }
 
+// JACK's messages go to the terminal as JACK itself would print them, except while the
+// synthesizer tries its audio outputs.
+std::atomic<bool> jackQuiet{false};
+
+void jackMessage(const char* text) {
+    if (!jackQuiet) std::fprintf(stderr, "%s\n", text);
+}
+
+extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void quietGlib(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// While the synthesizer starts, the libraries under it write to the terminal: glib's messages
+// from the SoundFont loaders, ALSA's and JACK's from the audio outputs that fail. What matters
+// arrives through FluidSynth's own log; the rest is held back.
+class TQuietLibraries {
+public:
+    TQuietLibraries() : glib_(g_log_set_default_handler(quietGlib, nullptr)) {
+        snd_lib_error_set_handler(quietAlsa);
+        jackQuiet = true;
+    }
+    ~TQuietLibraries() {
+        jackQuiet = false;
+        snd_lib_error_set_handler(nullptr);
+        g_log_set_default_handler(glib_, nullptr);
+    }
+    TQuietLibraries(const TQuietLibraries&) = delete;
+    TQuietLibraries& operator=(const TQuietLibraries&) = delete;
+
+private:
+    GLogFunc glib_;
+};
+
+// What is wrong with a file given as the SoundFont, in plain words; empty when it is a RIFF
+// SoundFont ("sfbk") or DLS bank. Looked at before FluidSynth loads it: its loaders complain
+// on the terminal about files that are neither.
+std::string soundFontProblem(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::strerror(errno);
+    char header[12] = {};
+    const size_t got = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    const std::string_view kind(header + 8, 4);
+    if (got == sizeof header && std::string_view(header, 4) == "RIFF" &&
+        (kind == "sfbk" || kind == "DLS "))
+        return {};
+    return "it is not a SoundFont";
+}
+
+// "PulseAudio" for "pulseaudio": the names a user knows.
+std::string audioOutputName(const std::string& driver) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"pipewire", "PipeWire"}, {"pulseaudio", "PulseAudio"}, {"jack", "JACK"}, {"alsa", "ALSA"}};
+    for (const auto& [fluid, shown] : names)
+        if (driver == fluid) return shown;
+    return driver;
+}
+
+bool offersAudioDriver(fluid_settings_t* settings, const std::string& driver) {
+    struct TSearch {
+        const std::string* wanted;
+        bool found = false;
+    } search{&driver};
+    fluid_settings_foreach_option(settings, "audio.driver", &search,
+                                  [](void* data, const char*, const char* option) {
+                                      auto* s = static_cast<TSearch*>(data);
+                                      s->found |= option && *s->wanted == option;
+                                  });
+    return search.found;
+}
+
 }  // namespace
+
+const std::vector<std::string>& TFluidSynthDevice::PreferredAudioDrivers() {
+    static const std::vector<std::string> drivers = {"pipewire", "pulseaudio", "jack", "alsa"};
+    return drivers;
+}
 
 struct TFluidSynthDevice::TState {
     fluid_settings_t* settings = nullptr;
@@ -47,6 +133,8 @@ TFluidSynthDevice::TFluidSynthDevice(std::string soundFont, bool withAudio, doub
         fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
         fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
         fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        jack_set_error_function(jackMessage);
+        jack_set_info_function(jackMessage);
     });
 }
 
@@ -60,6 +148,13 @@ bool TFluidSynthDevice::IsOpen() const {
 
 bool TFluidSynthDevice::Open(std::string& error) {
     if (state_) return true;
+    unavailable_.clear();
+    if (const std::string problem = soundFontProblem(soundFont_); !problem.empty()) {
+        unavailable_ = "the SoundFont \"" + soundFont_ + "\" cannot be used: " + problem;
+        error = "The synthesizer cannot load the SoundFont \"" + soundFont_ + "\": " + problem;
+        return false;
+    }
+    const TQuietLibraries quiet;
     auto state = std::make_unique<TState>();
     state->settings = new_fluid_settings();
     if (!state->settings) {
@@ -74,23 +169,53 @@ bool TFluidSynthDevice::Open(std::string& error) {
         return false;
     }
     if (fluid_synth_sfload(state->synth, soundFont_.c_str(), 1) == FLUID_FAILED) {
+        takeFluidError({});
+        unavailable_ = "the SoundFont \"" + soundFont_ + "\" cannot be used: it is damaged";
         error = "The synthesizer cannot load the SoundFont \"" + soundFont_ +
-                "\": " + takeFluidError("not a SoundFont");
+                "\": it is damaged or not a SoundFont";
         return false;
     }
-    if (withAudio_) {
-        state->audio = new_fluid_audio_driver(state->settings, state->synth);
-        if (!state->audio) {
-            error = "The synthesizer has no audio output: " + takeFluidError("no audio device");
-            return false;
-        }
-    }
     state_ = std::move(state);
+    if (withAudio_ && !openAudio(error)) {
+        state_.reset();
+        return false;
+    }
     return true;
+}
+
+// Tries the audio outputs in turn; the first that opens plays.
+bool TFluidSynthDevice::openAudio(std::string& error) {
+    // A JACK client would otherwise start a JACK server of its own.
+    setenv("JACK_NO_START_SERVER", "1", 0);
+    std::vector<std::string> tried;
+    std::string reasons;
+    for (const std::string& driver : audioDrivers_) {
+        if (!offersAudioDriver(state_->settings, driver)) continue;
+        fluid_settings_setstr(state_->settings, "audio.driver", driver.c_str());
+        state_->audio = new_fluid_audio_driver(state_->settings, state_->synth);
+        const std::string reason = takeFluidError("it cannot be opened");
+        if (state_->audio) {
+            audioOutput_ = audioOutputName(driver);
+            return true;
+        }
+        tried.push_back(audioOutputName(driver));
+        reasons += "; " + tried.back() + ": " + reason;
+    }
+    std::string list;
+    for (size_t i = 0; i < tried.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == tried.size() ? " and " : ", ") + tried[i];
+    unavailable_ = (tried.empty() ? "it finds no audio output it can use"
+                                  : "no audio output could be opened (it tried " + list + ")") +
+                   std::string(
+                       "; start a sound server such as PipeWire or PulseAudio and "
+                       "play again");
+    error = "The synthesizer cannot play: " + unavailable_ + reasons;
+    return false;
 }
 
 void TFluidSynthDevice::Close() {
     state_.reset();
+    audioOutput_.clear();
 }
 
 bool TFluidSynthDevice::SendShort(uint32_t packed, std::string& error) {

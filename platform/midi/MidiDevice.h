@@ -29,6 +29,11 @@ public:
     virtual TMidiTechnology Technology() const { return TMidiTechnology::Port; }
     // False with the reason in error.
     virtual bool Open(std::string& error) = 0;
+    // Set after an Open that failed for a reason that will not pass by itself (no audio output
+    // for the synthesizer, say): the reason in plain words. The output ports then leave the
+    // device out and play on with the others. Empty while the device may work; a later Open
+    // tries again.
+    virtual std::string UnavailableReason() const { return {}; }
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
     virtual bool SendShort(uint32_t packed, std::string& error) = 0;

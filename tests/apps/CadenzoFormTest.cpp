@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,15 +247,17 @@ TEST_F(CadenzoForm, TheToolButtonsShowThePlayStateNeverOnlyTheLastClick) {
     auto* play = form_.findChild<QToolButton*>("playButton");
     auto* record = form_.findChild<QToolButton*>("recordButton");
     auto* loop = form_.findChild<QToolButton*>("loopButton");
-    // Nothing starts while the ports cannot be opened: every button stays up, and says why.
+    // Nothing starts while the ports cannot be opened: every button stays up, and the reason is
+    // told once in a message, then in the status bar.
     context_.Transport->TakePorts = [] { return false; };
+    errors.clear();
     for (QToolButton* button : {play, record, loop}) {
-        errors.clear();
         button->click();
         EXPECT_EQ(context_.Transport->PlayState(), psStopped);
         EXPECT_FALSE(button->isChecked()) << button->objectName().toStdString();
-        EXPECT_EQ(errors.size(), 1u) << button->objectName().toStdString();
     }
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(form_.statusBar()->currentMessage().startsWith("The output ports could not"));
     EXPECT_FALSE(context_.Transport->Recording);
 
     // With the ports: Record and Loop are down while they run, and up again after Stop.
@@ -277,6 +280,40 @@ TEST_F(CadenzoForm, TheToolButtonsShowThePlayStateNeverOnlyTheLastClick) {
     loop->click();
     EXPECT_FALSE(loop->isChecked());
     EXPECT_EQ(context_.Transport->PlayState(), psStopped);
+}
+
+// The built-in synthesizer cannot play here (its SoundFont is missing): the other port plays
+// on, or nothing plays when there is none; either way the musician is told once what is wrong
+// and the status says it.
+TEST(CadenzoFormPorts, AnUnavailableSynthesizerIsToldOnceAndKeepsNoOtherPortFromPlaying) {
+    for (const bool withCapture : {true, false}) {
+        SCOPED_TRACE(withCapture);
+        QTemporaryDir dir;
+        QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
+        TOutputDeviceOptions devices;
+        devices.SoundFont = dir.filePath("missing.sf2").toStdString();
+        devices.SynthesizerAudio = false;
+        devices.SystemPorts = false;
+        if (withCapture) devices.CaptureFile = dir.filePath("sent.txt").toStdString();
+        TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
+        TCadenzoForm form(context, store);
+        std::vector<QString> errors;
+        form.ShowError = [&](const QString&, const QString& text) { errors.push_back(text); };
+        form.Start(QString::fromStdString(demoSong));
+        for (int play = 0; play < 2; ++play) {
+            form.Action("playPlay")->trigger();
+            EXPECT_EQ(context.Transport->PlayState(), withCapture ? psPlaying : psStopped);
+            form.Action("playStop")->trigger();
+        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].startsWith("Cadenzo Synthesizer cannot play: the SoundFont"))
+            << errors[0].toStdString();
+        EXPECT_NE(errors[0].indexOf(withCapture ? "The other output ports play without it."
+                                                : "Nothing plays."),
+                  -1);
+        EXPECT_EQ(form.OutputStatusText(), withCapture ? "Open" : "Unavailable");
+        context.Transport->Shutdown();
+    }
 }
 
 TEST_F(CadenzoForm, SpacePlaysButStepsThePositionBoxThatHasTheFocus) {

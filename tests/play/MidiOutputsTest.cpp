@@ -18,6 +18,7 @@ public:
                     TMidiTechnology technology = TMidiTechnology::Port)
         : name_(std::move(name)), log_(log), opens_(opens), technology_(technology) {}
     std::string Name() const override { return name_; }
+    std::string UnavailableReason() const override { return opens_ ? "" : Unavailable; }
     TMidiTechnology Technology() const override { return technology_; }
     bool Open(std::string& error) override {
         ++Opens;
@@ -42,6 +43,7 @@ public:
         return true;
     }
     int Opens = 0;
+    std::string Unavailable;  // said when it fails to open
 
 private:
     std::string name_;
@@ -167,6 +169,42 @@ TEST(MidiOutputs, AFailedOpenClosesEverythingAndSaysWhy) {
         EXPECT_TRUE(log.empty());
         EXPECT_EQ(outputs.ErrorText(outputs.LastError()), "Short Message");
     }
+}
+
+// A synthesizer without audio output is left out; the other ports play.
+TEST(MidiOutputs, AnUnavailableDeviceIsLeftOutAndTheOthersOpen) {
+    std::vector<std::string> log;
+    auto synth =
+        std::make_unique<RecordingDevice>("Synth", &log, false, TMidiTechnology::Synthesizer);
+    synth->Unavailable = "no audio output";
+    std::vector<std::unique_ptr<TMidiDevice>> list;
+    list.push_back(std::move(synth));
+    list.push_back(std::make_unique<RecordingDevice>("Port", &log));
+    TMidiOutputs outputs;
+    outputs.Rebuild(std::move(list), TOutputSettings{});
+    ASSERT_TRUE(outputs.OpenAll());
+    EXPECT_EQ(outputs.OpenState(), TMidiOutputs::osOpen);
+    EXPECT_EQ(outputs.PortHandle(0), nullptr);
+    EXPECT_NE(outputs.PortHandle(1), nullptr);
+    EXPECT_EQ(outputs.Port(0).Unavailable(), "no audio output");
+    EXPECT_EQ(outputs.UnavailableText(), "Synth cannot play: no audio output.");
+    outputs.SendShort(0, 0x643C90);
+    outputs.SendShort(1, 0x643C90);
+    EXPECT_EQ(log, (std::vector<std::string>{"Port 643c90"}));
+    const auto menu = outputs.DriverMenu();
+    EXPECT_EQ(menu[0].Unavailable, "no audio output");
+    EXPECT_EQ(menu[1].Unavailable, "");
+    outputs.CloseAll();
+    EXPECT_EQ(outputs.UnavailableText(), "Synth cannot play: no audio output.");
+
+    // With nothing else to play on, opening fails and says why.
+    std::vector<std::unique_ptr<TMidiDevice>> alone;
+    alone.push_back(std::make_unique<RecordingDevice>("Synth", &log, false));
+    static_cast<RecordingDevice&>(*alone.back()).Unavailable = "no audio output";
+    outputs.Rebuild(std::move(alone), TOutputSettings{});
+    EXPECT_FALSE(outputs.OpenAll());
+    EXPECT_EQ(outputs.OpenState(), TMidiOutputs::osOpenFailed);
+    EXPECT_EQ(outputs.UnavailableText(), "Synth cannot play: no audio output.");
 }
 
 TEST(MidiOutputs, ErrorTextsNameTheDeviceTheSystemTextTheOperationAndTheContext) {
