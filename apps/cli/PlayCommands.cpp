@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <ostream>
 
 #include "apps/cli/CliSupport.h"
@@ -29,7 +30,8 @@ extern "C" void onInterrupt(int) {
     interrupted = true;
 }
 
-// Ctrl+C (and a polite kill) end the play on the main loop, which then silences every note.
+// Ctrl+C, a polite kill and the terminal closing end the play on the main loop, which then
+// silences every note.
 class TInterruptGuard {
 public:
     TInterruptGuard() {
@@ -37,17 +39,19 @@ public:
         struct sigaction action {};
         action.sa_handler = onInterrupt;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &oldInt_);
-        sigaction(SIGTERM, &action, &oldTerm_);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &action, &old_[i]);
     }
     ~TInterruptGuard() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &old_[i], nullptr);
     }
+    TInterruptGuard(const TInterruptGuard&) = delete;
+    TInterruptGuard& operator=(const TInterruptGuard&) = delete;
 
 private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction old_[std::size(kSignals)]{};
 };
 
 // Takes "--name VALUE" out of args; empty when absent.
@@ -90,8 +94,21 @@ std::string clockText(double seconds) {
     return text;
 }
 
+// A measure of the song (counted from 0) to play: at most its last measure.
+int songMeasure(const TMidiSeq& seq, const std::string& text, const std::string& option) {
+    const int measure = numberArgument(text, option, 0, 100000);
+    const int last = seq.MetroTrack().MeasureOf(seq.EndOfSong());
+    if (measure > last)
+        throw TUsageError(option + ": measure " + text +
+                          " lies beyond the song (its last measure is " + std::to_string(last) +
+                          ")");
+    return measure;
+}
+
 int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& baseEnv,
             std::ostream& out) {
+    // Every argument is checked before a port opens: a command line that is wrong sends
+    // nothing, not even a reset.
     std::vector<std::string> args = arguments;
     TCliOutputOptions options = TakeOutputOptions(args);
     const std::string portText = takeValue(args, "--port");
@@ -100,6 +117,7 @@ int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& b
     const std::string countText = takeValue(args, "--count");
     expectCount(args, 1);
     if (!countText.empty() && loopText.empty()) throw TUsageError("--count goes with --loop");
+    const int lapLimit = countText.empty() ? 0 : numberArgument(countText, "--count", 1, 1000000);
     // A capture file alone: play only into it.
     if (!options.Devices.CaptureFile.empty() && portText.empty()) {
         options.Devices.Synthesizer = false;
@@ -126,6 +144,18 @@ int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& b
     env.Ports = &outputs;
     TMidiSeq seq(env);
     loadSequence(seq, args[0]);
+    const TMetroTrack& metro = seq.MetroTrack();
+    int32_t loopStart = 0, loopEnd = 0, from = 0;
+    if (!loopText.empty()) {
+        const auto space = loopText.find(' ');
+        const int first = songMeasure(seq, loopText.substr(0, space), "--loop");
+        const int last = songMeasure(seq, loopText.substr(space + 1), "--loop");
+        if (last < first) throw TUsageError("--loop: the last measure comes before the first");
+        loopStart = metro.MeasureStart(first);
+        loopEnd = metro.MeasureStart(last + 1);
+    } else if (!fromText.empty()) {
+        from = metro.MeasureStart(songMeasure(seq, fromText, "--from"));
+    }
 
     TThreadPlayTimer timer;
     TManualDispatcher dispatcher;
@@ -133,28 +163,26 @@ int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& b
     TTransport transport(seq, streams, true);
     std::string deviceError;
     outputs.OnError = [&](const TMMError& error) { deviceError = outputs.ErrorText(error); };
-    if (!outputs.OpenAll()) throw ECadenzoError(outputs.ErrorText(outputs.LastError()));
+    if (!outputs.OpenAll()) {
+        const std::string unavailable = outputs.UnavailableText();
+        throw ECadenzoError(unavailable.empty() ? outputs.ErrorText(outputs.LastError())
+                                                : unavailable + " Nothing plays.");
+    }
+    if (const std::string unavailable = outputs.UnavailableText(); !unavailable.empty())
+        out << unavailable << " The other ports play.\n";
 
     TInterruptGuard guard;
     int laps = 0;
-    int lapLimit = 0;
     if (!loopText.empty()) {
-        const auto space = loopText.find(' ');
-        const int first = numberArgument(loopText.substr(0, space), "--loop FIRST", 0, 100000);
-        const int last = numberArgument(loopText.substr(space + 1), "--loop LAST", first, 100000);
-        lapLimit = countText.empty() ? 0 : numberArgument(countText, "--count", 1, 1000000);
         auto keep = transport.RealPlayer().OnLoop;
-        // Called as the loop starts and again before each wrap.
+        // Called as the loop starts and again as each lap ends.
         transport.RealPlayer().OnLoop = [&, keep](int32_t start) {
             keep(start);
             if (++laps > lapLimit && lapLimit > 0) transport.Stop();
         };
-        transport.Loop(seq.MetroTrack().MeasureStart(first),
-                       seq.MetroTrack().MeasureStart(last + 1));
+        transport.Loop(loopStart, loopEnd);
     } else {
-        if (!fromText.empty())
-            transport.SetPosition(
-                seq.MetroTrack().MeasureStart(numberArgument(fromText, "--from", 0, 100000)));
+        if (from > 0) transport.SetPosition(from);
         transport.Play();
     }
     if (transport.PlayState() == psStopped)

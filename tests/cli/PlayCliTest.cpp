@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "apps/cli/CliCommands.h"
 #include "core/FileIO.h"
@@ -17,14 +22,21 @@ namespace {
 
 using namespace test;
 
-// 2/4 at 240 beats per minute: a measure lasts half a second. Two notes in measure 0.
-std::vector<uint8_t> shortSong() {
+// 2/4 at 240 beats per minute, 480 ticks per quarter: a measure lasts half a second. Track 1
+// is empty.
+TMidiFile twoFourSong() {
     TMidiFile file;
     file.Division = 480;
     for (int i = 0; i < 2; ++i)
         file.Tracks.push_back(std::make_unique<TCountedEventList>());
     file.Tracks[0]->Append(Tempo(0, 250000).release());
     file.Tracks[0]->Append(Signature(0, 2, 4).release());
+    return file;
+}
+
+// Two notes in measure 0.
+std::vector<uint8_t> shortSong() {
+    TMidiFile file = twoFourSong();
     file.Tracks[1]->Append(Program(0, 0, 19).release());
     file.Tracks[1]->Append(NoteOn(0, 0, 60).release());
     file.Tracks[1]->Append(NoteOff(240, 0, 60).release());
@@ -76,6 +88,64 @@ TEST_F(PlayCli, LoopsAMeasureTheNumberOfTimesAsked) {
     EXPECT_EQ(countOn(sent, 60), 3);
     EXPECT_EQ(countOn(sent, 64), 3);
     EXPECT_EQ(SoundingNotes(sent), 0);
+}
+
+// The last pass of a counted loop plays the loop to its end: what stands at the loop's last
+// tick comes once per pass.
+TEST_F(PlayCli, EveryPassOfACountedLoopPlaysTheLoopsLastTick) {
+    TMidiFile file = twoFourSong();
+    file.Tracks[1]->Append(NoteOn(0, 0, 60).release());
+    file.Tracks[1]->Append(Control(959, 0, 1, 99).release());
+    file.Tracks[1]->Append(NoteOff(959, 0, 60).release());
+    WriteFileAtomically(path("edge.mid"), file.Write());
+    ASSERT_EQ(run({"play", path("edge.mid"), "--loop", "0", "0", "--count", "3", "--capture",
+                   path("sent.txt")}),
+              0);
+    const auto sent = ReadCapture(path("sent.txt"));
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const TSent& m) { return m.IsControl(1) && m.Bytes[2] == 99; }),
+              3);
+}
+
+// Ctrl+C, a polite kill and the terminal closing all end the play with every note silenced.
+TEST_F(PlayCli, EndsCleanlyOnEachSignalThatAsksItToStop) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(path("sent.txt"));
+        std::thread sender([&] {
+            // Once the first note went out.
+            for (int i = 0; i < 500 && countOn(ReadCapture(path("sent.txt")), 60) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            kill(getpid(), signal);
+        });
+        const int status = run({"play", path("song.mid"), "--loop", "0", "0", "--count", "100",
+                                "--capture", path("sent.txt")});
+        sender.join();
+        EXPECT_EQ(status, 130);
+        const auto sent = ReadCapture(path("sent.txt"));
+        EXPECT_GE(countOn(sent, 60), 1);
+        EXPECT_EQ(SoundingNotes(sent), 0);
+    }
+}
+
+// A command line that is wrong is refused before any port opens: not even a reset goes out.
+TEST_F(PlayCli, RefusesABadCommandLineBeforeSendingAnything) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"--loop", "0", "x"}, {"--loop", "1", "1"},  // the song has one measure: 0
+        {"--loop", "0", "3"}, {"--from", "2"},      {"--loop", "0", "0", "--count", "0"},
+    };
+    for (const auto& line : lines) {
+        std::vector<std::string> args = {"play", path("song.mid"), "--capture", path("sent.txt")};
+        args.insert(args.end(), line.begin(), line.end());
+        std::string errors;
+        EXPECT_EQ(run(args, &errors), 2) << line[0] << " " << line[1];
+        EXPECT_FALSE(std::filesystem::exists(path("sent.txt"))) << errors;
+    }
+    std::string errors;
+    run({"play", path("song.mid"), "--capture", path("sent.txt"), "--loop", "0", "1"}, &errors);
+    EXPECT_NE(errors.find("--loop: measure 1 lies beyond the song (its last measure is 0)"),
+              std::string::npos)
+        << errors;
 }
 
 TEST_F(PlayCli, RefusesWhatItCannotDo) {
