@@ -174,6 +174,28 @@ TEST_F(PlayCli, RefusesWhatItCannotDo) {
     EXPECT_FALSE(std::filesystem::exists(path("out.wav")));
 }
 
+// A file that is not a SoundFont (or a damaged one) gets the one plain error; the libraries
+// under the synthesizer say nothing on the terminal.
+TEST_F(PlayCli, ABadSoundFontGetsOnlyThePlainError) {
+    std::vector<std::pair<std::string, std::string>> files = {{"text.sf2", "not a SoundFont"}};
+    if (std::filesystem::exists(TFluidSynthDevice::DefaultSoundFont)) {
+        const std::vector<uint8_t> bank = ReadWholeFile(TFluidSynthDevice::DefaultSoundFont);
+        files.emplace_back("cut.sf2", std::string(bank.begin(), bank.begin() + 3000));
+    }
+    for (const auto& [name, bytes] : files) {
+        WriteFileAtomically(path(name.c_str()), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        std::string errors;
+        testing::internal::CaptureStderr();
+        const int status =
+            run({"render", path("song.mid"), path("out.wav"), "--soundfont", path(name.c_str())},
+                &errors);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors.find("The synthesizer cannot load the SoundFont"), 0u) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+}
+
 TEST_F(PlayCli, RendersTheSongThroughTheSynthesizer) {
     if (!std::filesystem::exists(TFluidSynthDevice::DefaultSoundFont))
         GTEST_SKIP() << "no General MIDI SoundFont installed";
