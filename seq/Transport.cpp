@@ -89,9 +89,29 @@ bool TTransport::ensurePorts(bool& taken) {
     return taken;
 }
 
-// Everything refreshed as for saving; the metronome learns where the song ends.
+namespace {
+
+// Played as stored, a track's port events say where its events play: each channel message and
+// system exclusive takes the port of the last port event before it (port 0 before the first).
+void takePortsFromPortEvents(TTrack& track) {
+    uint8_t port = 0;
+    for (TTrackEvent* e : track) {
+        if (e->Category() == catPortBinding)
+            port = static_cast<uint8_t>(static_cast<const TMetaEvent*>(e)->MetaValue() & 0xFF);
+        else if (e->IsChannelMessage() || e->IsSysEx())
+            e->Port = port;
+    }
+}
+
+}  // namespace
+
+// Everything refreshed as for saving; in pure mode the conductor's events take their ports
+// from its port events anew (whether or not an edit of them was refreshed already: a refresh
+// leaves the events before the first port event where they were); the metronome learns where
+// the song ends.
 void TTransport::prepare() {
     seq_.SetViewMode(vmEventList);
+    if (seq_.Pure) takePortsFromPortEvents(seq_.Conductor());
     seq_.MetroTrack().EndOfSong = seq_.EndOfSong();
     seq_.SetViewMode(seq_.UserViewMode);
 }

@@ -6,6 +6,7 @@
 #include "core/MidiFile.h"
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/PlayRig.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
@@ -106,21 +107,11 @@ TEST(Transport, PlayingFromALaterMeasureChasesControllersAndParametersFirst) {
 // chasing brings its controls along.
 TEST(Transport, ChasingTakesTheControlsOfAPortThatDoesNotExistToPortZero) {
     TPlayRig rig("chase-port");
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 2; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    auto port = std::make_unique<TMetaEvent>(mtPort, 0);
-    port->MetaLength = 1;
-    port->SetPort(1);
-    file.Tracks[1]->Append(port.release());
-    file.Tracks[1]->Append(Program(0, 1, 7).release());
-    file.Tracks[1]->Append(Control(0, 1, 10, 20).release());
-    for (int m = 0; m < 3; ++m) {
-        file.Tracks[1]->Append(NoteOn(m * kMeasure, 1, 50).release());
-        file.Tracks[1]->Append(NoteOff(m * kMeasure + 240, 1, 50).release());
-    }
-    ASSERT_TRUE(rig.Seq->LoadBytes(file.Write())) << rig.Seq->LastLoadError;
+    TSong song;
+    song.On(1).Channel(1).Port(0, 1).Program(0, 7).Control(0, 10, 20);
+    for (int m = 0; m < 3; ++m)
+        song.Note(m * kMeasure, 50, 240);
+    song.LoadInto(*rig.Seq);
     rig.Transport->SetPosition(kMeasure);
     rig.Transport->Play();
     rig.Driver->Run(200);
@@ -130,6 +121,41 @@ TEST(Transport, ChasingTakesTheControlsOfAPortThatDoesNotExistToPortZero) {
     EXPECT_EQ(sent[0].Bytes, (std::vector<uint8_t>{0xC1, 7}));
     EXPECT_EQ(sent[1].Bytes, (std::vector<uint8_t>{0xB1, 10, 20}));
     EXPECT_EQ(sent[2].Bytes, (std::vector<uint8_t>{0x91, 50, 100}));
+}
+
+// Played as stored (format 0), the conductor's port events say where its events go: after
+// they are edited, Play takes each event's port from the port event before it, whichever
+// page the musician looks at.
+TEST(Transport, PureModeTakesTheConductorsPortsFromItsPortEventsAtPlay) {
+    for (const TViewMode view : {vmTrackList, vmEventList}) {
+        SCOPED_TRACE(view);
+        TPlayRig rig("pure-ports", 2);
+        TSong song(480, 0);
+        song.Port(0, 1).Note(0, 60, 240).Port(480, 0).Note(480, 62, 240);
+        song.LoadInto(*rig.Seq);
+        ASSERT_TRUE(rig.Seq->Pure);
+        rig.Seq->UserViewMode = view;
+        rig.Seq->SetViewMode(view);
+        TTrack& conductor = rig.Seq->Conductor();
+        // The first port event goes; the second now says port 1.
+        TTrackEvent* first = conductor[0];
+        TTrackEvent* second = conductor[3];
+        ASSERT_EQ(second->Category(), catPortBinding);
+        auto changed = TTrackEvent::Clone(*second);
+        static_cast<TMetaEvent&>(*changed).SetPort(1);
+        rig.Seq->ReplaceEvent(conductor, second, std::move(changed));
+        rig.Seq->DeleteEvents(conductor, {first}, nullptr);
+        rig.Transport->Play();
+        rig.Driver->RunUntilStopped(5000);
+        const auto onsOf = [&](int device) {
+            std::vector<int> keys;
+            for (const TSent& m : rig.Sent(device))
+                if (m.IsNoteOn()) keys.push_back(m.Bytes[1]);
+            return keys;
+        };
+        EXPECT_EQ(onsOf(0), std::vector<int>{60});
+        EXPECT_EQ(onsOf(1), std::vector<int>{62});
+    }
 }
 
 TEST(Transport, PauseReleasesNotesAndResumeGoesOnWithoutResendingControllers) {
