@@ -202,7 +202,9 @@ int TTransport::FastWindStart(bool forward) {
     windForward_ = forward;
     windTicks_ = 0;
     windPosition_ = from / quarter * quarter;
-    if (forward) windPosition_ += quarter;
+    // Forward winding ends at the end of the song (or where the position already is, beyond).
+    windEnd_ = std::max(seq_.EndOfSong(), from);
+    if (forward) windPosition_ = std::min(windPosition_ + quarter, windEnd_);
     winding_ = true;
     if (OnPosition) OnPosition(windPosition_);
     return 200;
@@ -213,12 +215,12 @@ int TTransport::FastWindTick() {
     const int32_t quarter = std::max<int32_t>(seq_.Division, 1);
     ++windTicks_;
     if (windForward_)
-        windPosition_ = static_cast<int32_t>(
-            std::min<int64_t>(int64_t{windPosition_} + quarter, EndOfTime - 1));
+        windPosition_ =
+            static_cast<int32_t>(std::min<int64_t>(int64_t{windPosition_} + quarter, windEnd_));
     else
         windPosition_ = std::max(windPosition_ - quarter, 0);
     if (OnPosition) OnPosition(windPosition_);
-    if (!windForward_ && windPosition_ == 0) return 0;
+    if (windPosition_ == (windForward_ ? windEnd_ : 0)) return 0;
     return windTicks_ > 16 ? 1 : windTicks_ > 4 ? 20 : 200;
 }
 

@@ -69,7 +69,8 @@ public:
     void Rewind() { SetPosition(0); }
     void FastForwardToEnd();
     // Fast wind while a button is held: Start returns the first timer interval (ms), each
-    // Tick the next one (0: stop the timer), Release sets the play position.
+    // Tick the next one (0: stop the timer: the start or the end of the song is reached),
+    // Release sets the play position.
     int FastWindStart(bool forward);
     int FastWindTick();
     void FastWindRelease();
@@ -156,6 +157,7 @@ private:
     bool windForward_ = true;
     int windTicks_ = 0;
     int32_t windPosition_ = 0;
+    int32_t windEnd_ = 0;  // where winding forward stops
 };
 
 }  // namespace cadenzo

@@ -254,9 +254,14 @@ TEST(Transport, SoloFollowsTheCurrentTrack) {
                             [](const TSent& m) { return m.IsNoteOn() && (m.Status() & 15) == 1; }));
 }
 
-TEST(Transport, FastWindSpeedsUpWhileHeld) {
+// Held, fast wind speeds up, and stops at the end of the song (forward) or at its start.
+TEST(Transport, FastWindSpeedsUpWhileHeldAndStopsAtTheEnds) {
     TPlayRig rig("wind");
-    loadSong(*rig.Seq);
+    TSong song;
+    song.On(1).Note(0, 60, 480).Note(10 * kMeasure - 480, 62, 480);  // ends at measure 10
+    song.LoadInto(*rig.Seq);
+    const int32_t end = 10 * kMeasure;
+    ASSERT_EQ(rig.Seq->EndOfSong(), end);
     rig.Transport->SetPosition(700);
     EXPECT_EQ(rig.Transport->FastWindStart(true), 200);
     EXPECT_EQ(rig.Transport->WindPosition(), 960);  // down to a quarter, then one on
@@ -267,16 +272,26 @@ TEST(Transport, FastWindSpeedsUpWhileHeld) {
     EXPECT_EQ(intervals[4], 20);
     EXPECT_EQ(intervals[15], 20);
     EXPECT_EQ(intervals[16], 1);
+    EXPECT_EQ(rig.Transport->WindPosition(), 960 + 17 * 480);
+    int ticks = 0;
+    while (rig.Transport->FastWindTick() != 0 && ticks < 1000)
+        ++ticks;
+    EXPECT_EQ(ticks, (end - (960 + 17 * 480)) / 480 - 1);
     rig.Transport->FastWindRelease();
-    EXPECT_EQ(rig.Transport->Position(), 960 + 17 * 480);
+    EXPECT_EQ(rig.Transport->Position(), end);
+    // At the end already: nothing further.
+    rig.Transport->FastWindStart(true);
+    EXPECT_EQ(rig.Transport->WindPosition(), end);
+    EXPECT_EQ(rig.Transport->FastWindTick(), 0);
+    rig.Transport->FastWindRelease();
 
     rig.Transport->FastWindStart(false);
-    int ticks = 0;
+    ticks = 0;
     while (rig.Transport->FastWindTick() != 0)
         ++ticks;
     rig.Transport->FastWindRelease();
     EXPECT_EQ(rig.Transport->Position(), 0);
-    EXPECT_EQ(ticks, 18);
+    EXPECT_EQ(ticks, end / 480 - 1);
 }
 
 TEST(Transport, ResetNowSendsTheResetAndThenTheSongsStateAtThePosition) {
