@@ -12,11 +12,19 @@
 //    the clock's 1 ms resolution.
 // 3. A three-minute General MIDI song rendered through the built-in synthesizer at 44.1 kHz:
 //    how many times faster than real time.
+// 4. Songs of about 1 and 25 minutes rendered to WAV files by `cadenzo-cli render`, each in a
+//    process of its own: its peak resident memory (which must not grow with the song), its time
+//    and CPU time, beside `fluidsynth -F` rendering the same song with the same SoundFont.
 //
-// Usage: playback_bench [--seconds N] [--skip-realtime] [--skip-render]
+// Usage: playback_bench [--seconds N] [--skip-realtime] [--skip-render] [--skip-render-files]
+//                       [--cli PATH]
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,9 +38,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/FileIO.h"
 #include "core/MidiFile.h"
 #include "platform/Dispatcher.h"
 #include "platform/midi/CaptureDevice.h"
+#include "platform/midi/FluidSynthDevice.h"
 #include "play/OutputStreams.h"
 #include "seq/MidiSeq.h"
 #include "seq/SimulatedDriver.h"
@@ -314,30 +324,135 @@ void simulated(const std::vector<uint8_t>& song) {
 
 void render() {
     const std::vector<uint8_t> song = makeSong(92);  // about three minutes
-    TRenderOptions options;
+    TFluidSynthDevice synth(TFluidSynthDevice::DefaultSoundFont, false, 44100);
+    std::string error;
+    if (!synth.Open(error)) throw std::runtime_error(error);
+    TSongRenderer renderer(song, synth);
     const auto wall0 = std::chrono::steady_clock::now();
-    const TRenderedAudio audio = RenderSong(song, options);
+    const int64_t frames = renderer.Render([](std::span<const float>) {}, TRenderOptions{});
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const double seconds = static_cast<double>(frames) / synth.SampleRate();
     std::printf("render: %.1f s of audio at %d Hz in %.2f s: %.1f times real time (target >= 20)\n",
-                audio.Seconds(), audio.SampleRate, wall, audio.Seconds() / wall);
+                seconds, synth.SampleRate(), wall, seconds / wall);
+}
+
+// One program run to its end, its output thrown away: wall time, CPU time and peak memory.
+struct TChildRun {
+    bool Ran = false;
+    int Status = -1;
+    double Wall = 0, Cpu = 0;
+    double PeakMB = 0;
+};
+
+TChildRun runChild(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    TChildRun run;
+    const auto wall0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    run.Ran = true;
+    run.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    run.Cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.PeakMB = static_cast<double>(usage.ru_maxrss) / 1024;  // kilobytes on Linux
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Seconds of 16-bit stereo sound in a WAV file (a plain header of 44 bytes).
+double wavSeconds(const std::string& path, int rate) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error || size < 44 ? 0 : static_cast<double>(size - 44) / (rate * 4);
+}
+
+void renderFiles(const std::string& cli) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("cadenzo-bench-render-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string soundFont = TFluidSynthDevice::DefaultSoundFont;
+    std::printf("render to a file (%s, 44.1 kHz, SoundFont %s):\n", cli.c_str(), soundFont.c_str());
+    // A measure of the generated song lasts 2.09 s on average.
+    const struct {
+        const char* name;
+        int measures;
+    } songs[] = {{"1-minute", 29}, {"25-minute", 718}};
+    double peaks[2] = {0, 0};
+    for (size_t i = 0; i < std::size(songs); ++i) {
+        const std::vector<uint8_t> bytes = makeSong(songs[i].measures);
+        TMidiSeq seq;
+        seq.LoadBytes(bytes);
+        const std::string song = (dir / (std::string(songs[i].name) + ".mid")).string();
+        const std::string ours = (dir / "ours.wav").string(),
+                          theirs = (dir / "theirs.wav").string();
+        WriteFileAtomically(song, bytes);
+        const TChildRun run = runChild({cli, "render", song, ours, "--soundfont", soundFont});
+        if (!run.Ran || run.Status != 0) throw std::runtime_error(cli + " render failed");
+        const double audio = wavSeconds(ours, 44100);
+        peaks[i] = run.PeakMB;
+        std::printf(
+            "  %-9s song (%4.0f s): cadenzo-cli  %7.1f s of audio in %6.2f s (CPU %6.2f s), "
+            "%5.1f x real time by CPU; peak memory %6.1f MB\n",
+            songs[i].name, seq.SecondsAt(seq.EndOfSong()), audio, run.Wall, run.Cpu,
+            audio / run.Cpu, run.PeakMB);
+        const TChildRun reference = runChild(
+            {"fluidsynth", "-n", "-i", "-q", "-F", theirs, "-r", "44100", soundFont, song});
+        if (reference.Ran && reference.Status == 0) {
+            const double theirAudio = wavSeconds(theirs, 44100);
+            std::printf(
+                "  %-9s song         fluidsynth -F %7.1f s of audio in %6.2f s (CPU %6.2f s), "
+                "%5.1f x real time by CPU; peak memory %6.1f MB\n",
+                "", theirAudio, reference.Wall, reference.Cpu, theirAudio / reference.Cpu,
+                reference.PeakMB);
+            std::printf(
+                "  %-9s song         speed against fluidsynth -F (audio per CPU second): "
+                "%.2f (target >= 1)\n",
+                "", (audio / run.Cpu) / (theirAudio / reference.Cpu));
+        } else {
+            std::printf("  (fluidsynth could not be run: no comparison)\n");
+        }
+        std::filesystem::remove(ours);
+        std::filesystem::remove(theirs);
+    }
+    std::printf(
+        "  peak memory of the 25-minute render less that of the 1-minute one: %.1f MB "
+        "(target: a few MB)\n",
+        peaks[1] - peaks[0]);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     double seconds = 1e9;
-    bool doRealTime = true, doRender = true;
+    bool doRealTime = true, doRender = true, doRenderFiles = true;
+    std::string cli = CADENZO_CLI_PATH;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
         if (!std::strcmp(argv[i], "--skip-realtime")) doRealTime = false;
         if (!std::strcmp(argv[i], "--skip-render")) doRender = false;
+        if (!std::strcmp(argv[i], "--skip-render-files")) doRenderFiles = false;
+        if (!std::strcmp(argv[i], "--cli") && i + 1 < argc) cli = argv[++i];
     }
     try {
         const std::vector<uint8_t> song = makeSong(160);
         simulated(song);
         if (doRealTime) realTime(song, seconds);
         if (doRender) render();
+        if (doRenderFiles) renderFiles(cli);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "playback_bench: %s\n", e.what());
         return 1;

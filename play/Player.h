@@ -127,6 +127,8 @@ public:
     void Pass() override;
     // The streams reported that their last buffer finished.
     void StreamEnded();
+    // The set-up messages sent before the song are still going out.
+    bool WaitingForQueues() const { return waitingForQueues_; }
 
 private:
     bool waitingForQueues_ = false;

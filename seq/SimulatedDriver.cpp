@@ -1,6 +1,9 @@
 #include "seq/SimulatedDriver.h"
 
+#include <algorithm>
+
 #include "platform/Dispatcher.h"
+#include "play/OutputStreams.h"
 #include "play/PlayTimer.h"
 #include "seq/Transport.h"
 
@@ -18,6 +21,21 @@ void TSimulatedDriver::Step() {
     if (!transport_.RealPlayer().IsIdle()) transport_.RealPlayer().Pass();
     clock_.Advance(1000);
     dispatcher_.Pump();
+}
+
+int64_t TSimulatedDriver::SkipQuiet(int64_t maxMs) {
+    if (maxMs <= 0 || dispatcher_.Pump() > 0) return 0;
+    const TStreamPlayer& stream = transport_.StreamPlayer();
+    if (!stream.IsIdle() && (stream.WaitingForQueues() || stream.Streams().StreamNeedsData()))
+        return 0;
+    if (!transport_.RealPlayer().IsIdle()) return 0;
+    // A step from now runs what is due up to now + 1 ms.
+    const int64_t next = clock_.NextDeadline();
+    const int64_t quiet =
+        next < 0 ? maxMs : std::min(maxMs, (next - clock_.NowMicroseconds() - 1) / 1000);
+    if (quiet <= 0) return 0;
+    clock_.Advance(quiet * 1000);
+    return quiet;
 }
 
 void TSimulatedDriver::Run(int64_t milliseconds) {

@@ -19,6 +19,10 @@ public:
 
     // One millisecond: the players' passes that are due, the clock's callbacks, the notices.
     void Step();
+    // Moves the clock over the whole milliseconds (at most maxMs) in which Step would do
+    // nothing else: nothing is posted, no timer is due, the real-time player is idle and the
+    // stream player wants no data. Returns how many; the caller may then treat them at once.
+    int64_t SkipQuiet(int64_t maxMs);
     void Run(int64_t milliseconds);
     // Steps until play stops (or the limit); returns the milliseconds it took. eachStep runs
     // after every step.

@@ -1,10 +1,9 @@
 #include "seq/SongRenderer.h"
 
 #include <algorithm>
-#include <cmath>
+#include <vector>
 
 #include "core/Errors.h"
-#include "core/FileIO.h"
 #include "platform/Dispatcher.h"
 #include "play/OutputStreams.h"
 #include "seq/MidiSeq.h"
@@ -15,112 +14,126 @@ namespace cadenzo {
 
 namespace {
 
-// The synthesizer stays ours to render from while the output ports send to it.
-class TSharedSynth final : public TMidiDevice {
+// The device stays the caller's, to render from, while the output ports send to it.
+class TBorrowedDevice final : public TMidiDevice {
 public:
-    explicit TSharedSynth(TFluidSynthDevice& synth) : synth_(synth) {}
-    std::string Name() const override { return synth_.Name(); }
-    bool Open(std::string&) override { return true; }
+    explicit TBorrowedDevice(TMidiDevice& device) : device_(device) {}
+    std::string Name() const override { return device_.Name(); }
+    TMidiTechnology Technology() const override { return device_.Technology(); }
+    bool Open(std::string& error) override {
+        if (device_.IsOpen()) return true;
+        error = "The device to render with is not open";
+        return false;
+    }
     void Close() override {}
-    bool IsOpen() const override { return synth_.IsOpen(); }
+    bool IsOpen() const override { return device_.IsOpen(); }
     bool SendShort(uint32_t packed, std::string& error) override {
-        return synth_.SendShort(packed, error);
+        return device_.SendShort(packed, error);
     }
     bool SendLong(std::span<const uint8_t> bytes, std::string& error) override {
-        return synth_.SendLong(bytes, error);
+        return device_.SendLong(bytes, error);
     }
 
 private:
-    TFluidSynthDevice& synth_;
+    TMidiDevice& device_;
 };
+
+// Frames handed on at once: big enough that the sink is called seldom, small enough to be
+// nothing beside the synthesizer's own memory.
+constexpr size_t kBlockFrames = 8192;
 
 }  // namespace
 
-TRenderedAudio RenderSong(std::span<const uint8_t> fileBytes, const TRenderOptions& options) {
-    TFluidSynthDevice synth(options.SoundFont, false, options.SampleRate);
-    std::string error;
-    if (!synth.Open(error)) throw ECadenzoError(error);
+struct TSongRenderer::TRig {
+    explicit TRig(TMidiDevice& device) : Outputs(Clock) {
+        std::vector<std::unique_ptr<TMidiDevice>> devices;
+        devices.push_back(std::make_unique<TBorrowedDevice>(device));
+        Outputs.Rebuild(std::move(devices), TOutputSettings{});
+        Env.Ports = &Outputs;
+        Seq = std::make_unique<TMidiSeq>(Env);
+    }
+    TSimulatedClock Clock;
+    TManualDispatcher Dispatcher;
+    TMidiOutputs Outputs;
+    TMidiEnvironment Env;
+    std::unique_ptr<TMidiSeq> Seq;
+};
 
-    TSimulatedClock clock;
-    TManualDispatcher dispatcher;
-    TMidiOutputs outputs(clock);
-    std::vector<std::unique_ptr<TMidiDevice>> devices;
-    devices.push_back(std::make_unique<TSharedSynth>(synth));
-    outputs.Rebuild(std::move(devices), TOutputSettings{});
-    TMidiEnvironment env;
-    env.Ports = &outputs;
-    TMidiSeq seq(env);
-    if (!seq.LoadBytes(fileBytes)) throw EMidiReadError(seq.LastLoadError);
+TSongRenderer::TSongRenderer(std::span<const uint8_t> fileBytes, TSoundDevice& device)
+    : rig_(std::make_unique<TRig>(device)), device_(device) {
+    if (!rig_->Seq->LoadBytes(fileBytes)) throw EMidiReadError(rig_->Seq->LastLoadError);
+}
 
-    TOutputStreams streams(outputs, clock, dispatcher);
-    TTransport transport(seq, streams, false);
-    TSimulatedDriver driver(transport, clock, dispatcher);
+TSongRenderer::~TSongRenderer() = default;
 
-    TRenderedAudio audio;
-    audio.SampleRate = options.SampleRate;
-    const double songMs = seq.SecondsAt(seq.EndOfSong()) * 1000;
-    audio.Samples.reserve(
-        static_cast<size_t>((songMs + options.TailMs) * options.SampleRate / 1000 * 2 + 1024));
+double TSongRenderer::SongSeconds() const {
+    return rig_->Seq->SecondsAt(rig_->Seq->EndOfSong());
+}
+
+namespace {
+// A song that does not stop by itself plays on for its length again and a minute at most.
+int64_t limitMs(double songSeconds) {
+    return static_cast<int64_t>(songSeconds * 1000) * 2 + 60000;
+}
+}  // namespace
+
+int64_t TSongRenderer::MaxFrames(const TRenderOptions& options) const {
+    return (limitMs(SongSeconds()) + options.TailMs + 1) * device_.SampleRate() / 1000 + 1;
+}
+
+int64_t TSongRenderer::Render(const TAudioSink& sink, const TRenderOptions& options) {
+    TOutputStreams streams(rig_->Outputs, rig_->Clock, rig_->Dispatcher);
+    TTransport transport(*rig_->Seq, streams, false);
+    TSimulatedDriver driver(transport, rig_->Clock, rig_->Dispatcher);
+
+    const int rate = device_.SampleRate();
+    const double expectedMs = SongSeconds() * 1000 + options.TailMs;
+    std::vector<float> block(kBlockFrames * 2);
+    size_t filled = 0;  // frames in the block
+    int64_t frames = 0;
     int64_t ms = 0;
-    auto renderStep = [&] {
-        // The frames of this millisecond, counted exactly over the whole song.
-        const auto frames =
-            static_cast<int>((ms + 1) * options.SampleRate / 1000 - ms * options.SampleRate / 1000);
-        const std::vector<float> block = synth.Render(frames);
-        audio.Samples.insert(audio.Samples.end(), block.begin(), block.end());
-        ++ms;
-        if (options.Progress && ms % 1000 == 0 && songMs > 0)
-            options.Progress(std::min(1.0, static_cast<double>(ms) / songMs));
+    bool cancelled = false;
+    // The frames of the next milliseconds (counted exactly over the whole song), rendered in as
+    // few calls as the block allows: nothing is sent to the device meanwhile.
+    auto render = [&](int64_t milliseconds) {
+        auto count = static_cast<size_t>((ms + milliseconds) * rate / 1000 - ms * rate / 1000);
+        while (count > 0) {
+            if (filled == kBlockFrames) {
+                sink(std::span<const float>(block.data(), filled * 2));
+                frames += static_cast<int64_t>(filled);
+                filled = 0;
+            }
+            const size_t part = std::min(count, kBlockFrames - filled);
+            device_.Render(std::span<float>(block.data() + filled * 2, part * 2));
+            filled += part;
+            count -= part;
+        }
+        const bool newSecond = (ms + milliseconds) / 1000 != ms / 1000;
+        ms += milliseconds;
+        if (newSecond) {
+            if (options.Progress)
+                options.Progress(std::min(1.0, static_cast<double>(ms) / expectedMs));
+            if (options.Cancelled && options.Cancelled()) cancelled = true;
+        }
     };
     transport.Play();
     if (transport.PlayState() != psPlaying)
         throw ECadenzoError("The synthesizer could not be opened: " +
-                            outputs.ErrorText(outputs.LastError()));
-    // A stuck song cannot run on for ever: twice its length and a minute at most.
-    driver.RunUntilStopped(static_cast<int64_t>(songMs) * 2 + 60000, renderStep);
-    transport.Shutdown();
-    for (int i = 0; i < options.TailMs; ++i)
-        renderStep();
-    if (options.Progress) options.Progress(1.0);
-    return audio;
-}
-
-void WriteWavFile(const std::string& path, const TRenderedAudio& audio) {
-    std::vector<uint8_t> bytes;
-    const auto dataBytes = static_cast<uint32_t>(audio.Samples.size() * 2);
-    bytes.reserve(44 + dataBytes);
-    auto text = [&](const char* four) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(four[i]));
-    };
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint32_t v) {
-        bytes.push_back(static_cast<uint8_t>(v));
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    const auto rate = static_cast<uint32_t>(audio.SampleRate);
-    text("RIFF");
-    u32(36 + dataBytes);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);  // PCM
-    u16(2);  // stereo
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(16);
-    text("data");
-    u32(dataBytes);
-    for (float sample : audio.Samples) {
-        const auto value =
-            static_cast<int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767));
-        u16(static_cast<uint16_t>(value));
+                            rig_->Outputs.ErrorText(rig_->Outputs.LastError()));
+    const int64_t limit = limitMs(SongSeconds());
+    while (transport.PlayState() != psStopped && ms < limit && !cancelled) {
+        // Where nothing happens the sound is rendered in one go.
+        render(driver.SkipQuiet(std::min<int64_t>(limit - ms - 1, 1000 - ms % 1000 - 1)));
+        driver.Step();
+        render(1);
     }
-    WriteFileAtomically(path, bytes);
+    transport.Shutdown();
+    for (int64_t tail = 0; tail < options.TailMs && !cancelled; tail += 1000)
+        render(std::min<int64_t>(1000, options.TailMs - tail));
+    if (filled > 0) sink(std::span<const float>(block.data(), filled * 2));
+    frames += static_cast<int64_t>(filled);
+    if (!cancelled && options.Progress) options.Progress(1.0);
+    return frames;
 }
 
 }  // namespace cadenzo

@@ -1,38 +1,54 @@
 #pragma once
-// Rendering a song to audio: the sequence plays from the start on a simulated clock into the
-// built-in synthesizer, one millisecond at a time, and the synthesizer's output is collected.
-// The timing is the players' own; only the clock runs faster than real time.
+// Rendering a song to audio: the sequence plays from the start on a simulated clock into a
+// device that makes sound (the built-in synthesizer), one millisecond at a time, and the sound
+// is handed on block by block as it comes (to a WAV file, say), so that memory stays the same
+// however long the song is. The timing is the players' own; only the clock runs faster than
+// real time.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
-#include <string>
-#include <vector>
-
-#include "platform/midi/FluidSynthDevice.h"
 
 namespace cadenzo {
 
+class TSoundDevice;
+
 struct TRenderOptions {
-    std::string SoundFont = TFluidSynthDevice::DefaultSoundFont;
-    int SampleRate = 44100;
     // Sound after the last event, for notes to die away.
     int TailMs = 2000;
-    // Called now and then with the share of the song done (0 to 1).
+    // Called now and then with the share of the render done (0 to 1).
     std::function<void(double done)> Progress;
+    // Asked now and then; true ends the render early.
+    std::function<bool()> Cancelled;
 };
 
-struct TRenderedAudio {
-    int SampleRate = 44100;
-    std::vector<float> Samples;  // interleaved left and right, -1 to 1
-    double Seconds() const { return static_cast<double>(Samples.size()) / 2 / SampleRate; }
+// Receives the sound: frames interleaved left and right, from -1 to 1.
+using TAudioSink = std::function<void(std::span<const float> interleaved)>;
+
+class TSongRenderer {
+public:
+    // Loads the song (throws EMidiReadError when it cannot be read) to play it into the device,
+    // which must be open; the device is not owned.
+    TSongRenderer(std::span<const uint8_t> fileBytes, TSoundDevice& device);
+    ~TSongRenderer();
+    TSongRenderer(const TSongRenderer&) = delete;
+    TSongRenderer& operator=(const TSongRenderer&) = delete;
+
+    // The song's length up to its last event, in seconds.
+    double SongSeconds() const;
+    // The most frames Render can hand on: a song that does not stop plays on for its length
+    // again and a minute, and the tail follows.
+    int64_t MaxFrames(const TRenderOptions& options) const;
+    // Plays the song and hands its sound to the sink; returns the frames handed on. Throws
+    // ECadenzoError when the song cannot start playing; ends early (returning what went on)
+    // when cancelled.
+    int64_t Render(const TAudioSink& sink, const TRenderOptions& options);
+
+private:
+    struct TRig;
+    std::unique_ptr<TRig> rig_;
+    TSoundDevice& device_;
 };
-
-// Throws EMidiReadError for a file that cannot be read and ECadenzoError when the synthesizer
-// cannot start (no SoundFont).
-TRenderedAudio RenderSong(std::span<const uint8_t> fileBytes, const TRenderOptions& options);
-
-// A 16-bit stereo PCM WAV file, written atomically. Throws ECadenzoError when it cannot be.
-void WriteWavFile(const std::string& path, const TRenderedAudio& audio);
 
 }  // namespace cadenzo

@@ -15,11 +15,13 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "platform/Dispatcher.h"
+#include "platform/midi/FluidSynthDevice.h"
 #include "play/OutputDevices.h"
 #include "play/OutputStreams.h"
 #include "seq/MidiSeq.h"
 #include "seq/SongRenderer.h"
 #include "seq/Transport.h"
+#include "seq/WavWriter.h"
 
 namespace cadenzo {
 namespace {
@@ -216,12 +218,18 @@ int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& b
 int runRender(const std::vector<std::string>& arguments, const TMidiEnvironment&,
               std::ostream& out) {
     std::vector<std::string> args = arguments;
-    TRenderOptions options;
-    if (std::string soundFont = takeValue(args, "--soundfont"); !soundFont.empty())
-        options.SoundFont = soundFont;
-    if (std::string rate = takeValue(args, "--rate"); !rate.empty())
-        options.SampleRate = numberArgument(rate, "--rate", 8000, 192000);
+    std::string soundFont = TFluidSynthDevice::DefaultSoundFont;
+    if (std::string given = takeValue(args, "--soundfont"); !given.empty()) soundFont = given;
+    int rate = 44100;
+    if (std::string given = takeValue(args, "--rate"); !given.empty())
+        rate = numberArgument(given, "--rate", 8000, 192000);
     expectCount(args, 2);
+
+    TFluidSynthDevice synth(soundFont, false, rate);
+    std::string error;
+    if (!synth.Open(error)) throw ECadenzoError(error);
+    TSongRenderer renderer(ReadWholeFile(args[0]), synth);
+    TRenderOptions options;
     const bool terminal = isatty(STDERR_FILENO);
     if (terminal)
         options.Progress = [](double done) {
@@ -229,15 +237,27 @@ int runRender(const std::vector<std::string>& arguments, const TMidiEnvironment&
             std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
                          std::string(40 - filled, '.').c_str(), static_cast<int>(done * 100));
         };
+    options.Cancelled = [] { return interrupted.load(); };
+    // Ctrl+C (or a kill, or the terminal closing) ends the render; the file then stays as it was.
+    TInterruptGuard guard;
+    TWavWriter wav(args[1], rate, static_cast<uint64_t>(renderer.MaxFrames(options)));
     const auto started = std::chrono::steady_clock::now();
-    const TRenderedAudio audio = RenderSong(ReadWholeFile(args[0]), options);
+    const int64_t frames =
+        renderer.Render([&](std::span<const float> block) { wav.Write(block); }, options);
+    if (terminal) std::fputc('\n', stderr);
+    if (interrupted) {
+        out << "Stopped; nothing was written.\n";
+        return 130;
+    }
+    wav.Commit();
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (terminal) std::fputc('\n', stderr);
-    WriteWavFile(args[1], audio);
-    char line[160];
-    std::snprintf(line, sizeof line, "%.1f s of audio at %d Hz in %.1f s (%.0f times real time)\n",
-                  audio.Seconds(), audio.SampleRate, took, took > 0 ? audio.Seconds() / took : 0);
+    const double seconds = static_cast<double>(frames) / rate;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%.1f s of audio at %d Hz in %.1f s (%.0f times real time)%s\n", seconds, rate,
+                  took, took > 0 ? seconds / took : 0,
+                  wav.IsRF64() ? ", written as RF64 (longer than a WAV file can describe)" : "");
     out << line;
     return 0;
 }
@@ -255,7 +275,8 @@ std::vector<TCliCommand> PlayCommands() {
          runPlay},
         {"render", "FILE OUT.wav [--soundfont SF2] [--rate R]",
          "plays the song on a simulated clock into the built-in synthesizer and writes the "
-         "sound as a 16-bit stereo WAV file",
+         "sound as a 16-bit stereo WAV file as it comes (RF64 when longer than a WAV file can "
+         "describe); Ctrl+C stops and leaves OUT.wav as it was",
          runRender},
     };
 }

@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -124,7 +125,7 @@ struct TFluidSynthDevice::TState {
     }
 };
 
-TFluidSynthDevice::TFluidSynthDevice(std::string soundFont, bool withAudio, double sampleRate)
+TFluidSynthDevice::TFluidSynthDevice(std::string soundFont, bool withAudio, int sampleRate)
     : soundFont_(std::move(soundFont)), withAudio_(withAudio), sampleRate_(sampleRate) {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -275,10 +276,19 @@ bool TFluidSynthDevice::SendLong(std::span<const uint8_t> bytes, std::string& er
     return true;
 }
 
+void TFluidSynthDevice::Render(std::span<float> interleaved) {
+    const auto frames = static_cast<int>(interleaved.size() / 2);
+    if (!state_) {
+        std::fill(interleaved.begin(), interleaved.end(), 0.0f);
+    } else if (frames > 0) {
+        float* samples = interleaved.data();
+        fluid_synth_write_float(state_->synth, frames, samples, 0, 2, samples, 1, 2);
+    }
+}
+
 std::vector<float> TFluidSynthDevice::Render(int frames) {
-    std::vector<float> samples(static_cast<size_t>(frames) * 2, 0.0f);
-    if (state_ && frames > 0)
-        fluid_synth_write_float(state_->synth, frames, samples.data(), 0, 2, samples.data(), 1, 2);
+    std::vector<float> samples(static_cast<size_t>(std::max(frames, 0)) * 2, 0.0f);
+    Render(std::span<float>(samples));
     return samples;
 }
 

@@ -14,14 +14,14 @@
 
 namespace cadenzo {
 
-class TFluidSynthDevice final : public TMidiDevice {
+class TFluidSynthDevice final : public TSoundDevice {
 public:
     // The distribution's General MIDI SoundFont.
     static constexpr const char* DefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
     // withAudio: play through the audio output; otherwise only Render makes sound.
     explicit TFluidSynthDevice(std::string soundFont = DefaultSoundFont, bool withAudio = true,
-                               double sampleRate = 44100);
+                               int sampleRate = 44100);
     ~TFluidSynthDevice() override;
 
     // The audio outputs tried, in order, by their FluidSynth names; those this FluidSynth does
@@ -41,9 +41,11 @@ public:
     bool SendShort(uint32_t packed, std::string& error) override;
     bool SendLong(std::span<const uint8_t> bytes, std::string& error) override;
 
+    // For rendering (without audio output): see TSoundDevice.
+    int SampleRate() const override { return sampleRate_; }
+    void Render(std::span<float> interleaved) override;
     // The next frames of sound, interleaved left and right, from -1 to 1.
     std::vector<float> Render(int frames);
-    double SampleRate() const { return sampleRate_; }
 
 private:
     struct TState;
@@ -54,7 +56,7 @@ private:
     std::vector<std::string> audioDrivers_ = PreferredAudioDrivers();
     std::string audioOutput_;
     std::string unavailable_;
-    double sampleRate_;
+    int sampleRate_;
     std::unique_ptr<TState> state_;
 };
 

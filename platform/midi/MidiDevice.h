@@ -41,6 +41,17 @@ public:
     virtual bool SendLong(std::span<const uint8_t> bytes, std::string& error) = 0;
 };
 
+// A device whose sound the caller collects rather than hears: the built-in synthesizer when it
+// renders a song to a file. Render gives the next frames of sound.
+class TSoundDevice : public TMidiDevice {
+public:
+    // Frames per second.
+    virtual int SampleRate() const = 0;
+    // Fills the buffer with the next frames, interleaved left and right, from -1 to 1: as many
+    // frames as the buffer holds pairs. Silence while the device is closed.
+    virtual void Render(std::span<float> interleaved) = 0;
+};
+
 // The number of bytes a short message has by its status: 3 for notes, controls and pitch bend,
 // 2 for program change, channel pressure, quarter frames and song select, 3 for the song
 // position, 1 for the rest.

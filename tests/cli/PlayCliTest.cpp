@@ -196,6 +196,32 @@ TEST_F(PlayCli, ABadSoundFontGetsOnlyThePlainError) {
     }
 }
 
+// Ctrl+C during a render leaves the file that was there as it was, and nothing beside it.
+TEST_F(PlayCli, AnInterruptedRenderLeavesTheTargetAsItWas) {
+    if (!std::filesystem::exists(TFluidSynthDevice::DefaultSoundFont))
+        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    TMidiFile file = twoFourSong();
+    file.Tracks[1]->Append(NoteOn(0, 0, 60).release());
+    file.Tracks[1]->Append(NoteOff(2000 * 960, 0, 60).release());  // a thousand seconds
+    WriteFileAtomically(path("long.mid"), file.Write());
+    WriteFileAtomically(path("out.wav"), {'o', 'l', 'd'});
+    const auto rendering = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            if (entry.path().filename().string().starts_with("out.wav.")) return true;
+        return false;
+    };
+    std::thread sender([&] {
+        for (int i = 0; i < 10000 && !rendering(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(getpid(), SIGINT);
+    });
+    const int status = run({"render", path("long.mid"), path("out.wav")});
+    sender.join();
+    EXPECT_EQ(status, 130);
+    EXPECT_EQ(ReadWholeFile(path("out.wav")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_FALSE(rendering());
+}
+
 TEST_F(PlayCli, RendersTheSongThroughTheSynthesizer) {
     if (!std::filesystem::exists(TFluidSynthDevice::DefaultSoundFont))
         GTEST_SKIP() << "no General MIDI SoundFont installed";

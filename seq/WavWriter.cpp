@@ -1,0 +1,139 @@
+#include "seq/WavWriter.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/Errors.h"
+
+namespace cadenzo {
+namespace {
+
+constexpr int kChannels = 2;
+constexpr int kBytesPerFrame = kChannels * 2;
+constexpr size_t kPlainHeader = 44;
+constexpr size_t kRF64Header = 80;  // the plain header and a "ds64" chunk of 28 bytes
+
+void putText(std::vector<uint8_t>& bytes, const char* four) {
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(four[i]));
+}
+
+void putLittle(std::vector<uint8_t>& bytes, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace
+
+TWavWriter::TWavWriter(std::string path, int sampleRate, uint64_t maxFrames, uint64_t plainLimit)
+    : path_(std::move(path)),
+      sampleRate_(sampleRate),
+      plainLimit_(plainLimit),
+      rf64_(maxFrames > plainLimit / kBytesPerFrame) {
+    // Beside the target, so that putting it in place is a rename within one file system.
+    temporary_ = path_ + ".XXXXXX";
+    const int fd = mkstemp(temporary_.data());
+    if (fd < 0) fail("Cannot write");
+    // mkstemp makes the file readable by its owner only; a sound file is an ordinary document.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    file_ = fdopen(fd, "wb");
+    if (!file_) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        fail("Cannot write");
+    }
+    // The header's place; its sizes are known at the end.
+    const std::vector<uint8_t> placeholder(rf64_ ? kRF64Header : kPlainHeader, 0);
+    if (std::fwrite(placeholder.data(), 1, placeholder.size(), file_) != placeholder.size())
+        fail("Cannot write");
+}
+
+TWavWriter::~TWavWriter() {
+    discard();
+}
+
+void TWavWriter::discard() {
+    if (!file_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    ::unlink(temporary_.c_str());
+}
+
+void TWavWriter::fail(const std::string& what) {
+    const std::string reason = std::strerror(errno);
+    discard();
+    throw ECadenzoError(what + " \"" + path_ + "\": " + reason);
+}
+
+void TWavWriter::Write(std::span<const float> interleaved) {
+    const uint64_t bytes = interleaved.size() / kChannels * kBytesPerFrame;
+    if (!rf64_ && dataBytes_ + bytes > plainLimit_) {
+        discard();
+        throw ECadenzoError("The sound is too long for a WAV file \"" + path_ + "\"");
+    }
+    block_.resize(static_cast<size_t>(bytes));
+    uint8_t* out = block_.data();
+    for (size_t i = 0; i < static_cast<size_t>(bytes) / 2; ++i) {
+        // Rounded half away from zero, as lround does, without its call.
+        const double scaled = static_cast<double>(std::clamp(interleaved[i], -1.0f, 1.0f) * 32767);
+        const auto value = static_cast<int16_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+        *out++ = static_cast<uint8_t>(value);
+        *out++ = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+    }
+    if (std::fwrite(block_.data(), 1, block_.size(), file_) != block_.size()) fail("Cannot write");
+    dataBytes_ += bytes;
+}
+
+std::vector<uint8_t> TWavWriter::header() const {
+    std::vector<uint8_t> bytes;
+    const auto rate = static_cast<uint32_t>(sampleRate_);
+    const uint64_t riffSize = (rf64_ ? kRF64Header : kPlainHeader) - 8 + dataBytes_;
+    putText(bytes, rf64_ ? "RF64" : "RIFF");
+    putLittle(bytes, rf64_ ? 0xFFFFFFFFu : riffSize, 4);
+    putText(bytes, "WAVE");
+    if (rf64_) {
+        // The 64-bit sizes; the 32-bit fields say to look here.
+        putText(bytes, "ds64");
+        putLittle(bytes, 28, 4);
+        putLittle(bytes, riffSize, 8);
+        putLittle(bytes, dataBytes_, 8);
+        putLittle(bytes, Frames(), 8);
+        putLittle(bytes, 0, 4);  // no table of other chunk sizes
+    }
+    putText(bytes, "fmt ");
+    putLittle(bytes, 16, 4);
+    putLittle(bytes, 1, 2);  // PCM
+    putLittle(bytes, kChannels, 2);
+    putLittle(bytes, rate, 4);
+    putLittle(bytes, uint64_t{rate} * kBytesPerFrame, 4);
+    putLittle(bytes, kBytesPerFrame, 2);
+    putLittle(bytes, 16, 2);
+    putText(bytes, "data");
+    putLittle(bytes, rf64_ ? 0xFFFFFFFFu : dataBytes_, 4);
+    return bytes;
+}
+
+void TWavWriter::Commit() {
+    if (!file_) throw ECadenzoError("Cannot write \"" + path_ + "\": nothing was written");
+    const std::vector<uint8_t> bytes = header();
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+        std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0)
+        fail("Cannot write");
+    const int closed = std::fclose(file_);
+    file_ = nullptr;
+    if (closed != 0 || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(temporary_.c_str());
+        throw ECadenzoError("Cannot write \"" + path_ + "\": " + reason);
+    }
+}
+
+}  // namespace cadenzo
