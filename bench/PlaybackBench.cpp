@@ -40,11 +40,11 @@
 
 #include "core/FileIO.h"
 #include "core/MidiFile.h"
-#include "platform/Dispatcher.h"
 #include "platform/midi/CaptureDevice.h"
 #include "platform/midi/FluidSynthDevice.h"
-#include "play/OutputStreams.h"
+#include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
+#include "seq/PlaySession.h"
 #include "seq/SimulatedDriver.h"
 #include "seq/SongRenderer.h"
 #include "seq/Transport.h"
@@ -214,33 +214,27 @@ double processCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Builds the outputs around a capture device on the clock, loads the song.
-struct TRig {
-    explicit TRig(const std::string& path, const TMonotonicClock& clock,
-                  const std::vector<uint8_t>& song)
-        : Outputs(clock) {
-        std::vector<std::unique_ptr<TMidiDevice>> devices;
-        devices.push_back(std::make_unique<TCaptureDevice>(path, clock));
-        Outputs.Rebuild(std::move(devices), TOutputSettings{});
-        Env.Ports = &Outputs;
-        Seq = std::make_unique<TMidiSeq>(Env);
-        if (!Seq->LoadBytes(song)) throw std::runtime_error(Seq->LastLoadError);
-    }
-    TMidiOutputs Outputs;
-    TMidiEnvironment Env;
-    std::unique_ptr<TMidiSeq> Seq;
-};
+// A play session whose one port is a capture device, with the song loaded.
+std::unique_ptr<TPlaySession> captureSession(TSessionClock clock, const std::string& path,
+                                             const std::vector<uint8_t>& song) {
+    auto session = std::make_unique<TPlaySession>(
+        clock, TPlaySession::Devices([path](const TMonotonicClock& time) {
+            std::vector<std::unique_ptr<TMidiDevice>> devices;
+            devices.push_back(std::make_unique<TCaptureDevice>(path, time));
+            return devices;
+        }));
+    if (!session->Seq().LoadBytes(song)) throw std::runtime_error(session->Seq().LastLoadError);
+    return session;
+}
 
 void realTime(const std::vector<uint8_t>& song, double seconds) {
     const std::string path =
         (std::filesystem::temp_directory_path() / "cadenzo-bench-rt.txt").string();
     std::remove(path.c_str());
-    TRig rig(path, TMonotonicClock::System(), song);
-    TThreadPlayTimer timer;
-    TManualDispatcher dispatcher;
-    TOutputStreams streams(rig.Outputs, timer, dispatcher);
-    TTransport transport(*rig.Seq, streams, true);
-    if (!rig.Outputs.OpenAll()) throw std::runtime_error("cannot open the capture device");
+    const auto session = captureSession(TSessionClock::RealTime, path, song);
+    TTransport& transport = session->Transport();
+    const TMidiSeq& seq = session->Seq();
+    if (!session->Outputs().OpenAll()) throw std::runtime_error("cannot open the capture device");
 
     std::atomic<bool> stop{false};
     std::vector<double> reference;
@@ -270,7 +264,7 @@ void realTime(const std::vector<uint8_t>& song, double seconds) {
     transport.Play();
     const auto limit = wall0 + std::chrono::duration<double>(seconds);
     while (transport.PlayState() != psStopped && std::chrono::steady_clock::now() < limit)
-        dispatcher.PumpWaiting(20);
+        session->PumpWaiting(20);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     // Stopped early: compare what was surely sent by then; else the whole song.
@@ -281,8 +275,8 @@ void realTime(const std::vector<uint8_t>& song, double seconds) {
     referenceThread.join();
     const double cpu = processCpuSeconds() - cpu0 - referenceCpu;
 
-    const auto expected = expectedMessages(*rig.Seq, endTick);
-    const auto dev = deviations(*rig.Seq, expected, readCapture(path));
+    const auto expected = expectedMessages(seq, endTick);
+    const auto dev = deviations(seq, expected, readCapture(path));
     std::printf("real time: %.1f s played, %zu of %zu messages compared\n", wall, dev.size(),
                 expected.size());
     printStats("  player (deviation from ideal)", statsOf(dev));
@@ -300,22 +294,19 @@ void simulated(const std::vector<uint8_t>& song) {
     const std::string path =
         (std::filesystem::temp_directory_path() / "cadenzo-bench-sim.txt").string();
     std::remove(path.c_str());
-    TSimulatedClock clock;
-    TRig rig(path, clock, song);
-    TManualDispatcher dispatcher;
-    TOutputStreams streams(rig.Outputs, clock, dispatcher);
-    TTransport transport(*rig.Seq, streams, false);
-    TSimulatedDriver driver(transport, clock, dispatcher);
+    const auto session = captureSession(TSessionClock::Simulated, path, song);
+    TTransport& transport = session->Transport();
+    const TMidiSeq& seq = session->Seq();
     const auto wall0 = std::chrono::steady_clock::now();
     transport.Play();
-    driver.RunUntilStopped(3600000);
+    session->Driver().RunUntilStopped(3600000);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     transport.Shutdown();
-    const auto expected = expectedMessages(*rig.Seq, INT32_MAX);
-    const auto dev = deviations(*rig.Seq, expected, readCapture(path));
+    const auto expected = expectedMessages(seq, INT32_MAX);
+    const auto dev = deviations(seq, expected, readCapture(path));
     std::printf("simulated clock: %zu of %zu messages, %.2f s of work for %.0f s of song\n",
-                dev.size(), expected.size(), wall, rig.Seq->SecondsAt(rig.Seq->EndOfSong()));
+                dev.size(), expected.size(), wall, seq.SecondsAt(seq.EndOfSong()));
     printStats("  player (deviation from ideal)", statsOf(dev));
     std::printf("  every message within %.3f ms of its ideal time (target: the clock's 1 ms)\n",
                 statsOf(dev).Max);

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/Errors.h"
-#include "platform/Dispatcher.h"
-#include "play/OutputStreams.h"
+#include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
+#include "seq/PlaySession.h"
 #include "seq/SimulatedDriver.h"
 #include "seq/Transport.h"
 
@@ -44,30 +44,22 @@ constexpr size_t kBlockFrames = 8192;
 
 }  // namespace
 
-struct TSongRenderer::TRig {
-    explicit TRig(TMidiDevice& device) : Outputs(Clock) {
-        std::vector<std::unique_ptr<TMidiDevice>> devices;
-        devices.push_back(std::make_unique<TBorrowedDevice>(device));
-        Outputs.Rebuild(std::move(devices), TOutputSettings{});
-        Env.Ports = &Outputs;
-        Seq = std::make_unique<TMidiSeq>(Env);
-    }
-    TSimulatedClock Clock;
-    TManualDispatcher Dispatcher;
-    TMidiOutputs Outputs;
-    TMidiEnvironment Env;
-    std::unique_ptr<TMidiSeq> Seq;
-};
-
 TSongRenderer::TSongRenderer(std::span<const uint8_t> fileBytes, TSoundDevice& device)
-    : rig_(std::make_unique<TRig>(device)), device_(device) {
-    if (!rig_->Seq->LoadBytes(fileBytes)) throw EMidiReadError(rig_->Seq->LastLoadError);
+    : session_(std::make_unique<TPlaySession>(
+          TSessionClock::Simulated, TPlaySession::Devices([&device](const TMonotonicClock&) {
+              std::vector<std::unique_ptr<TMidiDevice>> devices;
+              devices.push_back(std::make_unique<TBorrowedDevice>(device));
+              return devices;
+          }))),
+      device_(device) {
+    TMidiSeq& seq = session_->Seq();
+    if (!seq.LoadBytes(fileBytes)) throw EMidiReadError(seq.LastLoadError);
 }
 
 TSongRenderer::~TSongRenderer() = default;
 
 double TSongRenderer::SongSeconds() const {
-    return rig_->Seq->SecondsAt(rig_->Seq->EndOfSong());
+    return session_->Seq().SecondsAt(session_->Seq().EndOfSong());
 }
 
 namespace {
@@ -82,9 +74,8 @@ int64_t TSongRenderer::MaxFrames(const TRenderOptions& options) const {
 }
 
 int64_t TSongRenderer::Render(const TAudioSink& sink, const TRenderOptions& options) {
-    TOutputStreams streams(rig_->Outputs, rig_->Clock, rig_->Dispatcher);
-    TTransport transport(*rig_->Seq, streams, false);
-    TSimulatedDriver driver(transport, rig_->Clock, rig_->Dispatcher);
+    TTransport& transport = session_->Transport();
+    TSimulatedDriver& driver = session_->Driver();
 
     const int rate = device_.SampleRate();
     const double expectedMs = SongSeconds() * 1000 + options.TailMs;
@@ -119,7 +110,7 @@ int64_t TSongRenderer::Render(const TAudioSink& sink, const TRenderOptions& opti
     transport.Play();
     if (transport.PlayState() != psPlaying)
         throw ECadenzoError("The synthesizer could not be opened: " +
-                            rig_->Outputs.ErrorText(rig_->Outputs.LastError()));
+                            session_->Outputs().ErrorText(session_->Outputs().LastError()));
     const int64_t limit = limitMs(SongSeconds());
     while (transport.PlayState() != psStopped && ms < limit && !cancelled) {
         // Where nothing happens the sound is rendered in one go.

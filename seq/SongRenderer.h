@@ -12,6 +12,7 @@
 
 namespace cadenzo {
 
+class TPlaySession;
 class TSoundDevice;
 
 struct TRenderOptions {
@@ -40,14 +41,13 @@ public:
     // The most frames Render can hand on: a song that does not stop plays on for its length
     // again and a minute, and the tail follows.
     int64_t MaxFrames(const TRenderOptions& options) const;
-    // Plays the song and hands its sound to the sink; returns the frames handed on. Throws
+    // Plays the song (once) and hands its sound to the sink; returns the frames handed on. Throws
     // ECadenzoError when the song cannot start playing; ends early (returning what went on)
     // when cancelled.
     int64_t Render(const TAudioSink& sink, const TRenderOptions& options);
 
 private:
-    struct TRig;
-    std::unique_ptr<TRig> rig_;
+    std::unique_ptr<TPlaySession> session_;
     TSoundDevice& device_;
 };
 

@@ -4,21 +4,23 @@
 
 namespace cadenzo {
 
+namespace {
+TMidiEnvironment withTexts(const TSysExDescriber& texts) {
+    TMidiEnvironment environment;
+    environment.SysExTexts = &texts;
+    return environment;
+}
+}  // namespace
+
 TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
                                  const std::string& settingsPath,
                                  std::unique_ptr<TClipboard> clipboard)
-    : Outputs(Timer),
-      Clipboard(clipboard ? std::move(clipboard) : std::make_unique<TQtClipboard>()) {
-    StartOutputs(Outputs, devices, settingsPath);
-    Env.Ports = &Outputs;
-    Env.SysExTexts = &SysExTexts;
-    Seq = std::make_unique<TMidiSeq>(Env);
-    Streams = std::make_unique<TOutputStreams>(Outputs, Timer, Dispatcher);
-    Transport = std::make_unique<TTransport>(*Seq, *Streams, true);
-}
-
-TCadenzoContext::~TCadenzoContext() {
-    Transport->Shutdown();
-}
+    : Clipboard(clipboard ? std::move(clipboard) : std::make_unique<TQtClipboard>()),
+      Session(TSessionClock::RealTime, TPlaySession::SystemPorts(devices, settingsPath),
+              &Dispatcher, withTexts(SysExTexts)),
+      Outputs(Session.Outputs()),
+      Env(Session.Env()),
+      Seq(&Session.Seq()),
+      Transport(&Session.Transport()) {}
 
 }  // namespace cadenzo

@@ -451,7 +451,7 @@ void TCadenzoForm::buildToolBar() {
 
     positionBox_ = new TMidiTimeEdit;
     positionBox_->setToolTip("Play position");
-    positionBox_->SetSequence(context_.Seq.get());
+    positionBox_->SetSequence(context_.Seq);
     connect(positionBox_, &TMidiTimeEdit::timeChanged, this,
             [&transport](int32_t tick) { transport.SetPosition(tick); });
     bar->addWidget(positionBox_);
@@ -621,7 +621,6 @@ void TCadenzoForm::sequenceChanged(const TSequenceChange& change) {
     if (change.Song || change.Tracks ||
         (change.Kinds & (KindBit(catHeaderText) | KindBit(catPortBinding))))
         refreshTrackChooser();
-    if (change.Tracks) context_.Transport->TracksChanged();
     if (change.Song) refreshPureMode();
     if (change.Has(catTimeSignature)) positionBox_->FormatChanged();
     if (change.Has(catTempo))

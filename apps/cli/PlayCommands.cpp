@@ -14,11 +14,11 @@
 #include "apps/cli/PortCommands.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
-#include "platform/Dispatcher.h"
 #include "platform/midi/FluidSynthDevice.h"
+#include "play/MidiOutputs.h"
 #include "play/OutputDevices.h"
-#include "play/OutputStreams.h"
 #include "seq/MidiSeq.h"
+#include "seq/PlaySession.h"
 #include "seq/SongRenderer.h"
 #include "seq/Transport.h"
 #include "seq/WavWriter.h"
@@ -126,9 +126,10 @@ int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& b
         options.Devices.SystemPorts = false;
     }
 
-    TMidiOutputs outputs;
-    StartOutputs(outputs, options.Devices, options.SettingsPath);
-    if (!portText.empty()) {
+    // The ports the settings give, or only the one named.
+    const TPlaySession::TPortBuilder ports = [&](TMidiOutputs& outputs, const TMonotonicClock&) {
+        StartOutputs(outputs, options.Devices, options.SettingsPath);
+        if (portText.empty()) return;
         const std::string name = outputs.Port(portArgument(outputs, portText)).DriverName();
         const TOutputDeviceOptions devices = options.Devices;
         outputs.SetSources(
@@ -139,12 +140,14 @@ int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& b
             },
             options.SettingsPath);
         outputs.Rebuild();
-    }
+    };
+    // What the session's notifications write to outlives it.
+    std::string deviceError;
+    int laps = 0;
+    TPlaySession session(TSessionClock::RealTime, ports, nullptr, baseEnv);
+    TMidiOutputs& outputs = session.Outputs();
     if (outputs.PortCount() == 0) throw ECadenzoError("There is no output port to play on");
-
-    TMidiEnvironment env = baseEnv;
-    env.Ports = &outputs;
-    TMidiSeq seq(env);
+    TMidiSeq& seq = session.Seq();
     loadSequence(seq, args[0]);
     const TMetroTrack& metro = seq.MetroTrack();
     int32_t loopStart = 0, loopEnd = 0, from = 0;
@@ -159,11 +162,7 @@ int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& b
         from = metro.MeasureStart(songMeasure(seq, fromText, "--from"));
     }
 
-    TThreadPlayTimer timer;
-    TManualDispatcher dispatcher;
-    TOutputStreams streams(outputs, timer, dispatcher);
-    TTransport transport(seq, streams, true);
-    std::string deviceError;
+    TTransport& transport = session.Transport();
     outputs.OnError = [&](const TMMError& error) { deviceError = outputs.ErrorText(error); };
     if (!outputs.OpenAll()) {
         const std::string unavailable = outputs.UnavailableText();
@@ -174,7 +173,6 @@ int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& b
         out << unavailable << " The other ports play.\n";
 
     TInterruptGuard guard;
-    int laps = 0;
     if (!loopText.empty()) {
         auto keep = transport.RealPlayer().OnLoop;
         // Called as the loop starts and again as each lap ends.
@@ -195,7 +193,7 @@ int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& b
     const double songSeconds = seq.SecondsAt(seq.EndOfSong());
     auto lastShown = std::chrono::steady_clock::now();
     while (transport.PlayState() != psStopped && !interrupted) {
-        dispatcher.PumpWaiting(20);
+        session.PumpWaiting(20);
         const auto now = std::chrono::steady_clock::now();
         if (terminal && now - lastShown > std::chrono::milliseconds(100)) {
             lastShown = now;

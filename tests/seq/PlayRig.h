@@ -1,5 +1,5 @@
 #pragma once
-// A sequence playing on a simulated clock into a capture device: what was sent, and when,
+// A play session on a simulated clock whose ports are capture devices: what was sent, and when,
 // can be read back exactly.
 
 #include <cstdio>
@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Dispatcher.h"
 #include "platform/midi/CaptureDevice.h"
-#include "play/OutputStreams.h"
+#include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
+#include "seq/PlaySession.h"
 #include "seq/SimulatedDriver.h"
 #include "seq/Transport.h"
 
@@ -55,21 +55,21 @@ class TPlayRig {
 public:
     // devices: capture devices, one file each; settings: how the ports use them.
     explicit TPlayRig(const std::string& name, int devices = 1,
-                      const TOutputSettings& settings = TOutputSettings{}) {
-        std::vector<std::unique_ptr<TMidiDevice>> list;
-        for (int i = 0; i < devices; ++i) {
-            paths_.push_back(testing::TempDir() + "/cadenzo-play-" + name + "-" +
-                             std::to_string(i) + ".txt");
-            std::remove(paths_.back().c_str());
-            list.push_back(std::make_unique<TCaptureDevice>(paths_.back(), Clock));
-        }
-        Outputs.Rebuild(std::move(list), settings);
-        Env.Ports = &Outputs;
-        Seq = std::make_unique<TMidiSeq>(Env);
-        Streams = std::make_unique<TOutputStreams>(Outputs, Clock, Dispatcher);
-        Transport = std::make_unique<TTransport>(*Seq, *Streams, false);
-        Driver = std::make_unique<TSimulatedDriver>(*Transport, Clock, Dispatcher);
-    }
+                      const TOutputSettings& settings = TOutputSettings{})
+        : paths_(capturePaths(name, devices)),
+          Session(TSessionClock::Simulated,
+                  TPlaySession::Devices(
+                      [this](const TMonotonicClock& clock) {
+                          std::vector<std::unique_ptr<TMidiDevice>> list;
+                          for (const std::string& path : paths_)
+                              list.push_back(std::make_unique<TCaptureDevice>(path, clock));
+                          return list;
+                      },
+                      settings)),
+          Outputs(Session.Outputs()),
+          Seq(&Session.Seq()),
+          Transport(&Session.Transport()),
+          Driver(&Session.Driver()) {}
     ~TPlayRig() {
         Transport->Shutdown();
         for (const std::string& path : paths_)
@@ -81,17 +81,25 @@ public:
         return ReadCapture(paths_[static_cast<size_t>(device)]);
     }
 
-    TSimulatedClock Clock;
-    TManualDispatcher Dispatcher;
-    TMidiOutputs Outputs{Clock};
-    TMidiEnvironment Env;
-    std::unique_ptr<TMidiSeq> Seq;
-    std::unique_ptr<TOutputStreams> Streams;
-    std::unique_ptr<TTransport> Transport;
-    std::unique_ptr<TSimulatedDriver> Driver;
-
 private:
+    static std::vector<std::string> capturePaths(const std::string& name, int devices) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < devices; ++i) {
+            paths.push_back(testing::TempDir() + "/cadenzo-play-" + name + "-" + std::to_string(i) +
+                            ".txt");
+            std::remove(paths.back().c_str());
+        }
+        return paths;
+    }
     std::vector<std::string> paths_;
+
+public:
+    TPlaySession Session;
+    // The session's parts, by the names the tests use (not owned here).
+    TMidiOutputs& Outputs;
+    TMidiSeq* const Seq;
+    TTransport* const Transport;
+    TSimulatedDriver* const Driver;
 };
 
 // Note-ons minus note-offs per channel and key over the messages: all zero when nothing is

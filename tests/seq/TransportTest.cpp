@@ -158,6 +158,26 @@ TEST(Transport, PureModeTakesTheConductorsPortsFromItsPortEventsAtPlay) {
     }
 }
 
+// The sequence tells the transport itself when tracks go or come: a track deleted while the
+// song plays is heard no more, a copy made while it plays is heard.
+TEST(Transport, FollowsTheTracksOfTheSequenceWhilePlaying) {
+    TPlayRig rig("follows");
+    TSong song;
+    song.Tempo(0, 120).On(1).Note(0, 60, 240).Note(1920, 61, 240);
+    song.On(2).Channel(1).Note(1920, 70, 240);
+    song.LoadInto(*rig.Seq);
+    rig.Transport->Play();
+    rig.Driver->Run(500);  // a quarter in; the second notes come at 2 s
+    rig.Seq->DeleteTrack(2);
+    ASSERT_NE(rig.Seq->CopyTrack(1, 2, 0, false, 0xFFFFFFFF, -1, -1), nullptr);  // on channel 3
+    rig.Driver->RunUntilStopped(10000);
+    std::vector<std::vector<uint8_t>> ons;
+    for (const TSent& m : rig.Sent())
+        if (m.IsNoteOn()) ons.push_back(m.Bytes);
+    EXPECT_EQ(ons, (std::vector<std::vector<uint8_t>>{
+                       {0x90, 60, 100}, {0x90, 61, 100}, {0x92, 61, 100}}));
+}
+
 TEST(Transport, PauseReleasesNotesAndResumeGoesOnWithoutResendingControllers) {
     TPlayRig rig("pause");
     loadSong(*rig.Seq);
