@@ -204,7 +204,9 @@ int TTransport::FastWindStart(bool forward) {
     windPosition_ = from / quarter * quarter;
     // Forward winding ends at the end of the song (or where the position already is, beyond).
     windEnd_ = std::max(seq_.EndOfSong(), from);
-    if (forward) windPosition_ = std::min(windPosition_ + quarter, windEnd_);
+    if (forward)
+        windPosition_ =
+            static_cast<int32_t>(std::min<int64_t>(int64_t{windPosition_} + quarter, windEnd_));
     winding_ = true;
     if (OnPosition) OnPosition(windPosition_);
     return 200;
