@@ -295,10 +295,10 @@ TOutputSettings TMidiOutputs::CurrentSettings() const {
             if (!fileExists(kitFileOf(device, type))) kitFileOf(device, type).clear();
         settings.SetDevice(port->DriverName(), device);
     }
-    for (const auto& [name, device] : readSettings_.Devices)
+    for (const auto& read : readSettings_.Devices)
         if (std::ranges::none_of(settings.Devices,
-                                 [&](const auto& written) { return written.first == name; }))
-            settings.Devices.emplace_back(name, device);
+                                 [&](const auto& written) { return written.first == read.first; }))
+            settings.Devices.push_back(read);
     return settings;
 }
 

@@ -57,10 +57,12 @@ size_t describeAll(const TMidiFile& file, const TMidiEnvironment& env) {
     return total;
 }
 
-size_t eventCount(const TMidiFile& file) {
+// Writing gives every chunk exactly one end of track, however many (or few) the input had.
+size_t eventCountBesideEnds(const TMidiFile& file) {
     size_t n = 0;
     for (const auto& track : file.Tracks)
-        n += static_cast<size_t>(track->Count());
+        for (const TTrackEvent* e : *track)
+            if (!e->IsEndOfTrack()) ++n;
     return n;
 }
 
@@ -84,7 +86,7 @@ void fuzzWholeFile(std::span<const uint8_t> bytes, const TMidiEnvironment& env) 
     if (again.Format != file.Format || again.Division != file.Division ||
         again.Tracks.size() != file.Tracks.size())
         failCheck("the header changed in writing and reading back");
-    if (eventCount(again) != eventCount(file))
+    if (eventCountBesideEnds(again) != eventCountBesideEnds(file))
         failCheck("the number of events changed in writing and reading back");
     // Our own output is in the form we write: writing it again changes nothing.
     if (again.Write() != written) failCheck("writing the file read back gives other bytes");
