@@ -1,8 +1,14 @@
 #pragma once
-// Whole files to and from memory. Writing is atomic: the bytes go to a temporary file in the
-// same folder, which then replaces the target, so a failure never leaves half a file.
+// Whole files to and from memory, and the one way the suite writes a file. Writing is atomic:
+// the bytes go to a temporary file in the target's folder, which then replaces the target, so
+// a failure, a full disk or a killed program never leaves half a file under the target's name.
+// Saving over an existing file keeps what the user set up around it: a symbolic link is written
+// through to the file it names, the file keeps its mode (and its owner and group where the
+// system permits), and a file the user may not write is refused.
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,7 +16,53 @@ namespace cadenzo {
 
 // Throws ECadenzoError with the system's reason when the file cannot be read.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
-// Throws ECadenzoError when the file cannot be written; the target is then untouched.
+
+// Writes a file in pieces and puts it in place at Commit; destroyed without Commit, it leaves
+// the target as it was and nothing beside it.
+//
+// - Symbolic links are followed to the file they name; that file is replaced, the links stay.
+// - An existing target must be a regular file that the user may write and that has a write
+//   permission bit (a file marked read-only is refused even for the superuser). The new file
+//   gets its mode, and its owner and group when the system permits (the set-user-ID and
+//   set-group-ID bits only when both could be kept).
+// - Hard links: the other names of the target in the same folder are replaced too, each in one
+//   step, so they stay one file and every name holds a whole file at every moment. Names in
+//   other folders cannot be found; they keep the old contents.
+// - The temporary file has no name while it is written where the system supports that (Linux:
+//   O_TMPFILE), so even SIGKILL leaves nothing behind; it is linked into place at the end. Where
+//   it is not supported a named temporary file is used, and SIGHUP, SIGINT, SIGQUIT and SIGTERM,
+//   when they would end the program, first remove it.
+//
+// Every failure throws ECadenzoError naming the file and the reason; the target is then
+// untouched.
+class TAtomicFile {
+public:
+    enum class TTemporary {
+        Unnamed,  // an unnamed file where the file system supports it, else a named one
+        Named,    // always a named file (the fallback, chosen by tests)
+    };
+
+    explicit TAtomicFile(const std::string& path, TTemporary temporary = TTemporary::Unnamed);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    void Write(std::span<const uint8_t> bytes);
+    // Flushes the file to disk and puts it in place of the target; at most once.
+    void Commit();
+
+    // The file that is replaced: the path given, with symbolic links followed.
+    const std::string& Target() const;
+    // True when the temporary file has no name (the system supports unnamed files there).
+    bool IsUnnamed() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
+
+// One TAtomicFile holding the bytes. Throws ECadenzoError when the file cannot be written; the
+// target is then untouched.
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace cadenzo
