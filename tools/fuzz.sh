@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets in build-fuzz/ (clang, AddressSanitizer, UBSan) and runs them.
 # Usage:
-#   tools/fuzz.sh SECONDS [TARGET]  fuzz TARGET (midi_file_fuzzer, the default, or kit_fuzzer)
-#                                   for SECONDS over build-fuzz/corpus-TARGET, started from the
-#                                   shared corpus and the default kits; crashes go to
-#                                   build-fuzz/crashes/
+#   tools/fuzz.sh SECONDS [TARGET]  fuzz TARGET for SECONDS over build-fuzz/corpus-TARGET;
+#                                   crashes go to build-fuzz/crashes/. Targets:
+#                                   midi_file_fuzzer (the default): whole files read, described,
+#                                     written and read back; inputs up to 64 KiB, started from
+#                                     the shared corpus
+#                                   midi_reader_fuzzer: the file reader alone on inputs up to
+#                                     4 KiB, for many more inputs a second
+#                                   kit_fuzzer: kit files, started from the default kits
+#                                   sequence_operations_fuzzer: chains of edits on the corpus
+#                                     songs, saved and loaded again; inputs up to 512 bytes
 #   tools/fuzz.sh --regression      run every target once over every file of the shared corpus,
 #                                   the default kits and tests/fuzz/regressions (inputs that once
 #                                   failed); fails on any crash, leak or sanitizer report
@@ -12,8 +18,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer sequence_operations_fuzzer)
+
 usage() {
-  echo "usage: $0 SECONDS [midi_file_fuzzer|kit_fuzzer] | --regression" >&2
+  echo "usage: $0 SECONDS [$(echo "${targets[@]}" | tr ' ' '|')] | --regression" >&2
   exit 2
 }
 
@@ -23,7 +31,7 @@ target=${2:-midi_file_fuzzer}
 if [ "$mode" != "--regression" ] && ! [[ "$mode" =~ ^[0-9]+$ && "$mode" -gt 0 ]]; then
   usage
 fi
-case "$target" in midi_file_fuzzer|kit_fuzzer) ;; *) usage ;; esac
+[[ " ${targets[*]} " == *" $target "* ]] || usage
 
 build=build-fuzz
 corpus_dir=${CADENZO_CORPUS_DIR:-../shared/corpus}
@@ -38,7 +46,7 @@ fi
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCADENZO_FUZZ=ON -DCADENZO_BENCH=OFF >/dev/null
-cmake --build "$build" --target midi_file_fuzzer kit_fuzzer cadenzo-cli -- -j1
+cmake --build "$build" --target "${targets[@]}" cadenzo-cli -- -j1
 
 # The default kits, written by the program itself, are starting inputs of the kit reader.
 kit_inputs=$build/kit-inputs
@@ -62,7 +70,7 @@ if [ "$mode" = "--regression" ]; then
   mapfile -d '' files < <(find "$corpus_dir" "$kit_inputs" tests/fuzz/regressions -type f -print0 | sort -z)
   # Given files rather than folders, libFuzzer runs each once and stops at the first failure
   # with a non-zero exit status.
-  for each in midi_file_fuzzer kit_fuzzer; do
+  for each in "${targets[@]}"; do
     echo "fuzz.sh: running $each over ${#files[@]} files"
     "$build/tests/fuzz/$each" -rss_limit_mb=2048 -timeout=60 "${files[@]}" 2>"$build/$each.log" ||
       { cat "$build/$each.log" >&2; exit 1; }
@@ -74,21 +82,30 @@ fi
 work=$build/corpus-$target
 crashes=$build/crashes
 mkdir -p "$work" "$crashes"
+# The operations target reads its input as edits, not as a file: it starts from the inputs
+# that once failed alone (it loads the corpus songs itself).
+[ "$target" = sequence_operations_fuzzer ] && starts=()
 [ "$target" = kit_fuzzer ] && starts+=("$kit_inputs")
 starts+=(tests/fuzz/regressions)
 for start in "${starts[@]}"; do
   cp -n "$start"/* "$work"/ 2>/dev/null || true
 done
 chmod -R u+w "$work"
-[ ${#starts[@]} -gt 0 ] || echo "fuzz.sh: no shared corpus at $corpus_dir; fuzzing from $work alone"
+[ -d "$corpus_dir" ] || echo "fuzz.sh: no shared corpus at $corpus_dir; fuzzing from $work alone"
 
 echo "fuzz.sh: fuzzing $target for $mode seconds; corpus $work, crashes in $crashes/"
 # Inputs are cut to 64 KiB: the large starting files keep their header and first tracks, and the
-# fuzzer runs many times faster than on whole symphonies.
+# fuzzer runs many times faster than on whole symphonies. The reader alone gets 4 KiB (the
+# header, a few chunks and every kind of event fit), a chain of edits 512 bytes (24 edits).
+case "$target" in
+  midi_reader_fuzzer) max_len=4096 ;;
+  sequence_operations_fuzzer) max_len=512 ;;
+  *) max_len=65536 ;;
+esac
 exec "$fuzzer" "$work" \
   -max_total_time="$mode" \
   -rss_limit_mb=2048 \
-  -max_len=65536 \
+  -max_len="$max_len" \
   -timeout=25 \
   -print_final_stats=1 \
   -artifact_prefix="$crashes/"
