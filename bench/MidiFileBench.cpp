@@ -4,6 +4,8 @@
 //   BM_ReadGenerated / BM_WriteGenerated  a generated file of exactly one million events
 //   BM_HeapPerEvent/mixed                 heap held per event after reading the generated file
 //   BM_HeapPerEvent/channel_only          the same for a file of channel messages only
+//   BM_LoadSequence, BM_SaveSequence, BM_SetDivision /many_tracks/tracks:N
+//                                         songs of N small tracks, up to the 65535 a file holds
 //
 // Reading runs TMidiFile::Read on bytes already in memory; freeing the lists afterwards is not
 // timed. Writing runs TMidiFile::Write on a file read from those bytes. Rates are per second of
@@ -286,6 +288,62 @@ const std::vector<uint8_t>& HundredTrackBytes() {
     return bytes;
 }
 
+// A song of many small tracks (the most a file can hold is 65535): each track has a name, a
+// program change, a volume and two notes, all on the first channel, so that the tracks that
+// share a port and channel (which the classification and the setups compare with each other)
+// are as many as there can be. The first is the conductor track, with a tempo and a time
+// signature.
+std::vector<uint8_t> ManyTrackBytes(int tracks) {
+    auto bigEndian = [](std::vector<uint8_t>& out, uint32_t value, int bytes) {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    std::vector<uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
+    bigEndian(bytes, static_cast<uint32_t>(tracks), 2);
+    bigEndian(bytes, kDivision, 2);
+    for (int i = 0; i < tracks; ++i) {
+        std::vector<uint8_t> chunk;
+        if (i == 0) {
+            chunk = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 120 beats per minute
+                     0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08};
+        } else {
+            const uint8_t channel = 0;
+            const std::string name = "Track " + std::to_string(i);
+            chunk = {0x00, 0xFF, 0x03, static_cast<uint8_t>(name.size())};
+            chunk.insert(chunk.end(), name.begin(), name.end());
+            chunk.insert(chunk.end(), {0x00,
+                                       uint8_t(0xC0 | channel),
+                                       uint8_t(i % 128),  //
+                                       0x00,
+                                       uint8_t(0xB0 | channel),
+                                       0x07,
+                                       100,  //
+                                       0x83,
+                                       0x60,
+                                       uint8_t(0x90 | channel),
+                                       60,
+                                       90,  // at 480
+                                       0x83,
+                                       0x60,
+                                       64,
+                                       90,  // at 960
+                                       0x83,
+                                       0x60,
+                                       uint8_t(0x80 | channel),
+                                       60,
+                                       0,  // at 1440
+                                       0x00,
+                                       64,
+                                       0});
+        }
+        chunk.insert(chunk.end(), {0x00, 0xFF, 0x2F, 0x00});
+        bytes.insert(bytes.end(), {'M', 'T', 'r', 'k'});
+        bigEndian(bytes, static_cast<uint32_t>(chunk.size()), 4);
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    }
+    return bytes;
+}
+
 // --- the corpus file ------------------------------------------------------------------------
 
 fs::path gCorpusFile;
@@ -387,6 +445,24 @@ void RunSaveSequence(benchmark::State& state, const std::vector<uint8_t>& bytes)
     SetEventRate(state, events, written);
 }
 
+// An operation on a song straight after it was loaded, as the command line and a first save
+// in the window meet it: saving, or setting a new division (every event of every track
+// rescaled, tempo and meter rebuilt). Loading the song before each run is not timed.
+void RunAfterLoading(benchmark::State& state, const std::vector<uint8_t>& bytes,
+                     void (*operation)(TMidiSeq&)) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto seq = std::make_unique<TMidiSeq>();
+        if (!seq->LoadBytes(bytes)) state.SkipWithError(seq->LastLoadError.c_str());
+        state.ResumeTiming();
+        operation(*seq);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        seq.reset();
+        state.ResumeTiming();
+    }
+}
+
 // Heap held by the lists of a read file, per event: event objects, their list slots (vector
 // capacity included), list objects, allocator headers. Also the part that the event objects
 // alone take, from allocating as many bare channel events.
@@ -454,6 +530,28 @@ void RegisterAll() {
     benchmark::RegisterBenchmark("BM_SaveSequence/100_tracks", [](benchmark::State& state) {
         RunSaveSequence(state, HundredTrackBytes());
     })->Unit(benchmark::kMillisecond);
+    // Songs of 1024, 8192 and 65535 tracks: the time should grow with the number of tracks,
+    // not with its square.
+    const auto manyTracks = [](const char* name, auto run) {
+        benchmark::RegisterBenchmark(name,
+                                     [run](benchmark::State& state) {
+                                         run(state,
+                                             ManyTrackBytes(static_cast<int>(state.range(0))));
+                                     })
+            ->ArgName("tracks")
+            ->Arg(1024)
+            ->Arg(8192)
+            ->Arg(65535)
+            ->Unit(benchmark::kMillisecond);
+    };
+    manyTracks("BM_LoadSequence/many_tracks", RunLoadSequence);
+    manyTracks("BM_SaveSequence/many_tracks", [](benchmark::State& state, const auto& bytes) {
+        RunAfterLoading(state, bytes,
+                        [](TMidiSeq& seq) { benchmark::DoNotOptimize(seq.SaveBytes().data()); });
+    });
+    manyTracks("BM_SetDivision/many_tracks", [](benchmark::State& state, const auto& bytes) {
+        RunAfterLoading(state, bytes, [](TMidiSeq& seq) { seq.SetDivision(kDivision * 2); });
+    });
     benchmark::RegisterBenchmark("BM_HeapPerEvent/mixed", BM_HeapPerEvent, true)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
