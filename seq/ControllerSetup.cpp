@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "seq/MidiSeq.h"
 
@@ -163,7 +166,7 @@ int32_t TMidiSeq::spacing(int port, TDelayType type, int32_t tick) const {
     return std::max<int32_t>(1, static_cast<int32_t>(std::lround(ticks)));
 }
 
-int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start) {
+int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start, int32_t lower, int32_t upper) {
     track.Setup.SortAndReindex();
     track.ChangedKinds &= static_cast<TKindSet>(~KindBit(catControls));
     const TMidiParams& params = track.Params;
@@ -174,28 +177,6 @@ int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start) {
             earliest = std::min(earliest, e->Time);
     const int port = std::max(0, track.Port);
     const bool delayed = track.TrackType == ttDelayed;
-
-    // The room the setup may use.
-    int32_t lower = 0, upper = INT32_MAX;
-    std::vector<TTrack*> group;
-    for (int i = 1; i < TrackCount(); ++i) {
-        TTrack& t = Track(i);
-        if (t.Port == track.Port && t.Channel == track.Channel && !t.IsMultiChannel())
-            group.push_back(&t);
-    }
-    std::stable_sort(group.begin(), group.end(), [](const TTrack* a, const TTrack* b) {
-        return a->FirstNoteTime() < b->FirstNoteTime();
-    });
-    if (delayed) {
-        upper = track.FirstNoteTime();
-        const auto it = std::find(group.begin(), group.end(), &track);
-        lower = it == group.begin() ? SysExTrackOfPort(port).EarliestNoteTime
-                                    : (*(it - 1))->LastNoteTime();
-        lower = std::min(lower, upper);
-    } else {
-        for (const TTrack* t : group)
-            upper = std::min(upper, t->FirstNoteTime());
-    }
 
     int32_t current = start;
     auto step = [&](TDelayType type, bool forwards) {
@@ -259,10 +240,21 @@ void TMidiSeq::ReplaceSetups(bool all) {
     std::vector<TTrack*> tracks;
     for (int i = 1; i < TrackCount(); ++i)
         if (Track(i).CanHoldSetup()) tracks.push_back(&Track(i));
-    for (size_t i = 0; i + 1 < tracks.size(); ++i)
-        for (size_t j = i + 1; j < tracks.size(); ++j)
-            if (tracks[j]->FirstNoteTime() < tracks[i]->FirstNoteTime())
-                std::swap(tracks[i], tracks[j]);
+    SortByFirstNote(tracks);
+    // The tracks of each port and channel in first-note order, found once for all: a setup
+    // may use the room before the first note of its port and channel, a Delayed track's the
+    // room after the notes of the track before it.
+    std::map<std::pair<int, int>, std::vector<TTrack*>> groups;
+    for (int i = 1; i < TrackCount(); ++i) {
+        TTrack& t = Track(i);
+        if (!t.IsMultiChannel()) groups[{t.Port, t.Channel}].push_back(&t);
+    }
+    std::unordered_map<const TTrack*, const TTrack*> trackBefore;
+    for (auto& [key, group] : groups) {
+        SortByFirstNote(group);
+        for (size_t i = 1; i < group.size(); ++i)
+            trackBefore[group[i]] = group[i - 1];
+    }
     int32_t c = 0;
     int previousPort = -2;
     for (TTrack* t : tracks) {
@@ -295,10 +287,17 @@ void TMidiSeq::ReplaceSetups(bool all) {
             }
             continue;
         }
-        if (t->TrackType == ttDelayed)
-            placeSetup(*t, t->FirstNoteTime());
-        else
-            c = placeSetup(*t, c);
+        if (t->TrackType == ttDelayed) {
+            const int32_t upper = t->FirstNoteTime();
+            const auto before = trackBefore.find(t);
+            const int32_t lower = before == trackBefore.end()
+                                      ? SysExTrackOfPort(std::max(0, t->Port)).EarliestNoteTime
+                                      : before->second->LastNoteTime();
+            placeSetup(*t, upper, std::min(lower, upper), upper);
+        } else {
+            const int32_t upper = groups.at({t->Port, t->Channel}).front()->FirstNoteTime();
+            c = placeSetup(*t, c, 0, upper);
+        }
     }
     if (!wasPending) history_.End();
 }

@@ -390,7 +390,9 @@ private:
     void markChanged(const TTrackEvent* event, TEventList* container);
     void tempoChanged();
     void resummarise(TTrack& track, TKindSet refKinds);
-    int32_t placeSetup(TTrack& track, int32_t start);
+    // Lays the track's setup out from the start tick, within lower..upper (ticks); returns
+    // the tick the placement reached.
+    int32_t placeSetup(TTrack& track, int32_t start, int32_t lower, int32_t upper);
     void dropLaterValues(TTrack& primary, int slot, TAddMode mode);
     // After a paste made new tracks: each takes the copied setup of its place, unless its
     // type says it plays with another's.

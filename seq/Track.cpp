@@ -13,6 +13,12 @@ const char* TrackTypeName(int type) {
     return type >= 0 && type <= ttControl ? names[type] : "";
 }
 
+void SortByFirstNote(std::vector<TTrack*>& tracks) {
+    std::stable_sort(tracks.begin(), tracks.end(), [](const TTrack* a, const TTrack* b) {
+        return a->FirstNoteTime() < b->FirstNoteTime();
+    });
+}
+
 TPlayList::TPlayList(const TMidiEnvironment& env) : TEventList(env) {
     FirstTime.fill(EndOfTime);
     LastTime.fill(-1);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ControlLists.h"
 #include "core/EventList.h"
@@ -200,5 +201,9 @@ public:
         TrackType = ttTempo;
     }
 };
+
+// Tracks in the order of their first notes (tracks without notes last); tracks whose first
+// notes start together keep their order. Classification and setup placement walk tracks so.
+void SortByFirstNote(std::vector<TTrack*>& tracks);
 
 }  // namespace cadenzo

@@ -10,20 +10,12 @@
 namespace cadenzo {
 namespace {
 
-// Exchange sort by first-note time, swapping only when strictly earlier.
-void sortByFirstNote(std::vector<TTrack*>& group) {
-    for (size_t i = 0; i + 1 < group.size(); ++i)
-        for (size_t j = i + 1; j < group.size(); ++j)
-            if (group[j]->FirstNoteTime() < group[i]->FirstNoteTime())
-                std::swap(group[i], group[j]);
-}
-
 void resolveGroup(std::vector<TTrack*>& group) {
     if (group.size() == 1) {
         group[0]->TrackType = ttPrimary;
         return;
     }
-    sortByFirstNote(group);
+    SortByFirstNote(group);
     TTrack* lastWithNotes = nullptr;
     for (TTrack* t : group) {
         if (!t->HasNotes()) {
