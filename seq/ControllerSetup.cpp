@@ -162,7 +162,8 @@ void TMidiSeq::SetParameterLists(TTrack& track, const TPNList& rpn, const TPNLis
 int32_t TMidiSeq::spacing(int port, TDelayType type, int32_t tick) const {
     const TPortDirectory::TDelay delay = env_->Ports->PortDelay(port, type);
     if (delay.InTicks || delay.Value <= 0) return std::max(0, delay.Value);
-    const double ticks = delay.Value * tempo_.TicksPerMsAt(tick);
+    // However slow the tempo, a spacing never reaches past the last tick.
+    const double ticks = std::min<double>(delay.Value * tempo_.TicksPerMsAt(tick), EndOfTime);
     return std::max<int32_t>(1, static_cast<int32_t>(std::lround(ticks)));
 }
 
@@ -264,8 +265,8 @@ void TMidiSeq::ReplaceSetups(bool all) {
                 c = 0;
             } else {
                 const TTrackEvent* last = sysex[sysex.Count() - 1];
-                const int32_t after =
-                    last->Time + spacing(sysex.PortNumber, last->DelayClass(*env_), last->Time);
+                const int32_t after = OffsetTick(
+                    last->Time, spacing(sysex.PortNumber, last->DelayClass(*env_), last->Time));
                 c = std::min(after, sysex.EarliestNoteTime);
             }
             previousPort = t->Port;
@@ -281,9 +282,9 @@ void TMidiSeq::ReplaceSetups(bool all) {
                     if (e && (!latest || e->Time > latest->Time)) latest = e;
                 }
                 if (latest)
-                    c = std::max(
-                        c, latest->Time + spacing(std::max(0, t->Port), latest->DelayClass(*env_),
-                                                  latest->Time));
+                    c = std::max(c, OffsetTick(latest->Time,
+                                               spacing(std::max(0, t->Port),
+                                                       latest->DelayClass(*env_), latest->Time)));
             }
             continue;
         }

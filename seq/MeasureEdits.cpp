@@ -169,7 +169,9 @@ void TMidiSeq::InsertMeasures(int startMeasure, int count, int numerator, int de
     newSignature->MetaData[0] = old.ThirtySecondsPerQuarter();
     const int64_t length =
         int64_t{count} * numerator * Division * 4 / (int64_t{1} << denominatorPower);
-    if (length <= 0 || start + length >= EndOfTime) return;
+    if (length <= 0) return;
+    // Everything from the start on moves by the length; the old meter resumes after it.
+    requireEditTick(std::max<int64_t>(start, EndOfSong()) + length);
 
     const bool wasPending = history_.Pending();
     if (!wasPending) BeginCommand(ukInsertMeasures);
@@ -235,6 +237,16 @@ bool TMidiSeq::AppendFile(std::span<const uint8_t> fileBytes) {
     clips.Rescale(Division);
     clips.EnsureTempoAndSignature(0);
     const int32_t start = metro_.NextMeasureLine(EndOfSong());
+    int64_t furthest = start;
+    for (int i = 0; i < clips.Count(); ++i) {
+        const TEventList& list = clips.List(i);
+        if (!list.Empty())
+            furthest = std::max(furthest, int64_t{start} + list[list.Count() - 1]->Time);
+    }
+    if (furthest > LastEditTick) {
+        clips.FreeAllWithEvents();
+        requireEditTick(furthest);
+    }
     for (int i = 0; i < clips.Count(); ++i)
         clips.List(i).ModifyAll(TEventList::mmAddTime, start, 0, 0);
 

@@ -309,6 +309,10 @@ std::vector<std::string> TMidiSeq::TrackChooserTexts() const {
     return texts;
 }
 
+void TMidiSeq::requireEditTick(int64_t tick) {
+    if (tick > LastEditTick) throw ECadenzoError(BeyondLastTickText);
+}
+
 int32_t TMidiSeq::EndOfSong() const {
     int32_t end = 0;
     for (const auto& track : tracks_) {

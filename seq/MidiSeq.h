@@ -218,8 +218,12 @@ public:
     // Records into the pending command (started when none is); the caller ends it.
     void RemoveConductorTime(int32_t start, int32_t end);
     // Rescales every event of every track to the new ticks per quarter (1-32767) and clears the
-    // undo history; nothing happens for the current division or one out of range.
+    // undo history; nothing happens for the current division or one out of range. Throws
+    // ECadenzoError BeyondLastTickText, changing nothing, when the song would end after
+    // LastEditTick.
     void SetDivision(int division);
+    // Whether the song fits the division: its last event, rescaled, at most at LastEditTick.
+    bool FitsDivision(int division) const;
 
     // Seconds from the start of the song to the tick, through the tempo map.
     double SecondsAt(int32_t tick) const { return tempo_.ElapsedSeconds(tick); }
@@ -242,6 +246,8 @@ public:
     // Deletes the events of [start, end) that inserting time would move.
     void DeleteRange(TTrack& track, int32_t start, int32_t end);
     // count measures of numerator/2^denominatorPower at the start measure, in every track.
+    // Throws ECadenzoError BeyondLastTickText, changing nothing, when an event would move
+    // past LastEditTick (as do pasting and appending).
     void InsertMeasures(int startMeasure, int count, int numerator, int denominatorPower);
     void RemoveMeasures(int startMeasure, int count);
     // Deletes the events of measures first..last on tracks firstTrack..lastTrack.
@@ -333,6 +339,9 @@ public:
     void ConvertToFormat1();
 
 private:
+    // Throws ECadenzoError BeyondLastTickText when an edit would put an event at the tick, that
+    // is after LastEditTick; edits ask before they change anything.
+    static void requireEditTick(int64_t tick);
     // Opened by every operation that changes the song. When the outermost one closes and no
     // command is pending, what changed is announced.
     class TChangeScope {

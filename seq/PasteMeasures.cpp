@@ -51,14 +51,31 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
     const bool holdsConductor = clips.Header.FromFirstTrack != 0;
     if (row == 0 ? !holdsConductor || clips.Count() < 3 : clips.Count() < 3) return false;
 
-    int32_t length = clips.Header.EndTime - clips.Header.StartTime;
-    if (clips.Header.Resolution != Division && clips.Header.Resolution > 0) {
+    // The copy's length from its header, which another program may have filled with anything.
+    const auto copiedLength = [&] {
+        const int64_t span = int64_t{clips.Header.EndTime} - clips.Header.StartTime;
+        return span > 0 && span <= LastEditTick ? static_cast<int32_t>(span) : 0;
+    };
+    int32_t length = copiedLength();
+    if (length > 0 && clips.Header.Resolution != Division && clips.Header.Resolution > 0) {
         clips.Rescale(Division);
-        length = roundTo(clips.Header.EndTime - clips.Header.StartTime, Division / 2);
+        length = roundTo(copiedLength(), Division / 2);
     }
     if (length <= 0) return false;
     const int32_t clipStart = clips.Header.StartTime;
     const int32_t start = metro_.MeasureStart(measure);
+    // The copy lands at the start, each event as far from it as from the copy's start; an insert
+    // also moves everything from the start on by the length.
+    int64_t furthest = int64_t{start} + length;
+    for (int i = 0; i < clips.Count(); ++i) {
+        const TEventList& list = clips.List(i);
+        if (!list.Empty())
+            furthest =
+                std::max(furthest, int64_t{start} + list[list.Count() - 1]->Time - clipStart);
+    }
+    if (mode == pmInsert)
+        furthest = std::max(furthest, std::max<int64_t>(start, EndOfSong()) + length);
+    requireEditTick(furthest);
     const TUndoKind kinds[3] = {ukPasteReplaceMeasures, ukPasteInsertMeasures,
                                 ukPasteMergeMeasures};
     BeginCommand(kinds[mode]);
@@ -85,7 +102,7 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
             }
             for (TTrackEvent* e : std::vector<TTrackEvent*>(list.begin(), list.end())) {
                 list.Remove(e);
-                e->Time = e->Time - clipStart + start;
+                e->Time = OffsetTick(start, int64_t{e->Time} - clipStart);
                 AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(e), conductor_,
                                e);
             }
@@ -109,7 +126,7 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
         for (TTrackEvent* e :
              std::vector<TTrackEvent*>(clips.List(1).begin(), clips.List(1).end())) {
             clips.List(1).Remove(e);
-            e->Time = e->Time - clipStart + start;
+            e->Time = OffsetTick(start, int64_t{e->Time} - clipStart);
             AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(e), conductor_, e);
         }
         auto resume = std::make_unique<TTempoEvent>();
@@ -153,7 +170,7 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
             const bool leadingPort = fresh && e == leading;
             if (!(isPasted(*e) || leadingPort) || mergeSetup) continue;
             list.Remove(e);
-            e->Time = leadingPort ? 0 : e->Time - clipStart + start;
+            e->Time = leadingPort ? 0 : OffsetTick(start, int64_t{e->Time} - clipStart);
             if (oneChannel && e->IsChannelMessage()) e->SetChannel(track->Channel);
             if (!fresh && track->Port >= 0 && !e->IsMeta())
                 e->Port = static_cast<uint8_t>(track->Port);

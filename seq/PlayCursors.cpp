@@ -29,14 +29,17 @@ void TTrackCursor::advance() {
         Finished = true;
         return;
     }
-    DueTick = static_cast<int32_t>(
-        std::min<int64_t>(int64_t{List[NextIndex]->Time} + Delay, EndOfTime - 1));
+    DueTick = dueTickOf(*List[NextIndex]);
+}
+
+int32_t TTrackCursor::dueTickOf(const TTrackEvent& event) const {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{event.Time} + Delay, EndOfTime - 1));
 }
 
 void TTrackCursor::PlayDue() {
-    if (NextIndex >= List.Count() || List[NextIndex]->Time + Delay != DueTick) Reposition();
+    if (NextIndex >= List.Count() || dueTickOf(*List[NextIndex]) != DueTick) Reposition();
     const int32_t tick = DueTick;
-    while (!Finished && NextIndex < List.Count() && List[NextIndex]->Time + Delay == tick) {
+    while (!Finished && NextIndex < List.Count() && dueTickOf(*List[NextIndex]) == tick) {
         const TTrackEvent& event = *List[NextIndex++];
         advance();
         handle(event);
@@ -60,7 +63,7 @@ void TTrackCursor::stream(const TTrackEvent& event) {
             streams_.StreamEvent(event);
         } else {
             auto moved = TTrackEvent::Clone(event);
-            moved->Time += Delay;
+            moved->Time = dueTickOf(event);
             if (ChannelOverride >= 0) moved->SetChannel(ChannelOverride);
             streams_.StreamEvent(*moved);
         }

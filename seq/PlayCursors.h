@@ -51,6 +51,8 @@ protected:
 
 private:
     void advance();
+    // When the event plays: its tick and the delay, kept before the end of time.
+    int32_t dueTickOf(const TTrackEvent& event) const;
     void stream(const TTrackEvent& event);
     void send(const TTrackEvent& event);
     TOutputStreams& streams_;

@@ -22,7 +22,19 @@ constexpr int KindCount = 12;
 // The kinds the tempo and metronome tracks list from the conductor track.
 constexpr TKindSet MapKinds = KindBit(catTimeSignature) | KindBit(catTempo);
 
+// The largest tick, which a file can still hold; ends of track that are not placed stand here.
 constexpr int32_t EndOfTime = INT32_MAX;
+// The last tick an edit may move an event to: later ones are refused with this text.
+constexpr int32_t LastEditTick = EndOfTime - 1;
+inline constexpr const char* BeyondLastTickText =
+    "This would move events past tick 2147483646, the last tick a song can use";
+
+// A tick moved by a distance (ticks, either sign), kept within 0 to EndOfTime: for ticks
+// derived from others (a spacing after an event, a delay) that must never wrap around.
+constexpr int32_t OffsetTick(int32_t tick, int64_t distance) {
+    const int64_t moved = int64_t{tick} + distance;
+    return moved < 0 ? 0 : moved > EndOfTime ? EndOfTime : static_cast<int32_t>(moved);
+}
 
 // An event list that can be played, with the summary of its kinds.
 class TPlayList : public TEventList {

@@ -37,8 +37,11 @@ bool TMidiSeq::ArrangeSysEx(int port, bool direct) {
         // bytes take on the wire (10 bits each at 31250 baud: 0.32 ms a byte).
         const int32_t bytes = static_cast<TSysExEvent*>(e)->SysExLength + 1;
         const double wireMs = bytes * 0.32;
-        const int32_t wire = static_cast<int32_t>(std::ceil(wireMs * tempo_.TicksPerMsAt(slot)));
-        slot += std::max({spacing(sysex.PortNumber, e->DelayClass(*env_), slot), wire, int32_t{1}});
+        const double wireTicks = std::ceil(wireMs * tempo_.TicksPerMsAt(slot));
+        const int32_t wire = static_cast<int32_t>(std::min<double>(wireTicks, EndOfTime));
+        // Many long messages at a slow tempo stop at the last tick rather than wrap around.
+        slot = OffsetTick(slot, std::max({spacing(sysex.PortNumber, e->DelayClass(*env_), slot),
+                                          wire, int32_t{1}}));
     }
     sysex.SortForSysEx();
     if (firstMoved) SysExRearranged = true;

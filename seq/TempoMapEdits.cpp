@@ -271,9 +271,17 @@ void TMidiSeq::RemoveConductorTime(int32_t start, int32_t end) {
     conductor_->PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
 }
 
+bool TMidiSeq::FitsDivision(int division) const {
+    if (division <= Division) return true;
+    // As RescaleValue rounds: half a tick up.
+    const int64_t last = (int64_t{EndOfSong()} * division + Division / 2) / Division;
+    return last <= LastEditTick;
+}
+
 void TMidiSeq::SetDivision(int division) {
     TChangeScope scope(*this);
     if (division < 1 || division > 0x7FFF || division == Division) return;
+    if (!FitsDivision(division)) requireEditTick(int64_t{LastEditTick} + 1);
     const TKindSet deferred = deferredKinds_;
     Refresh(AllKinds);
     const int old = Division;

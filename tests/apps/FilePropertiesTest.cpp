@@ -18,14 +18,16 @@ namespace {
 
 class FilePropertiesTest : public testing::Test {
 protected:
-    // A song of the division with a note on track 1 at one quarter note and off at two.
-    void loadSong(int division) {
+    // A song of the division with a note on track 1 at one quarter note (or at the tick given)
+    // lasting one quarter note.
+    void loadSong(int division, int32_t noteAt = -1) {
+        if (noteAt < 0) noteAt = division;
         TMidiFile file;
         file.Division = static_cast<uint16_t>(division);
         file.Tracks.push_back(std::make_unique<TCountedEventList>());
         file.Tracks.push_back(std::make_unique<TCountedEventList>());
-        file.Tracks[1]->Append(TTrackEvent::Create(division, 0x90, 60, 100).release());
-        file.Tracks[1]->Append(TTrackEvent::Create(2 * division, 0x80, 60, 0).release());
+        file.Tracks[1]->Append(TTrackEvent::Create(noteAt, 0x90, 60, 100).release());
+        file.Tracks[1]->Append(TTrackEvent::Create(noteAt + division, 0x80, 60, 0).release());
         ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
     }
     std::vector<int32_t> noteTimes() const {
@@ -118,6 +120,16 @@ TEST_F(FilePropertiesTest, AnUnusableDivisionStaysButTheCopyrightIsStored) {
         EXPECT_EQ(messages.size(), 1) << typed;
         EXPECT_TRUE(questions.isEmpty());
     }
+}
+
+TEST_F(FilePropertiesTest, ADivisionTheSongWouldNotFitStaysWithAMessage) {
+    const int32_t lateNote = 2147483647 - 2 * 480;
+    loadSong(480, lateNote);
+    confirmWith("960", true);
+    EXPECT_EQ(seq.Division, 480);
+    EXPECT_EQ(noteTimes(), (std::vector<int32_t>{lateNote, lateNote + 480}));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QString(BeyondLastTickText) + "; the division stays 480.");
 }
 
 TEST_F(FilePropertiesTest, TheCopyrightIsOneUndoableCommand) {

@@ -113,6 +113,10 @@ int TFilePropertiesForm::chosenDivision() {
         return 0;
     }
     if (wanted == current) return 0;
+    if (!seq_.FitsDivision(wanted)) {
+        Inform(QStringLiteral("%1; the division stays %2.").arg(BeyondLastTickText).arg(current));
+        return 0;
+    }
     if (wanted < current) {
         const QString question =
             QStringLiteral(
