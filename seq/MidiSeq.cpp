@@ -280,7 +280,15 @@ std::vector<uint8_t> TMidiSeq::SaveBytes() {
 }
 
 void TMidiSeq::SaveFile(const std::string& path) {
-    WriteFileAtomically(path, SaveBytes());
+    // A save that fails leaves the song as unsaved as it was.
+    const bool wasModified = Modified;
+    const std::vector<uint8_t> bytes = SaveBytes();
+    try {
+        WriteFileAtomically(path, bytes);
+    } catch (const ECadenzoError&) {
+        Modified = wasModified;
+        throw;
+    }
     FileName = path;
 }
 

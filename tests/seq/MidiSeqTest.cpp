@@ -274,5 +274,14 @@ TEST(MidiSeq, ANewSongEndsWhereItsEventsEndAndSavesWholeChunks) {
     EXPECT_EQ(chunks, 2);
 }
 
+TEST(MidiSeq, ASaveThatFailsLeavesTheSongUnsaved) {
+    TMidiSeq seq;
+    seq.SetTrackString(seq.Track(1), tsTrackName, "Lead");
+    ASSERT_TRUE(seq.Modified);
+    EXPECT_THROW(seq.SaveFile("/no-such-folder/song.mid"), ECadenzoError);
+    EXPECT_TRUE(seq.Modified);
+    EXPECT_EQ(seq.FileName, "");
+}
+
 }  // namespace
 }  // namespace cadenzo
