@@ -32,7 +32,7 @@ using namespace cadenzo;
 // A chain is cut here, so that one input stays fast however long it is.
 constexpr int kMaxOperations = 24;
 // Larger songs make every input slow; the small ones reach the same code.
-constexpr size_t kMaxSongBytes = 16 * 1024;
+constexpr size_t kMaxSongBytes = 8 * 1024;
 
 [[noreturn]] void failCheck(const char* what, const std::string& detail = {}) {
     std::fprintf(stderr, "sequence_operations_fuzzer: %s%s%s\n", what, detail.empty() ? "" : ": ",
