@@ -59,10 +59,10 @@ TEST(Classification, SortsTracksSharingAPortAndChannel) {
          },
          {ttPrimary, ttControl}},
         {"first notes together: the earlier track in the song goes first",
-         [](SongBuilder& s) {
-             s.add(1, Control(0, 0, 7, 90)).add(1, NoteOn(480, 0, 60)).add(1, NoteOff(960, 0, 60));
-             s.add(2, NoteOn(480, 0, 62)).add(2, NoteOff(960, 0, 62));
-             s.add(3, NoteOn(0, 0, 64)).add(3, NoteOff(100, 0, 64));
+         [](TSong& s) {
+             s.On(1).Control(0, 7, 90).Note(480, 60, 480);
+             s.On(2).Note(480, 62, 480);
+             s.On(3).Note(0, 64, 100);
          },
          {ttDelayed, ttReflected, ttPrimary}},
         {"other channels, several channels, system exclusive only",
