@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/ControlLists.h"
-#include "play/MidiParams.h"
+#include "core/MidiParams.h"
 
 namespace cadenzo {
 

@@ -12,8 +12,8 @@
 
 #include "core/ControlLists.h"
 #include "core/EventList.h"
+#include "core/MidiParams.h"
 #include "core/Snap.h"
-#include "play/MidiParams.h"
 #include "seq/PlayList.h"
 
 namespace cadenzo {

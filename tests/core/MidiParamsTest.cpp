@@ -1,4 +1,4 @@
-#include "play/MidiParams.h"
+#include "core/MidiParams.h"
 
 #include <gtest/gtest.h>
 
