@@ -19,12 +19,12 @@
 #include "apps/cadenzo/events/EventsPage.h"
 #include "core/ByteStream.h"
 #include "core/ClipLists.h"
-#include "core/MidiFile.h"
 #include "platform/Clipboard.h"
 #include "seq/ClipboardFormats.h"
 #include "seq/MidiSeq.h"
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/EventBrief.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
@@ -46,16 +46,14 @@ std::unique_ptr<TStringEvent> Text(int32_t time, const std::string& text) {
 // A format-1 song at 480 ticks per quarter: the conductor holds the given events (a 120 BPM
 // tempo at 0 when none is given), track 1 the others. Events must be in time order.
 void loadSong(TMidiSeq& seq, TEvents track1, TEvents conductor = {}, int division = 480) {
-    TMidiFile file;
-    file.Division = static_cast<uint16_t>(division);
-    file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    TSong song(division);
+    song.Tracks(2);
     if (conductor.empty()) conductor = events(Tempo(0, 500000));
     for (auto& e : conductor)
-        file.Tracks[0]->Append(e.release());
+        song.Add(0, std::move(e));
     for (auto& e : track1)
-        file.Tracks[1]->Append(e.release());
-    ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
+        song.Add(1, std::move(e));
+    song.LoadInto(seq);
     // As the main window keeps it while the Events page shows.
     seq.UserViewMode = vmEventList;
     seq.SetViewMode(vmEventList);
@@ -524,13 +522,7 @@ TEST_F(EventsPageTest, ReplacingTheCurrentEventKeepsItAndMovesItToItsTime) {
 
 TEST_F(EventsPageTest, InPureModeTempoEditsReachTheTempoMapAtOnce) {
     // Format 0 opens pure: one track holding tempo and notes; 480 ticks per quarter.
-    TMidiFile file;
-    file.Format = 0;
-    file.Division = 480;
-    file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    for (auto& e : events(Tempo(0, 500000), NoteOn(0, 0, 60), NoteOn(1920, 0, 62)))
-        file.Tracks[0]->Append(e.release());
-    ASSERT_TRUE(seq.LoadBytes(file.Write()));
+    TSong(480, 0).Tempo(0, 120).Add(NoteOn(0, 0, 60)).Add(NoteOn(1920, 0, 62)).LoadInto(seq);
     ASSERT_TRUE(seq.Pure);
     seq.UserViewMode = vmEventList;
     seq.SetViewMode(vmEventList);

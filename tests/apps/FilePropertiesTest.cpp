@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "apps/cadenzo/dialogs/FileProperties.h"
-#include "core/MidiFile.h"
 #include "seq/MidiSeq.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
@@ -22,13 +22,7 @@ protected:
     // lasting one quarter note.
     void loadSong(int division, int32_t noteAt = -1) {
         if (noteAt < 0) noteAt = division;
-        TMidiFile file;
-        file.Division = static_cast<uint16_t>(division);
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-        file.Tracks[1]->Append(TTrackEvent::Create(noteAt, 0x90, 60, 100).release());
-        file.Tracks[1]->Append(TTrackEvent::Create(noteAt + division, 0x80, 60, 0).release());
-        ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
+        test::TSong(division).On(1).Note(noteAt, 60, division).LoadInto(seq);
     }
     std::vector<int32_t> noteTimes() const {
         std::vector<int32_t> times;

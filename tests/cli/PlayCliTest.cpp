@@ -11,11 +11,11 @@
 
 #include "apps/cli/CliCommands.h"
 #include "core/FileIO.h"
-#include "core/MidiFile.h"
 #include "platform/midi/FluidSynthDevice.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/PlayRig.h"
+#include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
@@ -24,25 +24,17 @@ using namespace test;
 
 // 2/4 at 240 beats per minute, 480 ticks per quarter: a measure lasts half a second. Track 1
 // is empty.
-TMidiFile twoFourSong() {
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 2; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    file.Tracks[0]->Append(Tempo(0, 250000).release());
-    file.Tracks[0]->Append(Signature(0, 2, 4).release());
-    return file;
+TSong twoFourSong() {
+    TSong song;
+    song.Tempo(0, 240).Meter(0, 2, 4).Tracks(2);
+    return song;
 }
 
 // Two notes in measure 0.
 std::vector<uint8_t> shortSong() {
-    TMidiFile file = twoFourSong();
-    file.Tracks[1]->Append(Program(0, 0, 19).release());
-    file.Tracks[1]->Append(NoteOn(0, 0, 60).release());
-    file.Tracks[1]->Append(NoteOff(240, 0, 60).release());
-    file.Tracks[1]->Append(NoteOn(480, 0, 64).release());
-    file.Tracks[1]->Append(NoteOff(720, 0, 64).release());
-    return file.Write();
+    TSong song = twoFourSong();
+    song.On(1).Program(0, 19).Note(0, 60, 240).Note(480, 64, 240);
+    return song.Bytes();
 }
 
 class PlayCli : public TTempFolderTest {
@@ -93,11 +85,9 @@ TEST_F(PlayCli, LoopsAMeasureTheNumberOfTimesAsked) {
 // The last pass of a counted loop plays the loop to its end: what stands at the loop's last
 // tick comes once per pass.
 TEST_F(PlayCli, EveryPassOfACountedLoopPlaysTheLoopsLastTick) {
-    TMidiFile file = twoFourSong();
-    file.Tracks[1]->Append(NoteOn(0, 0, 60).release());
-    file.Tracks[1]->Append(Control(959, 0, 1, 99).release());
-    file.Tracks[1]->Append(NoteOff(959, 0, 60).release());
-    WriteFileAtomically(path("edge.mid"), file.Write());
+    TSong song = twoFourSong();
+    song.On(1).Add(NoteOn(0, 0, 60)).Control(959, 1, 99).Add(NoteOff(959, 0, 60));
+    WriteFileAtomically(path("edge.mid"), song.Bytes());
     ASSERT_EQ(run({"play", path("edge.mid"), "--loop", "0", "0", "--count", "3", "--capture",
                    path("sent.txt")}),
               0);
@@ -200,10 +190,9 @@ TEST_F(PlayCli, ABadSoundFontGetsOnlyThePlainError) {
 TEST_F(PlayCli, AnInterruptedRenderLeavesTheTargetAsItWas) {
     if (!std::filesystem::exists(TFluidSynthDevice::DefaultSoundFont))
         GTEST_SKIP() << "no General MIDI SoundFont installed";
-    TMidiFile file = twoFourSong();
-    file.Tracks[1]->Append(NoteOn(0, 0, 60).release());
-    file.Tracks[1]->Append(NoteOff(2000 * 960, 0, 60).release());  // a thousand seconds
-    WriteFileAtomically(path("long.mid"), file.Write());
+    TSong song = twoFourSong();
+    song.On(1).Note(0, 60, 2000 * 960);  // a thousand seconds
+    WriteFileAtomically(path("long.mid"), song.Bytes());
     WriteFileAtomically(path("out.wav"), {'o', 'l', 'd'});
     const auto rendering = [&] {
         for (const auto& entry : std::filesystem::directory_iterator(dir_))

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/MidiFile.h"
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/PlayRig.h"
 #include "tests/seq/Song.h"
@@ -19,26 +18,16 @@ constexpr int32_t kMeasure = 1920;  // 4/4 at 480 ticks per quarter
 // on every quarter for four measures, volume 80 from measure 1. Track 2 (channel 2): one note
 // held through all four measures. From measure 2 the tempo doubles.
 void loadSong(TMidiSeq& seq) {
-    TMidiFile file;
-    file.Division = 480;
-    for (int i = 0; i < 3; ++i)
-        file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    file.Tracks[0]->Append(Tempo(0, 500000).release());
-    file.Tracks[0]->Append(Tempo(2 * kMeasure, 250000).release());
-    auto& melody = *file.Tracks[1];
-    melody.Append(Program(0, 0, 5).release());
-    melody.Append(Control(0, 0, 7, 100).release());
-    melody.Append(Control(0, 0, 101, 0).release());
-    melody.Append(Control(0, 0, 100, 0).release());
-    melody.Append(Control(0, 0, 6, 2).release());
+    TSong song;
+    song.Tempo(0, 120).Tempo(2 * kMeasure, 240);
+    song.On(1).Program(0, 5).Control(0, 7, 100).Control(0, 101, 0).Control(0, 100, 0);
+    song.Control(0, 6, 2);
     for (int i = 0; i < 16; ++i) {
-        if (i == 4) melody.Append(Control(kMeasure, 0, 7, 80).release());
-        melody.Append(NoteOn(i * 480, 0, 60 + i).release());
-        melody.Append(NoteOff(i * 480 + 240, 0, 60 + i).release());
+        if (i == 4) song.Control(kMeasure, 7, 80);
+        song.Note(i * 480, 60 + i, 240);
     }
-    file.Tracks[2]->Append(NoteOn(0, 1, 40).release());
-    file.Tracks[2]->Append(NoteOff(4 * kMeasure, 1, 40).release());
-    ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
+    song.On(2).Channel(1).Note(0, 40, 4 * kMeasure);
+    song.LoadInto(seq);
 }
 
 std::vector<TSent> noteOns(const std::vector<TSent>& sent) {
