@@ -1,9 +1,11 @@
 #include "core/TrackEvent.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "core/ByteStream.h"
 #include "core/Errors.h"
@@ -56,9 +58,8 @@ int TTrackEvent::GetChannel() const {
 }
 
 void TTrackEvent::Assign(const TTrackEvent& source) {
-    const uint8_t count = Flags & efRefCountMask;
     Time = source.Time;
-    Flags = static_cast<uint8_t>((source.Flags & ~efRefCountMask) | count);
+    Flags = source.Flags;
     Port = source.Port;
     Status = source.Status;
     Data1 = source.Data1;
@@ -197,18 +198,19 @@ int32_t TTrackEvent::NoteStart() const {
 }
 
 void TTrackEvent::IncRef() {
-    assert(RefCount() < 7);
-    Flags = static_cast<uint8_t>(Flags + 1);
+    if (references_ == std::numeric_limits<uint16_t>::max())
+        throw ECadenzoError("Internal Error - too many references to one event");
+    ++references_;
 }
 
 int TTrackEvent::DecRef() {
-    assert(RefCount() > 0);
-    Flags = static_cast<uint8_t>(Flags - 1);
-    return RefCount();
+    assert(references_ > 0);
+    if (references_ > 0) --references_;
+    return references_;
 }
 
 void TTrackEvent::SetRefCount(int count) {
-    Flags = static_cast<uint8_t>((Flags & ~efRefCountMask) | (count & efRefCountMask));
+    references_ = static_cast<uint16_t>(std::clamp(count, 0, 0xFFFF));
 }
 
 // --- TMetaEvent ---------------------------------------------------------------------------

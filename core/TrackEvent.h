@@ -21,7 +21,6 @@ enum TEventKind : uint8_t { ekChannelMessage = 0, ekSysEx = 1, ekMeta = 2 };
 
 // Bits of TTrackEvent::Flags.
 enum TEventFlag : uint8_t {
-    efRefCountMask = 0x07,  // number of lists holding the event, 0-7
     efSelected = 0x08,
     efDisabled = 0x10,  // system exclusive switched off in the system-exclusive page
     efMarked = 0x20,    // set by the time-signature check
@@ -76,6 +75,13 @@ public:
     uint8_t Data1 = 0;
     uint8_t Data2 = 0;  // 0 for messages with one data byte (C0-DF hex)
     uint8_t Spare = 0;
+
+private:
+    // Lists and undo records holding the event. Sixteen bits, in what would be padding: an
+    // event moved back and forth is held by a record for each move while the history lasts.
+    uint16_t references_ = 0;
+
+public:
     TTrackEvent* RingNext = nullptr;  // next event of this note's chain; not owned
     TTrackEvent* Partner = nullptr;   // the matching note-off, note-on or pedal release
 
@@ -148,7 +154,7 @@ public:
     std::string ControlValueText(const TMidiEnvironment& env) const;
 
     // --- flags --------------------------------------------------------------------------
-    int RefCount() const { return Flags & efRefCountMask; }
+    int RefCount() const { return references_; }
     void IncRef();
     // Returns the new count.
     int DecRef();

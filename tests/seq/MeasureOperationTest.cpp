@@ -295,6 +295,28 @@ TEST(MoveSysEx, MovesSystemExclusiveToAnotherPortAndTrack) {
     EXPECT_EQ(seq.Track(1).IndexOf(initial[0]), 0);
 }
 
+// Each move is held by an undo record for as long as the history keeps it: nine moves of one
+// message between two tracks must neither overflow its count of holders nor free it early.
+TEST(MoveSysEx, AMessageMovedBackAndForthComesBackWhole) {
+    TSong song;
+    song.On(1).SysExAt(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}).Add(NoteOn(480, 0, 60));
+    song.On(2).Add(NoteOn(0, 1, 60));
+    TMidiSeq seq;
+    song.LoadInto(seq);
+    const Snapshot before = snapshot(seq);
+    TTrackEvent* reset = seq.InitialSysEx(0).at(0);
+    const int holders = reset->RefCount();
+    constexpr int kMoves = 9;  // the history keeps ten commands
+    for (int i = 0; i < kMoves; ++i)
+        seq.MoveSysEx({reset}, -1, i % 2 == 0 ? 2 : 1);
+    EXPECT_EQ(reset->RefCount(), holders + kMoves);
+    EXPECT_FALSE(reset->IsSelected());
+    for (int i = 0; i < kMoves; ++i)
+        seq.Undo();
+    EXPECT_EQ(snapshot(seq), before);
+    EXPECT_EQ(reset->RefCount(), holders);
+}
+
 TEST(PasteMeasures, ListsBeyondTheLastTrackBecomeNewTracks) {
     TMidiSeq seq;
     loadSong(seq);
