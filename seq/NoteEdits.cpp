@@ -478,16 +478,15 @@ int TMidiSeq::QuantizeNotes(TTrack& track, const TSnap& snap, int strengthPercen
     for (TTrackEvent* on : track) {
         if (!on->IsNoteOn() || (anySelected && !on->IsSelected())) continue;
         int32_t step = 1;
-        const int32_t start =
-            byStrength(on->Time, grid.SnapTime(metro_, on->Time, step), strengthPercent);
+        const int32_t target = grid.SnapTime(metro_, on->Time, step);
+        const int32_t start = byStrength(on->Time, target, strengthPercent);
         TTrackEvent* off = noteOffOf(on);
         int32_t offTime = off ? off->Time + (start - on->Time) : 0;
         if (off && ends) {
             // An end that would fall on the start goes to the grid point after it instead.
-            int32_t startStep = 1;
-            const int32_t gridStart = grid.SnapTime(metro_, start, startStep);
+            const int32_t startStep = std::max<int32_t>(1, step);
             int32_t end = grid.SnapTime(metro_, off->Time, step);
-            if (end <= start) end = gridStart + std::max<int32_t>(1, startStep);
+            if (end <= target) end = target + startStep;
             offTime = std::max(start + 1, byStrength(off->Time, end, strengthPercent));
         }
         if (start == on->Time && (!off || offTime == off->Time)) continue;
