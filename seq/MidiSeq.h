@@ -321,7 +321,8 @@ public:
     // (nothing begun) for another kind, an empty list or while another command is pending.
     bool BeginEventChange(TTrack& track, TUndoKind kind, const std::vector<TTrackEvent*>& events,
                           bool withRings);
-    // Moves whole notes by semitones and ticks: every event of each ring moves in time; the
+    // Moves whole notes by semitones and ticks from where they are now (a drag passes the
+    // change since its last step): every event of each ring moves in time; the
     // note-on, note-off and key pressure take the new note number; ring controllers add the
     // offset to their value (a value leaving 0..127 becomes 0). False (nothing changed) when a
     // note would leave 0..127 or an event would go before tick 0. Inside a drag it adds to the
@@ -392,7 +393,8 @@ public:
     // new event, or nullptr (nothing changed) for a bad index or tick.
     TTrackEvent* DrawControl(TTrack& track, int index, int32_t tick, int value, int pkpNote,
                              int32_t clearFrom);
-    // Moves control events by a value offset and a tick offset, both first clamped so that no
+    // Moves control events by a value offset and a tick offset from where they are now, both
+    // first clamped so that no
     // event leaves its row's range or goes before tick 0. Inside a drag it adds to the drag's
     // command; alone it is a command "Move Control". False when nothing moved.
     bool MoveControls(TTrack& track, const std::vector<TTrackEvent*>& events, int valueOffset,
