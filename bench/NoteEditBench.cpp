@@ -36,13 +36,12 @@ const std::vector<uint8_t>& songBytes() {
             const int32_t at = i * 60;
             const int key = 36 + (i * 7) % 48;
             track.Append(TTrackEvent::Create(at, 0x90, static_cast<uint8_t>(key), 100).release());
-            track.Append(TTrackEvent::Create(at + 10, 0xB0, 7,
-                                             static_cast<uint8_t>(64 + (i % 40)))
+            track.Append(TTrackEvent::Create(at + 10, 0xB0, 7, static_cast<uint8_t>(64 + (i % 40)))
                              .release());
-            track.Append(TTrackEvent::Create(at + 20, 0xE0, 0, static_cast<uint8_t>(i % 128))
-                             .release());
-            track.Append(TTrackEvent::Create(at + 50, 0x80, static_cast<uint8_t>(key), 64)
-                             .release());
+            track.Append(
+                TTrackEvent::Create(at + 20, 0xE0, 0, static_cast<uint8_t>(i % 128)).release());
+            track.Append(
+                TTrackEvent::Create(at + 50, 0x80, static_cast<uint8_t>(key), 64).release());
         }
         return file.Write();
     }();
