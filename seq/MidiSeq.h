@@ -9,6 +9,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "seq/MetroTrack.h"
@@ -281,6 +283,132 @@ public:
     // "Thin Controls".
     void ThinControls(TTrack& track, const std::vector<TTrackEvent*>& doomed);
 
+    // --- selection (the selection bit of each event; the track's SelectedCount kept right) ----
+    // Selection is not recorded for undo; a change of it is announced as Selection.
+    void ClearSelection(TTrack& track);
+    // Exactly these events of the track selected (events not in the track are ignored).
+    void SelectOnly(TTrack& track, const std::vector<TTrackEvent*>& events);
+    void SetSelected(TTrack& track, TTrackEvent* event, bool selected);
+    // The selected events of the track, in time order.
+    std::vector<TTrackEvent*> SelectedEvents(const TTrack& track) const;
+    // Selects every note-on of a note (0..127) or, with controls set, every event of a control
+    // row (ControlIndexOf; key pressure only of PKPNote()). Without add the selection is cleared
+    // first.
+    enum TRowKind : uint8_t { rkNotes, rkControls };
+    void SelectRow(TTrack& track, int index, bool add, TRowKind kind = rkNotes);
+
+    // --- the note editor's edits ---------------------------------------------------------------
+    // A note is its note-on with its ring: its note-off, its key pressure and the controller
+    // events tied to it whose value is a note number (portamento control, when associated).
+    // Every edit refuses bad arguments without changing anything, and records undo.
+
+    // How new notes end: with a note-off of OffVelocity ("Use Note Off"), else with a note-on
+    // of velocity 0.
+    struct TNoteOffStyle {
+        bool UseNoteOff = false;
+        int OffVelocity = 64;
+    };
+    // A note from start to end (ticks, end at least start; at least one tick long) on a note
+    // number with a velocity
+    // (1..127), on the track's port and channel; one command "Create Note". The note becomes the
+    // only selection. Returns its note-on, or nullptr (nothing changed) for a bad argument.
+    TTrackEvent* CreateNote(TTrack& track, int32_t start, int32_t end, int note, int velocity,
+                            const TNoteOffStyle& style);
+    // Starts the pending command of a drag (ukDurationChange, ukNoteMove, ukOnVelocityChange,
+    // ukControlTime, ukSetControlValue, ukMoveControl) and records the events (with withRings
+    // every event of each note's ring) as they are now: one Undo puts the track back exactly,
+    // however many steps the drag took. The caller ends the drag with EndCommand(). False
+    // (nothing begun) for another kind, an empty list or while another command is pending.
+    bool BeginEventChange(TTrack& track, TUndoKind kind, const std::vector<TTrackEvent*>& events,
+                          bool withRings);
+    // Moves whole notes by semitones and ticks from where they are now (a drag passes the
+    // change since its last step): every event of each ring moves in time; the
+    // note-on, note-off and key pressure take the new note number; ring controllers add the
+    // offset to their value (a value leaving 0..127 becomes 0). False (nothing changed) when a
+    // note would leave 0..127 or an event would go before tick 0. Inside a drag it adds to the
+    // drag's command; alone it is a command "Note Move" of its own.
+    bool MoveNotes(TTrack& track, const std::vector<TTrackEvent*>& noteOns, int noteOffset,
+                   int32_t tickOffset);
+    // Each note-off at its note's start + max(1, length) ticks ("Duration Change" when alone):
+    // a note-off sorts before a note-on of its tick, so a note keeps at least one tick.
+    void SetNoteLengths(TTrack& track, const std::vector<TTrackEvent*>& noteOns, int32_t length);
+    // Each note-on's velocity, clamped to 1..127 ("On Velocity Change" when alone).
+    void SetNoteVelocities(TTrack& track, const std::vector<TTrackEvent*>& noteOns, int velocity);
+    // Every selected note-on with a velocity takes the velocity (clamped to 1..127), as one
+    // command "On Velocity Change"; returns how many changed.
+    int SetSelectedVelocity(TTrack& track, int velocity);
+    // Removes the notes with their rings: "Delete Note", or with a clipboard "Cut" after the
+    // selection was copied there (CopyNotes). Returns the number of notes removed.
+    int DeleteNotes(TTrack& track, const std::vector<TTrackEvent*>& noteOns, TClipboard* cutTo);
+    // Where and how a note paste lands.
+    struct TNotePastePlace {
+        int32_t CaretTick = 0;
+        const TSnap* Snap = nullptr;  // nullptr or not enabled: the block starts at the caret
+        int PasteType = 1;            // 1: transposed by the caret row's note
+        int CaretNote = 60;           // the note of the caret row
+    };
+    // Pastes the clipboard's notes ("Cadenzo Note Format") as one command "Paste": rescaled to
+    // the song's division; at the caret, or with snapping moved so that each note keeps its
+    // place within the grid; with paste type 1 transposed so that the clipboard's highest note
+    // lands on the caret row's note (not pitch bend; wrapped into 0..127); on the track's port
+    // and channel. The pasted note-ons become the selection and are returned. Nothing pasted
+    // (and nothing changed) when the clipboard holds no notes; a payload that cannot be read
+    // throws EMidiReadError before anything changes.
+    std::vector<TTrackEvent*> PasteNotes(TTrack& track, const TClipboard& clipboard,
+                                         const TNotePastePlace& place);
+    // Moves the start of every selected note (every note with nothing selected) towards the
+    // nearest point of the snap grid by strengthPercent (0..100) of the distance, its ring
+    // moving with it; with ends the note-offs are moved towards the grid as well (never before
+    // their start). One command "Note Move" (quantizing has no undo kind of its own). Returns
+    // how many notes moved.
+    int QuantizeNotes(TTrack& track, const TSnap& snap, int strengthPercent, bool ends);
+    // Moves the selected notes by semitones, one command "Note Move"; false (nothing changed)
+    // when nothing is selected or a note would leave 0..127.
+    bool TransposeNotes(TTrack& track, int semitones);
+    // Links the track's notes anew and returns the open notes of a note number (0..127): each
+    // note-on without a note-off that another note-on of the same note follows. The song itself
+    // is not changed.
+    std::vector<TTrackEvent*> CheckOpenNotes(TTrack& track, int note);
+    // The ring of a note-on as the note editor sees it (see above), the note-on first.
+    std::vector<TTrackEvent*> NoteRing(TTrack& track, TTrackEvent* noteOn);
+
+    // --- the controller editor's edits ---------------------------------------------------------
+    // The events of a control row (ControlIndexOf; key pressure only of pressureNote), in time
+    // order.
+    std::vector<TTrackEvent*> RowEvents(const TTrack& track, int index, int pressureNote) const;
+    // The value of the row's last event at or before the tick, or -1 when there is none.
+    int RowValueAt(const TTrack& track, int index, int32_t tick, int pressureNote) const;
+    // Thins a row (control index 0-127, 128, 130, 131, 132) of the track with the threshold in
+    // milliseconds, with the change type, centre and default of the track's port's control kit
+    // (the built-in control definitions where the kit has no row); recorded as "Thin Controls".
+    // Returns how many events went (0 for a bad index).
+    int ThinRow(TTrack& track, int index, int thresholdMs = 20);
+    // The port's thinning spacing at the tick, in ticks (milliseconds converted through the
+    // tempo map): the nearest two drawn events may be.
+    int32_t ThinSpacing(int port, int32_t tick) const;
+    // One step of drawing a row: deletes the row's events from clearFrom to tick (both
+    // included) and creates an event at tick with the value (clamped to the row's range) from
+    // the row's template, on the track's channel and port (key pressure on pkpNote), selected.
+    // The first call begins the pending command "Draw Control"; the caller ends it. Returns the
+    // new event, or nullptr (nothing changed) for a bad index or tick.
+    TTrackEvent* DrawControl(TTrack& track, int index, int32_t tick, int value, int pkpNote,
+                             int32_t clearFrom);
+    // Moves control events by a value offset and a tick offset from where they are now, both
+    // first clamped so that no
+    // event leaves its row's range or goes before tick 0. Inside a drag it adds to the drag's
+    // command; alone it is a command "Move Control". False when nothing moved.
+    bool MoveControls(TTrack& track, const std::vector<TTrackEvent*>& events, int valueOffset,
+                      int32_t tickOffset);
+    // Walking the row from its last event backwards: of two neighbours with the same value the
+    // later goes; of two at the same tick or closer than the port's thinning spacing, the
+    // earlier. Adds to the pending command (or makes one "Move Control"). Returns how many went.
+    int AutoCorrectRow(TTrack& track, int index);
+    // A straight ramp from (fromTick, fromValue) to (toTick, toValue), one event per thinning
+    // spacing of the port and the last at toTick, replacing the row's events between; one
+    // command "Draw Control". Returns how many events were drawn.
+    int DrawControlLine(TTrack& track, int index, int32_t fromTick, int fromValue, int32_t toTick,
+                        int toValue, int pkpNote);
+
     // --- event edits (the event list's; one undoable command each) ---------------------------
     // Where pasted events go: each at its own time, or at the time of the row's event, ahead
     // of it or right after it.
@@ -394,6 +522,25 @@ private:
         TViewMode viewMode_;
     };
 
+    // --- the editors' changes of events (NoteEdits.cpp, ControlEdits.cpp) ---------------------
+    // Records events into the pending command before they change: with order, once per command
+    // and track, the track's order and times (so that undo puts every event back in its exact
+    // place), then a copy of each event not yet recorded in this command.
+    void recordChange(TTrack& track, TUndoKind kind, const std::vector<TTrackEvent*>& events,
+                      bool order);
+    // Whether the pending command is a change recorded on this track (a drag in progress).
+    bool inChange(const TTrack& track) const;
+    void forgetChange();
+    // Takes the events out of the track in one pass, each recorded as a deletion of the kind
+    // in the pending command after the track's order (so that undo also takes one pass).
+    void removeWithUndo(TTrack& track, const std::vector<TTrackEvent*>& events, TUndoKind kind);
+    // Puts events whose times changed back in their places, each as InsertSorted would.
+    void repositionMoved(TTrack& track, const std::vector<TTrackEvent*>& moved);
+    // Whether the event is in the track (found by its time).
+    static bool holds(const TTrack& track, const TTrackEvent* event);
+    // The selection changed (announced when the operation ends).
+    void selectionChanged() { noteChange({.Selection = true}); }
+
     void undoRecord(TUndo& record);
     void undoShift(TUndo& record);
     void markChanged(const TTrackEvent* event, TEventList* container);
@@ -444,6 +591,13 @@ private:
     int openScopes_ = 0;
     int pkpNote_ = 60;
     TKindSet deferredKinds_ = 0;
+    // The change being recorded (see recordChange), and the rings of the notes a drag began
+    // with: a drag moves what it began with, however the notes are linked meanwhile.
+    const TUndoCommand* changeCommand_ = nullptr;
+    TTrack* changeTrack_ = nullptr;
+    bool changeOrderSaved_ = false;
+    std::unordered_set<const TTrackEvent*> changeRecorded_;
+    std::unordered_map<const TTrackEvent*, std::vector<TTrackEvent*>> changeRings_;
 };
 
 }  // namespace cadenzo

@@ -11,6 +11,7 @@ TSequenceChange& TSequenceChange::operator|=(const TSequenceChange& other) {
     Kinds |= other.Kinds;
     UndoHistory |= other.UndoHistory;
     PKPNote |= other.PKPNote;
+    Selection |= other.Selection;
     return *this;
 }
 

@@ -28,8 +28,12 @@ struct TSequenceChange {
     bool UndoHistory = false;
     // The key whose pressure the controller editor shows.
     bool PKPNote = false;
+    // The selection of some track changed (selection is not recorded for undo).
+    bool Selection = false;
 
-    bool Any() const { return Song || Tracks || TrackTypes || Kinds || UndoHistory || PKPNote; }
+    bool Any() const {
+        return Song || Tracks || TrackTypes || Kinds || UndoHistory || PKPNote || Selection;
+    }
     bool Has(int kind) const { return Song || (Kinds & KindBit(kind)); }
     TSequenceChange& operator|=(const TSequenceChange& other);
 };
