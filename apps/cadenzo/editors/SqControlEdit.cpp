@@ -39,6 +39,11 @@ void TSqControlEdit::SetKit(const TKit& kit) {
     caretRow_ = std::clamp(caretRow_, 0, std::max(0, kit_.RowCount() - 1));
 }
 
+void TSqControlEdit::resizeEvent(QResizeEvent* event) {
+    if (FillHeight) SetRowHeight(std::max(20, height()));
+    TSqEditor::resizeEvent(event);
+}
+
 void TSqControlEdit::SetTrack(int index) {
     TSqEditor::SetTrack(index);
     rebuildLists();

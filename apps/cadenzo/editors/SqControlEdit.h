@@ -45,6 +45,8 @@ public:
     int ValueSnapInterval = 8;
     // The line tool: a press and a drag draw a straight ramp.
     bool LineTool = false;
+    // One row as high as the widget (the lane under the note editor).
+    bool FillHeight = false;
     // "Max Thinning Threshold", milliseconds.
     int ThinThresholdMs = 20;
 
@@ -81,6 +83,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuildLists();

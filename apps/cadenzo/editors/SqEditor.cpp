@@ -45,7 +45,7 @@ void TSqEditor::SetKit(const TKit& kit) {
 }
 
 void TSqEditor::SetRowHeight(int pixels) {
-    pixels = std::clamp(pixels, 4, 40);
+    pixels = std::clamp(pixels, 4, 1000);
     if (pixels == rowHeight_) return;
     rowHeight_ = pixels;
     SetTopRow(topRow_);
