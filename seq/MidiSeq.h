@@ -9,6 +9,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "seq/MetroTrack.h"
@@ -516,6 +518,22 @@ private:
         TViewMode viewMode_;
     };
 
+    // --- the editors' changes of events (NoteEdits.cpp, ControlEdits.cpp) ---------------------
+    // Records events into the pending command before they change: with order, once per command
+    // and track, the track's order and times (so that undo puts every event back in its exact
+    // place), then a copy of each event not yet recorded in this command.
+    void recordChange(TTrack& track, TUndoKind kind, const std::vector<TTrackEvent*>& events,
+                      bool order);
+    // Whether the pending command is a change recorded on this track (a drag in progress).
+    bool inChange(const TTrack& track) const;
+    void forgetChange();
+    // Puts events whose times changed back in their places, each as InsertSorted would.
+    void repositionMoved(TTrack& track, const std::vector<TTrackEvent*>& moved);
+    // Whether the event is in the track (found by its time).
+    static bool holds(const TTrack& track, const TTrackEvent* event);
+    // The selection changed (announced when the operation ends).
+    void selectionChanged() { noteChange({.Selection = true}); }
+
     void undoRecord(TUndo& record);
     void undoShift(TUndo& record);
     void markChanged(const TTrackEvent* event, TEventList* container);
@@ -566,6 +584,13 @@ private:
     int openScopes_ = 0;
     int pkpNote_ = 60;
     TKindSet deferredKinds_ = 0;
+    // The change being recorded (see recordChange), and the rings of the notes a drag began
+    // with: a drag moves what it began with, however the notes are linked meanwhile.
+    const TUndoCommand* changeCommand_ = nullptr;
+    TTrack* changeTrack_ = nullptr;
+    bool changeOrderSaved_ = false;
+    std::unordered_set<const TTrackEvent*> changeRecorded_;
+    std::unordered_map<const TTrackEvent*, std::vector<TTrackEvent*>> changeRings_;
 };
 
 }  // namespace cadenzo

@@ -12,6 +12,7 @@ namespace cadenzo {
 // --- recording ----------------------------------------------------------------------------
 
 TUndoCommand& TMidiSeq::BeginCommand(TUndoKind kind) {
+    forgetChange();
     TUndoCommand& command = history_.Begin(kind, viewMode_);
     noteChange({.UndoHistory = true});
     return command;
@@ -105,6 +106,7 @@ void TMidiSeq::ChangeEventTimeWithUndo(TTrackEvent* event, TEventList& list, int
 void TMidiSeq::EndCommand() {
     TChangeScope scope(*this);
     history_.End();
+    forgetChange();
     Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
 }
 
@@ -122,6 +124,7 @@ std::string TMidiSeq::UndoCaption() const {
 
 void TMidiSeq::ClearUndo() {
     TChangeScope scope(*this);
+    forgetChange();
     history_.Clear();
     noteChange({.UndoHistory = true});
 }
@@ -145,6 +148,7 @@ void TMidiSeq::undoShift(TUndo& r) {
 
 void TMidiSeq::Undo() {
     TChangeScope scope(*this);
+    forgetChange();
     std::unique_ptr<TUndoCommand> command = history_.TakeLast();
     if (!command) return;
     undoing_ = true;

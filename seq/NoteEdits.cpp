@@ -1,0 +1,535 @@
+// The note editor's edits of a track: selection, creating, moving, resizing, re-velocitying,
+// deleting, pasting, quantizing and transposing notes, each recorded for undo. A drag is one
+// pending command that records every event it may change before the first step, so that one
+// Undo puts the track back exactly as it was.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ClipLists.h"
+#include "seq/ClipboardFormats.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+namespace {
+
+constexpr int kMaxRing = 1 << 16;  // bound on ring walks, against damaged links
+
+bool isNoteMessage(const TTrackEvent& e) {
+    return e.Status >= 0x80 && e.Status <= 0xAF;
+}
+bool isControlChange(const TTrackEvent& e) {
+    return (e.Status & 0xF0) == 0xB0;
+}
+
+TTrackEvent* noteOffOf(const TTrackEvent* noteOn) {
+    TTrackEvent* partner = noteOn->Partner;
+    return partner && partner->IsNoteOff() ? partner : nullptr;
+}
+
+int wrapNote(int n) {
+    return ((n % 128) + 128) % 128;
+}
+
+// a + b * percent / 100, rounded to the nearest tick.
+int32_t byStrength(int32_t from, int32_t to, int percent) {
+    return from + static_cast<int32_t>(std::lround((int64_t{to} - from) * percent / 100.0));
+}
+
+}  // namespace
+
+// --- recording a change ---------------------------------------------------------------------
+
+bool TMidiSeq::holds(const TTrack& track, const TTrackEvent* event) {
+    if (!event) return false;
+    for (int i = std::max(0, track.FindFirst(event->Time)); i < track.Count(); ++i) {
+        if (track[i] == event) return true;
+        if (track[i]->Time > event->Time) break;
+    }
+    return false;
+}
+
+bool TMidiSeq::inChange(const TTrack& track) const {
+    return CommandPending() && changeCommand_ && changeCommand_ == history_.Last() &&
+           changeTrack_ == &track;
+}
+
+void TMidiSeq::forgetChange() {
+    changeCommand_ = nullptr;
+    changeTrack_ = nullptr;
+    changeOrderSaved_ = false;
+    changeRecorded_.clear();
+    changeRings_.clear();
+}
+
+void TMidiSeq::recordChange(TTrack& track, TUndoKind kind, const std::vector<TTrackEvent*>& events,
+                            bool order) {
+    if (!inChange(track)) {
+        forgetChange();
+        changeCommand_ = history_.Last();
+        changeTrack_ = &track;
+    }
+    if (order && !changeOrderSaved_) {
+        // The whole order: a drag may move events anywhere, back to tick 0.
+        TUndo& record = AddRecord(ukTimeChange, amLast);
+        record.Container = &track;
+        record.Index = 0;
+        if (!history_.IsScratch(record)) {
+            record.SavedEvents.assign(track.begin(), track.end());
+            record.SavedTimes.reserve(record.SavedEvents.size());
+            for (const TTrackEvent* e : record.SavedEvents)
+                record.SavedTimes.push_back(e->Time);
+        }
+        changeOrderSaved_ = true;
+    }
+    for (TTrackEvent* e : events) {
+        if (!changeRecorded_.insert(e).second) continue;
+        // Index -1: the order record (when there is one) puts the event in its place.
+        AddEventRecord(kind, amLast, -1, &track, e);
+    }
+}
+
+void TMidiSeq::repositionMoved(TTrack& track, const std::vector<TTrackEvent*>& moved) {
+    for (TTrackEvent* e : moved)
+        markChanged(e, &track);
+    if (moved.size() <= 8) {
+        for (TTrackEvent* e : moved)
+            track.RepositionEvent(e);
+        return;
+    }
+    // Many at once: take them out, order them, and merge them back in one pass.
+    const std::unordered_set<const TTrackEvent*> movedSet(moved.begin(), moved.end());
+    std::vector<TTrackEvent*> rest, sortedMoved;
+    rest.reserve(static_cast<size_t>(track.Count()));
+    for (TTrackEvent* e : track)
+        (movedSet.count(e) ? sortedMoved : rest).push_back(e);
+    std::stable_sort(
+        sortedMoved.begin(), sortedMoved.end(),
+        [&](const TTrackEvent* a, const TTrackEvent* b) { return track.SortsAfter(*b, *a); });
+    std::vector<TTrackEvent*> merged;
+    merged.reserve(rest.size() + sortedMoved.size());
+    size_t r = 0;
+    for (TTrackEvent* m : sortedMoved) {
+        while (r < rest.size() && track.SortsAfter(*m, *rest[r]))
+            merged.push_back(rest[r++]);
+        merged.push_back(m);
+    }
+    merged.insert(merged.end(), rest.begin() + static_cast<std::ptrdiff_t>(r), rest.end());
+    track.TakeItems(std::move(merged));
+}
+
+// --- selection ------------------------------------------------------------------------------
+
+void TMidiSeq::ClearSelection(TTrack& track) {
+    TChangeScope scope(*this);
+    if (track.SelectedCount == 0) {
+        // The count may be stale; the bits decide.
+        bool any = false;
+        for (const TTrackEvent* e : track)
+            any = any || e->IsSelected();
+        if (!any) return;
+    }
+    track.ClearSelection();
+    selectionChanged();
+}
+
+void TMidiSeq::SelectOnly(TTrack& track, const std::vector<TTrackEvent*>& events) {
+    TChangeScope scope(*this);
+    track.ClearSelection();
+    for (TTrackEvent* e : events)
+        if (holds(track, e)) track.Select(e);
+    selectionChanged();
+}
+
+void TMidiSeq::SetSelected(TTrack& track, TTrackEvent* event, bool selected) {
+    TChangeScope scope(*this);
+    if (!holds(track, event) || event->IsSelected() == selected) return;
+    if (selected)
+        track.Select(event);
+    else
+        track.Deselect(event);
+    selectionChanged();
+}
+
+std::vector<TTrackEvent*> TMidiSeq::SelectedEvents(const TTrack& track) const {
+    std::vector<TTrackEvent*> selected;
+    for (TTrackEvent* e : track)
+        if (e->IsSelected()) selected.push_back(e);
+    return selected;
+}
+
+void TMidiSeq::SelectRow(TTrack& track, int index, bool add, TRowKind kind) {
+    TChangeScope scope(*this);
+    if (!add) track.ClearSelection();
+    if (kind == rkNotes) {
+        if (index >= 0 && index <= 127)
+            for (TTrackEvent* e : track)
+                if (e->IsNoteOn() && e->Data1 == index) track.Select(e);
+    } else {
+        for (TTrackEvent* e : RowEvents(track, index, pkpNote_))
+            track.Select(e);
+    }
+    selectionChanged();
+}
+
+// --- notes ----------------------------------------------------------------------------------
+
+std::vector<TTrackEvent*> TMidiSeq::NoteRing(TTrack& track, TTrackEvent* noteOn) {
+    std::vector<TTrackEvent*> ring;
+    if (!noteOn || !noteOn->IsNoteOn()) return ring;
+    ring.push_back(noteOn);
+    int steps = 0;
+    for (TTrackEvent* e = noteOn->RingNext; e && e != noteOn && steps < kMaxRing;
+         e = e->RingNext, ++steps) {
+        if (e->IsNoteOn()) break;
+        ring.push_back(e);
+    }
+    if (!env_->AssociatePortamentoControl && !env_->AssociatePitchWheel) return ring;
+    // The editor's associations, found by position: portamento controls since the note-on
+    // before this one belong to this note, pitch bends up to the next note-on too.
+    const int at = track.IndexOf(noteOn);
+    if (at < 0) return ring;
+    auto add = [&ring](TTrackEvent* e) {
+        if (std::find(ring.begin(), ring.end(), e) == ring.end()) ring.push_back(e);
+    };
+    if (env_->AssociatePortamentoControl) {
+        for (int i = at - 1; i >= 0 && !track[i]->IsNoteOn(); --i)
+            if (isControlChange(*track[i]) && track[i]->Data1 == 84) add(track[i]);
+    }
+    if (env_->AssociatePitchWheel) {
+        for (int i = at + 1; i < track.Count() && !track[i]->IsNoteOn(); ++i)
+            if ((track[i]->Status & 0xF0) == 0xE0) add(track[i]);
+    }
+    return ring;
+}
+
+TTrackEvent* TMidiSeq::CreateNote(TTrack& track, int32_t start, int32_t end, int note, int velocity,
+                                  const TNoteOffStyle& style) {
+    TChangeScope scope(*this);
+    if (start < 0 || end < start || end > LastEditTick || note < 0 || note > 127 || velocity < 1 ||
+        velocity > 127)
+        return nullptr;
+    const int channel = track.HasChannel() ? track.Channel : 0;
+    auto on = TTrackEvent::Create(start, static_cast<uint8_t>(0x90 | channel),
+                                  static_cast<uint8_t>(note), static_cast<uint8_t>(velocity));
+    auto off = style.UseNoteOff
+                   ? TTrackEvent::Create(
+                         end, static_cast<uint8_t>(0x80 | channel), static_cast<uint8_t>(note),
+                         static_cast<uint8_t>(std::clamp(style.OffVelocity, 0, 127)))
+                   : TTrackEvent::Create(end, static_cast<uint8_t>(0x90 | channel),
+                                         static_cast<uint8_t>(note), 0);
+    if (track.Port >= 0) on->Port = off->Port = static_cast<uint8_t>(track.Port);
+    BeginCommand(ukCreateNote);
+    TTrackEvent* noteOn = on.release();
+    AddEventRecord(ukCreateNote, amLast, track.InsertSorted(noteOn), &track, noteOn);
+    TTrackEvent* noteOff = off.release();
+    AddEventRecord(ukCreateNote, amLast, track.InsertSorted(noteOff), &track, noteOff);
+    track.ClearSelection();
+    track.Select(noteOn);
+    selectionChanged();
+    EndCommand();
+    return noteOn;
+}
+
+bool TMidiSeq::BeginEventChange(TTrack& track, TUndoKind kind,
+                                const std::vector<TTrackEvent*>& events, bool withRings) {
+    TChangeScope scope(*this);
+    const bool order = kind == ukDurationChange || kind == ukNoteMove || kind == ukControlTime ||
+                       kind == ukMoveControl;
+    if (!(order || kind == ukOnVelocityChange || kind == ukSetControlValue)) return false;
+    if (CommandPending()) return false;
+    std::vector<TTrackEvent*> recorded;
+    std::vector<std::pair<TTrackEvent*, std::vector<TTrackEvent*>>> rings;
+    for (TTrackEvent* e : events) {
+        if (!holds(track, e)) continue;
+        if (withRings && e->IsNoteOn()) {
+            rings.emplace_back(e, NoteRing(track, e));
+            recorded.insert(recorded.end(), rings.back().second.begin(), rings.back().second.end());
+        } else {
+            recorded.push_back(e);
+        }
+    }
+    if (recorded.empty()) return false;
+    BeginCommand(kind);
+    recordChange(track, kind, recorded, order);
+    for (auto& [noteOn, ring] : rings)
+        changeRings_[noteOn] = std::move(ring);
+    SetPlural(events.size() > 1);
+    return true;
+}
+
+bool TMidiSeq::MoveNotes(TTrack& track, const std::vector<TTrackEvent*>& noteOns, int noteOffset,
+                         int32_t tickOffset) {
+    TChangeScope scope(*this);
+    const bool dragging = inChange(track);
+    std::vector<TTrackEvent*> moving;
+    std::unordered_set<const TTrackEvent*> seen;
+    for (TTrackEvent* on : noteOns) {
+        if (!on || !on->IsNoteOn() || !holds(track, on)) return false;
+        const auto found = dragging ? changeRings_.find(on) : changeRings_.end();
+        const std::vector<TTrackEvent*> ring =
+            found != changeRings_.end() ? found->second : NoteRing(track, on);
+        if (on->Data1 + noteOffset < 0 || on->Data1 + noteOffset > 127) return false;
+        for (TTrackEvent* e : ring) {
+            if (int64_t{e->Time} + tickOffset < 0 || int64_t{e->Time} + tickOffset > LastEditTick)
+                return false;
+            if (seen.insert(e).second) moving.push_back(e);
+        }
+    }
+    if (moving.empty()) return false;
+    if (noteOffset == 0 && tickOffset == 0) return true;
+    const bool ownCommand = !CommandPending();
+    if (ownCommand) BeginCommand(ukNoteMove);
+    recordChange(track, ukNoteMove, moving, true);
+    for (TTrackEvent* e : moving) {
+        e->Time += tickOffset;
+        if (noteOffset == 0) continue;
+        if (isNoteMessage(*e)) {
+            e->Data1 = static_cast<uint8_t>(e->Data1 + noteOffset);
+        } else if (isControlChange(*e)) {
+            const int value = e->Data2 + noteOffset;
+            e->Data2 = static_cast<uint8_t>(value < 0 || value > 127 ? 0 : value);
+        }
+    }
+    repositionMoved(track, moving);
+    if (ownCommand) {
+        SetPlural(noteOns.size() > 1);
+        EndCommand();
+    }
+    return true;
+}
+
+void TMidiSeq::SetNoteLengths(TTrack& track, const std::vector<TTrackEvent*>& noteOns,
+                              int32_t length) {
+    TChangeScope scope(*this);
+    length = std::max<int32_t>(0, length);
+    std::vector<TTrackEvent*> offs;
+    for (TTrackEvent* on : noteOns) {
+        if (!on || !on->IsNoteOn() || !holds(track, on)) continue;
+        TTrackEvent* off = noteOffOf(on);
+        if (!off || int64_t{on->Time} + length > LastEditTick) continue;
+        if (off->Time != on->Time + length) offs.push_back(off);
+    }
+    if (offs.empty()) return;
+    const bool ownCommand = !CommandPending();
+    if (ownCommand) BeginCommand(ukDurationChange);
+    recordChange(track, ukDurationChange, offs, true);
+    for (TTrackEvent* off : offs)
+        off->Time = off->Partner->Time + length;
+    repositionMoved(track, offs);
+    if (ownCommand) {
+        SetPlural(offs.size() > 1);
+        EndCommand();
+    }
+}
+
+void TMidiSeq::SetNoteVelocities(TTrack& track, const std::vector<TTrackEvent*>& noteOns,
+                                 int velocity) {
+    TChangeScope scope(*this);
+    velocity = std::clamp(velocity, 1, 127);
+    std::vector<TTrackEvent*> changing;
+    for (TTrackEvent* on : noteOns)
+        if (on && on->IsNoteOn() && on->Data2 != velocity && holds(track, on))
+            changing.push_back(on);
+    if (changing.empty()) return;
+    const bool ownCommand = !CommandPending();
+    if (ownCommand) BeginCommand(ukOnVelocityChange);
+    recordChange(track, ukOnVelocityChange, changing, false);
+    for (TTrackEvent* on : changing) {
+        on->Data2 = static_cast<uint8_t>(velocity);
+        markChanged(on, &track);
+    }
+    if (ownCommand) {
+        SetPlural(changing.size() > 1);
+        EndCommand();
+    }
+}
+
+int TMidiSeq::SetSelectedVelocity(TTrack& track, int velocity) {
+    TChangeScope scope(*this);
+    velocity = std::clamp(velocity, 1, 127);
+    std::vector<TTrackEvent*> changing;
+    for (TTrackEvent* e : track)
+        if (e->IsSelected() && e->IsNoteOn()) changing.push_back(e);
+    if (changing.empty() || CommandPending()) return 0;
+    BeginCommand(ukOnVelocityChange);
+    recordChange(track, ukOnVelocityChange, changing, false);
+    for (TTrackEvent* on : changing) {
+        on->Data2 = static_cast<uint8_t>(velocity);
+        markChanged(on, &track);
+    }
+    SetPlural(changing.size() > 1);
+    EndCommand();
+    return static_cast<int>(changing.size());
+}
+
+int TMidiSeq::DeleteNotes(TTrack& track, const std::vector<TTrackEvent*>& noteOns,
+                          TClipboard* cutTo) {
+    TChangeScope scope(*this);
+    track.ClearFlagBit(efRowMark);
+    int notes = 0;
+    for (TTrackEvent* on : noteOns) {
+        if (!on || !on->IsNoteOn() || (on->Flags & efRowMark) || !holds(track, on)) continue;
+        ++notes;
+        for (TTrackEvent* e : NoteRing(track, on))
+            e->Flags |= efRowMark;
+    }
+    if (notes == 0) return 0;
+    if (cutTo) CopyNotes(*this, track, *cutTo);
+    BeginCommand(cutTo ? ukCut : ukDeleteNote);
+    // From the back: each recorded index stays right for the undo, which puts the events back
+    // from the front.
+    for (int i = track.Count() - 1; i >= 0; --i) {
+        TTrackEvent* e = track[i];
+        if (!(e->Flags & efRowMark)) continue;
+        e->Flags &= static_cast<uint8_t>(~efRowMark);
+        AddEventRecord(ukDeleteNote, amLast, i, &track, e);
+        track.Delete(i);
+    }
+    track.RecountSelection();
+    selectionChanged();
+    SetPlural(notes > 1);
+    EndCommand();
+    return notes;
+}
+
+std::vector<TTrackEvent*> TMidiSeq::PasteNotes(TTrack& track, const TClipboard& clipboard,
+                                               const TNotePastePlace& place) {
+    TChangeScope scope(*this);
+    auto pasted = ReadNotePayload(clipboard, Division, *env_);
+    if (!pasted || pasted->Events->Empty() || place.CaretTick < 0) return {};
+    const std::vector<TTrackEvent*> events(pasted->Events->begin(), pasted->Events->end());
+    const int32_t first = events.front()->Time;
+    int32_t last = first;
+    for (const TTrackEvent* e : events)
+        last = std::max(last, e->Time);
+
+    int64_t offset = int64_t{place.CaretTick} - first;
+    if (place.Snap && place.Snap->Enabled) {
+        int32_t step = 1;
+        const int32_t caret = place.Snap->SnapTime(metro_, place.CaretTick, step);
+        // The block's times count from a measure start: its first event keeps its distance to
+        // the grid point at or before it.
+        int64_t gridBefore = first;
+        if (step > 1) {
+            const int64_t from = int64_t{first} - place.Snap->Offset;
+            const int64_t k = from >= 0 ? from / step : -((-from + step - 1) / step);
+            gridBefore = k * step + place.Snap->Offset;
+        }
+        offset = int64_t{caret} - gridBefore;
+    }
+    if (first + offset < 0) offset = -int64_t{first};
+    requireEditTick(last + offset);
+
+    const int shift =
+        place.PasteType == 1 ? place.CaretNote - (pasted->Header.StartTime & 0xFF) : 0;
+    const int channel = track.HasChannel() ? track.Channel : -1;
+    track.ClearSelection();
+    BeginCommand(ukPaste);
+    std::vector<TTrackEvent*> noteOns;
+    for (TTrackEvent* e : events) {
+        e->Time = static_cast<int32_t>(e->Time + offset);
+        e->SetSelected(false);
+        if (shift != 0 && isNoteMessage(*e))
+            e->Data1 = static_cast<uint8_t>(wrapNote(e->Data1 + shift));
+        else if (shift != 0 && isControlChange(*e))
+            // A controller tied to a note holds the note number as its value.
+            e->Data2 = static_cast<uint8_t>(wrapNote(e->Data2 + shift));
+        if (track.Port >= 0) {
+            if (e->IsMeta())
+                static_cast<TMetaEvent*>(e)->SetPort(track.Port);
+            else
+                e->Port = static_cast<uint8_t>(track.Port);
+        }
+        if (channel >= 0 && e->IsChannelMessage()) e->SetChannel(channel);
+        AddEventRecord(ukCreateEvent, amLast, track.InsertSorted(e), &track, e);
+        if (e->IsNoteOn()) {
+            track.Select(e);
+            noteOns.push_back(e);
+        }
+    }
+    SetPlural(noteOns.size() > 1);
+    selectionChanged();
+    EndCommand();
+    return noteOns;
+}
+
+int TMidiSeq::QuantizeNotes(TTrack& track, const TSnap& snap, int strengthPercent, bool ends) {
+    TChangeScope scope(*this);
+    if (CommandPending()) return 0;
+    strengthPercent = std::clamp(strengthPercent, 0, 100);
+    TSnap grid;
+    grid.Assign(snap);
+    grid.Enabled = true;
+    grid.SnapToNext = false;  // the nearest grid point
+
+    bool anySelected = false;
+    for (const TTrackEvent* e : track)
+        anySelected = anySelected || (e->IsSelected() && e->IsNoteOn());
+    struct TMove {
+        std::vector<TTrackEvent*> ring;
+        TTrackEvent* off;
+        int32_t delta, offTime;
+    };
+    std::vector<TMove> moves;
+    for (TTrackEvent* on : track) {
+        if (!on->IsNoteOn() || (anySelected && !on->IsSelected())) continue;
+        int32_t step = 1;
+        const int32_t start =
+            byStrength(on->Time, grid.SnapTime(metro_, on->Time, step), strengthPercent);
+        TTrackEvent* off = noteOffOf(on);
+        int32_t offTime = off ? off->Time + (start - on->Time) : 0;
+        if (off && ends)
+            offTime = std::max(start, byStrength(off->Time, grid.SnapTime(metro_, off->Time, step),
+                                                 strengthPercent));
+        if (start == on->Time && (!off || offTime == off->Time)) continue;
+        moves.push_back({NoteRing(track, on), off, start - on->Time, offTime});
+    }
+    if (moves.empty()) return 0;
+    std::vector<TTrackEvent*> moving;
+    for (const TMove& m : moves)
+        moving.insert(moving.end(), m.ring.begin(), m.ring.end());
+    std::sort(moving.begin(), moving.end());
+    moving.erase(std::unique(moving.begin(), moving.end()), moving.end());
+    BeginCommand(ukNoteMove);
+    recordChange(track, ukNoteMove, moving, true);
+    for (const TMove& m : moves)
+        for (TTrackEvent* e : m.ring)
+            e->Time = e == m.off ? m.offTime : std::max<int32_t>(0, e->Time + m.delta);
+    repositionMoved(track, moving);
+    SetPlural(moves.size() > 1);
+    EndCommand();
+    return static_cast<int>(moves.size());
+}
+
+bool TMidiSeq::TransposeNotes(TTrack& track, int semitones) {
+    TChangeScope scope(*this);
+    if (CommandPending()) return false;
+    std::vector<TTrackEvent*> selected;
+    for (TTrackEvent* e : track)
+        if (e->IsSelected() && e->IsNoteOn()) selected.push_back(e);
+    if (selected.empty()) return false;
+    return MoveNotes(track, selected, semitones, 0);
+}
+
+std::vector<TTrackEvent*> TMidiSeq::CheckOpenNotes(TTrack& track, int note) {
+    std::vector<TTrackEvent*> open;
+    if (note < 0 || note > 127) return open;
+    track.LinkNotes();
+    std::vector<TTrackEvent*> row;
+    for (TTrackEvent* e : track)
+        if (e->IsNoteOn() && e->Data1 == note) row.push_back(e);
+    for (size_t i = 0; i + 1 < row.size(); ++i) {
+        if (noteOffOf(row[i])) continue;
+        // Another strike of the same key on the same port and channel follows.
+        for (size_t j = i + 1; j < row.size(); ++j) {
+            if (row[j]->Port == row[i]->Port && row[j]->GetChannel() == row[i]->GetChannel()) {
+                open.push_back(row[i]);
+                break;
+            }
+        }
+    }
+    return open;
+}
+
+}  // namespace cadenzo
