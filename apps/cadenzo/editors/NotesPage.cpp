@@ -80,7 +80,7 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     connect(snapInterval_, &QComboBox::activated, this, [this] {
         snap_.Interval = static_cast<uint8_t>(snapInterval_->currentData().toInt());
     });
-    bar->addAction("Snap...", this, [this] { EditSnap(); })->setObjectName("snapSettings");
+    bar->addAction("Snap Settings...", this, [this] { EditSnap(); })->setObjectName("snapSettings");
     bar->addSeparator();
     bar->addAction("Zoom In", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() - 1); });
     bar->addAction("Zoom Out", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() + 1); });
