@@ -63,7 +63,7 @@ void TSqControlEdit::sequenceChanged(const TSequenceChange& change) {
     }
 }
 
-void TSqControlEdit::rebuildLists() {
+void TSqControlEdit::rebuildLists() const {
     for (auto& list : rows_)
         list.clear();
     listsStale_ = false;
@@ -80,6 +80,7 @@ void TSqControlEdit::rebuildLists() {
 }
 
 const std::vector<TTrackEvent*>& TSqControlEdit::EventsOf(int index) const {
+    ensureLists();
     static const std::vector<TTrackEvent*> none;
     return index >= 0 && index < 134 ? rows_[index] : none;
 }
@@ -137,7 +138,7 @@ int TSqControlEdit::CaretRange() const {
 // --- painting --------------------------------------------------------------------------------
 
 void TSqControlEdit::paintEvent(QPaintEvent*) {
-    if (listsStale_) rebuildLists();
+    ensureLists();
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
     const int firstRow = topRow_;
@@ -235,6 +236,7 @@ void TSqControlEdit::paintRow(QPainter& painter, int row) const {
 // --- hit testing ------------------------------------------------------------------------------
 
 TSqControlEdit::THit TSqControlEdit::HitTest(const QPoint& p) const {
+    ensureLists();
     const int row = RowAt(p.y());
     const int index = indexOfRow(row);
     if (p.x() < LeftMargin() || index < 0 || index >= 134) return {};
@@ -277,7 +279,7 @@ void TSqControlEdit::mousePressEvent(QMouseEvent* event) {
     setFocus();
     TTrack* track = Track();
     if (!track) return;
-    if (listsStale_) rebuildLists();
+    ensureLists();
     const QPoint p = event->position().toPoint();
     pressPoint_ = p;
     pressTick_ = TickAt(p.x());
@@ -496,6 +498,7 @@ void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TSqControlEdit::finishBand(const QPoint& p, bool toggle) {
+    ensureLists();
     TTrack* track = Track();
     setRubberBand({});
     if (!track) return;

@@ -86,7 +86,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuildLists();
+    // The lists are rebuilt on first use after a change: they may hold events that are gone.
+    void rebuildLists() const;
+    void ensureLists() const {
+        if (listsStale_) rebuildLists();
+    }
     void paintRow(QPainter& painter, int row) const;
     int indexOfRow(int row) const {
         return row >= 0 && row < kit_.RowCount() ? kit_.RowValue(row) : -1;
@@ -100,8 +104,8 @@ private:
     std::vector<TTrackEvent*> dragEvents() const;
     QString describe(int row, const QPoint& point) const;
 
-    std::array<std::vector<TTrackEvent*>, 134> rows_;
-    bool listsStale_ = true;
+    mutable std::array<std::vector<TTrackEvent*>, 134> rows_;
+    mutable bool listsStale_ = true;
     int caretRow_ = 0;
     int value_ = 0;
 

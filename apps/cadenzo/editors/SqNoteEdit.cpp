@@ -77,7 +77,7 @@ void TSqNoteEdit::sequenceChanged(const TSequenceChange& change) {
     }
 }
 
-void TSqNoteEdit::rebuildLists() {
+void TSqNoteEdit::rebuildLists() const {
     for (auto& list : notes_)
         list.clear();
     longest_.fill(0);
@@ -112,7 +112,7 @@ QRect TSqNoteEdit::noteRect(const TTrackEvent* on, int row) const {
 // --- painting --------------------------------------------------------------------------------
 
 void TSqNoteEdit::paintEvent(QPaintEvent*) {
-    if (listsStale_) rebuildLists();
+    ensureLists();
     QPainter painter(this);
     const int firstRow = topRow_;
     const int lastRow = topRow_ + VisibleRowCount() - 1;
@@ -225,6 +225,7 @@ void TSqNoteEdit::paintNotes(QPainter& painter, int firstRow, int lastRow) const
 // --- hit testing ------------------------------------------------------------------------------
 
 TSqNoteEdit::THit TSqNoteEdit::HitTest(const QPoint& point) const {
+    ensureLists();
     THit hit;
     if (point.x() < LeftMargin()) return hit;
     const int row = RowAt(point.y());
@@ -277,7 +278,7 @@ void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
     TTrack* track = Track();
     setFocus();
     if (!track) return;
-    if (listsStale_) rebuildLists();
+    ensureLists();
     const QPoint p = event->position().toPoint();
     pressPoint_ = p;
     pressTick_ = TickAt(p.x());
@@ -405,7 +406,9 @@ void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
         }
         case mdResize: {
             if (!anchor_) break;
-            const int32_t length = std::max(0, tick - anchorStart_);
+            // At least a tick: a note-off at its note-on's own tick sorts before it, which
+            // would leave the note sounding without end.
+            const int32_t length = std::max(1, tick - anchorStart_);
             seq_.SetNoteLengths(*track, dragNotes(), length);
             break;
         }
@@ -513,6 +516,7 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TSqNoteEdit::finishBand(const QPoint& p, bool toggle) {
+    ensureLists();
     TTrack* track = Track();
     setRubberBand({});
     if (!track) return;
@@ -699,6 +703,7 @@ void TSqNoteEdit::Paste() {
 }
 
 void TSqNoteEdit::SelectAllOfRow() {
+    ensureLists();
     TTrack* track = Track();
     if (!track) return;
     const int note = current_ ? current_->Data1 : noteOfRow(topRow_ + VisibleRowCount() / 2);
@@ -716,6 +721,7 @@ void TSqNoteEdit::Quantize(int strength, bool ends) {
 }
 
 void TSqNoteEdit::ScrollToNotes() {
+    ensureLists();
     const int count = kit_.RowCount();
     if (count == 0) return;
     const int32_t first = VisibleStart();

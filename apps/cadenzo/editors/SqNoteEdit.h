@@ -46,7 +46,10 @@ public:
     // selected note-on that velocity (one "On Velocity Change").
     int OnVelocity() const { return onVelocity_; }
     void SetOnVelocity(int velocity, bool applyToSelection);
-    TTrackEvent* CurrentNote() const { return current_; }
+    TTrackEvent* CurrentNote() const {
+        ensureLists();
+        return current_;
+    }
 
     // What the options give new notes.
     bool UseNoteOff = false;
@@ -59,7 +62,10 @@ public:
 
     THit HitTest(const QPoint& point) const;
     // The note-ons of a note number, in time order (what the editor draws).
-    const std::vector<TTrackEvent*>& NotesOf(int note) const { return notes_[note & 127]; }
+    const std::vector<TTrackEvent*>& NotesOf(int note) const {
+        ensureLists();
+        return notes_[note & 127];
+    }
 
     // The commands of the Edit menu's "Notes" submenu.
     void Cut();
@@ -90,7 +96,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void rebuildLists();
+    // The lists are rebuilt on first use after a change: they may hold events that are gone.
+    void rebuildLists() const;
+    void ensureLists() const {
+        if (listsStale_) rebuildLists();
+    }
     void paintKeys(QPainter& painter, int firstRow, int lastRow) const;
     void paintNotes(QPainter& painter, int firstRow, int lastRow) const;
     QRect noteRect(const TTrackEvent* on, int row) const;
@@ -107,10 +117,10 @@ private:
     TMidiSeq::TNoteOffStyle noteOffStyle() const;
 
     TClipboard& clipboard_;
-    std::array<std::vector<TTrackEvent*>, 128> notes_;
-    std::array<int32_t, 128> longest_{};  // the longest note of each row, in ticks
+    mutable std::array<std::vector<TTrackEvent*>, 128> notes_;
+    mutable std::array<int32_t, 128> longest_{};  // the longest note of each row, in ticks
     int onVelocity_ = 64;
-    TTrackEvent* current_ = nullptr;
+    mutable TTrackEvent* current_ = nullptr;
 
     // The drag.
     TMode mode_ = mdNone;
@@ -129,7 +139,7 @@ private:
     std::vector<int> touchedNotes_;
     int auditionNote_ = -1;
     QRect drawPreview_;
-    bool listsStale_ = true;
+    mutable bool listsStale_ = true;
 };
 
 }  // namespace cadenzo
