@@ -1,6 +1,7 @@
 #include "apps/cadenzo/editors/SqControlEdit.h"
 
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -195,13 +196,16 @@ void TSqControlEdit::paintRow(QPainter& painter, int row) const {
     fillColour.setAlpha(45);
     const QColor selectedColour(255, 140, 0);
     const int range = ControlRange(index);
-    // Events that fall on one pixel column make one vertical stroke from their lowest to
-    // their highest value, so a dense row costs at most a few strokes per column.
+    // The row is gathered first and drawn in a few calls: the steps as one outline (filled
+    // below), and events that fall on one pixel column as one vertical stroke from their
+    // lowest to their highest value. A dense row then costs a few points per pixel column.
+    std::vector<QLine> steps, shade;
+    std::vector<QLine> columns;
+    std::vector<QPoint> selected;
     int columnX = INT32_MIN, columnMin = 0, columnMax = 0, prevY = -1;
     auto flushColumn = [&] {
-        if (columnX == INT32_MIN) return;
-        painter.setPen(stepColour);
-        painter.drawLine(columnX, columnMin, columnX, columnMax);
+        if (columnX != INT32_MIN && columnMax > columnMin)
+            columns.emplace_back(columnX, columnMin, columnX, columnMax);
     };
     for (; it != list.end() && (*it)->Time <= last; ++it) {
         const TTrackEvent* e = *it;
@@ -219,18 +223,43 @@ void TSqControlEdit::paintRow(QPainter& painter, int row) const {
             columnMax = std::max(y, prevY < 0 ? y : prevY);
         }
         if (x2 > x) {
-            painter.fillRect(QRect(QPoint(x, y), QPoint(x2 - 1, bandBottom)), fillColour);
-            painter.setPen(QPen(stepColour, 2));
-            painter.drawLine(x, y, x2, y);
+            steps.emplace_back(x, y, x2, y);
+            steps.emplace_back(x, y - 1, x2, y - 1);
+            // The shade under the step, a line per pixel column.
+            for (int sx = x; sx < x2; ++sx)
+                shade.emplace_back(sx, y + 1, sx, bandBottom);
         }
-        if (e->IsSelected()) {
-            painter.fillRect(x - 2, y - 2, 5, 5, selectedColour);
-            painter.setPen(QColor(160, 40, 0));
-            painter.drawRect(x - 2, y - 2, 4, 4);
-        }
+        if (e->IsSelected()) selected.emplace_back(x, y);
         prevY = y;
     }
     flushColumn();
+    // Cosmetic one-pixel lines, gathered: the raster painter's fastest path.
+    // The shade is written into an image of the row's band and drawn at once: thousands of
+    // translucent strokes each cost the painter far more than the pixels they cover.
+    if (!shade.empty()) {
+        const int left = LeftMargin();
+        QImage band(std::max(1, width() - left), bandBottom - top + 1,
+                    QImage::Format_ARGB32_Premultiplied);
+        band.fill(Qt::transparent);
+        const QRgb pixel = qPremultiply(fillColour.rgba());
+        for (const QLine& line : shade) {
+            const int x = line.x1() - left;
+            if (x < 0 || x >= band.width()) continue;
+            for (int y = std::max(0, line.y1() - top); y <= line.y2() - top && y < band.height();
+                 ++y)
+                reinterpret_cast<QRgb*>(band.scanLine(y))[x] = pixel;
+        }
+        painter.drawImage(left, top, band);
+    }
+    painter.setPen(stepColour);
+    painter.drawLines(steps.data(), static_cast<int>(steps.size()));
+    painter.setPen(stepColour);
+    painter.drawLines(columns.data(), static_cast<int>(columns.size()));
+    for (const QPoint& p : selected) {
+        painter.fillRect(p.x() - 2, p.y() - 2, 5, 5, selectedColour);
+        painter.setPen(QColor(160, 40, 0));
+        painter.drawRect(p.x() - 2, p.y() - 2, 4, 4);
+    }
 }
 
 // --- hit testing ------------------------------------------------------------------------------
