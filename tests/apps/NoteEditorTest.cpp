@@ -213,8 +213,7 @@ protected:
         edit.SetOrigin(0);
     }
     QPoint at(int32_t tick, int row, int value) const {
-        const int top = edit.RowTop(row);
-        return {edit.XOf(tick), ValueLineY(top, top + edit.RowHeight() - 1, value, 128)};
+        return {edit.XOf(tick), edit.ValueLineOf(row, value)};
     }
     std::vector<TTrackEvent*> row(int index) { return seq.RowEvents(seq.Track(1), index, 0); }
 

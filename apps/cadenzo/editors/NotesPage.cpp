@@ -31,6 +31,7 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     lane_ = new TSqControlEdit(seq, snap);
     lane_->setObjectName("controlLane");
     lane_->FillHeight = true;
+    lane_->ShowRowNames = false;
     notes_->Audition = [this](int port, uint32_t message) {
         if (outputs_.PortCount() > 0 && outputs_.IsOpen()) outputs_.SendShort(port, message);
     };
@@ -88,7 +89,13 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     showControls_ = bar->addAction("Show Controls");
     showControls_->setObjectName("showControls");
     showControls_->setCheckable(true);
-    connect(showControls_, &QAction::toggled, this, [this](bool on) { laneBox_->setVisible(on); });
+    connect(showControls_, &QAction::toggled, this, [this](bool on) {
+        laneBox_->setVisible(on);
+        if (on) {
+            const int total = std::max(200, splitter_->height());
+            splitter_->setSizes({total * 3 / 4, total / 4});
+        }
+    });
 
     // The lane: which controller it shows, then the editor.
     laneBox_ = new QWidget;
@@ -102,8 +109,10 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     laneLayout->addWidget(lane_);
     connect(laneRow_, &QComboBox::activated, this, [this](int i) { chooseLaneRow(i); });
     laneBox_->setVisible(false);
+    lane_->setMinimumHeight(60);
 
-    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter_ = new QSplitter(Qt::Vertical);
+    QSplitter* splitter = splitter_;
     splitter->addWidget(notes_);
     splitter->addWidget(laneBox_);
     splitter->setStretchFactor(0, 4);
@@ -199,8 +208,15 @@ void TNotesPage::applyKits() {
     laneRow_->clear();
     for (int row = 0; row < controls.RowCount(); ++row)
         laneRow_->addItem(QString::fromStdString(controls.RowName(row)), controls.RowValue(row));
-    int at = laneRow_->findData(keep);
-    if (at < 0) at = laneRow_->findData(1);
+    // The lane keeps its controller while the track has events of it; else it shows the
+    // controller the track uses most.
+    int at = lane_->EventsOf(keep).empty() ? -1 : laneRow_->findData(keep);
+    size_t most = 0;
+    for (int i = 0; at < 0 && i < laneRow_->count(); ++i)
+        most = std::max(most, lane_->EventsOf(laneRow_->itemData(i).toInt()).size());
+    for (int i = 0; at < 0 && most > 0 && i < laneRow_->count(); ++i)
+        if (lane_->EventsOf(laneRow_->itemData(i).toInt()).size() == most) at = i;
+    if (at < 0) at = laneRow_->findData(keep);
     laneRow_->setCurrentIndex(std::max(0, at));
     chooseLaneRow(laneRow_->currentIndex());
 }

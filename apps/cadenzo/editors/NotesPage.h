@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QScrollBar;
+class QSplitter;
 class QSpinBox;
 class QToolBar;
 class QAction;
@@ -62,6 +63,7 @@ private:
     TSqNoteEdit* notes_;
     TSqControlEdit* lane_;
     QWidget* laneBox_;
+    QSplitter* splitter_;
     QComboBox* laneRow_;
     QSpinBox* velocityBox_;
     QAction* snapAction_;

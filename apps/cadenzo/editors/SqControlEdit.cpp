@@ -46,8 +46,22 @@ void TSqControlEdit::resizeEvent(QResizeEvent* event) {
 }
 
 void TSqControlEdit::SetTrack(int index) {
+    const int before = trackIndex_;
     TSqEditor::SetTrack(index);
     rebuildLists();
+    if (index != before) ScrollToEvents();
+}
+
+void TSqControlEdit::ScrollToEvents() {
+    ensureLists();
+    const int visible = std::max(1, height() / rowHeight_);
+    for (int row = 0; row < kit_.RowCount(); ++row) {
+        const int index = indexOfRow(row);
+        if (index < 0 || index >= 134 || rows_[index].empty()) continue;
+        if (row < topRow_ || row >= topRow_ + visible) SetTopRow(row);
+        SetCaretRow(row);
+        return;
+    }
 }
 
 void TSqControlEdit::sequenceChanged(const TSequenceChange& change) {
@@ -90,16 +104,24 @@ int TSqControlEdit::rangeOfRow(int row) const {
     return ControlRange(indexOfRow(row));
 }
 
-int TSqControlEdit::lineY(int row, int value) const {
-    const int top = RowTop(row);
-    return ValueLineY(top, top + rowHeight_ - 1, value, rangeOfRow(row));
+// A few pixels inside the row on both sides, so that a value at either end never touches the
+// line between two rows.
+int TSqControlEdit::bandTop(int row) const {
+    return RowTop(row) + std::min(4, rowHeight_ / 8);
+}
+
+int TSqControlEdit::bandBottom(int row) const {
+    return RowTop(row) + rowHeight_ - 1 - std::min(4, rowHeight_ / 8);
+}
+
+int TSqControlEdit::ValueLineOf(int row, int value) const {
+    return ValueLineY(bandTop(row), bandBottom(row), value, rangeOfRow(row));
 }
 
 int TSqControlEdit::valueAt(int row, int y) const {
-    const int top = RowTop(row);
     const int index = indexOfRow(row);
     const int range = ControlRange(index);
-    int value = ValueFromY(y, top, top + rowHeight_ - 1, kit_.ChangeTypeOf(index), range);
+    int value = ValueFromY(y, bandTop(row), bandBottom(row), kit_.ChangeTypeOf(index), range);
     if (ValueSnap) {
         const int centre = ControlCentre(index, kit_.IsCentred(index), kit_.DefaultOf(index));
         const int interval = index == 132 ? ValueSnapInterval * 128 : ValueSnapInterval;
@@ -163,9 +185,10 @@ void TSqControlEdit::paintEvent(QPaintEvent*) {
         if (row == caretRow_)
             painter.fillRect(0, top, LeftMargin(), rowHeight_, palette().color(QPalette::Midlight));
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(QRect(4, top, LeftMargin() - 6, std::min(rowHeight_, 18)),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromStdString(kit_.RowName(row)));
+        if (ShowRowNames)
+            painter.drawText(QRect(4, top, LeftMargin() - 6, std::min(rowHeight_, 18)),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::fromStdString(kit_.RowName(row)));
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(0, top + rowHeight_ - 1, width(), top + rowHeight_ - 1);
     }
@@ -177,11 +200,13 @@ void TSqControlEdit::paintRow(QPainter& painter, int row) const {
     const int index = indexOfRow(row);
     if (index < 0 || index >= 134) return;
     const int top = RowTop(row);
-    const int bandBottom = top + rowHeight_ - 1;
+    const int valueTop = bandTop(row);
+    const int valueBottom = bandBottom(row);
+    const int shadeBottom = top + rowHeight_ - 2;
     // The centre of a centred row as a faint line.
     if (kit_.IsCentred(index)) {
         painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DotLine));
-        const int y = lineY(row, ControlCentre(index, true, kit_.DefaultOf(index)));
+        const int y = ValueLineOf(row, ControlCentre(index, true, kit_.DefaultOf(index)));
         painter.drawLine(LeftMargin(), y, width(), y);
     }
     const std::vector<TTrackEvent*>& list = rows_[index];
@@ -210,7 +235,7 @@ void TSqControlEdit::paintRow(QPainter& painter, int row) const {
     for (; it != list.end() && (*it)->Time <= last; ++it) {
         const TTrackEvent* e = *it;
         const int x = std::max(LeftMargin(), XOf(e->Time));
-        const int y = ValueLineY(top, bandBottom, ControlValueOf(*e), range);
+        const int y = ValueLineY(valueTop, valueBottom, ControlValueOf(*e), range);
         const auto next = it + 1;
         const int x2 = next == list.end() ? width() : std::min(width(), XOf((*next)->Time));
         if (x == columnX) {
@@ -227,7 +252,7 @@ void TSqControlEdit::paintRow(QPainter& painter, int row) const {
             steps.emplace_back(x, y - 1, x2, y - 1);
             // The shade under the step, a line per pixel column.
             for (int sx = x; sx < x2; ++sx)
-                shade.emplace_back(sx, y + 1, sx, bandBottom);
+                shade.emplace_back(sx, y + 1, sx, shadeBottom);
         }
         if (e->IsSelected()) selected.emplace_back(x, y);
         prevY = y;
@@ -238,7 +263,7 @@ void TSqControlEdit::paintRow(QPainter& painter, int row) const {
     // translucent strokes each cost the painter far more than the pixels they cover.
     if (!shade.empty()) {
         const int left = LeftMargin();
-        QImage band(std::max(1, width() - left), bandBottom - top + 1,
+        QImage band(std::max(1, width() - left), shadeBottom - top + 1,
                     QImage::Format_ARGB32_Premultiplied);
         band.fill(Qt::transparent);
         const QRgb pixel = qPremultiply(fillColour.rgba());
@@ -284,7 +309,7 @@ TSqControlEdit::THit TSqControlEdit::HitTest(const QPoint& p) const {
         const int x2 = next == list.end() ? width() : XOf(end);
         const bool startVisible = e->Time >= first;
         const bool nearStart = std::abs(p.x() - x1) <= Slack && startVisible;
-        const bool nearLine = std::abs(p.y() - lineY(row, ControlValueOf(*e))) <= Slack;
+        const bool nearLine = std::abs(p.y() - ValueLineOf(row, ControlValueOf(*e))) <= Slack;
         if (nearStart && nearLine) return {mdMoveBoth, e};
         if (p.x() >= x1 && p.x() < x2 && nearLine) return {mdValue, e};
         if (nearStart) return {mdMoveTime, e};

@@ -45,6 +45,8 @@ public:
     int ValueSnapInterval = 8;
     // The line tool: a press and a drag draw a straight ramp.
     bool LineTool = false;
+    // The row names in the left margin (the lane under the note editor names its row above).
+    bool ShowRowNames = true;
     // One row as high as the widget (the lane under the note editor).
     bool FillHeight = false;
     // "Max Thinning Threshold", milliseconds.
@@ -61,10 +63,14 @@ public:
     int CaretCentre() const;
     int CaretRange() const;
 
+    // The y of a value's line in a row.
+    int ValueLineOf(int row, int value) const;
     THit HitTest(const QPoint& point) const;
     // The events of a control index drawn on its row, in time order.
     const std::vector<TTrackEvent*>& EventsOf(int index) const;
 
+    // Shows the first row that has events (and makes it the caret row).
+    void ScrollToEvents();
     // The Edit menu's "Controls" commands and the tool bar's.
     void SelectAllOfRow();
     void DeleteSelected();
@@ -97,7 +103,8 @@ private:
     }
     int rangeOfRow(int row) const;
     int valueAt(int row, int y) const;
-    int lineY(int row, int value) const;
+    int bandTop(int row) const;
+    int bandBottom(int row) const;
     void drawStep(int32_t tick, int value);
     void dragTo(const QPoint& point);
     void finishBand(const QPoint& point, bool toggle);

@@ -734,8 +734,13 @@ void TSqNoteEdit::ScrollToNotes() {
         return false;
     };
     const int visible = std::max(1, height() / rowHeight_);
+    // A note already in view stays where it is, unless it sits at the very edge.
+    const int margin = std::min(2, visible / 4);
     for (int row = topRow_; row < std::min(count, topRow_ + visible); ++row)
-        if (hasNoteInRange(row)) return;  // already in view
+        if (hasNoteInRange(row)) {
+            if (row < topRow_ + margin) SetTopRow(row - margin);
+            return;
+        }
     for (int row = 0; row < count; ++row)
         if (hasNoteInRange(row)) {
             SetTopRow(row - visible / 3);

@@ -87,23 +87,25 @@ void TSqTimeControl::paintTimeGrid(QPainter& painter, int top, int bottom) const
     if (!map_) return;
     const int32_t first = VisibleStart();
     const int32_t last = VisibleEnd();
-    const QColor measureColour = palette().color(QPalette::Dark);
+    QColor measureColour = palette().color(QPalette::Dark);
+    measureColour.setAlpha(170);
     QColor beatColour = palette().color(QPalette::Mid);
     beatColour.setAlpha(110);
     int32_t measure = map_->MeasureOf(first);
     // Measures narrower than a few pixels: only every n-th line, so that lines stay apart.
     int every = 1;
     const int32_t firstLength = std::max(1, map_->MeasureLength(measure));
-    while (every < (1 << 20) && (XOf(first + firstLength * every) - XOf(first)) < 8)
+    while (every < (1 << 20) && (XOf(first + firstLength * every) - XOf(first)) < 24)
         every *= 2;
     measure -= measure % every;
+    int lastLineX = -1000;
     for (int guard = 0; guard < 4000; ++guard) {
         const TMeasureBounds bounds = map_->Bounds(measure);
         if (bounds.Start > last) break;
         const int x = XOf(bounds.Start);
         if (every == 1) {
             const int32_t beat = std::max(1, map_->SignatureAt(bounds.Start).BeatTicks);
-            if (XOf(bounds.Start + beat) - x >= 6) {
+            if (XOf(bounds.Start + beat) - x >= 16) {
                 painter.setPen(beatColour);
                 for (int32_t t = bounds.Start + beat; t < bounds.End; t += beat) {
                     if (t < first) continue;
@@ -113,9 +115,11 @@ void TSqTimeControl::paintTimeGrid(QPainter& painter, int top, int bottom) const
                 }
             }
         }
-        if (x >= leftMargin_) {
+        // Measures of changing lengths: a line only where it stands clear of the last one.
+        if (x >= leftMargin_ && x - lastLineX >= 20) {
             painter.setPen(measureColour);
             painter.drawLine(x, top, x, bottom);
+            lastLineX = x;
         }
         if (bounds.End <= bounds.Start) break;
         measure += every;
