@@ -308,7 +308,8 @@ public:
         bool UseNoteOff = false;
         int OffVelocity = 64;
     };
-    // A note from start to end (ticks, end at least start) on a note number with a velocity
+    // A note from start to end (ticks, end at least start; at least one tick long) on a note
+    // number with a velocity
     // (1..127), on the track's port and channel; one command "Create Note". The note becomes the
     // only selection. Returns its note-on, or nullptr (nothing changed) for a bad argument.
     TTrackEvent* CreateNote(TTrack& track, int32_t start, int32_t end, int note, int velocity,
@@ -327,7 +328,8 @@ public:
     // drag's command; alone it is a command "Note Move" of its own.
     bool MoveNotes(TTrack& track, const std::vector<TTrackEvent*>& noteOns, int noteOffset,
                    int32_t tickOffset);
-    // Each note-off at its note's start + max(0, length) ticks ("Duration Change" when alone).
+    // Each note-off at its note's start + max(1, length) ticks ("Duration Change" when alone):
+    // a note-off sorts before a note-on of its tick, so a note keeps at least one tick.
     void SetNoteLengths(TTrack& track, const std::vector<TTrackEvent*>& noteOns, int32_t length);
     // Each note-on's velocity, clamped to 1..127 ("On Velocity Change" when alone).
     void SetNoteVelocities(TTrack& track, const std::vector<TTrackEvent*>& noteOns, int velocity);

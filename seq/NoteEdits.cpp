@@ -206,9 +206,11 @@ std::vector<TTrackEvent*> TMidiSeq::NoteRing(TTrack& track, TTrackEvent* noteOn)
 TTrackEvent* TMidiSeq::CreateNote(TTrack& track, int32_t start, int32_t end, int note, int velocity,
                                   const TNoteOffStyle& style) {
     TChangeScope scope(*this);
-    if (start < 0 || end < start || end > LastEditTick || note < 0 || note > 127 || velocity < 1 ||
-        velocity > 127)
+    if (start < 0 || end < start || start >= LastEditTick || end > LastEditTick || note < 0 ||
+        note > 127 || velocity < 1 || velocity > 127)
         return nullptr;
+    // A note-off sorts before a note-on of its tick: a note is at least one tick long.
+    end = std::max(end, start + 1);
     const int channel = track.HasChannel() ? track.Channel : 0;
     auto on = TTrackEvent::Create(start, static_cast<uint8_t>(0x90 | channel),
                                   static_cast<uint8_t>(note), static_cast<uint8_t>(velocity));
@@ -302,7 +304,8 @@ bool TMidiSeq::MoveNotes(TTrack& track, const std::vector<TTrackEvent*>& noteOns
 void TMidiSeq::SetNoteLengths(TTrack& track, const std::vector<TTrackEvent*>& noteOns,
                               int32_t length) {
     TChangeScope scope(*this);
-    length = std::max<int32_t>(0, length);
+    // A note-off sorts before a note-on of its tick: a note of no length would lose its end.
+    length = std::max<int32_t>(1, length);
     std::vector<TTrackEvent*> offs;
     for (TTrackEvent* on : noteOns) {
         if (!on || !on->IsNoteOn() || !holds(track, on)) continue;
@@ -475,13 +478,17 @@ int TMidiSeq::QuantizeNotes(TTrack& track, const TSnap& snap, int strengthPercen
     for (TTrackEvent* on : track) {
         if (!on->IsNoteOn() || (anySelected && !on->IsSelected())) continue;
         int32_t step = 1;
-        const int32_t start =
-            byStrength(on->Time, grid.SnapTime(metro_, on->Time, step), strengthPercent);
+        const int32_t target = grid.SnapTime(metro_, on->Time, step);
+        const int32_t start = byStrength(on->Time, target, strengthPercent);
         TTrackEvent* off = noteOffOf(on);
         int32_t offTime = off ? off->Time + (start - on->Time) : 0;
-        if (off && ends)
-            offTime = std::max(start, byStrength(off->Time, grid.SnapTime(metro_, off->Time, step),
-                                                 strengthPercent));
+        if (off && ends) {
+            // An end that would fall on the start goes to the grid point after it instead.
+            const int32_t startStep = std::max<int32_t>(1, step);
+            int32_t end = grid.SnapTime(metro_, off->Time, step);
+            if (end <= target) end = target + startStep;
+            offTime = std::max(start + 1, byStrength(off->Time, end, strengthPercent));
+        }
         if (start == on->Time && (!off || offTime == off->Time)) continue;
         moves.push_back({NoteRing(track, on), off, start - on->Time, offTime});
     }

@@ -123,6 +123,43 @@ void setSetup(TMidiSeq& seq, TOperationReader& in) {
     seq.SetSetupValue(track, slot, value);
 }
 
+// Thins a controller row of a track as the controller editor's command does with nothing
+// selected; polyphonic key pressure row by row, one key at a time.
+void thin(TMidiSeq& seq, TOperationReader& in) {
+    const std::string op = "--thin";
+    TTrack& track = seq.Track(trackOf(seq, in.Next(op, "a track"), op));
+    const int index =
+        numberArgument(in.Next(op, "a controller"), op + ": the controller", 0, ckPitchBend);
+    if (index == ckKeyPressureValue)
+        throw TUsageError(op +
+                          ": the controller must be 0 to 127, 128 (key pressure), 130 "
+                          "(program), 131 (channel pressure) or 132 (pitch bend)");
+    int threshold = 20;
+    if (in.Option("--threshold"))
+        threshold =
+            numberArgument(in.Next(op, "a threshold"), op + ": the threshold (ms)", 0, 60000);
+    seq.ClearSelection(track);
+    if (index != ckKeyPressure) {
+        seq.ThinRow(track, index, threshold);
+        return;
+    }
+    const int shown = seq.PKPNote();
+    for (int key = 0; key < 128; ++key) {
+        seq.SetPKPNote(key);
+        seq.ThinRow(track, index, threshold);
+    }
+    seq.SetPKPNote(shown);
+}
+
+// The snap a song keeps for quantizing: the track's own setting, else the first one a track
+// carries, else the default (quarter notes).
+TSnap songSnap(const TMidiSeq& seq, const TTrack& track) {
+    if (track.Snap) return *track.Snap;
+    for (int i = 0; i < seq.TrackCount(); ++i)
+        if (seq.Track(i).Snap) return *seq.Track(i).Snap;
+    return TSnap{};
+}
+
 void applyOperation(TMidiSeq& seq, const TMidiEnvironment& env, TClipboard& clipboard,
                     const std::string& op, TOperationReader& in) {
     if (op == "--insert-measures") {
@@ -179,6 +216,33 @@ void applyOperation(TMidiSeq& seq, const TMidiEnvironment& env, TClipboard& clip
         seq.FlattenNotes(seq.Track(trackOf(seq, in.Next(op, "a track"), op)), false);
     } else if (op == "--setup") {
         setSetup(seq, in);
+    } else if (op == "--thin") {
+        thin(seq, in);
+    } else if (op == "--velocity") {
+        TTrack& track = seq.Track(trackOf(seq, in.Next(op, "a track"), op));
+        const int velocity =
+            numberArgument(in.Next(op, "a velocity"), op + ": the velocity", 1, 127);
+        std::vector<TTrackEvent*> notes;
+        for (TTrackEvent* e : track)
+            if (e->IsNoteOn()) notes.push_back(e);
+        seq.SelectOnly(track, notes);
+        seq.SetSelectedVelocity(track, velocity);
+        seq.ClearSelection(track);
+    } else if (op == "--quantize") {
+        TTrack& track = seq.Track(trackOf(seq, in.Next(op, "a track"), op));
+        int strength = 100;
+        bool ends = false;
+        for (;;) {
+            if (in.Option("--strength"))
+                strength =
+                    numberArgument(in.Next(op, "a strength"), op + ": the strength (%)", 0, 100);
+            else if (in.Option("--ends"))
+                ends = true;
+            else
+                break;
+        }
+        seq.ClearSelection(track);
+        seq.QuantizeNotes(track, songSnap(seq, track), strength, ends);
     } else if (op == "--tolerance") {
         const std::string& value = in.Next(op, "on or off");
         if (value != "on" && value != "off") throw TUsageError("--tolerance takes on or off");
@@ -221,7 +285,13 @@ std::vector<TCliCommand> EditCommands() {
          "TRACK, --append FILE, --copy-track T CHANNEL "
          "[--volume V] [--pan P] [--delay N[ms|ticks]], --break-up T, --strip-controls T, "
          "--flatten T, --setup T CONTROLLER VALUE|none (CONTROLLER 0-127, 130 program, 132 pitch "
-         "bend), --tolerance on|off, --undo",
+         "bend), --thin T CONTROLLER [--threshold MS] (thins the controller's row as the "
+         "controller editor does: CONTROLLER 0-127, 128 key pressure (each key's row), 130 "
+         "program, 131 channel pressure, 132 pitch bend; MS 20 by default), --velocity T VALUE "
+         "(every note-on with a velocity gets VALUE, 1-127), --quantize T [--strength P] [--ends] "
+         "(note starts, and with --ends note ends, towards the nearest point of the song's snap "
+         "grid by P percent, 100 by default; the track's snap setting, else the first a track "
+         "carries, else quarter notes), --tolerance on|off, --undo",
          runEdit}};
 }
 
