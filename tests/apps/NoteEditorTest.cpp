@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "apps/cadenzo/CadenzoContext.h"
+#include "apps/cadenzo/CadenzoForm.h"
+#include "apps/cadenzo/editors/NotesPage.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "core/Snap.h"
@@ -194,6 +202,24 @@ TEST_F(NoteEditor, RedrawsFromTheSequencesNoticeAfterAnUndoMadeElsewhere) {
     EXPECT_TRUE(edit.NotesOf(67).empty());
 }
 
+TEST_F(NoteEditor, UpAndDownTransposeTheSelectionOneUndoStepPerKeyAndRefuseBeyondTheKeys) {
+    TTrackEvent* high = edit.NotesOf(64).front();
+    seq.SelectOnly(track(), {high});
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_Up);
+    QTest::keyClick(&edit, Qt::Key_Up, Qt::ShiftModifier);
+    ASSERT_EQ(edit.NotesOf(77).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(77).front()->Partner->Data1, 77);
+    EXPECT_EQ(seq.UndoCount(), 2);
+    seq.Undo();
+    EXPECT_EQ(edit.NotesOf(65).size(), 1u);
+    // Five octaves up fit; the sixth would leave the keys and is refused.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(&edit, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(edit.NotesOf(125).size(), 1u);
+    EXPECT_EQ(seq.UndoCount(), 1 + 5);
+}
+
 class ControlEditor : public testing::Test {
 protected:
     void SetUp() override {
@@ -267,6 +293,42 @@ TEST_F(ControlEditor, TheLineToolDrawsOneRampAsOneCommand) {
     for (size_t i = 1; i < pan.size(); ++i)
         EXPECT_GE(ControlValueOf(*pan[i]), ControlValueOf(*pan[i - 1]));
     EXPECT_EQ(seq.UndoCount(), 1);
+}
+
+// The pages in the main window: the track chooser drives them, "Note Snap Enabled" switches
+// the program's one snap, and the editors' settings come from the settings and go back at close.
+TEST(NotesPageInWindow, FollowsTheTrackAndTheSnapSwitchAndKeepsItsSettings) {
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
+    store.setValue("Note Editor Options/Show Controls", true);
+    store.setValue("Note Editor Options/Use Note Off", true);
+    TOutputDeviceOptions devices;
+    devices.Synthesizer = false;
+    devices.SystemPorts = false;
+    TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
+    {
+        TCadenzoForm form(context, store);
+        form.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
+        form.Start(QString(CADENZO_DEMO_DIR) + "/demo-song.mid");
+        ASSERT_TRUE(form.ShowPage("notes"));
+        EXPECT_EQ(form.Pages()->currentWidget(), form.NotesPage());
+        EXPECT_FALSE(form.ShowPage("mixer"));
+        EXPECT_TRUE(form.NotesPage()->ShowControls());
+        EXPECT_TRUE(form.NotesPage()->NoteEdit().UseNoteOff);
+
+        form.findChild<QComboBox*>("trackChooser")->setCurrentIndex(1);
+        EXPECT_EQ(form.NotesPage()->NoteEdit().TrackIndex(), 1);
+        EXPECT_EQ(form.NotesPage()->Lane().TrackIndex(), 1);
+
+        EXPECT_FALSE(context.Snap.Enabled);
+        form.Action("optionsNoteSnap")->trigger();
+        EXPECT_TRUE(context.Snap.Enabled);
+
+        form.NotesPage()->SetShowControls(false);
+        form.close();
+    }
+    EXPECT_FALSE(store.value("Note Editor Options/Show Controls").toBool());
+    EXPECT_TRUE(store.value("Note Editor Options/Use Note Off").toBool());
 }
 
 }  // namespace
