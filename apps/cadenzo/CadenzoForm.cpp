@@ -427,7 +427,20 @@ void TCadenzoForm::buildPlayMenu() {
     TTransport& transport = *context_.Transport;
     QMenu* play = menuBar()->addMenu("&Play");
     addCommand(
-        play, "playPlay", "&Play", [this] { playPause(); }, QKeySequence(Qt::Key_Space));
+        play, "playPlay", "&Play",
+        [this] {
+            // Space over the notes or the controller rows inserts there; elsewhere it plays.
+            QWidget* page = pages_->currentWidget();
+            if (page == notesPage_ && notesPage_->NoteEdit().PointerOverNotes())
+                notesPage_->NoteEdit().InsertAtPointer();
+            else if (page == notesPage_ && notesPage_->Lane().PointerOverRows())
+                notesPage_->Lane().DrawAtPointer();
+            else if (page == controlsPage_ && controlsPage_->Editor().PointerOverRows())
+                controlsPage_->Editor().DrawAtPointer();
+            else
+                playPause();
+        },
+        QKeySequence(Qt::Key_Space));
     addCommand(play, "playRecord", "&Record",
                [this, &transport] { startPlaying([&transport] { transport.Record(); }); });
     addCommand(

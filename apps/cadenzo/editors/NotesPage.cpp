@@ -85,6 +85,15 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     bar->addSeparator();
     bar->addAction("Zoom In", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() - 1); });
     bar->addAction("Zoom Out", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() + 1); });
+    QAction* follow = bar->addAction("Follow Play");
+    follow->setObjectName("followPlay");
+    follow->setCheckable(true);
+    follow->setChecked(true);
+    follow->setToolTip("The view turns the page when the play position leaves it");
+    connect(follow, &QAction::toggled, this, [this](bool on) {
+        notes_->FollowPlay = on;
+        lane_->FollowPlay = on;
+    });
     bar->addSeparator();
     showControls_ = bar->addAction("Show Controls");
     showControls_->setObjectName("showControls");

@@ -610,23 +610,32 @@ bool TSqControlEdit::event(QEvent* event) {
 
 void TSqControlEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && mode_ == mdNone) {
-        TTrack* track = Track();
-        const QPoint p = mapFromGlobal(QCursor::pos());
-        const int row = RowAt(p.y());
-        if (track && Editable() && row >= 0 && p.x() >= LeftMargin()) {
-            const int index = indexOfRow(row);
-            const int32_t tick = TickAt(p.x());
-            const int value = valueAt(row, p.y());
-            if (seq_.RowValueAt(*track, index, tick, seq_.PKPNote()) != value &&
-                seq_.DrawControl(*track, index, tick, value, seq_.PKPNote(), tick)) {
-                seq_.EndCommand();
-                SetValue(value);
-            }
-        }
+        DrawAtPointer();
         event->accept();
         return;
     }
     TSqEditor::keyPressEvent(event);
+}
+
+bool TSqControlEdit::PointerOverRows() const {
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    return isVisible() && Editable() && rect().contains(p) && p.x() >= LeftMargin() &&
+           RowAt(p.y()) >= 0;
+}
+
+void TSqControlEdit::DrawAtPointer() {
+    TTrack* track = Track();
+    if (!track || !PointerOverRows() || mode_ != mdNone) return;
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    const int row = RowAt(p.y());
+    const int index = indexOfRow(row);
+    const int32_t tick = TickAt(p.x());
+    const int value = valueAt(row, p.y());
+    if (seq_.RowValueAt(*track, index, tick, seq_.PKPNote()) != value &&
+        seq_.DrawControl(*track, index, tick, value, seq_.PKPNote(), tick)) {
+        seq_.EndCommand();
+        SetValue(value);
+    }
 }
 
 QString TSqControlEdit::describe(int row, const QPoint& p) const {

@@ -559,7 +559,7 @@ void TSqNoteEdit::keyPressEvent(QKeyEvent* event) {
             if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) &&
                 rect().contains(mapFromGlobal(QCursor::pos())) &&
                 mapFromGlobal(QCursor::pos()).x() >= LeftMargin()) {
-                insertAtPointer();
+                InsertAtPointer();
                 event->accept();
                 return;
             }
@@ -587,7 +587,13 @@ void TSqNoteEdit::keyPressEvent(QKeyEvent* event) {
     TSqEditor::keyPressEvent(event);
 }
 
-void TSqNoteEdit::insertAtPointer() {
+bool TSqNoteEdit::PointerOverNotes() const {
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    return isVisible() && Editable() && rect().contains(p) && p.x() >= LeftMargin() &&
+           RowAt(p.y()) >= 0;
+}
+
+void TSqNoteEdit::InsertAtPointer() {
     TTrack* track = Track();
     if (!track || !Editable()) return;
     const QPoint p = mapFromGlobal(QCursor::pos());

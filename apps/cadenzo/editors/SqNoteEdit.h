@@ -61,6 +61,12 @@ public:
     std::function<void(int port, uint32_t message)> Audition;
 
     THit HitTest(const QPoint& point) const;
+    // The pointer is over the notes (right of the key strip) of an editable track: Space then
+    // inserts a note there rather than playing.
+    bool PointerOverNotes() const;
+    // A note on the row under the pointer at the snapped tick, as long as the "Note On Duty
+    // Cycle" share of the snap step.
+    void InsertAtPointer();
     // The note-ons of a note number, in time order (what the editor draws).
     const std::vector<TTrackEvent*>& NotesOf(int note) const {
         ensureLists();
@@ -111,7 +117,6 @@ private:
     void setCurrent(TTrackEvent* note);
     void dragTo(const QPoint& point, Qt::KeyboardModifiers mods);
     void finishBand(const QPoint& point, bool toggle);
-    void insertAtPointer();
     void showNoteUnder(const QPoint& point);
     QString describe(const TTrackEvent* on) const;
     TMidiSeq::TNoteOffStyle noteOffStyle() const;
