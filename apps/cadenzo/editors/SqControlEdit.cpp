@@ -571,16 +571,7 @@ void TSqControlEdit::finishBand(const QPoint& p, bool toggle) {
              it != list.end() && (*it)->Time <= t2; ++it)
             inBand.push_back(*it);
     }
-    if (!toggle) {
-        seq_.SelectOnly(*track, inBand);
-        return;
-    }
-    std::vector<TTrackEvent*> result;
-    for (TTrackEvent* e : seq_.SelectedEvents(*track))
-        if (std::find(inBand.begin(), inBand.end(), e) == inBand.end()) result.push_back(e);
-    for (TTrackEvent* e : inBand)
-        if (!e->IsSelected()) result.push_back(e);
-    seq_.SelectOnly(*track, result);
+    selectBand(*track, inBand, toggle);
 }
 
 // --- the keyboard and the commands

@@ -2,8 +2,10 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/Snap.h"
+#include "core/TrackEvent.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -87,6 +89,21 @@ void TSqEditor::setRubberBand(const QRect& band) {
     const QRect old = band_;
     band_ = band;
     update(old.adjusted(-2, -2, 2, 2) | band.adjusted(-2, -2, 2, 2));
+}
+
+void TSqEditor::selectBand(TTrack& track, const std::vector<TTrackEvent*>& inBand, bool toggle) {
+    if (!toggle) {
+        seq_.SelectOnly(track, inBand);
+        return;
+    }
+    // What was selected and is not in the band, and what is in it and was not selected.
+    const std::unordered_set<const TTrackEvent*> band(inBand.begin(), inBand.end());
+    std::vector<TTrackEvent*> result;
+    for (TTrackEvent* e : seq_.SelectedEvents(track))
+        if (!band.count(e)) result.push_back(e);
+    for (TTrackEvent* e : inBand)
+        if (!e->IsSelected()) result.push_back(e);
+    seq_.SelectOnly(track, result);
 }
 
 void TSqEditor::paintRubberBand(QPainter& painter) const {

@@ -6,6 +6,7 @@
 
 #include <QRect>
 #include <functional>
+#include <vector>
 
 #include "apps/cadenzo/editors/SqTimeControl.h"
 #include "kit/Kit.h"
@@ -16,6 +17,7 @@ namespace cadenzo {
 class TMidiSeq;
 class TSnap;
 class TTrack;
+class TTrackEvent;
 
 class TSqEditor : public TSqTimeControl {
     Q_OBJECT
@@ -64,6 +66,8 @@ protected:
     void scrollRows(int steps) override;
     void paintRubberBand(QPainter& painter) const;
     void setRubberBand(const QRect& band);
+    // What a rubber band selects: exactly the events in it, or (toggle) each of them switched.
+    void selectBand(TTrack& track, const std::vector<TTrackEvent*>& inBand, bool toggle);
 
     TMidiSeq& seq_;
     TSnap& snap_;

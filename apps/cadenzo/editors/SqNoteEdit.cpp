@@ -536,17 +536,7 @@ void TSqNoteEdit::finishBand(const QPoint& p, bool toggle) {
         for (; it != list.end() && (*it)->Time <= t2; ++it)
             inBand.push_back(*it);
     }
-    if (!toggle) {
-        seq_.SelectOnly(*track, inBand);
-        return;
-    }
-    // Toggling: what was selected and not in the band, and what was in it and not selected.
-    std::vector<TTrackEvent*> result;
-    for (TTrackEvent* e : seq_.SelectedEvents(*track))
-        if (std::find(inBand.begin(), inBand.end(), e) == inBand.end()) result.push_back(e);
-    for (TTrackEvent* e : inBand)
-        if (!e->IsSelected()) result.push_back(e);
-    seq_.SelectOnly(*track, result);
+    selectBand(*track, inBand, toggle);
 }
 
 // --- the keyboard -----------------------------------------------------------------------------
