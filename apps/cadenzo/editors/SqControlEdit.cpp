@@ -54,11 +54,10 @@ void TSqControlEdit::SetTrack(int index) {
 
 void TSqControlEdit::ScrollToEvents() {
     ensureLists();
-    const int visible = std::max(1, height() / rowHeight_);
     for (int row = 0; row < kit_.RowCount(); ++row) {
         const int index = indexOfRow(row);
         if (index < 0 || index >= 134 || rows_[index].empty()) continue;
-        if (row < topRow_ || row >= topRow_ + visible) SetTopRow(row);
+        SetTopRow(row);
         SetCaretRow(row);
         return;
     }
@@ -589,7 +588,9 @@ bool TSqControlEdit::event(QEvent* event) {
     }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = describe(RowAt(help->pos().y()), help->pos());
+        // Over an event only; the status bar names the row and time everywhere.
+        const QString text =
+            HitTest(help->pos()).Event ? describe(RowAt(help->pos().y()), help->pos()) : QString();
         if (text.isEmpty())
             QToolTip::hideText();
         else

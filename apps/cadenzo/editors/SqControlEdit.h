@@ -73,7 +73,7 @@ public:
     // The events of a control index drawn on its row, in time order.
     const std::vector<TTrackEvent*>& EventsOf(int index) const;
 
-    // Shows the first row that has events (and makes it the caret row).
+    // Scrolls the first row that has events to the top (and makes it the caret row).
     void ScrollToEvents();
     // The Edit menu's "Controls" commands and the tool bar's.
     void SelectAllOfRow();
