@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
@@ -220,6 +222,30 @@ TEST_F(NoteEditor, UpAndDownTransposeTheSelectionOneUndoStepPerKeyAndRefuseBeyon
     EXPECT_EQ(seq.UndoCount(), 1 + 5);
 }
 
+TEST_F(NoteEditor, TheWheelZoomsAboutThePointerWithCtrlAndScrollsTimeWithShift) {
+    edit.SetOrigin(40000);  // far enough in to keep the tick under the pointer when zoomed out
+    const QPoint pointer(500, 100);
+    const int32_t under = edit.TickAt(pointer.x());
+    auto wheel = [&](int steps, Qt::KeyboardModifiers mods) {
+        QWheelEvent event(QPointF(pointer), edit.mapToGlobal(QPointF(pointer)), QPoint(),
+                          QPoint(0, 120 * steps), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&edit, &event);
+    };
+    wheel(-2, Qt::ControlModifier);  // towards the user: zoom out
+    EXPECT_EQ(edit.ZoomShift(), 4);
+    EXPECT_NEAR(edit.TickAt(pointer.x()), under, 16);
+    wheel(3, Qt::ControlModifier);
+    EXPECT_EQ(edit.ZoomShift(), 1);
+    EXPECT_NEAR(edit.TickAt(pointer.x()), under, 16);
+
+    const int32_t origin = edit.Origin();
+    wheel(-1, Qt::ShiftModifier);
+    EXPECT_GT(edit.Origin(), origin);
+    const int top = edit.TopRow();
+    wheel(-1, {});
+    EXPECT_GT(edit.TopRow(), top);
+}
+
 class ControlEditor : public testing::Test {
 protected:
     void SetUp() override {
@@ -323,6 +349,17 @@ TEST(NotesPageInWindow, FollowsTheTrackAndTheSnapSwitchAndKeepsItsSettings) {
         EXPECT_FALSE(context.Snap.Enabled);
         form.Action("optionsNoteSnap")->trigger();
         EXPECT_TRUE(context.Snap.Enabled);
+
+        // The time scroll bar follows the view as it zooms out about the left edge.
+        auto* scroll = form.NotesPage()->findChild<QScrollBar*>("timeScroll");
+        TSqNoteEdit& notes = form.NotesPage()->NoteEdit();
+        notes.SetOrigin(0);
+        notes.SetZoomShift(notes.ZoomShift() + 3);
+        EXPECT_EQ(notes.Origin(), 0);
+        EXPECT_EQ(scroll->value(), 0);
+        notes.SetOrigin(960);
+        EXPECT_EQ(scroll->value(), 960);
+        EXPECT_EQ(form.NotesPage()->Lane().Origin(), 960);
 
         form.NotesPage()->SetShowControls(false);
         form.close();

@@ -127,7 +127,9 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 1);
     hScroll_ = new QScrollBar(Qt::Horizontal);
+    hScroll_->setObjectName("timeScroll");
     vScroll_ = new QScrollBar(Qt::Vertical);
+    vScroll_->setObjectName("rowScroll");
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
