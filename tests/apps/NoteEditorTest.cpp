@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -345,6 +346,23 @@ TEST(NotesPageInWindow, FollowsTheTrackAndTheSnapSwitchAndKeepsItsSettings) {
         form.findChild<QComboBox*>("trackChooser")->setCurrentIndex(1);
         EXPECT_EQ(form.NotesPage()->NoteEdit().TrackIndex(), 1);
         EXPECT_EQ(form.NotesPage()->Lane().TrackIndex(), 1);
+
+        // The velocity box and its presets give the selected notes their velocity, one
+        // command each.
+        TTrack& track = context.Seq->Track(1);
+        std::vector<TTrackEvent*> ons;
+        for (TTrackEvent* e : track)
+            if (e->IsNoteOn() && ons.size() < 3) ons.push_back(e);
+        context.Seq->SelectOnly(track, ons);
+        const int undo = context.Seq->UndoCount();
+        form.NotesPage()->VelocityBox()->setValue(101);
+        for (const TTrackEvent* e : ons)
+            EXPECT_EQ(e->Data2, 101);
+        form.NotesPage()->findChild<QAction*>("doubleAccentVelocity")->trigger();
+        for (const TTrackEvent* e : ons)
+            EXPECT_EQ(e->Data2, 127);
+        EXPECT_EQ(form.NotesPage()->VelocityBox()->value(), 127);
+        EXPECT_EQ(context.Seq->UndoCount(), undo + 2);
 
         EXPECT_FALSE(context.Snap.Enabled);
         form.Action("optionsNoteSnap")->trigger();

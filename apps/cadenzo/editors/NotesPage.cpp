@@ -85,6 +85,14 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     bar->addSeparator();
     bar->addAction("Zoom In", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() - 1); });
     bar->addAction("Zoom Out", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() + 1); });
+    QAction* showAll = bar->addAction("All Notes");
+    showAll->setObjectName("showAllNotes");
+    showAll->setCheckable(true);
+    showAll->setToolTip("Show a row for every note, also those the kit has no row for");
+    connect(showAll, &QAction::toggled, this, [this](bool on) {
+        showAllNotes_ = on;
+        applyKits();
+    });
     QAction* follow = bar->addAction("Follow Play");
     follow->setObjectName("followPlay");
     follow->setCheckable(true);
@@ -209,10 +217,12 @@ void TNotesPage::applyKits() {
                        ? outputs_.Port(port).Kit(ktNotes)
                        : TKit::DefaultNoteKit(seq_.Environment().Display);
     noteKit.TopToBottom = topToBottom_;
+    noteKit.SetShowAll(showAllNotes_, seq_.Environment().Display);
     const TKit& controls =
         hasPort ? outputs_.Port(port).Kit(ktControls) : TDefaultKits::Builtin().Controls;
     if (noteKit.StoredRows() != notes_->Kit().StoredRows() ||
-        noteKit.TopToBottom != notes_->Kit().TopToBottom)
+        noteKit.TopToBottom != notes_->Kit().TopToBottom ||
+        noteKit.ShowAll() != notes_->Kit().ShowAll())
         notes_->SetKit(noteKit);
     // The lane's choices: every row of the control kit.
     const int keep = lane_->Kit().RowCount() > 0 ? lane_->Kit().RowValue(0) : 1;

@@ -72,6 +72,7 @@ private:
     QScrollBar* hScroll_;
     QScrollBar* vScroll_;
     bool topToBottom_ = true;
+    bool showAllNotes_ = false;
     bool syncing_ = false;
     TSubscription changes_;
 };

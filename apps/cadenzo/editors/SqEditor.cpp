@@ -39,8 +39,7 @@ bool TSqEditor::Editable() const {
 }
 
 void TSqEditor::SetKit(const TKit& kit) {
-    kit_.CopyFrom(kit);
-    kit_.TopToBottom = kit.TopToBottom;
+    kit_ = kit;  // with its top-to-bottom and show-all switches
     SetTopRow(topRow_);
     update();
     emit rowsChanged();
