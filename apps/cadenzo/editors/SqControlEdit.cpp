@@ -137,8 +137,12 @@ void TSqControlEdit::SetCaretRow(int row) {
     row = std::clamp(row, 0, std::max(0, kit_.RowCount() - 1));
     if (row == caretRow_) return;
     caretRow_ = row;
+    // The value box shows the row's value at the caret (its centre where it has none).
+    const TTrack* track = Track();
+    const int value = track ? seq_.RowValueAt(*track, CaretIndex(), Caret(), seq_.PKPNote()) : -1;
     update();
-    emit caretRowChanged(row);
+    emit caretRowChanged(row);  // first: the value box takes the row's range
+    SetValue(value >= 0 ? value : CaretCentre());
 }
 
 void TSqControlEdit::SetValue(int value) {
