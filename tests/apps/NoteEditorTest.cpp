@@ -188,6 +188,21 @@ TEST_F(NoteEditor, RubberBandsSelectAndAddAndTheKeyStripSelectsARow) {
     EXPECT_EQ(seq.UndoCount(), 0);  // selection is not an edit
 }
 
+TEST_F(NoteEditor, CopyAndPasteLandTransposedAtTheCaretRowAndTick) {
+    seq.SelectOnly(track(), {edit.NotesOf(60).front()});
+    edit.Copy();
+    // A click on an empty place sets the caret there (and clears the selection).
+    const QPoint place = at(1920, 67);
+    mouse(edit, QEvent::MouseButtonPress, place);
+    mouse(edit, QEvent::MouseButtonRelease, place);
+    EXPECT_EQ(edit.Caret(), 1920);
+    edit.Paste();
+    ASSERT_EQ(edit.NotesOf(67).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(67).front()->Time, 1920);
+    EXPECT_TRUE(edit.NotesOf(67).front()->IsSelected());
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Paste");
+}
+
 TEST_F(NoteEditor, TheKeyStripAuditionsOnTheTracksPortAndChannel) {
     std::vector<uint32_t> sent;
     edit.Audition = [&](int, uint32_t message) { sent.push_back(message); };

@@ -463,6 +463,7 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
     mode_ = mdNone;
     if (!track || mode == mdNone) return;
     SetCaret(SnapTick(TickAt(p.x())));
+    if (RowAt(p.y()) >= 0) caretRow_ = RowAt(p.y());
     if (!dragging_) {
         if ((mode == mdBand || mode == mdMove) && anchor_) {
             seq_.SelectOnly(*track, {anchor_});
@@ -694,7 +695,9 @@ void TSqNoteEdit::Paste() {
     place.CaretTick = Caret();
     place.Snap = snap_.Enabled ? &snap_ : nullptr;
     place.PasteType = PasteType;
-    place.CaretNote = std::clamp(noteOfRow(std::max(0, RowAt(0) + VisibleRowCount() / 2)), 0, 127);
+    // The row last clicked; before any click, the middle row in view.
+    const int row = caretRow_ >= 0 ? caretRow_ : topRow_ + VisibleRowCount() / 2;
+    place.CaretNote = std::clamp(noteOfRow(row), 0, 127);
     seq_.PasteNotes(*track, clipboard_, place);
 }
 

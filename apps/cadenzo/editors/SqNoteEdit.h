@@ -143,6 +143,7 @@ private:
     int32_t appliedTicks_ = 0;
     std::vector<int> touchedNotes_;
     int auditionNote_ = -1;
+    int caretRow_ = -1;  // the row of the last click: where pastes land
     QRect drawPreview_;
     mutable bool listsStale_ = true;
 };
