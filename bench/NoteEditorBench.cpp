@@ -138,6 +138,36 @@ void frames(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond);
 }
 
+// One edit (a note moved up or down a semitone, one undoable command) and the frame after it:
+// the sequence settles the track, the editor hears of it and rebuilds its note lists from the
+// whole track before painting. This one grows with the track.
+void editThenPaint(benchmark::State& state) {
+    TRig& r = rig(static_cast<int>(state.range(0)));
+    r.notes.SetZoomShift(2);
+    r.notes.SetOrigin(0);
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    paint(r.notes, image);
+    TTrack& track = r.seq.Track(1);
+    TTrackEvent* note = nullptr;
+    for (TTrackEvent* e : track)
+        if (e->IsNoteOn()) {
+            note = e;
+            break;
+        }
+    int direction = 1;
+    for (auto _ : state) {
+        r.seq.MoveNotes(track, {note}, direction, 0);
+        direction = -direction;
+        paint(r.notes, image);
+    }
+}
+BENCHMARK(editThenPaint)
+    ->Name("BM_EditThenPaintNotes")
+    ->ArgName("events")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK_TEMPLATE(paintFrames, false)->Name("BM_PaintNotes")->Apply(frames);
 BENCHMARK_TEMPLATE(paintFrames, true)->Name("BM_PaintControlLane")->Apply(frames);
 
