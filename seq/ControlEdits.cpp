@@ -175,11 +175,7 @@ int TMidiSeq::AutoCorrectRow(TTrack& track, int index) {
     if (doomed.empty()) return 0;
     const bool ownCommand = !CommandPending();
     if (ownCommand) BeginCommand(ukMoveControl);
-    for (TTrackEvent* e : doomed) {
-        if (e->IsSelected()) track.Deselect(e);
-        AddEventRecord(ukDeleteControl, amLast, track.IndexOf(e), &track, e);
-        track.Remove(e);
-    }
+    removeWithUndo(track, doomed, ukDeleteControl);
     selectionChanged();
     if (ownCommand) EndCommand();
     return static_cast<int>(doomed.size());

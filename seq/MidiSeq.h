@@ -529,6 +529,9 @@ private:
     // Whether the pending command is a change recorded on this track (a drag in progress).
     bool inChange(const TTrack& track) const;
     void forgetChange();
+    // Takes the events out of the track in one pass, each recorded as a deletion of the kind
+    // in the pending command after the track's order (so that undo also takes one pass).
+    void removeWithUndo(TTrack& track, const std::vector<TTrackEvent*>& events, TUndoKind kind);
     // Puts events whose times changed back in their places, each as InsertSorted would.
     void repositionMoved(TTrack& track, const std::vector<TTrackEvent*>& moved);
     // Whether the event is in the track (found by its time).

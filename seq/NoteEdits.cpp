@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/ClipLists.h"
 #include "seq/ClipboardFormats.h"
@@ -87,6 +88,20 @@ void TMidiSeq::recordChange(TTrack& track, TUndoKind kind, const std::vector<TTr
         // Index -1: the order record (when there is one) puts the event in its place.
         AddEventRecord(kind, amLast, -1, &track, e);
     }
+}
+
+void TMidiSeq::removeWithUndo(TTrack& track, const std::vector<TTrackEvent*>& events,
+                              TUndoKind kind) {
+    if (events.empty()) return;
+    recordChange(track, kind, {}, true);
+    track.ClearFlagBit(efRowMark);
+    for (TTrackEvent* e : events) {
+        if (e->Flags & efRowMark) continue;
+        e->Flags |= efRowMark;
+        // Undo appends the event; the order record then puts the whole track back in place.
+        AddEventRecord(kind, amLast, std::numeric_limits<int>::max(), &track, e);
+    }
+    track.RemoveFlagged(efRowMark);
 }
 
 void TMidiSeq::repositionMoved(TTrack& track, const std::vector<TTrackEvent*>& moved) {
@@ -378,17 +393,13 @@ int TMidiSeq::DeleteNotes(TTrack& track, const std::vector<TTrackEvent*>& noteOn
             e->Flags |= efRowMark;
     }
     if (notes == 0) return 0;
+    std::vector<TTrackEvent*> doomed;
+    for (TTrackEvent* e : track)
+        if (e->Flags & efRowMark) doomed.push_back(e);
+    track.ClearFlagBit(efRowMark);
     if (cutTo) CopyNotes(*this, track, *cutTo);
     BeginCommand(cutTo ? ukCut : ukDeleteNote);
-    // From the back: each recorded index stays right for the undo, which puts the events back
-    // from the front.
-    for (int i = track.Count() - 1; i >= 0; --i) {
-        TTrackEvent* e = track[i];
-        if (!(e->Flags & efRowMark)) continue;
-        e->Flags &= static_cast<uint8_t>(~efRowMark);
-        AddEventRecord(ukDeleteNote, amLast, i, &track, e);
-        track.Delete(i);
-    }
+    removeWithUndo(track, doomed, ukDeleteNote);
     track.RecountSelection();
     selectionChanged();
     SetPlural(notes > 1);

@@ -134,6 +134,21 @@ void TTrack::EventAdded(TTrackEvent* event) {
     Touched = true;
 }
 
+std::vector<TTrackEvent*> TTrack::RemoveFlagged(TEventFlag flag) {
+    std::vector<TTrackEvent*> taken, kept;
+    kept.reserve(static_cast<size_t>(Count()));
+    for (TTrackEvent* e : items())
+        (e->Flags & flag ? taken : kept).push_back(e);
+    if (taken.empty()) return taken;
+    items() = std::move(kept);
+    for (TTrackEvent* e : taken) {
+        e->Flags &= static_cast<uint8_t>(~flag);
+        if (e->IsSelected()) --SelectedCount;
+        EventRemoved(e);
+    }
+    return taken;
+}
+
 void TTrack::EventRemoved(TTrackEvent* event) {
     Forget(event);
     Touched = true;

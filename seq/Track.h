@@ -172,6 +172,10 @@ public:
     // Drops every pointer the summaries keep to an event. Taking an event out of the list does
     // this by itself; only moves that hand the whole item array over call it.
     void Forget(const TTrackEvent* event);
+    // Takes every event that carries the flag out of the track in one pass, each as Delete
+    // would, and clears the flag on it; the others keep their order. Returns the events taken,
+    // in their old order.
+    std::vector<TTrackEvent*> RemoveFlagged(TEventFlag flag);
 
 protected:
     void EventAdded(TTrackEvent* event) override;

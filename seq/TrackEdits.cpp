@@ -410,13 +410,11 @@ void TMidiSeq::ThinControls(TTrack& track, const std::vector<TTrackEvent*>& doom
     TChangeScope scope(*this);
     std::vector<TTrackEvent*> present;
     for (TTrackEvent* e : doomed)
-        if (track.IndexOf(e) >= 0 && e->Category() == catControls) present.push_back(e);
+        if (e->Category() == catControls && holds(track, e)) present.push_back(e);
     if (present.empty()) return;
     BeginCommand(ukThinControls);
-    for (TTrackEvent* e : present) {
-        AddEventRecord(ukThinControls, amLast, track.IndexOf(e), &track, e);
-        track.Remove(e);
-    }
+    // In one pass, also for undo: a long row loses many thousands of events at once.
+    removeWithUndo(track, present, ukThinControls);
     SetPlural(present.size() > 1);
     EndCommand();
 }

@@ -31,7 +31,9 @@ protected:
         args.insert(args.end(), operations.begin(), operations.end());
         std::ostringstream o, e;
         const int status = RunCli(args, o, e);
-        if (status == 0) EXPECT_TRUE(edited.LoadFile(path("out.mid")));
+        if (status == 0) {
+            EXPECT_TRUE(edited.LoadFile(path("out.mid")));
+        }
         return {status, o.str(), e.str()};
     }
     Lines channelMessages(int track) const {

@@ -155,7 +155,9 @@ TEST(ControlRows, RowsAndValuesOfEvents) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(ControlIndexOf(*c.event), c.index);
         EXPECT_EQ(ControlValueOf(*c.event), c.value);
-        if (c.index >= 0) EXPECT_EQ(ControlRange(c.index), c.range);
+        if (c.index >= 0) {
+            EXPECT_EQ(ControlRange(c.index), c.range);
+        }
     }
     auto bend = PitchBend(0, 0, 0);
     SetControlValueOf(*bend, 20000);
