@@ -1,10 +1,12 @@
 #pragma once
 // The sequencer's process-wide objects, made once by main (or by a test) and handed to the
 // windows: the play session (the output ports and their streams, the one sequence and its
-// transport), the clipboard and the display settings every view formats with.
+// transport), the clipboard, the display settings every view formats with, and the editors'
+// snap grid.
 
 #include <memory>
 
+#include "core/Snap.h"
 #include "platform/Clipboard.h"
 #include "platform/qt/QtDispatcher.h"
 #include "play/MidiOutputs.h"
@@ -34,6 +36,8 @@ public:
     TMidiEnvironment& Env;
     TMidiSeq* const Seq;
     TTransport* const Transport;
+    // The note and controller editors' snap grid, one for the program ("Note Snap Enabled").
+    TSnap Snap;
 };
 
 }  // namespace cadenzo

@@ -6,15 +6,19 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -27,6 +31,10 @@
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "apps/cadenzo/dialogs/FileProperties.h"
+#include "apps/cadenzo/editors/ControlsPage.h"
+#include "apps/cadenzo/editors/NotesPage.h"
+#include "apps/cadenzo/editors/SqControlEdit.h"
+#include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
 #include "apps/cadenzo/widgets/MidiTimeEdit.h"
@@ -117,8 +125,14 @@ void TCadenzoForm::buildPages() {
     pages_->addTab(comingPage("Tracks"), "Tracks");
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
     pages_->addTab(eventsPage_, "Events");
-    for (const char* name : {"Tempo", "Measures", "Notes", "Controls"})
+    for (const char* name : {"Tempo", "Measures"})
         pages_->addTab(comingPage(name), name);
+    notesPage_ =
+        new TNotesPage(*context_.Seq, context_.Outputs, context_.Snap, *context_.Clipboard);
+    pages_->addTab(notesPage_, "Notes");
+    controlsPage_ = new TControlsPage(*context_.Seq, context_.Outputs, context_.Snap);
+    controlsPage_->Coupled = &notesPage_->Lane();
+    pages_->addTab(controlsPage_, "Controls");
     auto* sysEx = new QTabWidget;
     sysEx->addTab(comingPage("General"), "General");
     sysEx->addTab(comingPage("XG"), "XG");
@@ -126,6 +140,43 @@ void TCadenzoForm::buildPages() {
     pages_->setCurrentWidget(eventsPage_);
     setCentralWidget(pages_);
     connect(eventsPage_, &TEventsPage::propertiesRequested, this, [this] { eventProperties(); });
+    for (QWidget* page : {static_cast<QWidget*>(notesPage_), static_cast<QWidget*>(controlsPage_)})
+        connect(page, SIGNAL(statusText(QString)), this, SLOT(showStatusText(QString)));
+    connect(notesPage_, &TNotesPage::snapToggled, this,
+            [this](bool on) { Action("optionsNoteSnap")->setChecked(on); });
+    connect(pages_, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
+}
+
+QStringList TCadenzoForm::PageNames() {
+    return {"tracks", "events", "tempo", "measures", "notes", "controls", "sysex"};
+}
+
+bool TCadenzoForm::PageAvailable(const QString& name) const {
+    return name == "events" || name == "notes" || name == "controls";
+}
+
+bool TCadenzoForm::ShowPage(const QString& name) {
+    const int at = PageNames().indexOf(name.toLower());
+    if (at < 0) return false;
+    pages_->setCurrentIndex(at);
+    return true;
+}
+
+void TCadenzoForm::showStatusText(const QString& text) {
+    if (text.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(text);
+}
+
+void TCadenzoForm::pageChanged() {
+    refreshEditCommands();
+}
+
+void TCadenzoForm::selectTrack(int index) {
+    eventsPage_->SetTrack(index);
+    notesPage_->SetTrack(index);
+    controlsPage_->SetTrack(index);
 }
 
 // --- menus ----------------------------------------------------------------------------------
@@ -218,20 +269,41 @@ void TCadenzoForm::buildEditMenu() {
     addCommand(
         edit, "editUndo", "&Undo", [this] { context_.Seq->Undo(); }, QKeySequence::Undo);
     edit->addSeparator();
-    addCommand(
-        edit, "editCut", "Cu&t", [this] { eventsPage_->CutSelected(); }, QKeySequence::Cut);
-    addCommand(
-        edit, "editCopy", "&Copy", [this] { eventsPage_->CopySelected(); }, QKeySequence::Copy);
-    addCommand(
-        edit, "editPaste", "&Paste", [this] { eventsPage_->Paste(TMidiSeq::epNormal); },
-        QKeySequence::Paste);
-    addCommand(
-        edit, "editDelete", "&Delete", [this] { eventsPage_->DeleteSelected(); },
-        QKeySequence::Delete);
+    // The common commands act on the page in front.
+    auto onPage = [this](std::function<void()> events, std::function<void()> notes,
+                         std::function<void()> controls) {
+        return [this, events, notes, controls] {
+            QWidget* page = pages_->currentWidget();
+            if (page == notesPage_) {
+                if (notes) notes();
+            } else if (page == controlsPage_) {
+                if (controls) controls();
+            } else if (page == eventsPage_) {
+                events();
+            }
+        };
+    };
+    TSqNoteEdit& notes = notesPage_->NoteEdit();
+    TSqControlEdit& controls = controlsPage_->Editor();
+    addCommand(edit, "editCut", "Cu&t",
+               onPage([this] { eventsPage_->CutSelected(); }, [&notes] { notes.Cut(); }, nullptr),
+               QKeySequence::Cut);
+    addCommand(edit, "editCopy", "&Copy",
+               onPage([this] { eventsPage_->CopySelected(); }, [&notes] { notes.Copy(); }, nullptr),
+               QKeySequence::Copy);
+    addCommand(edit, "editPaste", "&Paste",
+               onPage([this] { eventsPage_->Paste(TMidiSeq::epNormal); },
+                      [&notes] { notes.Paste(); }, nullptr),
+               QKeySequence::Paste);
+    addCommand(edit, "editDelete", "&Delete",
+               onPage([this] { eventsPage_->DeleteSelected(); }, [&notes] { notes.Delete(); },
+                      [&controls] { controls.DeleteSelected(); }),
+               QKeySequence::Delete);
     addCommand(edit, "editProperties", "&Properties", [this] { eventProperties(); });
-    addCommand(
-        edit, "editSelectAll", "Select &All", [this] { eventsPage_->SelectAll(); },
-        QKeySequence::SelectAll);
+    addCommand(edit, "editSelectAll", "Select &All",
+               onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAllOfRow(); },
+                      [&controls] { controls.SelectAllOfRow(); }),
+               QKeySequence::SelectAll);
 
     QMenu* events = edit->addMenu("E&vents");
     QMenu* newMenu = events->addMenu("&New");
@@ -258,8 +330,11 @@ void TCadenzoForm::buildEditMenu() {
                [this] { eventsPage_->Paste(TMidiSeq::epBefore); });
     addCommand(events, "eventsPasteAfter", "Paste A&fter",
                [this] { eventsPage_->Paste(TMidiSeq::epAfter); });
-    for (const char* view : {"&Tracks", "&Measures", "&Notes", "&Controls", "&SysEx"})
-        edit->addMenu(view)->menuAction()->setEnabled(false);  // their pages come later
+    edit->addMenu("&Tracks")->menuAction()->setEnabled(false);  // its page comes later
+    edit->addMenu("&Measures")->menuAction()->setEnabled(false);
+    buildNotesMenu(edit->addMenu("&Notes"));
+    buildControlsMenu(edit->addMenu("&Controls"));
+    edit->addMenu("&SysEx")->menuAction()->setEnabled(false);
     connect(edit, &QMenu::aboutToShow, this, [this] { refreshEditCommands(); });
 
     // The same commands on the event list's right-click menu.
@@ -277,8 +352,68 @@ void TCadenzoForm::buildEditMenu() {
             [this] { refreshEditCommands(); });
 }
 
+void TCadenzoForm::buildNotesMenu(QMenu* menu) {
+    TSqNoteEdit& notes = notesPage_->NoteEdit();
+    menu->menuAction()->setObjectName("editNotes");
+    addCommand(menu, "notesCut", "Cu&t", [&notes] { notes.Cut(); });
+    addCommand(menu, "notesCopy", "&Copy", [&notes] { notes.Copy(); });
+    addCommand(menu, "notesPaste", "&Paste", [&notes] { notes.Paste(); });
+    addCommand(menu, "notesDelete", "&Delete", [&notes] { notes.Delete(); });
+    addCommand(menu, "notesSelectRow", "Select &Row", [&notes] { notes.SelectAllOfRow(); });
+    menu->addSeparator();
+    addCommand(menu, "notesFlatten", "&Flatten Notes", [&notes] { notes.Flatten(); });
+    addCommand(menu, "notesQuantize", "Quantize Notes", [this] { quantizeNotes(); });
+    addCommand(menu, "notesThin", "Thin Controls", [this] { notesPage_->Lane().Thin(); });
+}
+
+void TCadenzoForm::buildControlsMenu(QMenu* menu) {
+    TSqControlEdit& controls = controlsPage_->Editor();
+    menu->menuAction()->setObjectName("editControls");
+    addCommand(menu, "controlsDelete", "&Delete", [&controls] { controls.DeleteSelected(); });
+    addCommand(menu, "controlsSelectRow", "Select &Row",
+               [&controls] { controls.SelectAllOfRow(); });
+    menu->addSeparator();
+    addCommand(menu, "controlsThin", "&Thin", [&controls] { controls.Thin(); });
+}
+
+// The strength in percent and whether the ends move too, asked in a small dialog.
+void TCadenzoForm::quantizeNotes() {
+    QDialog dialog(this);
+    dialog.setWindowTitle("Quantize Notes");
+    auto* form = new QFormLayout(&dialog);
+    auto* strength = new QSpinBox;
+    strength->setRange(1, 100);
+    strength->setValue(100);
+    strength->setSuffix(" %");
+    auto* ends = new QCheckBox("Quantize the ends too");
+    form->addRow("Strength", strength);
+    form->addRow(ends);
+    form->addRow(new QLabel(QString("Grid: %1%2")
+                                .arg(SnapIntervalName(context_.Snap.Interval),
+                                     context_.Snap.Triplets ? " triplets" : "")));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return;
+    notesPage_->NoteEdit().Quantize(strength->value(), ends->isChecked());
+}
+
 // What the event list can do now: commands on a row need one, pastes need events to paste.
 void TCadenzoForm::refreshEditCommands() {
+    QWidget* page = pages_->currentWidget();
+    if (page == notesPage_ || page == controlsPage_) {
+        const bool notes = page == notesPage_;
+        for (const char* name : {"editCut", "editCopy"})
+            Action(name)->setEnabled(notes);
+        Action("editPaste")->setEnabled(notes);
+        Action("notesPaste")->setEnabled(notesPage_->NoteEdit().CanPaste());
+        Action("editDelete")->setEnabled(true);
+        Action("editSelectAll")->setEnabled(true);
+        Action("editProperties")->setEnabled(false);
+        return;
+    }
+    Action("editSelectAll")->setEnabled(true);
     const bool row = eventsPage_->CurrentEvent() != nullptr;
     for (const char* name : {"editCut", "editCopy", "editDelete", "editProperties"})
         Action(name)->setEnabled(row);
@@ -292,7 +427,20 @@ void TCadenzoForm::buildPlayMenu() {
     TTransport& transport = *context_.Transport;
     QMenu* play = menuBar()->addMenu("&Play");
     addCommand(
-        play, "playPlay", "&Play", [this] { playPause(); }, QKeySequence(Qt::Key_Space));
+        play, "playPlay", "&Play",
+        [this] {
+            // Space over the notes or the controller rows inserts there; elsewhere it plays.
+            QWidget* page = pages_->currentWidget();
+            if (page == notesPage_ && notesPage_->NoteEdit().PointerOverNotes())
+                notesPage_->NoteEdit().InsertAtPointer();
+            else if (page == notesPage_ && notesPage_->Lane().PointerOverRows())
+                notesPage_->Lane().DrawAtPointer();
+            else if (page == controlsPage_ && controlsPage_->Editor().PointerOverRows())
+                controlsPage_->Editor().DrawAtPointer();
+            else
+                playPause();
+        },
+        QKeySequence(Qt::Key_Space));
     addCommand(play, "playRecord", "&Record",
                [this, &transport] { startPlaying([&transport] { transport.Record(); }); });
     addCommand(
@@ -379,8 +527,15 @@ void TCadenzoForm::buildOptionsAndToolsMenus() {
                                  std::pair{"optionsTransposeSync", "Transpose Sync Enabled"},
                                  std::pair{"optionsRecordControls", "Record Controls Enabled"},
                                  std::pair{"optionsNoteSnap", "Note Snap &Enabled"}})
-        addCommand(options, name, caption, nullptr)
-            ->setCheckable(true);  // the keyboard comes later
+        if (std::string(name) != "optionsNoteSnap")
+            addCommand(options, name, caption, nullptr)
+                ->setCheckable(true);  // the keyboard comes later
+    QAction* noteSnap = addCommand(options, "optionsNoteSnap", "Note Snap &Enabled", [this] {
+        context_.Snap.Enabled = Action("optionsNoteSnap")->isChecked();
+        notesPage_->SnapChanged();
+    });
+    noteSnap->setCheckable(true);
+    noteSnap->setChecked(context_.Snap.Enabled);
     QAction* metronome = addCommand(options, "optionsMetronome", "Metronome Enabled", [this] {
         settings_.MetronomeEnable = !settings_.MetronomeEnable;
         context_.Seq->MetroTrack().Enabled = settings_.MetronomeEnable;
@@ -462,7 +617,7 @@ void TCadenzoForm::buildToolBar() {
     trackChooser_->setToolTip("The track the pages show");
     connect(trackChooser_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (fillingTracks_ || index < 0) return;
-        eventsPage_->SetTrack(index);
+        selectTrack(index);
         context_.Transport->SetCurrentTrack(index);
     });
     bar->addWidget(trackChooser_);
@@ -566,6 +721,8 @@ void TCadenzoForm::showPosition(int32_t tick) {
     if (positionShown_.isValid() && positionShown_.elapsed() < 40) return;
     positionShown_.start();
     positionBox_->SetTimeIfIdle(tick);
+    notesPage_->SetPlayPosition(tick);
+    controlsPage_->SetPlayPosition(tick);
 }
 
 void TCadenzoForm::showTempo(uint32_t microsecondsPerQuarter) {
@@ -589,7 +746,8 @@ void TCadenzoForm::refreshTrackChooser() {
     const int index = std::min(keep, trackChooser_->count() - 1);
     trackChooser_->setCurrentIndex(index);
     fillingTracks_ = false;
-    if (index != eventsPage_->TrackIndex()) eventsPage_->SetTrack(index);
+    if (index != eventsPage_->TrackIndex() || index != notesPage_->NoteEdit().TrackIndex())
+        selectTrack(index);
 }
 
 void TCadenzoForm::refreshPlayState() {
@@ -739,7 +897,9 @@ bool TCadenzoForm::AskToSave() {
 // --- start and close ------------------------------------------------------------------------
 
 void TCadenzoForm::Start(const QString& fileToOpen) {
+    settings_.NotePasteType = notesPage_->NoteEdit().PasteType;  // unless the settings say
     settings_.Read(store_, context_.Seq->MetroTrack(), programFolder());
+    applyEditorSettings();
     settings_.ApplyTo(context_.Env, context_.Seq->MetroTrack());
     context_.Seq->FineGridEnabled = settings_.UseTolerance;
     recent_.Read(store_);
@@ -801,7 +961,21 @@ void TCadenzoForm::tellWhatCannotPlay(bool started) {
     ShowError("Cadenzo", text);
 }
 
+// The note and controller editors' settings of the table.
+void TCadenzoForm::applyEditorSettings() {
+    TSqNoteEdit& notes = notesPage_->NoteEdit();
+    notes.NoteOnDutyCycle = std::clamp(settings_.NoteOnDutyCycle, 1, 1000);
+    notes.PasteType = settings_.NotePasteType;
+    notes.UseNoteOff = settings_.UseNoteOff;
+    notes.NewOffVelocity = std::clamp(settings_.NewOffVelocity, 0, 127);
+    notesPage_->SetShowControls(settings_.NoteShowControls);
+    notesPage_->SetTopToBottom(settings_.NoteTopToBottom);
+    controlsPage_->SetTopToBottom(settings_.ControlTopToBottom);
+}
+
 void TCadenzoForm::writeSettings() {
+    settings_.NoteShowControls = notesPage_->ShowControls();
+    settings_.NotePasteType = notesPage_->NoteEdit().PasteType;
     settings_.Maximized = isMaximized();
     if (!settings_.Maximized) settings_.Geometry = geometry();
     settings_.Write(store_);

@@ -26,7 +26,9 @@ class QToolButton;
 namespace cadenzo {
 
 class TCadenzoContext;
+class TControlsPage;
 class TEventsPage;
+class TNotesPage;
 class TMidiTimeEdit;
 
 class TCadenzoForm final : public QMainWindow {
@@ -63,6 +65,15 @@ public:
     QAction* Action(const QString& objectName) const;
     QTabWidget* Pages() const { return pages_; }
     TEventsPage* EventsPage() const { return eventsPage_; }
+    TNotesPage* NotesPage() const { return notesPage_; }
+    TControlsPage* ControlsPage() const { return controlsPage_; }
+    // Shows a page by its name in lower case (notes, controls, tracks, events, measures,
+    // tempo, sysex); false for an unknown name.
+    bool ShowPage(const QString& name);
+    // The names ShowPage knows.
+    static QStringList PageNames();
+    // Whether the named page has its view yet (the others say they come later).
+    bool PageAvailable(const QString& name) const;
     TMidiTimeEdit* PositionBox() const { return positionBox_; }
     // The help window while it is open, else null.
     QWidget* HelpWindow() const;
@@ -79,6 +90,16 @@ private:
     void buildMenus();
     void buildFileMenu();
     void buildEditMenu();
+    void buildNotesMenu(QMenu* menu);
+    void buildControlsMenu(QMenu* menu);
+    void quantizeNotes();
+    void selectTrack(int index);
+    void pageChanged();
+    void applyEditorSettings();
+private slots:
+    void showStatusText(const QString& text);
+
+private:
     void buildPlayMenu();
     void buildOutputsMenu();
     void buildOptionsAndToolsMenus();
@@ -117,6 +138,8 @@ private:
 
     QTabWidget* pages_ = nullptr;
     TEventsPage* eventsPage_ = nullptr;
+    TNotesPage* notesPage_ = nullptr;
+    TControlsPage* controlsPage_ = nullptr;
     QMenu* reopenMenu_ = nullptr;
     QMenu* outputsMenu_ = nullptr;
     QAction* firstPortItem_ = nullptr;

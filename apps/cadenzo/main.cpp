@@ -1,8 +1,11 @@
-// cadenzo: the sequencer. "cadenzo [--play] [--capture FILE] [SONG]" opens the song at start (and
-// plays it); --capture plays into FILE instead of the ports: every message with its time.
+// cadenzo: the sequencer. "cadenzo [--play] [--capture FILE] [--page PAGE] [SONG]" opens the
+// song at start (and plays it); --capture plays into FILE instead of the ports: every message
+// with its time; --page opens on a page (notes, controls, tracks, events, measures, tempo,
+// sysex), for scripts and screenshots.
 
 #include <QApplication>
 #include <QSettings>
+#include <cstdio>
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
@@ -26,10 +29,37 @@ int main(int argc, char** argv) {
         devices.SystemPorts = false;
         args.remove(at, 2);
     }
+    QString page;
+    if (const qsizetype at = args.indexOf("--page"); at >= 0) {
+        if (at + 1 >= args.size()) {
+            std::fprintf(stderr, "cadenzo: --page needs a page: %s\n",
+                         qPrintable(cadenzo::TCadenzoForm::PageNames().join(", ")));
+            return 2;
+        }
+        page = args[at + 1].toLower();
+        args.remove(at, 2);
+        if (!cadenzo::TCadenzoForm::PageNames().contains(page)) {
+            std::fprintf(stderr, "cadenzo: unknown page \"%s\"; the pages are %s\n",
+                         qPrintable(page),
+                         qPrintable(cadenzo::TCadenzoForm::PageNames().join(", ")));
+            return 2;
+        }
+    }
     cadenzo::TCadenzoContext context(devices, cadenzo::OutputSettingsPath());
 
     cadenzo::TCadenzoForm form(context, settings);
     form.Start(args.isEmpty() ? QString() : args.front());
+    if (!page.isEmpty()) {
+        if (form.PageAvailable(page)) {
+            form.ShowPage(page);
+        } else {
+            std::fprintf(stderr,
+                         "cadenzo: the %s page is not available yet; showing the events "
+                         "page\n",
+                         qPrintable(page));
+            form.ShowPage("events");
+        }
+    }
     form.show();
     if (play) form.PlayAtStart();
     return QApplication::exec();

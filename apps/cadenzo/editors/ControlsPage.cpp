@@ -1,0 +1,169 @@
+#include "apps/cadenzo/editors/ControlsPage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "apps/cadenzo/editors/SqControlEdit.h"
+#include "play/MidiOutputs.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+
+TControlsPage::TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, QWidget* parent)
+    : QWidget(parent), seq_(seq), outputs_(outputs) {
+    setObjectName("controlsPage");
+    editor_ = new TSqControlEdit(seq, snap);
+
+    auto* bar = new QToolBar("Controls");
+    bar->setObjectName("controlsBar");
+    bar->addAction("Minimum", this, [this] { editor_->SetValue(0); })
+        ->setObjectName("valueMinimum");
+    bar->addAction("Center", this, [this] { editor_->SetValue(editor_->CaretCentre()); })
+        ->setObjectName("valueCenter");
+    bar->addAction("Maximum", this, [this] { editor_->SetValue(editor_->CaretRange() - 1); })
+        ->setObjectName("valueMaximum");
+    valueBox_ = new QSpinBox;
+    valueBox_->setObjectName("valueBox");
+    valueBox_->setRange(0, 16383);
+    valueBox_->setToolTip("The value of the caret row");
+    bar->addWidget(valueBox_);
+    connect(valueBox_, &QSpinBox::valueChanged, this, [this](int v) { editor_->SetValue(v); });
+    connect(editor_, &TSqControlEdit::valueChanged, valueBox_, [this](int v) {
+        const QSignalBlocker block(valueBox_);
+        valueBox_->setValue(v);
+    });
+    bar->addSeparator();
+    valueSnap_ = bar->addAction("Value Snap");
+    valueSnap_->setObjectName("valueSnap");
+    valueSnap_->setCheckable(true);
+    snapInterval_ = new QComboBox;
+    snapInterval_->setObjectName("valueSnapInterval");
+    for (int interval = 2; interval <= 128; interval *= 2)
+        snapInterval_->addItem(QString::number(interval), interval);
+    snapInterval_->setCurrentIndex(2);
+    bar->addWidget(snapInterval_);
+    auto snapChanged = [this] {
+        SetValueSnap(valueSnap_->isChecked(), snapInterval_->currentData().toInt());
+    };
+    connect(valueSnap_, &QAction::toggled, this, snapChanged);
+    connect(snapInterval_, &QComboBox::activated, this, snapChanged);
+    bar->addSeparator();
+    bar->addWidget(new QLabel(" PKP Note "));
+    pkpNote_ = new QSpinBox;
+    pkpNote_->setObjectName("pkpNote");
+    pkpNote_->setRange(0, 127);
+    pkpNote_->setValue(seq.PKPNote());
+    pkpNote_->setToolTip("The key whose polyphonic pressure the editor shows and draws");
+    bar->addWidget(pkpNote_);
+    connect(pkpNote_, &QSpinBox::valueChanged, this, [this](int note) { seq_.SetPKPNote(note); });
+    bar->addSeparator();
+    bar->addAction("&Thin", this, [this] { editor_->Thin(); })->setObjectName("thinButton");
+    QAction* line = bar->addAction("Line");
+    line->setObjectName("lineTool");
+    line->setCheckable(true);
+    line->setToolTip("Draw a straight ramp between two points");
+    connect(line, &QAction::toggled, this, [this](bool on) { editor_->LineTool = on; });
+    bar->addSeparator();
+    bar->addAction("Zoom In", this, [this] { editor_->SetZoomShift(editor_->ZoomShift() - 1); });
+    bar->addAction("Zoom Out", this, [this] { editor_->SetZoomShift(editor_->ZoomShift() + 1); });
+
+    hScroll_ = new QScrollBar(Qt::Horizontal);
+    vScroll_ = new QScrollBar(Qt::Vertical);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(editor_, 0, 0);
+    grid->addWidget(vScroll_, 0, 1);
+    grid->addWidget(hScroll_, 1, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addLayout(grid, 1);
+
+    connect(editor_, &TSqControlEdit::viewChanged, this, [this] { syncScrollBars(); });
+    connect(editor_, &TSqControlEdit::rowsChanged, this, [this] { syncScrollBars(); });
+    connect(editor_, &TSqControlEdit::caretRowChanged, this, [this] { showCaretRow(); });
+    connect(editor_, &TSqControlEdit::statusText, this, &TControlsPage::statusText);
+    connect(hScroll_, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!syncing_) editor_->SetOrigin(v);
+    });
+    connect(vScroll_, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!syncing_) editor_->SetTopRow(v);
+    });
+    changes_ = seq.Subscribe([this](const TSequenceChange& change) {
+        if (change.Song || change.Tracks || change.Has(catPortBinding)) applyKit();
+        if (change.PKPNote) {
+            const QSignalBlocker block(pkpNote_);
+            pkpNote_->setValue(seq_.PKPNote());
+        }
+        syncScrollBars();
+    });
+    applyKit();
+}
+
+void TControlsPage::SetValueSnap(bool on, int interval) {
+    for (TSqControlEdit* editor : {editor_, Coupled}) {
+        if (!editor) continue;
+        editor->ValueSnap = on;
+        editor->ValueSnapInterval = interval;
+    }
+    const QSignalBlocker block(valueSnap_);
+    valueSnap_->setChecked(on);
+}
+
+void TControlsPage::SetTrack(int index) {
+    editor_->SetTrack(index);
+    applyKit();
+}
+
+void TControlsPage::SetTopToBottom(bool on) {
+    topToBottom_ = on;
+    applyKit();
+}
+
+void TControlsPage::applyKit() {
+    const TTrack* track = editor_->Track();
+    const int port = track ? track->Port : 0;
+    TKit kit;
+    kit.CopyFrom(port >= 0 && port < outputs_.PortCount() ? outputs_.Port(port).Kit(ktControls)
+                                                          : TDefaultKits::Builtin().Controls);
+    kit.TopToBottom = topToBottom_;
+    if (kit.StoredRows() != editor_->Kit().StoredRows() ||
+        kit.TopToBottom != editor_->Kit().TopToBottom)
+        editor_->SetKit(kit);
+    syncScrollBars();
+}
+
+void TControlsPage::showCaretRow() {
+    const QSignalBlocker block(valueBox_);
+    valueBox_->setMaximum(editor_->CaretRange() - 1);
+}
+
+void TControlsPage::syncScrollBars() {
+    syncing_ = true;
+    const int32_t span = std::max<int32_t>(1, editor_->VisibleEnd() - editor_->VisibleStart());
+    const int32_t end = std::max(seq_.EndOfSong(), editor_->VisibleEnd());
+    hScroll_->setRange(0, std::max(0, end - span / 2));
+    hScroll_->setPageStep(span);
+    hScroll_->setSingleStep(std::max(1, span / 10));
+    hScroll_->setValue(editor_->Origin());
+    const int visibleRows = std::max(1, editor_->height() / editor_->RowHeight());
+    vScroll_->setRange(0, std::max(0, editor_->Kit().RowCount() - visibleRows));
+    vScroll_->setPageStep(visibleRows);
+    vScroll_->setValue(editor_->TopRow());
+    syncing_ = false;
+}
+
+void TControlsPage::SetPlayPosition(int32_t tick) {
+    editor_->SetPlayPosition(tick);
+}
+
+}  // namespace cadenzo

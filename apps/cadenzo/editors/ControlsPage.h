@@ -1,0 +1,59 @@
+#pragma once
+// The main window's "Controls" page: the value tool bar ("Minimum", "Center", "Maximum", the
+// value box, "Value Snap" with its interval, "PKP Note", "&Thin", the line tool) over the
+// controller editor, with scroll bars for time and rows.
+
+#include <QWidget>
+
+#include "seq/SequenceChange.h"
+
+class QAction;
+class QComboBox;
+class QScrollBar;
+class QSpinBox;
+
+namespace cadenzo {
+
+class TMidiOutputs;
+class TMidiSeq;
+class TSnap;
+class TSqControlEdit;
+
+class TControlsPage : public QWidget {
+    Q_OBJECT
+public:
+    TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, QWidget* parent = nullptr);
+
+    void SetTrack(int index);
+    TSqControlEdit& Editor() const { return *editor_; }
+    void SetTopToBottom(bool on);
+    void SetPlayPosition(int32_t tick);
+    QSpinBox* ValueBox() const { return valueBox_; }
+    // "Value Snap" in both controller editors at once.
+    void SetValueSnap(bool on, int interval);
+    // The other controller editor whose value snap follows this page's (the notes' lane).
+    TSqControlEdit* Coupled = nullptr;
+
+signals:
+    void statusText(const QString& text);
+
+private:
+    void applyKit();
+    void syncScrollBars();
+    void showCaretRow();
+
+    TMidiSeq& seq_;
+    TMidiOutputs& outputs_;
+    TSqControlEdit* editor_;
+    QSpinBox* valueBox_;
+    QAction* valueSnap_;
+    QComboBox* snapInterval_;
+    QSpinBox* pkpNote_;
+    QScrollBar* hScroll_;
+    QScrollBar* vScroll_;
+    bool topToBottom_ = true;
+    bool syncing_ = false;
+    TSubscription changes_;
+};
+
+}  // namespace cadenzo

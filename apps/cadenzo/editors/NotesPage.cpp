@@ -1,0 +1,299 @@
+#include "apps/cadenzo/editors/NotesPage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "apps/cadenzo/editors/SnapSyncPage.h"
+#include "apps/cadenzo/editors/SqControlEdit.h"
+#include "apps/cadenzo/editors/SqNoteEdit.h"
+#include "play/MidiOutputs.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+
+TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipboard& clipboard,
+                       QWidget* parent)
+    : QWidget(parent), seq_(seq), outputs_(outputs), snap_(snap) {
+    setObjectName("notesPage");
+    notes_ = new TSqNoteEdit(seq, snap, clipboard);
+    lane_ = new TSqControlEdit(seq, snap);
+    lane_->setObjectName("controlLane");
+    lane_->FillHeight = true;
+    lane_->ShowRowNames = false;
+    notes_->Audition = [this](int port, uint32_t message) {
+        if (outputs_.PortCount() > 0 && outputs_.IsOpen()) outputs_.SendShort(port, message);
+    };
+
+    auto* bar = new QToolBar("Notes");
+    bar->setObjectName("notesBar");
+    bar->addWidget(new QLabel(" Velocity "));
+    velocityBox_ = new QSpinBox;
+    velocityBox_->setObjectName("velocityBox");
+    velocityBox_->setRange(1, 127);
+    velocityBox_->setValue(notes_->OnVelocity());
+    velocityBox_->setToolTip("The velocity of new notes; sets the selected notes' velocity");
+    bar->addWidget(velocityBox_);
+    connect(velocityBox_, &QSpinBox::valueChanged, this, [this](int v) {
+        if (v != notes_->OnVelocity()) notes_->SetOnVelocity(v, true);
+    });
+    connect(notes_, &TSqNoteEdit::onVelocityChanged, velocityBox_, [this](int v) {
+        const QSignalBlocker block(velocityBox_);
+        velocityBox_->setValue(v);
+    });
+    auto preset = [&](const QString& name, const QString& text, int TNotesPage::*value) {
+        QAction* action = bar->addAction(
+            text, this, [this, value] { notes_->SetOnVelocity(this->*value, true); });
+        action->setObjectName(name);
+        action->setToolTip(text == "N"   ? "Nominal Velocity"
+                           : text == "A" ? "Single Accent Velocity"
+                                         : "Double Accent Velocity");
+    };
+    preset("nominalVelocity", "N", &TNotesPage::NominalVelocity);
+    preset("singleAccentVelocity", "A", &TNotesPage::SingleAccentVelocity);
+    preset("doubleAccentVelocity", "AA", &TNotesPage::DoubleAccentVelocity);
+    bar->addSeparator();
+    snapAction_ = bar->addAction("Snap");
+    snapAction_->setObjectName("noteSnapButton");
+    snapAction_->setCheckable(true);
+    snapAction_->setToolTip("Note Snap Enabled");
+    connect(snapAction_, &QAction::toggled, this, [this](bool on) {
+        snap_.Enabled = on;
+        emit snapToggled(on);
+    });
+    snapInterval_ = new QComboBox;
+    snapInterval_->setObjectName("snapIntervalBox");
+    for (int i = siThirtySecond; i <= siMeasure; ++i)
+        snapInterval_->addItem(SnapIntervalName(i), i);
+    snapInterval_->setToolTip("Snap interval");
+    bar->addWidget(snapInterval_);
+    connect(snapInterval_, &QComboBox::activated, this, [this] {
+        snap_.Interval = static_cast<uint8_t>(snapInterval_->currentData().toInt());
+    });
+    bar->addAction("Snap Settings...", this, [this] { EditSnap(); })->setObjectName("snapSettings");
+    bar->addSeparator();
+    bar->addAction("Zoom In", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() - 1); });
+    bar->addAction("Zoom Out", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() + 1); });
+    QAction* showAll = bar->addAction("All Notes");
+    showAll->setObjectName("showAllNotes");
+    showAll->setCheckable(true);
+    showAll->setToolTip("Show a row for every note, also those the kit has no row for");
+    connect(showAll, &QAction::toggled, this, [this](bool on) {
+        showAllNotes_ = on;
+        applyKits();
+    });
+    QAction* follow = bar->addAction("Follow Play");
+    follow->setObjectName("followPlay");
+    follow->setCheckable(true);
+    follow->setChecked(true);
+    follow->setToolTip("The view turns the page when the play position leaves it");
+    connect(follow, &QAction::toggled, this, [this](bool on) {
+        notes_->FollowPlay = on;
+        lane_->FollowPlay = on;
+    });
+    bar->addSeparator();
+    showControls_ = bar->addAction("Show Controls");
+    showControls_->setObjectName("showControls");
+    showControls_->setCheckable(true);
+    connect(showControls_, &QAction::toggled, this, [this](bool on) {
+        laneBox_->setVisible(on);
+        if (on) {
+            const int total = std::max(200, splitter_->height());
+            splitter_->setSizes({total * 3 / 4, total / 4});
+        }
+    });
+
+    // The lane: which controller it shows, then the editor.
+    laneBox_ = new QWidget;
+    auto* laneLayout = new QVBoxLayout(laneBox_);
+    laneLayout->setContentsMargins(0, 0, 0, 0);
+    laneLayout->setSpacing(0);
+    laneRow_ = new QComboBox;
+    laneRow_->setObjectName("laneRow");
+    laneRow_->setToolTip("The controller the lane shows");
+    laneLayout->addWidget(laneRow_);
+    laneLayout->addWidget(lane_);
+    connect(laneRow_, &QComboBox::activated, this, [this](int i) { chooseLaneRow(i); });
+    laneBox_->setVisible(false);
+    lane_->setMinimumHeight(60);
+
+    splitter_ = new QSplitter(Qt::Vertical);
+    QSplitter* splitter = splitter_;
+    splitter->addWidget(notes_);
+    splitter->addWidget(laneBox_);
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 1);
+    hScroll_ = new QScrollBar(Qt::Horizontal);
+    hScroll_->setObjectName("timeScroll");
+    vScroll_ = new QScrollBar(Qt::Vertical);
+    vScroll_->setObjectName("rowScroll");
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(splitter, 0, 0);
+    grid->addWidget(vScroll_, 0, 1);
+    grid->addWidget(hScroll_, 1, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addLayout(grid, 1);
+
+    couple(*notes_, *lane_);
+    couple(*lane_, *notes_);
+    connect(notes_, &TSqEditor::rowsChanged, this, [this] { syncScrollBars(); });
+    connect(hScroll_, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!syncing_) notes_->SetOrigin(v);
+    });
+    connect(vScroll_, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!syncing_) notes_->SetTopRow(v);
+    });
+    connect(notes_, &TSqEditor::statusText, this, &TNotesPage::statusText);
+    connect(lane_, &TSqEditor::statusText, this, &TNotesPage::statusText);
+    changes_ = seq.Subscribe([this](const TSequenceChange& change) {
+        if (change.Song || change.Tracks || change.Has(catPortBinding)) applyKits();
+        syncScrollBars();
+    });
+    applyKits();
+    SnapChanged();
+}
+
+// The time axis is one: what one editor shows, the other shows too.
+void TNotesPage::couple(TSqEditor& from, TSqEditor& to) {
+    connect(&from, &TSqEditor::viewChanged, this, [this, &from, &to] {
+        if (syncing_) return;
+        syncing_ = true;
+        to.SetZoomShift(from.ZoomShift());
+        to.SetOrigin(from.Origin());
+        syncing_ = false;
+        syncScrollBars();
+    });
+}
+
+void TNotesPage::syncScrollBars() {
+    syncing_ = true;
+    const int32_t span = std::max<int32_t>(1, notes_->VisibleEnd() - notes_->VisibleStart());
+    const int32_t end = std::max(seq_.EndOfSong(), notes_->VisibleEnd());
+    hScroll_->setRange(0, std::max(0, end - span / 2));
+    hScroll_->setPageStep(span);
+    hScroll_->setSingleStep(std::max(1, span / 10));
+    hScroll_->setValue(notes_->Origin());
+    const int visibleRows = std::max(1, notes_->height() / notes_->RowHeight());
+    vScroll_->setRange(0, std::max(0, notes_->Kit().RowCount() - visibleRows));
+    vScroll_->setPageStep(visibleRows);
+    vScroll_->setValue(notes_->TopRow());
+    syncing_ = false;
+}
+
+void TNotesPage::SetTrack(int index) {
+    notes_->SetTrack(index);
+    lane_->SetTrack(index);
+    applyKits();
+    syncScrollBars();
+}
+
+void TNotesPage::SetTopToBottom(bool on) {
+    topToBottom_ = on;
+    applyKits();
+}
+
+// The kits of the track's port: its note kit for the rows, its control kit for the lane.
+void TNotesPage::applyKits() {
+    const TTrack* track = notes_->Track();
+    const int port = track ? track->Port : 0;
+    const bool hasPort = port >= 0 && port < outputs_.PortCount();
+    TKit noteKit = hasPort && outputs_.Port(port).HasOwnKit(ktNotes)
+                       ? outputs_.Port(port).Kit(ktNotes)
+                       : TKit::DefaultNoteKit(seq_.Environment().Display);
+    noteKit.TopToBottom = topToBottom_;
+    noteKit.SetShowAll(showAllNotes_, seq_.Environment().Display);
+    const TKit& controls =
+        hasPort ? outputs_.Port(port).Kit(ktControls) : TDefaultKits::Builtin().Controls;
+    if (noteKit.StoredRows() != notes_->Kit().StoredRows() ||
+        noteKit.TopToBottom != notes_->Kit().TopToBottom ||
+        noteKit.ShowAll() != notes_->Kit().ShowAll())
+        notes_->SetKit(noteKit);
+    // The lane's choices: every row of the control kit.
+    const int keep = lane_->Kit().RowCount() > 0 ? lane_->Kit().RowValue(0) : 1;
+    laneRow_->clear();
+    for (int row = 0; row < controls.RowCount(); ++row)
+        laneRow_->addItem(QString::fromStdString(controls.RowName(row)), controls.RowValue(row));
+    // The lane keeps its controller while the track has events of it; else it shows the
+    // controller the track uses most.
+    int at = lane_->EventsOf(keep).empty() ? -1 : laneRow_->findData(keep);
+    size_t most = 0;
+    for (int i = 0; at < 0 && i < laneRow_->count(); ++i)
+        most = std::max(most, lane_->EventsOf(laneRow_->itemData(i).toInt()).size());
+    for (int i = 0; at < 0 && most > 0 && i < laneRow_->count(); ++i)
+        if (lane_->EventsOf(laneRow_->itemData(i).toInt()).size() == most) at = i;
+    if (at < 0) at = laneRow_->findData(keep);
+    laneRow_->setCurrentIndex(std::max(0, at));
+    chooseLaneRow(laneRow_->currentIndex());
+}
+
+void TNotesPage::chooseLaneRow(int comboIndex) {
+    if (comboIndex < 0) return;
+    const int index = laneRow_->itemData(comboIndex).toInt();
+    const TTrack* track = notes_->Track();
+    const int port = track ? track->Port : 0;
+    const TKit& controls = port >= 0 && port < outputs_.PortCount()
+                               ? outputs_.Port(port).Kit(ktControls)
+                               : TDefaultKits::Builtin().Controls;
+    TKit one;
+    one.Type = ktControls;
+    const int row = controls.RowOfValue(index);
+    one.AddRow(row >= 0 ? controls.Row(row) : TKit::ControlRow(index));
+    lane_->SetKit(one);
+    lane_->SetLeftMargin(notes_->LeftMargin());
+}
+
+bool TNotesPage::ShowControls() const {
+    return showControls_->isChecked();
+}
+
+void TNotesPage::SetShowControls(bool on) {
+    showControls_->setChecked(on);
+}
+
+void TNotesPage::SnapChanged() {
+    const QSignalBlocker block(snapAction_);
+    snapAction_->setChecked(snap_.Enabled);
+    const int at = snapInterval_->findData(int(snap_.Interval));
+    if (at >= 0) snapInterval_->setCurrentIndex(at);
+}
+
+void TNotesPage::EditSnap() {
+    QDialog dialog(this);
+    dialog.setWindowTitle("Note Snap");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* page = new TSnapSyncPage(false, false);
+    page->Load(snap_);
+    layout->addWidget(page);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const bool enabled = snap_.Enabled;
+    snap_.Assign(page->Snap());
+    snap_.Enabled = enabled;  // switched by the Snap button and the Options menu only
+    SnapChanged();
+}
+
+void TNotesPage::SetPlayPosition(int32_t tick) {
+    notes_->SetPlayPosition(tick);
+    lane_->SetPlayPosition(tick);
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,80 @@
+#pragma once
+// The main window's "Notes" page: the velocity tool bar (the box, its up/down control and the
+// three presets), the snap controls, the piano roll and, with "Show Controls", the controller
+// lane under it sharing its time axis; scroll bars for time and rows.
+
+#include <QWidget>
+
+#include "seq/SequenceChange.h"
+
+class QComboBox;
+class QScrollBar;
+class QSplitter;
+class QSpinBox;
+class QToolBar;
+class QAction;
+
+namespace cadenzo {
+
+class TClipboard;
+class TMidiOutputs;
+class TMidiSeq;
+class TSnap;
+class TSqControlEdit;
+class TSqNoteEdit;
+class TSqEditor;
+
+class TNotesPage : public QWidget {
+    Q_OBJECT
+public:
+    TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipboard& clipboard,
+               QWidget* parent = nullptr);
+
+    void SetTrack(int index);
+    TSqNoteEdit& NoteEdit() const { return *notes_; }
+    TSqControlEdit& Lane() const { return *lane_; }
+    bool ShowControls() const;
+    void SetShowControls(bool on);
+    void SetTopToBottom(bool on);
+    // The presets of the three velocity buttons.
+    int NominalVelocity = 64;
+    int SingleAccentVelocity = 96;
+    int DoubleAccentVelocity = 127;
+    QSpinBox* VelocityBox() const { return velocityBox_; }
+    // Opens the snap settings in a dialog.
+    void EditSnap();
+    // The snap controls show the snap setting again (after "Note Snap Enabled").
+    void SnapChanged();
+    void SetPlayPosition(int32_t tick);
+
+signals:
+    void statusText(const QString& text);
+    void snapToggled(bool on);
+
+private:
+    void applyKits();
+    void chooseLaneRow(int comboIndex);
+    void syncScrollBars();
+    void couple(TSqEditor& from, TSqEditor& to);
+
+    TMidiSeq& seq_;
+    TMidiOutputs& outputs_;
+    TSnap& snap_;
+    TSqNoteEdit* notes_;
+    TSqControlEdit* lane_;
+    QWidget* laneBox_;
+    QSplitter* splitter_;
+    QComboBox* laneRow_;
+    QSpinBox* velocityBox_;
+    QAction* snapAction_;
+    QComboBox* snapInterval_;
+    QAction* showControls_;
+    QScrollBar* hScroll_;
+    QScrollBar* vScroll_;
+    bool topToBottom_ = true;
+    bool showAllNotes_ = false;
+    bool syncing_ = false;
+    TSubscription changes_;
+};
+
+}  // namespace cadenzo

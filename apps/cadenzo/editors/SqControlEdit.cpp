@@ -1,0 +1,666 @@
+#include "apps/cadenzo/editors/SqControlEdit.h"
+
+#include <QHelpEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <algorithm>
+
+#include "core/TrackEvent.h"
+#include "seq/ControlRows.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+
+namespace {
+
+constexpr int Slack = 2;  // pixels around a start line or a value line
+
+auto byTime = [](const TTrackEvent* e, int32_t t) { return e->Time < t; };
+
+}  // namespace
+
+TSqControlEdit::TSqControlEdit(TMidiSeq& seq, TSnap& snap, QWidget* parent)
+    : TSqEditor(seq, snap, parent) {
+    setObjectName("controlEdit");
+    rowHeight_ = 48;
+    SetKit(TKit::DefaultControlKit());
+}
+
+void TSqControlEdit::SetKit(const TKit& kit) {
+    TSqEditor::SetKit(kit);
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int row = 0; row < kit_.RowCount(); ++row)
+        widest =
+            std::max(widest, metrics.horizontalAdvance(QString::fromStdString(kit_.RowName(row))));
+    SetLeftMargin(std::max(50, widest + 10));
+    caretRow_ = std::clamp(caretRow_, 0, std::max(0, kit_.RowCount() - 1));
+}
+
+void TSqControlEdit::resizeEvent(QResizeEvent* event) {
+    if (FillHeight) SetRowHeight(std::max(20, height()));
+    TSqEditor::resizeEvent(event);
+}
+
+void TSqControlEdit::SetTrack(int index) {
+    const int before = trackIndex_;
+    TSqEditor::SetTrack(index);
+    rebuildLists();
+    if (index != before) ScrollToEvents();
+}
+
+void TSqControlEdit::ScrollToEvents() {
+    ensureLists();
+    for (int row = 0; row < kit_.RowCount(); ++row) {
+        const int index = indexOfRow(row);
+        if (index < 0 || index >= 134 || rows_[index].empty()) continue;
+        SetTopRow(row);
+        SetCaretRow(row);
+        return;
+    }
+}
+
+void TSqControlEdit::sequenceChanged(const TSequenceChange& change) {
+    if (change.Song || change.Tracks) {
+        SetTrack(trackIndex_);
+        return;
+    }
+    if (change.Has(catControls) || change.Has(catNotes) || change.Has(catTimeSignature) ||
+        change.PKPNote) {
+        listsStale_ = true;
+        update();
+    } else if (change.Selection) {
+        update();
+    }
+}
+
+void TSqControlEdit::rebuildLists() const {
+    for (auto& list : rows_)
+        list.clear();
+    listsStale_ = false;
+    const TTrack* track = Track();
+    if (!track) return;
+    const int pressureNote = seq_.PKPNote();
+    for (TTrackEvent* e : *track) {
+        if (!e->IsChannelMessage()) continue;
+        const int index = ControlIndexOf(*e);
+        if (index < 0) continue;
+        if (index == 128 && e->Data1 != pressureNote) continue;
+        rows_[index].push_back(e);
+    }
+}
+
+const std::vector<TTrackEvent*>& TSqControlEdit::EventsOf(int index) const {
+    ensureLists();
+    static const std::vector<TTrackEvent*> none;
+    return index >= 0 && index < 134 ? rows_[index] : none;
+}
+
+int TSqControlEdit::rangeOfRow(int row) const {
+    return ControlRange(indexOfRow(row));
+}
+
+// A few pixels inside the row on both sides, so that a value at either end never touches the
+// line between two rows.
+int TSqControlEdit::bandTop(int row) const {
+    return RowTop(row) + std::min(4, rowHeight_ / 8);
+}
+
+int TSqControlEdit::bandBottom(int row) const {
+    return RowTop(row) + rowHeight_ - 1 - std::min(4, rowHeight_ / 8);
+}
+
+int TSqControlEdit::ValueLineOf(int row, int value) const {
+    return ValueLineY(bandTop(row), bandBottom(row), value, rangeOfRow(row));
+}
+
+int TSqControlEdit::valueAt(int row, int y) const {
+    const int index = indexOfRow(row);
+    const int range = ControlRange(index);
+    int value = ValueFromY(y, bandTop(row), bandBottom(row), kit_.ChangeTypeOf(index), range);
+    if (ValueSnap) {
+        const int centre = ControlCentre(index, kit_.IsCentred(index), kit_.DefaultOf(index));
+        const int interval = index == 132 ? ValueSnapInterval * 128 : ValueSnapInterval;
+        value = SnapValue(value, interval, kit_.IsCentred(index) ? centre : 0, range);
+    }
+    return value;
+}
+
+int TSqControlEdit::CaretIndex() const {
+    return indexOfRow(caretRow_);
+}
+
+void TSqControlEdit::SetCaretRow(int row) {
+    row = std::clamp(row, 0, std::max(0, kit_.RowCount() - 1));
+    if (row == caretRow_) return;
+    caretRow_ = row;
+    // The value box shows the row's value at the caret (its centre where it has none).
+    const TTrack* track = Track();
+    const int value = track ? seq_.RowValueAt(*track, CaretIndex(), Caret(), seq_.PKPNote()) : -1;
+    update();
+    emit caretRowChanged(row);  // first: the value box takes the row's range
+    SetValue(value >= 0 ? value : CaretCentre());
+}
+
+void TSqControlEdit::SetValue(int value) {
+    value = std::clamp(value, 0, CaretRange() - 1);
+    if (value == value_) return;
+    value_ = value;
+    emit valueChanged(value);
+}
+
+int TSqControlEdit::CaretCentre() const {
+    const int index = CaretIndex();
+    return ControlCentre(index, kit_.IsCentred(index), kit_.DefaultOf(index));
+}
+
+int TSqControlEdit::CaretRange() const {
+    return ControlRange(CaretIndex());
+}
+
+// --- painting --------------------------------------------------------------------------------
+
+void TSqControlEdit::paintEvent(QPaintEvent*) {
+    ensureLists();
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    const int firstRow = topRow_;
+    const int lastRow = topRow_ + VisibleRowCount() - 1;
+    const int bottom = std::min(height(), RowTop(lastRow + 1));
+    painter.fillRect(LeftMargin(), 0, width() - LeftMargin(), bottom,
+                     palette().color(QPalette::Base));
+    paintTimeGrid(painter, 0, bottom);
+    for (int row = firstRow; row <= lastRow; ++row)
+        paintRow(painter, row);
+    if (!linePreview_.isNull()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+        painter.drawLine(linePreview_);
+    }
+    paintCaretAndPlayLine(painter, 0, bottom);
+    paintRubberBand(painter);
+    // Row names.
+    painter.fillRect(0, 0, LeftMargin(), height(), palette().color(QPalette::Button));
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int top = RowTop(row);
+        if (row == caretRow_)
+            painter.fillRect(0, top, LeftMargin(), rowHeight_, palette().color(QPalette::Midlight));
+        painter.setPen(palette().color(QPalette::ButtonText));
+        if (ShowRowNames)
+            painter.drawText(QRect(4, top, LeftMargin() - 6, std::min(rowHeight_, 18)),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::fromStdString(kit_.RowName(row)));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(0, top + rowHeight_ - 1, width(), top + rowHeight_ - 1);
+    }
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(LeftMargin() - 1, 0, LeftMargin() - 1, height());
+}
+
+void TSqControlEdit::paintRow(QPainter& painter, int row) const {
+    const int index = indexOfRow(row);
+    if (index < 0 || index >= 134) return;
+    const int top = RowTop(row);
+    const int valueTop = bandTop(row);
+    const int valueBottom = bandBottom(row);
+    const int shadeBottom = top + rowHeight_ - 2;
+    // The centre of a centred row as a faint line.
+    if (kit_.IsCentred(index)) {
+        painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DotLine));
+        const int y = ValueLineOf(row, ControlCentre(index, true, kit_.DefaultOf(index)));
+        painter.drawLine(LeftMargin(), y, width(), y);
+    }
+    const std::vector<TTrackEvent*>& list = rows_[index];
+    if (list.empty()) return;
+    const int32_t first = VisibleStart();
+    const int32_t last = VisibleEnd();
+    // From the last event at or before the left edge: its step reaches into view.
+    auto it = std::lower_bound(list.begin(), list.end(), first, byTime);
+    if (it != list.begin() && (it == list.end() || (*it)->Time > first)) --it;
+    const QColor stepColour(30, 110, 200);
+    QColor fillColour = stepColour;
+    fillColour.setAlpha(45);
+    const QColor selectedColour(255, 140, 0);
+    const int range = ControlRange(index);
+    // The row is gathered first and drawn in a few calls: the steps as one outline (filled
+    // below), and events that fall on one pixel column as one vertical stroke from their
+    // lowest to their highest value. A dense row then costs a few points per pixel column.
+    std::vector<QLine> steps, shade;
+    std::vector<QLine> columns;
+    std::vector<QPoint> selected;
+    int columnX = INT32_MIN, columnMin = 0, columnMax = 0, prevY = -1;
+    auto flushColumn = [&] {
+        if (columnX != INT32_MIN && columnMax > columnMin)
+            columns.emplace_back(columnX, columnMin, columnX, columnMax);
+    };
+    for (; it != list.end() && (*it)->Time <= last; ++it) {
+        const TTrackEvent* e = *it;
+        const int x = std::max(LeftMargin(), XOf(e->Time));
+        const int y = ValueLineY(valueTop, valueBottom, ControlValueOf(*e), range);
+        const auto next = it + 1;
+        const int x2 = next == list.end() ? width() : std::min(width(), XOf((*next)->Time));
+        if (x == columnX) {
+            columnMin = std::min(columnMin, y);
+            columnMax = std::max(columnMax, y);
+        } else {
+            flushColumn();
+            columnX = x;
+            columnMin = std::min(y, prevY < 0 ? y : prevY);
+            columnMax = std::max(y, prevY < 0 ? y : prevY);
+        }
+        if (x2 > x) {
+            steps.emplace_back(x, y, x2, y);
+            steps.emplace_back(x, y - 1, x2, y - 1);
+            // The shade under the step, a line per pixel column.
+            for (int sx = x; sx < x2; ++sx)
+                shade.emplace_back(sx, y + 1, sx, shadeBottom);
+        }
+        if (e->IsSelected()) selected.emplace_back(x, y);
+        prevY = y;
+    }
+    flushColumn();
+    // Cosmetic one-pixel lines, gathered: the raster painter's fastest path.
+    // The shade is written into an image of the row's band and drawn at once: thousands of
+    // translucent strokes each cost the painter far more than the pixels they cover.
+    if (!shade.empty()) {
+        const int left = LeftMargin();
+        QImage band(std::max(1, width() - left), shadeBottom - top + 1,
+                    QImage::Format_ARGB32_Premultiplied);
+        band.fill(Qt::transparent);
+        const QRgb pixel = qPremultiply(fillColour.rgba());
+        for (const QLine& line : shade) {
+            const int x = line.x1() - left;
+            if (x < 0 || x >= band.width()) continue;
+            for (int y = std::max(0, line.y1() - top); y <= line.y2() - top && y < band.height();
+                 ++y)
+                reinterpret_cast<QRgb*>(band.scanLine(y))[x] = pixel;
+        }
+        painter.drawImage(left, top, band);
+    }
+    painter.setPen(stepColour);
+    painter.drawLines(steps.data(), static_cast<int>(steps.size()));
+    painter.setPen(stepColour);
+    painter.drawLines(columns.data(), static_cast<int>(columns.size()));
+    for (const QPoint& p : selected) {
+        painter.fillRect(p.x() - 2, p.y() - 2, 5, 5, selectedColour);
+        painter.setPen(QColor(160, 40, 0));
+        painter.drawRect(p.x() - 2, p.y() - 2, 4, 4);
+    }
+}
+
+// --- hit testing ------------------------------------------------------------------------------
+
+TSqControlEdit::THit TSqControlEdit::HitTest(const QPoint& p) const {
+    ensureLists();
+    const int row = RowAt(p.y());
+    const int index = indexOfRow(row);
+    if (p.x() < LeftMargin() || index < 0 || index >= 134) return {};
+    const std::vector<TTrackEvent*>& list = rows_[index];
+    const int32_t first = VisibleStart();
+    const int32_t last = VisibleEnd();
+    // Events a couple of pixels left of the pointer can still be hit at their start.
+    auto it = std::lower_bound(list.begin(), list.end(), TickAt(p.x() - Slack - 1), byTime);
+    if (it != list.begin()) --it;
+    for (; it != list.end() && (*it)->Time <= last; ++it) {
+        TTrackEvent* e = *it;
+        const auto next = it + 1;
+        const int32_t end = next == list.end() ? last : (*next)->Time;
+        if (end < first) continue;
+        const int x1 = XOf(e->Time);
+        const int x2 = next == list.end() ? width() : XOf(end);
+        const bool startVisible = e->Time >= first;
+        const bool nearStart = std::abs(p.x() - x1) <= Slack && startVisible;
+        const bool nearLine = std::abs(p.y() - ValueLineOf(row, ControlValueOf(*e))) <= Slack;
+        if (nearStart && nearLine) return {mdMoveBoth, e};
+        if (p.x() >= x1 && p.x() < x2 && nearLine) return {mdValue, e};
+        if (nearStart) return {mdMoveTime, e};
+        if (x1 > p.x() + Slack) break;
+    }
+    return {};
+}
+
+// --- the mouse -----------------------------------------------------------------------------------
+
+std::vector<TTrackEvent*> TSqControlEdit::dragEvents() const {
+    TTrack* track = Track();
+    if (!track) return {};
+    if (track->SelectedCount >= 2) return seq_.SelectedEvents(*track);
+    if (anchor_) return {anchor_};
+    return {};
+}
+
+void TSqControlEdit::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
+    setFocus();
+    TTrack* track = Track();
+    if (!track) return;
+    ensureLists();
+    const QPoint p = event->position().toPoint();
+    pressPoint_ = p;
+    pressTick_ = TickAt(p.x());
+    pressRow_ = RowAt(p.y());
+    dragging_ = false;
+    drawStarted_ = false;
+    anchor_ = nullptr;
+    mode_ = mdNone;
+    if (pressRow_ >= 0) SetCaretRow(pressRow_);
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (mods & Qt::ShiftModifier) {
+        mode_ = mdBandAdd;
+        return;
+    }
+    if (mods & Qt::ControlModifier) {
+        mode_ = mdBand;
+        return;
+    }
+    if (!Editable() || p.x() < LeftMargin() || pressRow_ < 0) return;
+    const THit hit = LineTool ? THit{} : HitTest(p);
+    if (hit.Mode != mdNone) {
+        mode_ = hit.Mode;
+        anchor_ = hit.Event;
+        anchorTick_ = hit.Event->Time;
+        anchorValue_ = ControlValueOf(*hit.Event);
+        appliedTicks_ = 0;
+        appliedValue_ = 0;
+        if (!hit.Event->IsSelected()) seq_.SelectOnly(*track, {hit.Event});
+        SetValue(anchorValue_);
+        emit selectionChanged();
+        return;
+    }
+    mode_ = mdDraw;
+    if (track->SelectedCount > 0) seq_.ClearSelection(*track);
+    emit selectionChanged();
+}
+
+void TSqControlEdit::drawStep(int32_t tick, int value) {
+    TTrack* track = Track();
+    const int index = indexOfRow(pressRow_);
+    if (!track || index < 0) return;
+    if (!drawStarted_) {
+        // Nothing to draw where the row already has the value.
+        if (seq_.RowValueAt(*track, index, tick, seq_.PKPNote()) == value) return;
+        if (seq_.DrawControl(*track, index, tick, value, seq_.PKPNote(), tick)) {
+            drawStarted_ = true;
+            firstDrawn_ = lastDrawn_ = tick;
+            lastValue_ = value;
+            SetValue(value);
+        }
+        return;
+    }
+    if (value == lastValue_) return;
+    const int32_t spacing = std::max<int32_t>(1, seq_.ThinSpacing(track->Port, lastDrawn_));
+    if (tick > lastDrawn_) {
+        if (tick < lastDrawn_ + spacing) return;
+        if (seq_.DrawControl(*track, index, tick, value, seq_.PKPNote(), lastDrawn_ + 1)) {
+            lastDrawn_ = tick;
+            lastValue_ = value;
+        }
+    } else if (tick < firstDrawn_) {
+        if (tick > firstDrawn_ - spacing) return;
+        // Clears from the new tick up to the first drawn one (not included).
+        if (seq_.DrawControl(*track, index, tick, value, seq_.PKPNote(), firstDrawn_ - 1)) {
+            firstDrawn_ = tick;
+            lastValue_ = value;
+        }
+    }
+    SetValue(value);
+}
+
+void TSqControlEdit::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (!(event->buttons() & (Qt::LeftButton | Qt::RightButton)) || mode_ == mdNone) {
+        const THit hit = HitTest(p);
+        setCursor(hit.Mode == mdMoveBoth   ? Qt::SizeAllCursor
+                  : hit.Mode == mdMoveTime ? Qt::SizeHorCursor
+                  : hit.Mode == mdValue    ? Qt::SizeVerCursor
+                                           : Qt::CrossCursor);
+        emit statusText(describe(RowAt(p.y()), p));
+        return;
+    }
+    const int dx = std::abs(p.x() - pressPoint_.x());
+    const int dy = std::abs(p.y() - pressPoint_.y());
+    if (!dragging_) {
+        switch (mode_) {
+            case mdBand:
+            case mdBandAdd:
+                dragging_ = dx > 4 || dy > 4;
+                break;
+            case mdDraw:
+                dragging_ = dx > 2 || dy > 2;
+                break;
+            case mdMoveBoth:
+            case mdMoveTime:
+                dragging_ = std::abs(TickAt(p.x()) - anchorTick_) > 1;
+                break;
+            case mdValue:
+                dragging_ = dy > 1;
+                break;
+            default:
+                break;
+        }
+        if (!dragging_) return;
+        TTrack* track = Track();
+        if (track && mode_ >= mdMoveBoth)
+            seq_.BeginEventChange(*track, mode_ == mdValue ? ukSetControlValue : ukControlTime,
+                                  dragEvents(), false);
+        if (mode_ == mdDraw && !LineTool) drawStep(pressTick_, valueAt(pressRow_, pressPoint_.y()));
+    }
+    dragTo(p);
+}
+
+void TSqControlEdit::dragTo(const QPoint& p) {
+    TTrack* track = Track();
+    if (!track) return;
+    const int32_t tick = TickAt(p.x());
+    switch (mode_) {
+        case mdBand:
+        case mdBandAdd:
+            setRubberBand(QRect(pressPoint_, p).normalized());
+            break;
+        case mdDraw: {
+            const int top = RowTop(pressRow_);
+            const int y = std::clamp(p.y(), top, top + rowHeight_ - 1);
+            if (LineTool) {
+                linePreview_ = QLine(pressPoint_, QPoint(p.x(), y));
+                update();
+            } else {
+                drawStep(tick, valueAt(pressRow_, y));
+            }
+            break;
+        }
+        case mdMoveBoth:
+        case mdMoveTime:
+        case mdValue: {
+            if (!anchor_) break;
+            int32_t ticks = 0;
+            int value = 0;
+            if (mode_ != mdValue) ticks = std::max(0, tick) - anchorTick_;
+            if (mode_ != mdMoveTime) value = valueAt(pressRow_, p.y()) - anchorValue_;
+            if (ticks == appliedTicks_ && value == appliedValue_) break;
+            const int valueBefore = ControlValueOf(*anchor_);
+            const int32_t tickBefore = anchor_->Time;
+            seq_.MoveControls(*track, dragEvents(), value - appliedValue_, ticks - appliedTicks_);
+            // The sequence clamps: count only what the anchor really moved.
+            appliedValue_ += ControlValueOf(*anchor_) - valueBefore;
+            appliedTicks_ += anchor_->Time - tickBefore;
+            SetValue(ControlValueOf(*anchor_));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
+    TTrack* track = Track();
+    const QPoint p = event->position().toPoint();
+    const TMode mode = mode_;
+    mode_ = mdNone;
+    if (!track || mode == mdNone) return;
+    SetCaret(TickAt(p.x()));
+    if (!dragging_) {
+        if ((mode == mdBand || mode == mdMoveBoth) && anchor_) {
+            seq_.SelectOnly(*track, {anchor_});
+        } else if (mode == mdBandAdd || mode == mdBand) {
+            const THit hit = HitTest(p);
+            if (hit.Event) {
+                if (mode == mdBand)
+                    seq_.SelectOnly(*track, {hit.Event});
+                else
+                    seq_.SetSelected(*track, hit.Event, !hit.Event->IsSelected());
+            }
+        }
+        emit selectionChanged();
+        return;
+    }
+    dragging_ = false;
+    const int index = indexOfRow(pressRow_);
+    switch (mode) {
+        case mdBand:
+        case mdBandAdd:
+            finishBand(p, mode == mdBandAdd);
+            break;
+        case mdDraw:
+            if (LineTool) {
+                linePreview_ = {};
+                const int top = RowTop(pressRow_);
+                const int y = std::clamp(p.y(), top, top + rowHeight_ - 1);
+                int32_t fromTick = pressTick_, toTick = TickAt(p.x());
+                int fromValue = valueAt(pressRow_, pressPoint_.y()),
+                    toValue = valueAt(pressRow_, y);
+                if (toTick < fromTick) {
+                    std::swap(fromTick, toTick);
+                    std::swap(fromValue, toValue);
+                }
+                seq_.DrawControlLine(*track, index, fromTick, fromValue, toTick, toValue,
+                                     seq_.PKPNote());
+                update();
+            } else if (drawStarted_) {
+                seq_.EndCommand();
+            }
+            break;
+        case mdMoveBoth:
+        case mdMoveTime:
+        case mdValue:
+            seq_.AutoCorrectRow(*track, index);
+            seq_.EndCommand();
+            break;
+        default:
+            break;
+    }
+    drawStarted_ = false;
+    emit selectionChanged();
+}
+
+void TSqControlEdit::finishBand(const QPoint& p, bool toggle) {
+    ensureLists();
+    TTrack* track = Track();
+    setRubberBand({});
+    if (!track) return;
+    const int32_t t1 = std::min(pressTick_, TickAt(p.x()));
+    const int32_t t2 = std::max(pressTick_, TickAt(p.x()));
+    int endRow = RowAt(std::clamp(p.y(), 0, std::max(0, height() - 1)));
+    if (endRow < 0) endRow = kit_.RowCount() - 1;
+    const int r1 = std::max(0, std::min(pressRow_, endRow));
+    const int r2 = std::max(pressRow_, endRow);
+    std::vector<TTrackEvent*> inBand;
+    for (int row = r1; row <= r2; ++row) {
+        const int index = indexOfRow(row);
+        if (index < 0 || index >= 134) continue;
+        const std::vector<TTrackEvent*>& list = rows_[index];
+        for (auto it = std::lower_bound(list.begin(), list.end(), t1, byTime);
+             it != list.end() && (*it)->Time <= t2; ++it)
+            inBand.push_back(*it);
+    }
+    selectBand(*track, inBand, toggle);
+}
+
+// --- the keyboard and the commands
+// -----------------------------------------------------------------
+
+bool TSqControlEdit::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+            rect().contains(p) && p.x() >= LeftMargin() && Editable()) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        // Over an event only; the status bar names the row and time everywhere.
+        const QString text =
+            HitTest(help->pos()).Event ? describe(RowAt(help->pos().y()), help->pos()) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return TSqEditor::event(event);
+}
+
+void TSqControlEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && mode_ == mdNone) {
+        DrawAtPointer();
+        event->accept();
+        return;
+    }
+    TSqEditor::keyPressEvent(event);
+}
+
+bool TSqControlEdit::PointerOverRows() const {
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    return isVisible() && Editable() && rect().contains(p) && p.x() >= LeftMargin() &&
+           RowAt(p.y()) >= 0;
+}
+
+void TSqControlEdit::DrawAtPointer() {
+    TTrack* track = Track();
+    if (!track || !PointerOverRows() || mode_ != mdNone) return;
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    const int row = RowAt(p.y());
+    const int index = indexOfRow(row);
+    const int32_t tick = TickAt(p.x());
+    const int value = valueAt(row, p.y());
+    if (seq_.RowValueAt(*track, index, tick, seq_.PKPNote()) != value &&
+        seq_.DrawControl(*track, index, tick, value, seq_.PKPNote(), tick)) {
+        seq_.EndCommand();
+        SetValue(value);
+    }
+}
+
+QString TSqControlEdit::describe(int row, const QPoint& p) const {
+    const int index = indexOfRow(row);
+    if (index < 0 || p.x() < LeftMargin()) return {};
+    const THit hit = HitTest(p);
+    const int32_t tick = hit.Event ? hit.Event->Time : TickAt(p.x());
+    QString text = QString::fromStdString(kit_.RowName(row)) + "  at " +
+                   QString::fromStdString(seq_.PositionText(tick));
+    if (hit.Event) text += QString("  value %1").arg(ControlValueOf(*hit.Event));
+    return text;
+}
+
+void TSqControlEdit::SelectAllOfRow() {
+    TTrack* track = Track();
+    if (track && CaretIndex() >= 0)
+        seq_.SelectRow(*track, CaretIndex(), false, TMidiSeq::rkControls);
+}
+
+void TSqControlEdit::DeleteSelected() {
+    TTrack* track = Track();
+    if (track && Editable() && track->SelectedCount > 0)
+        seq_.DeleteEvents(*track, seq_.SelectedEvents(*track), nullptr);
+}
+
+int TSqControlEdit::Thin() {
+    TTrack* track = Track();
+    if (!track || !Editable() || CaretIndex() < 0) return 0;
+    return seq_.ThinRow(*track, CaretIndex(), ThinThresholdMs);
+}
+
+}  // namespace cadenzo

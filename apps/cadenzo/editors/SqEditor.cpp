@@ -1,0 +1,118 @@
+#include "apps/cadenzo/editors/SqEditor.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/Snap.h"
+#include "core/TrackEvent.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+
+TSqEditor::TSqEditor(TMidiSeq& seq, TSnap& snap, QWidget* parent)
+    : TSqTimeControl(parent), seq_(seq), snap_(snap) {
+    SetMeasureMap(&seq.MetroTrack());
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    changes_ = seq.Subscribe([this](const TSequenceChange& change) {
+        if (change.Song || change.Tracks) {
+            // The track may be gone, or another may stand at its index.
+            if (trackIndex_ >= seq_.TrackCount()) trackIndex_ = seq_.TrackCount() - 1;
+        }
+        sequenceChanged(change);
+    });
+}
+
+void TSqEditor::SetTrack(int index) {
+    trackIndex_ = index < 0 || index >= seq_.TrackCount() ? -1 : index;
+    update();
+}
+
+TTrack* TSqEditor::Track() const {
+    if (trackIndex_ < 0 || trackIndex_ >= seq_.TrackCount()) return nullptr;
+    return &seq_.Track(trackIndex_);
+}
+
+bool TSqEditor::Editable() const {
+    return Track() != nullptr && !seq_.Pure;
+}
+
+void TSqEditor::SetKit(const TKit& kit) {
+    kit_ = kit;  // with its top-to-bottom and show-all switches
+    SetTopRow(topRow_);
+    update();
+    emit rowsChanged();
+}
+
+void TSqEditor::SetRowHeight(int pixels) {
+    pixels = std::clamp(pixels, 4, 1000);
+    if (pixels == rowHeight_) return;
+    rowHeight_ = pixels;
+    SetTopRow(topRow_);
+    update();
+    emit rowsChanged();
+}
+
+void TSqEditor::SetTopRow(int row) {
+    const int last = std::max(0, kit_.RowCount() - std::max(1, height() / rowHeight_));
+    row = std::clamp(row, 0, last);
+    if (row == topRow_) return;
+    topRow_ = row;
+    update();
+    emit rowsChanged();
+}
+
+int TSqEditor::VisibleRowCount() const {
+    return std::min(kit_.RowCount() - topRow_, (height() + rowHeight_ - 1) / rowHeight_);
+}
+
+int TSqEditor::RowAt(int y) const {
+    if (y < 0) return -1;
+    const int row = topRow_ + y / rowHeight_;
+    return row < kit_.RowCount() ? row : -1;
+}
+
+int32_t TSqEditor::SnapTick(int32_t tick, int32_t* step) const {
+    int32_t gridStep = 1;
+    const int32_t snapped = snap_.SnapTime(seq_.MetroTrack(), std::max(0, tick), gridStep);
+    if (step) *step = gridStep;
+    return std::max(0, snapped);
+}
+
+void TSqEditor::scrollRows(int steps) {
+    SetTopRow(topRow_ + steps);
+}
+
+void TSqEditor::setRubberBand(const QRect& band) {
+    const QRect old = band_;
+    band_ = band;
+    update(old.adjusted(-2, -2, 2, 2) | band.adjusted(-2, -2, 2, 2));
+}
+
+void TSqEditor::selectBand(TTrack& track, const std::vector<TTrackEvent*>& inBand, bool toggle) {
+    if (!toggle) {
+        seq_.SelectOnly(track, inBand);
+        return;
+    }
+    // What was selected and is not in the band, and what is in it and was not selected.
+    const std::unordered_set<const TTrackEvent*> band(inBand.begin(), inBand.end());
+    std::vector<TTrackEvent*> result;
+    for (TTrackEvent* e : seq_.SelectedEvents(track))
+        if (!band.count(e)) result.push_back(e);
+    for (TTrackEvent* e : inBand)
+        if (!e->IsSelected()) result.push_back(e);
+    seq_.SelectOnly(track, result);
+}
+
+void TSqEditor::paintRubberBand(QPainter& painter) const {
+    if (band_.isEmpty()) return;
+    QColor fill = palette().color(QPalette::Highlight);
+    fill.setAlpha(50);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+    painter.setBrush(fill);
+    painter.drawRect(band_);
+    painter.setBrush(Qt::NoBrush);
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,84 @@
+#pragma once
+// What the note and controller editors share above the time axis: the track they edit, the
+// rows of a kit (one note or controller each, top row first), the vertical scroll, the snap
+// grid (the program's one snap setting), the rubber band, and the sequence's change notice,
+// from which alone they redraw.
+
+#include <QRect>
+#include <functional>
+#include <vector>
+
+#include "apps/cadenzo/editors/SqTimeControl.h"
+#include "kit/Kit.h"
+#include "seq/SequenceChange.h"
+
+namespace cadenzo {
+
+class TMidiSeq;
+class TSnap;
+class TTrack;
+class TTrackEvent;
+
+class TSqEditor : public TSqTimeControl {
+    Q_OBJECT
+public:
+    TSqEditor(TMidiSeq& seq, TSnap& snap, QWidget* parent = nullptr);
+
+    TMidiSeq& Seq() const { return seq_; }
+    // The track index as the track chooser counts (0 the conductor); -1 for none.
+    virtual void SetTrack(int index);
+    int TrackIndex() const { return trackIndex_; }
+    // The track edited, or null.
+    TTrack* Track() const;
+    // Edits are allowed: a track is shown and the song is not opened pure.
+    bool Editable() const;
+
+    virtual void SetKit(const TKit& kit);
+    const TKit& Kit() const { return kit_; }
+    int RowHeight() const { return rowHeight_; }
+    void SetRowHeight(int pixels);
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int row);
+    // Rows that fit the height (the last one may be cut).
+    int VisibleRowCount() const;
+    // The row under y, or -1 below the last row.
+    int RowAt(int y) const;
+    int RowTop(int row) const { return (row - topRow_) * rowHeight_; }
+
+    // The tick on the snap grid (the tick itself with snapping off); step receives the grid
+    // step there.
+    int32_t SnapTick(int32_t tick, int32_t* step = nullptr) const;
+    TSnap& Snap() const { return snap_; }
+
+    // The band being dragged, in widget coordinates; empty when none.
+    QRect RubberBand() const { return band_; }
+
+signals:
+    void rowsChanged();
+    // The selection of the track changed through this editor (the coupled editor redraws).
+    void selectionChanged();
+    // A line for the status bar (the note or value under the pointer).
+    void statusText(const QString& text);
+
+protected:
+    // Called for every notice of the sequence while a track is shown.
+    virtual void sequenceChanged(const TSequenceChange& change) = 0;
+    void scrollRows(int steps) override;
+    void paintRubberBand(QPainter& painter) const;
+    void setRubberBand(const QRect& band);
+    // What a rubber band selects: exactly the events in it, or (toggle) each of them switched.
+    void selectBand(TTrack& track, const std::vector<TTrackEvent*>& inBand, bool toggle);
+
+    TMidiSeq& seq_;
+    TSnap& snap_;
+    int trackIndex_ = -1;
+    TKit kit_;
+    int rowHeight_ = 10;
+    int topRow_ = 0;
+    QRect band_;
+
+private:
+    TSubscription changes_;
+};
+
+}  // namespace cadenzo

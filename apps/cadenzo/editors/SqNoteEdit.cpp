@@ -1,0 +1,751 @@
+#include "apps/cadenzo/editors/SqNoteEdit.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <algorithm>
+
+#include "core/Snap.h"
+#include "core/TrackEvent.h"
+#include "platform/Clipboard.h"
+#include "seq/ClipboardFormats.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+
+namespace {
+
+bool isBlackKey(int note) {
+    static constexpr bool black[12] = {false, true,  false, true,  false, false,
+                                       true,  false, true,  false, true,  false};
+    return black[note % 12];
+}
+
+// Light for soft notes, deep for loud ones.
+QColor velocityColour(int velocity) {
+    const int v = std::clamp(velocity, 1, 127);
+    return QColor::fromHsv(215, 60 + v * 195 / 127, 250 - v * 120 / 127);
+}
+
+constexpr int Threshold = 4;  // pixels a press moves before a band or a drawing starts
+constexpr int LineSlack = 2;  // pixels either side of an end or a velocity line
+
+}  // namespace
+
+TSqNoteEdit::TSqNoteEdit(TMidiSeq& seq, TSnap& snap, TClipboard& clipboard, QWidget* parent)
+    : TSqEditor(seq, snap, parent), clipboard_(clipboard) {
+    setObjectName("noteEdit");
+    SetKit(TKit::DefaultNoteKit(seq.Environment().Display));
+    SetZoomShift(2);
+}
+
+void TSqNoteEdit::SetKit(const TKit& kit) {
+    TSqEditor::SetKit(kit);
+    SetLeftMargin(KeyStripWidth());
+}
+
+int TSqNoteEdit::KeyStripWidth() const {
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int row = 0; row < kit_.RowCount(); ++row)
+        widest =
+            std::max(widest, metrics.horizontalAdvance(QString::fromStdString(kit_.RowName(row))));
+    return std::max(50, widest + 8) + 28;  // the names, then the keys
+}
+
+void TSqNoteEdit::SetTrack(int index) {
+    const int before = trackIndex_;
+    TSqEditor::SetTrack(index);
+    current_ = nullptr;
+    rebuildLists();
+    if (index != before) ScrollToNotes();
+}
+
+void TSqNoteEdit::sequenceChanged(const TSequenceChange& change) {
+    if (change.Song || change.Tracks) {
+        if (change.Song) current_ = nullptr;
+        SetTrack(trackIndex_);
+        return;
+    }
+    if (change.Has(catNotes) || change.Has(catTimeSignature) || change.Has(catTempo)) {
+        listsStale_ = true;
+        update();
+    } else if (change.Selection) {
+        update();
+    }
+}
+
+void TSqNoteEdit::rebuildLists() const {
+    for (auto& list : notes_)
+        list.clear();
+    longest_.fill(0);
+    listsStale_ = false;
+    const TTrack* track = Track();
+    if (!track) return;
+    bool currentFound = false;
+    for (TTrackEvent* e : *track) {
+        if (!e->IsNoteOn()) continue;
+        notes_[e->Data1].push_back(e);
+        longest_[e->Data1] = std::max(longest_[e->Data1], noteEnd(e) - e->Time);
+        if (e == current_) currentFound = true;
+    }
+    if (!currentFound) current_ = nullptr;
+}
+
+int32_t TSqNoteEdit::noteEnd(const TTrackEvent* on) const {
+    if (on->Partner) return std::max(on->Time, on->Partner->Time);
+    return on->Time + std::max(1, seq_.Division / 8);  // an open note: a short stub
+}
+
+TMidiSeq::TNoteOffStyle TSqNoteEdit::noteOffStyle() const {
+    return {UseNoteOff, NewOffVelocity};
+}
+
+QRect TSqNoteEdit::noteRect(const TTrackEvent* on, int row) const {
+    const int x1 = std::max(LeftMargin(), XOf(on->Time));
+    const int x2 = std::max(x1 + 2, XOf(noteEnd(on)));
+    return QRect(x1, RowTop(row) + 1, x2 - x1, rowHeight_ - 1);
+}
+
+// --- painting --------------------------------------------------------------------------------
+
+void TSqNoteEdit::paintEvent(QPaintEvent*) {
+    ensureLists();
+    QPainter painter(this);
+    const int firstRow = topRow_;
+    const int lastRow = topRow_ + VisibleRowCount() - 1;
+    const QColor base = palette().color(QPalette::Base);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    // Rows: black-key rows a shade darker, the C rows marked by a line.
+    const bool keyboard = kit_.Type != ktDrums;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int note = noteOfRow(row);
+        QColor fill = base;
+        if (keyboard && note >= 0 && isBlackKey(note)) fill = base.darker(108);
+        painter.fillRect(LeftMargin(), RowTop(row), width() - LeftMargin(), rowHeight_, fill);
+    }
+    const int bottom = std::min(height(), RowTop(lastRow + 1));
+    paintTimeGrid(painter, 0, bottom);
+    if (keyboard && kit_.IsLinear() && !(kit_.Flags & kfNoKeyboardLines)) {
+        painter.setPen(palette().color(QPalette::Mid));
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const int note = noteOfRow(row);
+            // The line under C (or over it when the rows run upwards).
+            if (note % 12 != 0) continue;
+            const int y = kit_.Direction() < 0 ? RowTop(row + 1) - 1 : RowTop(row);
+            painter.drawLine(LeftMargin(), y, width(), y);
+        }
+    }
+    paintNotes(painter, firstRow, lastRow);
+    if (!drawPreview_.isEmpty()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+        painter.setBrush(velocityColour(onVelocity_));
+        painter.drawRect(drawPreview_.adjusted(0, 0, -1, -1));
+        painter.setBrush(Qt::NoBrush);
+    }
+    paintCaretAndPlayLine(painter, 0, bottom);
+    paintRubberBand(painter);
+    paintKeys(painter, firstRow, lastRow);
+}
+
+void TSqNoteEdit::paintKeys(QPainter& painter, int firstRow, int lastRow) const {
+    const int strip = LeftMargin();
+    const int keysLeft = strip - 28;
+    painter.fillRect(0, 0, strip, height(), palette().color(QPalette::Button));
+    const bool keyboard = kit_.Type != ktDrums;
+    const QFontMetrics metrics(font());
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int note = noteOfRow(row);
+        const int top = RowTop(row);
+        const bool black = keyboard && note >= 0 && isBlackKey(note);
+        painter.fillRect(keysLeft, top, 28, rowHeight_,
+                         black ? QColor(40, 40, 40) : QColor(250, 250, 250));
+        painter.setPen(QColor(170, 170, 170));
+        painter.drawLine(keysLeft, top, strip - 1, top);
+        if (note == auditionNote_)
+            painter.fillRect(keysLeft + 1, top + 1, 26, rowHeight_ - 1, QColor(255, 170, 60));
+        // Names where they fit: every row when tall enough, else the Cs (and every drum).
+        const bool named = rowHeight_ >= metrics.height() - 2 || !keyboard || note % 12 == 0;
+        if (named && rowHeight_ >= 6) {
+            painter.setPen(palette().color(QPalette::ButtonText));
+            painter.drawText(QRect(3, top - 4, keysLeft - 5, rowHeight_ + 8),
+                             Qt::AlignVCenter | Qt::AlignLeft,
+                             QString::fromStdString(kit_.RowName(row)));
+        }
+    }
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(strip - 1, 0, strip - 1, height());
+}
+
+void TSqNoteEdit::paintNotes(QPainter& painter, int firstRow, int lastRow) const {
+    const int32_t first = VisibleStart();
+    const int32_t last = VisibleEnd();
+    const QColor outline = palette().color(QPalette::Shadow);
+    const QColor selectedFill(255, 140, 0);
+    const QColor selectedOutline(160, 40, 0);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int note = noteOfRow(row);
+        if (note < 0 || note > 127) continue;
+        const std::vector<TTrackEvent*>& list = notes_[note];
+        // The first note that can still reach into view: starts after first - longest.
+        const int32_t from = first - longest_[note];
+        auto it = std::lower_bound(list.begin(), list.end(), from,
+                                   [](const TTrackEvent* e, int32_t t) { return e->Time < t; });
+        int coveredTo = -1;  // x up to which this row is painted already
+        const int top = RowTop(row);
+        for (; it != list.end() && (*it)->Time <= last; ++it) {
+            const TTrackEvent* on = *it;
+            if (noteEnd(on) < first) continue;
+            const QRect r = noteRect(on, row);
+            const bool selected = on->IsSelected();
+            // Zoomed out, notes fall on the same pixels: paint each pixel once.
+            if (!selected && r.right() <= coveredTo) continue;
+            coveredTo = std::max(coveredTo, r.right());
+            painter.fillRect(r, selected ? selectedFill : velocityColour(on->Data2));
+            if (r.width() > 3) {
+                painter.setPen(selected ? selectedOutline : outline);
+                painter.drawRect(r.adjusted(0, 0, -1, -1));
+                if (rowHeight_ >= 8) {
+                    // The velocity line, the handle of velocity drags.
+                    const int y = top + rowHeight_ - rowHeight_ * on->Data2 / 128 - 1;
+                    painter.setPen(selected ? QColor(90, 20, 0) : QColor(255, 255, 255, 170));
+                    painter.drawLine(r.left() + 1, y, r.right() - 1, y);
+                }
+            }
+            if (on == current_) {
+                painter.setPen(QPen(selectedOutline, 2));
+                painter.drawRect(r.adjusted(0, 0, -1, -1));
+            }
+        }
+    }
+}
+
+// --- hit testing ------------------------------------------------------------------------------
+
+TSqNoteEdit::THit TSqNoteEdit::HitTest(const QPoint& point) const {
+    ensureLists();
+    THit hit;
+    if (point.x() < LeftMargin()) return hit;
+    const int row = RowAt(point.y());
+    const int note = noteOfRow(row);
+    if (note < 0 || note > 127) return hit;
+    const int32_t first = VisibleStart();
+    const int32_t last = VisibleEnd();
+    const std::vector<TTrackEvent*>& list = notes_[note];
+    auto it = std::lower_bound(list.begin(), list.end(), first - longest_[note],
+                               [](const TTrackEvent* e, int32_t t) { return e->Time < t; });
+    const int bandBottom = RowTop(row) + rowHeight_;
+    for (; it != list.end() && (*it)->Time <= last; ++it) {
+        TTrackEvent* on = *it;
+        const int32_t end = noteEnd(on);
+        if (end < first) continue;
+        const int x1 = XOf(on->Time);
+        const int x2 = XOf(end);
+        if (end <= last && point.x() >= x2 && point.x() <= x2 + LineSlack) {
+            return {mdResize, on, 0};  // the end line wins at once
+        }
+        if (hit.Mode == mdNone && point.x() >= x1 && point.x() <= x2) {
+            const int lineY = bandBottom - rowHeight_ * on->Data2 / 128 - 1;
+            hit = {std::abs(point.y() - lineY) > LineSlack ? mdMove : mdVelocity, on, lineY};
+        }
+    }
+    return hit;
+}
+
+// --- the mouse -----------------------------------------------------------------------------------
+
+std::vector<TTrackEvent*> TSqNoteEdit::dragNotes() const {
+    TTrack* track = Track();
+    if (!track) return {};
+    if (track->SelectedCount >= 2) return seq_.SelectedEvents(*track);
+    if (anchor_) return {anchor_};
+    return {};
+}
+
+void TSqNoteEdit::setCurrent(TTrackEvent* note) {
+    current_ = note;
+    if (note && note->IsNoteOn() && note->Data2 != onVelocity_) {
+        onVelocity_ = note->Data2;
+        emit onVelocityChanged(onVelocity_);
+    }
+    update();
+}
+
+void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
+    TTrack* track = Track();
+    setFocus();
+    if (!track) return;
+    ensureLists();
+    const QPoint p = event->position().toPoint();
+    pressPoint_ = p;
+    pressTick_ = TickAt(p.x());
+    pressRow_ = RowAt(p.y());
+    dragging_ = false;
+    mode_ = mdNone;
+    anchor_ = nullptr;
+    touchedNotes_.clear();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const int note = noteOfRow(pressRow_);
+    if (p.x() < LeftMargin()) {
+        if (note < 0) return;
+        if (mods & Qt::ShiftModifier) {
+            seq_.SelectRow(*track, note, true);
+        } else if (mods & Qt::ControlModifier) {
+            seq_.SelectRow(*track, note, false);
+        } else if (Audition && event->button() == Qt::LeftButton) {
+            const int channel = track->HasChannel() ? track->Channel : 0;
+            Audition(track->Port, uint32_t(0x90 | channel) | uint32_t(note) << 8 | 64u << 16);
+            auditionNote_ = note;
+            update(0, 0, LeftMargin(), height());
+        }
+        emit selectionChanged();
+        return;
+    }
+    const THit hit = HitTest(p);
+    if (mods & Qt::ShiftModifier) {
+        mode_ = mdBandAdd;
+    } else if ((mods & Qt::ControlModifier) && hit.Mode != mdMove) {
+        mode_ = mdBand;
+    } else if (hit.Mode != mdNone) {
+        mode_ = hit.Mode;
+        anchor_ = hit.Note;
+        anchorStart_ = hit.Note->Time;
+        pressLineY_ = hit.LineY;
+        pressVelocity_ = hit.Note->Data2;
+        if (!hit.Note->IsSelected()) {
+            seq_.SelectOnly(*track, {hit.Note});
+            emit selectionChanged();
+        }
+        setCurrent(hit.Note);
+        if (mode_ == mdMove) {
+            lowestNote_ = highestNote_ = hit.Note->Data1;
+            lowestStart_ = hit.Note->Time;
+            for (TTrackEvent* e : dragNotes()) {
+                lowestNote_ = std::min<int>(lowestNote_, e->Data1);
+                highestNote_ = std::max<int>(highestNote_, e->Data1);
+                lowestStart_ = std::min(lowestStart_, e->Time);
+            }
+            appliedNotes_ = 0;
+            appliedTicks_ = 0;
+        }
+    } else if (Editable()) {
+        mode_ = mdDraw;
+    }
+}
+
+void TSqNoteEdit::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (!(event->buttons() & (Qt::LeftButton | Qt::RightButton)) || mode_ == mdNone) {
+        const THit hit = HitTest(p);
+        setCursor(hit.Mode == mdResize     ? Qt::SizeHorCursor
+                  : hit.Mode == mdVelocity ? Qt::SizeVerCursor
+                  : hit.Mode == mdMove     ? Qt::SizeAllCursor
+                  : p.x() < LeftMargin()   ? Qt::PointingHandCursor
+                                           : Qt::CrossCursor);
+        showNoteUnder(p);
+        return;
+    }
+    const int dx = std::abs(p.x() - pressPoint_.x());
+    const int dy = std::abs(p.y() - pressPoint_.y());
+    if (!dragging_) {
+        switch (mode_) {
+            case mdBand:
+            case mdBandAdd:
+                dragging_ = dx > Threshold || dy > Threshold;
+                break;
+            case mdDraw:
+                dragging_ = dx > Threshold;
+                break;
+            case mdResize:
+                dragging_ = p != pressPoint_;
+                break;
+            case mdMove:
+                dragging_ = dx >= 5 || RowAt(p.y()) != pressRow_;
+                break;
+            case mdVelocity:
+                dragging_ = dy > 0;
+                break;
+            default:
+                break;
+        }
+        if (!dragging_) return;
+        TTrack* track = Track();
+        if (track && (mode_ == mdResize || mode_ == mdMove || mode_ == mdVelocity)) {
+            if (!Editable()) {
+                mode_ = mdNone;
+                return;
+            }
+            const TUndoKind kind = mode_ == mdResize ? ukDurationChange
+                                   : mode_ == mdMove ? ukNoteMove
+                                                     : ukOnVelocityChange;
+            seq_.BeginEventChange(*track, kind, dragNotes(), mode_ == mdMove);
+        }
+    }
+    dragTo(p, event->modifiers());
+}
+
+void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
+    TTrack* track = Track();
+    if (!track) return;
+    const int32_t tick = TickAt(p.x());
+    switch (mode_) {
+        case mdBand:
+        case mdBandAdd:
+            setRubberBand(QRect(pressPoint_, p).normalized());
+            break;
+        case mdDraw: {
+            const int32_t start = SnapTick(std::min(pressTick_, tick));
+            const int32_t end = std::max({pressTick_, tick, start});
+            drawPreview_ = QRect(XOf(start), RowTop(pressRow_) + 1,
+                                 std::max(2, XOf(end) - XOf(start)), rowHeight_ - 1);
+            update();
+            break;
+        }
+        case mdResize: {
+            if (!anchor_) break;
+            // At least a tick: a note-off at its note-on's own tick sorts before it, which
+            // would leave the note sounding without end.
+            const int32_t length = std::max(1, tick - anchorStart_);
+            seq_.SetNoteLengths(*track, dragNotes(), length);
+            break;
+        }
+        case mdMove: {
+            if (!anchor_) break;
+            const int row = std::clamp(RowAt(p.y()), 0, kit_.RowCount() - 1);
+            int noteOffset = noteOfRow(row) - noteOfRow(pressRow_);
+            noteOffset = std::clamp(noteOffset, -lowestNote_, 127 - highestNote_);
+            int32_t tickOffset = 0;
+            if (!(mods & Qt::ControlModifier)) {
+                // The pointer moves the anchor's start by the same ticks it moved, on the grid.
+                const int32_t target = SnapTick(std::max(0, anchorStart_ + tick - pressTick_));
+                tickOffset = std::max(target - anchorStart_, -lowestStart_);
+            }
+            if (noteOffset == appliedNotes_ && tickOffset == appliedTicks_) break;
+            if (seq_.MoveNotes(*track, dragNotes(), noteOffset - appliedNotes_,
+                               tickOffset - appliedTicks_)) {
+                appliedNotes_ = noteOffset;
+                appliedTicks_ = tickOffset;
+                for (int n : {pressRow_ >= 0 ? noteOfRow(pressRow_) : -1,
+                              noteOfRow(pressRow_) + noteOffset})
+                    if (n >= 0) touchedNotes_.push_back(n);
+            }
+            break;
+        }
+        case mdVelocity: {
+            const int velocity = std::clamp(pressVelocity_ + (pressLineY_ - p.y()), 1, 127);
+            seq_.SetNoteVelocities(*track, dragNotes(), velocity);
+            if (velocity != onVelocity_) {
+                onVelocity_ = velocity;
+                emit onVelocityChanged(velocity);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
+    TTrack* track = Track();
+    const QPoint p = event->position().toPoint();
+    if (auditionNote_ >= 0) {
+        if (track && Audition) {
+            const int channel = track->HasChannel() ? track->Channel : 0;
+            Audition(track->Port, uint32_t(0x90 | channel) | uint32_t(auditionNote_) << 8);
+        }
+        auditionNote_ = -1;
+        update(0, 0, LeftMargin(), height());
+    }
+    const TMode mode = mode_;
+    mode_ = mdNone;
+    if (!track || mode == mdNone) return;
+    SetCaret(SnapTick(TickAt(p.x())));
+    if (RowAt(p.y()) >= 0) caretRow_ = RowAt(p.y());
+    if (!dragging_) {
+        if ((mode == mdBand || mode == mdMove) && anchor_) {
+            seq_.SelectOnly(*track, {anchor_});
+        } else if (mode == mdBandAdd) {
+            const THit hit = HitTest(p);
+            if (hit.Note) seq_.SetSelected(*track, hit.Note, !hit.Note->IsSelected());
+        } else if (mode == mdDraw) {
+            if (track->SelectedCount > 0) seq_.ClearSelection(*track);
+        }
+        emit selectionChanged();
+        return;
+    }
+    dragging_ = false;
+    switch (mode) {
+        case mdBand:
+        case mdBandAdd:
+            finishBand(p, mode == mdBandAdd);
+            break;
+        case mdDraw: {
+            drawPreview_ = {};
+            const int32_t tick = TickAt(p.x());
+            const int32_t start = SnapTick(std::min(pressTick_, tick));
+            const int32_t end = std::max({pressTick_, tick, start});
+            const int note = noteOfRow(pressRow_);
+            if (note >= 0 && note <= 127) {
+                TTrackEvent* created =
+                    seq_.CreateNote(*track, start, end, note, onVelocity_, noteOffStyle());
+                if (created) {
+                    current_ = created;
+                    seq_.CheckOpenNotes(*track, note);
+                }
+            }
+            update();
+            break;
+        }
+        case mdResize:
+        case mdMove:
+        case mdVelocity:
+            seq_.EndCommand();
+            std::sort(touchedNotes_.begin(), touchedNotes_.end());
+            touchedNotes_.erase(std::unique(touchedNotes_.begin(), touchedNotes_.end()),
+                                touchedNotes_.end());
+            if (mode == mdResize && anchor_) touchedNotes_.push_back(anchor_->Data1);
+            for (int n : touchedNotes_)
+                seq_.CheckOpenNotes(*track, n);
+            break;
+        default:
+            break;
+    }
+    emit selectionChanged();
+}
+
+void TSqNoteEdit::finishBand(const QPoint& p, bool toggle) {
+    ensureLists();
+    TTrack* track = Track();
+    setRubberBand({});
+    if (!track) return;
+    const int32_t t1 = std::min(pressTick_, TickAt(p.x()));
+    const int32_t t2 = std::max(pressTick_, TickAt(p.x()));
+    int endRow = RowAt(std::clamp(p.y(), 0, std::max(0, height() - 1)));
+    if (endRow < 0) endRow = kit_.RowCount() - 1;
+    const int r1 = std::max(0, std::min(pressRow_, endRow));
+    const int r2 = std::max(pressRow_, endRow);
+    std::vector<TTrackEvent*> inBand;
+    for (int row = r1; row <= r2; ++row) {
+        const int note = noteOfRow(row);
+        if (note < 0 || note > 127) continue;
+        const std::vector<TTrackEvent*>& list = notes_[note];
+        auto it = std::lower_bound(list.begin(), list.end(), t1,
+                                   [](const TTrackEvent* e, int32_t t) { return e->Time < t; });
+        for (; it != list.end() && (*it)->Time <= t2; ++it)
+            inBand.push_back(*it);
+    }
+    selectBand(*track, inBand, toggle);
+}
+
+// --- the keyboard -----------------------------------------------------------------------------
+
+void TSqNoteEdit::keyPressEvent(QKeyEvent* event) {
+    TTrack* track = Track();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    switch (event->key()) {
+        case Qt::Key_Space:
+            if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) &&
+                rect().contains(mapFromGlobal(QCursor::pos())) &&
+                mapFromGlobal(QCursor::pos()).x() >= LeftMargin()) {
+                InsertAtPointer();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (track && Editable() && track->SelectedCount > 0) {
+                const int step = (mods & Qt::ShiftModifier) ? 12 : 1;
+                seq_.TransposeNotes(*track, event->key() == Qt::Key_Up ? step : -step);
+            } else {
+                SetTopRow(TopRow() + (event->key() == Qt::Key_Up ? -1 : 1));
+            }
+            event->accept();
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            const int32_t page = std::max<int32_t>(1, (VisibleEnd() - VisibleStart()) / 10);
+            SetOrigin(std::max(0, Origin() + (event->key() == Qt::Key_Left ? -page : page)));
+            event->accept();
+            return;
+        }
+        default:
+            break;
+    }
+    TSqEditor::keyPressEvent(event);
+}
+
+bool TSqNoteEdit::PointerOverNotes() const {
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    return isVisible() && Editable() && rect().contains(p) && p.x() >= LeftMargin() &&
+           RowAt(p.y()) >= 0;
+}
+
+void TSqNoteEdit::InsertAtPointer() {
+    TTrack* track = Track();
+    if (!track || !Editable()) return;
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    const int note = noteOfRow(RowAt(p.y()));
+    if (note < 0 || note > 127) return;
+    int32_t step = 1;
+    const int32_t start = SnapTick(TickAt(p.x()), &step);
+    const int32_t length = step * NoteOnDutyCycle / 100;
+    TTrackEvent* created =
+        seq_.CreateNote(*track, start, start + length, note, onVelocity_, noteOffStyle());
+    if (created) {
+        current_ = created;
+        seq_.CheckOpenNotes(*track, note);
+    }
+}
+
+// --- what is under the pointer -------------------------------------------------------------
+
+QString TSqNoteEdit::describe(const TTrackEvent* on) const {
+    const TDisplaySettings& display = seq_.Environment().Display;
+    const int32_t length = noteEnd(on) - on->Time;
+    return QString("%1 (%2)  velocity %3  at %4  length %5")
+        .arg(QString::fromStdString(display.NoteName(on->Data1)))
+        .arg(on->Data1)
+        .arg(on->Data2)
+        .arg(QString::fromStdString(seq_.PositionText(on->Time)))
+        .arg(on->Partner ? QString::number(length) : QString("open"));
+}
+
+void TSqNoteEdit::showNoteUnder(const QPoint& p) {
+    const THit hit = HitTest(p);
+    QString text;
+    if (hit.Note) {
+        text = describe(hit.Note);
+    } else {
+        const int note = noteOfRow(RowAt(p.y()));
+        if (note >= 0 && note <= 127)
+            text = QString("%1  at %2")
+                       .arg(QString::fromStdString(kit_.RowName(RowAt(p.y()))))
+                       .arg(QString::fromStdString(seq_.PositionText(TickAt(p.x()))));
+    }
+    emit statusText(text);
+}
+
+bool TSqNoteEdit::event(QEvent* event) {
+    // Space over the notes inserts rather than plays; Up and Down transpose a selection.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        const bool overNotes = rect().contains(p) && p.x() >= LeftMargin();
+        if ((key->key() == Qt::Key_Space && overNotes && Editable()) || key->key() == Qt::Key_Up ||
+            key->key() == Qt::Key_Down) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const THit hit = HitTest(help->pos());
+        if (hit.Note)
+            QToolTip::showText(help->globalPos(), describe(hit.Note), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return TSqEditor::event(event);
+}
+
+void TSqNoteEdit::leaveEvent(QEvent* event) {
+    emit statusText({});
+    TSqEditor::leaveEvent(event);
+}
+
+// --- commands ----------------------------------------------------------------------------------
+
+void TSqNoteEdit::SetOnVelocity(int velocity, bool applyToSelection) {
+    velocity = std::clamp(velocity, 1, 127);
+    const bool changed = velocity != onVelocity_;
+    onVelocity_ = velocity;
+    TTrack* track = Track();
+    if (applyToSelection && track && Editable() && track->SelectedCount > 0)
+        seq_.SetSelectedVelocity(*track, velocity);
+    if (changed) emit onVelocityChanged(velocity);
+}
+
+void TSqNoteEdit::Copy() {
+    if (TTrack* track = Track()) CopyNotes(seq_, *track, clipboard_);
+}
+
+void TSqNoteEdit::Cut() {
+    TTrack* track = Track();
+    if (track && Editable()) seq_.DeleteNotes(*track, seq_.SelectedEvents(*track), &clipboard_);
+}
+
+void TSqNoteEdit::Delete() {
+    TTrack* track = Track();
+    if (track && Editable()) seq_.DeleteNotes(*track, seq_.SelectedEvents(*track), nullptr);
+}
+
+bool TSqNoteEdit::CanPaste() const {
+    return Editable() && clipboard_.HasFormat(NoteFormat);
+}
+
+void TSqNoteEdit::Paste() {
+    TTrack* track = Track();
+    if (!track || !Editable()) return;
+    TMidiSeq::TNotePastePlace place;
+    place.CaretTick = Caret();
+    place.Snap = snap_.Enabled ? &snap_ : nullptr;
+    place.PasteType = PasteType;
+    // The row last clicked; before any click, the middle row in view.
+    const int row = caretRow_ >= 0 ? caretRow_ : topRow_ + VisibleRowCount() / 2;
+    place.CaretNote = std::clamp(noteOfRow(row), 0, 127);
+    seq_.PasteNotes(*track, clipboard_, place);
+}
+
+void TSqNoteEdit::SelectAllOfRow() {
+    ensureLists();
+    TTrack* track = Track();
+    if (!track) return;
+    const int note = current_ ? current_->Data1 : noteOfRow(topRow_ + VisibleRowCount() / 2);
+    if (note >= 0 && note <= 127) seq_.SelectRow(*track, note, false);
+}
+
+void TSqNoteEdit::Flatten() {
+    TTrack* track = Track();
+    if (track && Editable()) seq_.FlattenNotes(*track, false);
+}
+
+void TSqNoteEdit::Quantize(int strength, bool ends) {
+    TTrack* track = Track();
+    if (track && Editable()) seq_.QuantizeNotes(*track, snap_, strength, ends);
+}
+
+void TSqNoteEdit::ScrollToNotes() {
+    ensureLists();
+    const int count = kit_.RowCount();
+    if (count == 0) return;
+    const int32_t first = VisibleStart();
+    const int32_t last = VisibleEnd();
+    auto hasNoteInRange = [&](int row) {
+        const int note = noteOfRow(row);
+        if (note < 0 || note > 127) return false;
+        for (const TTrackEvent* on : notes_[note])
+            if (on->Time <= last && noteEnd(on) >= first) return true;
+        return false;
+    };
+    const int visible = std::max(1, height() / rowHeight_);
+    // A note already in view stays where it is, unless it sits at the very edge.
+    const int margin = std::min(2, visible / 4);
+    for (int row = topRow_; row < std::min(count, topRow_ + visible); ++row)
+        if (hasNoteInRange(row)) {
+            if (row < topRow_ + margin) SetTopRow(row - margin);
+            return;
+        }
+    for (int row = 0; row < count; ++row)
+        if (hasNoteInRange(row)) {
+            SetTopRow(row - visible / 3);
+            return;
+        }
+    SetTopRow((count - visible) / 2);
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,168 @@
+#include "apps/cadenzo/editors/SqTimeControl.h"
+
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "seq/MetroTrack.h"
+
+namespace cadenzo {
+
+namespace {
+constexpr int32_t LastTick = 0x7FFFFFF0;
+}
+
+TSqTimeControl::TSqTimeControl(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TSqTimeControl::SetMeasureMap(const TMetroTrack* map) {
+    map_ = map;
+    update();
+}
+
+void TSqTimeControl::SetZoomShift(int shift, int aboutX) {
+    shift = std::clamp(shift, MinZoomShift, MaxZoomShift);
+    if (shift == zoomShift_) return;
+    if (aboutX < leftMargin_) aboutX = leftMargin_;
+    const int32_t anchor = TickAt(aboutX);
+    zoomShift_ = shift;
+    // Puts the anchor tick back under the same pixel.
+    const int64_t offset = aboutX - leftMargin_;
+    const int64_t ticks = shift >= 0 ? offset << shift : offset >> -shift;
+    origin_ = static_cast<int32_t>(std::clamp<int64_t>(anchor - ticks, 0, LastTick));
+    update();
+    emit viewChanged();
+}
+
+void TSqTimeControl::SetOrigin(int32_t tick) {
+    tick = std::clamp(tick, 0, LastTick);
+    if (tick == origin_) return;
+    origin_ = tick;
+    update();
+    emit viewChanged();
+}
+
+void TSqTimeControl::SetLeftMargin(int pixels) {
+    if (pixels == leftMargin_) return;
+    leftMargin_ = pixels;
+    update();
+}
+
+int32_t TSqTimeControl::TickAt(int x) const {
+    const int64_t offset = x - leftMargin_;
+    const int64_t ticks = zoomShift_ >= 0 ? offset * (int64_t{1} << zoomShift_)
+                                          : offset / (int64_t{1} << -zoomShift_);
+    return static_cast<int32_t>(std::clamp<int64_t>(ticks + origin_, 0, LastTick));
+}
+
+int TSqTimeControl::XOf(int32_t tick) const {
+    const int64_t ticks = int64_t{tick} - origin_;
+    const int64_t pixels = zoomShift_ >= 0 ? (ticks >> zoomShift_) : ticks * (1 << -zoomShift_);
+    return static_cast<int>(std::clamp<int64_t>(pixels + leftMargin_, -100000, 100000));
+}
+
+void TSqTimeControl::SetCaret(int32_t tick) {
+    caret_ = std::max(0, tick);
+    update();
+}
+
+void TSqTimeControl::SetPlayPosition(int32_t tick) {
+    if (tick == play_) return;
+    const int oldX = XOf(play_);
+    play_ = tick;
+    if (FollowPlay && tick >= 0 && (tick < VisibleStart() || tick >= VisibleEnd())) {
+        // A page at a time, the play line a little right of the left edge.
+        const int32_t page = VisibleEnd() - VisibleStart();
+        SetOrigin(std::max(0, tick - page / 20));
+        return;
+    }
+    // Only the two thin stripes the line leaves and enters.
+    const int newX = XOf(tick);
+    update(QRect(oldX - 1, 0, 3, height()));
+    update(QRect(newX - 1, 0, 3, height()));
+}
+
+void TSqTimeControl::paintTimeGrid(QPainter& painter, int top, int bottom) const {
+    if (!map_) return;
+    const int32_t first = VisibleStart();
+    const int32_t last = VisibleEnd();
+    QColor measureColour = palette().color(QPalette::Dark);
+    measureColour.setAlpha(170);
+    QColor beatColour = palette().color(QPalette::Mid);
+    beatColour.setAlpha(110);
+    int32_t measure = map_->MeasureOf(first);
+    // Measures narrower than a few pixels: only every n-th line, so that lines stay apart.
+    int every = 1;
+    const int32_t firstLength = std::max(1, map_->MeasureLength(measure));
+    while (every < (1 << 20) && (XOf(first + firstLength * every) - XOf(first)) < 24)
+        every *= 2;
+    measure -= measure % every;
+    int lastLineX = -1000;
+    for (int guard = 0; guard < 4000; ++guard) {
+        const TMeasureBounds bounds = map_->Bounds(measure);
+        if (bounds.Start > last) break;
+        const int x = XOf(bounds.Start);
+        if (every == 1) {
+            const int32_t beat = std::max(1, map_->SignatureAt(bounds.Start).BeatTicks);
+            if (XOf(bounds.Start + beat) - x >= 16) {
+                painter.setPen(beatColour);
+                for (int32_t t = bounds.Start + beat; t < bounds.End; t += beat) {
+                    if (t < first) continue;
+                    if (t > last) break;
+                    const int bx = XOf(t);
+                    painter.drawLine(bx, top, bx, bottom);
+                }
+            }
+        }
+        // Measures of changing lengths: a line only where it stands clear of the last one.
+        if (x >= leftMargin_ && x - lastLineX >= 20) {
+            painter.setPen(measureColour);
+            painter.drawLine(x, top, x, bottom);
+            lastLineX = x;
+        }
+        if (bounds.End <= bounds.Start) break;
+        measure += every;
+    }
+}
+
+void TSqTimeControl::paintCaretAndPlayLine(QPainter& painter, int top, int bottom) const {
+    const int caretX = XOf(caret_);
+    if (caretX >= leftMargin_ && caretX < width()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+        painter.drawLine(caretX, top, caretX, bottom);
+    }
+    if (play_ >= 0) {
+        const int playX = XOf(play_);
+        if (playX >= leftMargin_ && playX < width()) {
+            painter.setPen(QPen(QColor(220, 40, 40), 2));
+            painter.drawLine(playX, top, playX, bottom);
+        }
+    }
+}
+
+void TSqTimeControl::wheelEvent(QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    int delta = angle.y() != 0 ? angle.y() : angle.x();
+    wheelRest_ += delta;
+    const int steps = wheelRest_ / 120;
+    wheelRest_ %= 120;
+    if (steps == 0) {
+        event->accept();
+        return;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (mods & Qt::ControlModifier) {
+        SetZoomShift(zoomShift_ - steps, static_cast<int>(event->position().x()));
+    } else if ((mods & Qt::ShiftModifier) || angle.y() == 0) {
+        // A tenth of the visible width per step.
+        const int32_t step = std::max<int32_t>(1, (VisibleEnd() - VisibleStart()) / 10);
+        SetOrigin(static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{origin_} - int64_t{steps} * step, 0, LastTick)));
+    } else {
+        scrollRows(-steps * 3);
+    }
+    event->accept();
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,77 @@
+#pragma once
+// The time axis shared by the note and controller editors: which ticks the widget shows (the
+// scroll origin and the zoom shift), the mapping between ticks and pixels, the caret, the play
+// position and the measure and beat lines of the song's time signatures. The widget paints
+// only what is visible; the editors derived from it draw their rows on top.
+
+#include <QWidget>
+#include <cstdint>
+
+class QPainter;
+
+namespace cadenzo {
+
+class TMetroTrack;
+
+class TSqTimeControl : public QWidget {
+    Q_OBJECT
+public:
+    // A shift s shows 2^s ticks per pixel; a negative one 2^-s pixels per tick.
+    static constexpr int MinZoomShift = -3;
+    static constexpr int MaxZoomShift = 14;
+
+    explicit TSqTimeControl(QWidget* parent = nullptr);
+
+    // The measure map the grid and snapping use (the song's time signatures); not owned.
+    void SetMeasureMap(const TMetroTrack* map);
+    const TMetroTrack* MeasureMap() const { return map_; }
+
+    int ZoomShift() const { return zoomShift_; }
+    // Keeps the tick under the x coordinate where it is (the left edge of the time area when
+    // aboutX is negative).
+    void SetZoomShift(int shift, int aboutX = -1);
+    // The tick at the left edge of the time area.
+    int32_t Origin() const { return origin_; }
+    void SetOrigin(int32_t tick);
+    // Pixels at the left that belong to the row names (the key strip), not to time.
+    int LeftMargin() const { return leftMargin_; }
+    void SetLeftMargin(int pixels);
+
+    // x pixel -> tick: (x - left margin) shifted by the zoom, plus the origin; never below 0.
+    int32_t TickAt(int x) const;
+    // tick -> x pixel; clamped far outside the widget for ticks far off screen.
+    int XOf(int32_t tick) const;
+    int32_t VisibleStart() const { return origin_; }
+    // The tick at the right edge.
+    int32_t VisibleEnd() const { return TickAt(width()); }
+
+    int32_t Caret() const { return caret_; }
+    void SetCaret(int32_t tick);
+    // The play line; with FollowPlay the view turns the page when it leaves the visible range.
+    void SetPlayPosition(int32_t tick);
+    int32_t PlayPosition() const { return play_; }
+    bool FollowPlay = true;
+
+signals:
+    // The origin or the zoom changed (scroll bars and the coupled editor follow).
+    void viewChanged();
+
+protected:
+    // Measure and beat lines over the time area between top and bottom.
+    void paintTimeGrid(QPainter& painter, int top, int bottom) const;
+    void paintCaretAndPlayLine(QPainter& painter, int top, int bottom) const;
+    void wheelEvent(QWheelEvent* event) override;
+    // Plain wheel: the editors scroll their rows.
+    virtual void scrollRows(int steps) { (void)steps; }
+
+private:
+    const TMetroTrack* map_ = nullptr;
+    int zoomShift_ = 2;
+    int32_t origin_ = 0;
+    int leftMargin_ = 0;
+    int32_t caret_ = 0;
+    int32_t play_ = -1;
+    int wheelRest_ = 0;  // eighths of a degree not yet turned into a step
+};
+
+}  // namespace cadenzo

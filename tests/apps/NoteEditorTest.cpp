@@ -1,0 +1,405 @@
+// The note and controller editors driven by the mouse as a musician drives them: drawing,
+// moving, resizing, velocity drags, rubber bands and undo, checked on the track's events.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "apps/cadenzo/CadenzoContext.h"
+#include "apps/cadenzo/CadenzoForm.h"
+#include "apps/cadenzo/editors/NotesPage.h"
+#include "apps/cadenzo/editors/SqControlEdit.h"
+#include "apps/cadenzo/editors/SqNoteEdit.h"
+#include "core/Snap.h"
+#include "platform/Clipboard.h"
+#include "seq/ControlRows.h"
+#include "seq/MidiSeq.h"
+#include "tests/seq/EventBrief.h"
+#include "tests/seq/Song.h"
+
+namespace cadenzo {
+namespace {
+
+using test::TSong;
+
+// Sends what a real mouse sends: the buttons held travel with every move.
+void mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::KeyboardModifiers mods = {}) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), w.mapToGlobal(QPointF(at)), button,
+                      type == QEvent::MouseMove ? Qt::MouseButtons(Qt::LeftButton) : held, mods);
+    QApplication::sendEvent(&w, &event);
+}
+
+void drag(QWidget& w, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {}) {
+    mouse(w, QEvent::MouseButtonPress, from, mods);
+    // In a few steps, as a hand moves.
+    for (int i = 1; i <= 4; ++i)
+        mouse(w, QEvent::MouseMove, from + (to - from) * i / 4, mods);
+    mouse(w, QEvent::MouseButtonRelease, to, mods);
+}
+
+// The track's channel messages, one line each.
+std::vector<std::string> channelEvents(const TTrack& track) {
+    std::vector<std::string> lines;
+    for (const TTrackEvent* e : track)
+        if (e->IsChannelMessage()) lines.push_back(test::brief(*e));
+    return lines;
+}
+
+class NoteEditor : public testing::Test {
+protected:
+    void SetUp() override {
+        TSong song(480);
+        song.On(1).Note(0, 60, 480, 100).Note(960, 64, 480, 80);
+        song.LoadInto(seq);
+        edit.resize(900, 400);
+        edit.show();
+        edit.SetTrack(1);
+        edit.SetZoomShift(2);  // 4 ticks a pixel
+        edit.SetOrigin(0);
+        edit.SetTopRow(127 - 70);  // note 70 on the first row
+    }
+    TTrack& track() { return seq.Track(1); }
+    // The middle of a row, at a tick.
+    QPoint at(int32_t tick, int note, int dy = 0) const {
+        const int row = edit.Kit().RowOfValue(note);
+        return {edit.XOf(tick), edit.RowTop(row) + edit.RowHeight() / 2 + dy};
+    }
+    // A point on the bar of a note away from its velocity line.
+    QPoint onBar(int32_t tick, int note) const {
+        const int row = edit.Kit().RowOfValue(note);
+        return {edit.XOf(tick), edit.RowTop(row) + edit.RowHeight() - 2};
+    }
+
+    TMidiSeq seq;
+    TSnap snap;
+    TMemoryClipboard clipboard;
+    TSqNoteEdit edit{seq, snap, clipboard};
+};
+
+TEST_F(NoteEditor, DrawsANoteOnlyAfterMoreThanFourPixelsAndSnapsItsStartButNotItsEnd) {
+    snap.Enabled = true;  // quarter notes
+    const std::vector<std::string> before = channelEvents(track());
+    const int undoBefore = seq.UndoCount();
+    drag(edit, at(2000, 67), at(2000, 67) + QPoint(4, 0));
+    EXPECT_EQ(channelEvents(track()), before);
+    EXPECT_EQ(seq.UndoCount(), undoBefore);
+
+    drag(edit, at(2000, 67), at(2600, 67));
+    ASSERT_EQ(edit.NotesOf(67).size(), 1u);
+    const TTrackEvent* on = edit.NotesOf(67).front();
+    EXPECT_EQ(on->Time, 1920);  // 2000 to the nearest quarter
+    ASSERT_NE(on->Partner, nullptr);
+    EXPECT_EQ(on->Partner->Time, 2600);
+    EXPECT_EQ(on->Data2, edit.OnVelocity());
+    // "Use Note Off" is off: the note ends with a note-on of velocity 0.
+    EXPECT_EQ(on->Partner->Status & 0xF0, 0x90);
+    EXPECT_EQ(on->Partner->Data2, 0);
+    EXPECT_TRUE(on->IsSelected());
+    EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
+
+    seq.Undo();
+    EXPECT_EQ(channelEvents(track()), before);
+}
+
+TEST_F(NoteEditor, MovesANoteWithItsEndOnTheGridAndOnlyAcrossRowsWithCtrl) {
+    snap.Enabled = true;
+    const std::vector<std::string> before = channelEvents(track());
+    drag(edit, onBar(200, 60), onBar(200 + 500, 62));
+    ASSERT_EQ(edit.NotesOf(62).size(), 1u);
+    const TTrackEvent* moved = edit.NotesOf(62).front();
+    EXPECT_EQ(moved->Time, 480);  // 500 ticks later, snapped
+    EXPECT_EQ(moved->Partner->Time, 960);
+    EXPECT_EQ(moved->Partner->Data1, 62);
+    EXPECT_TRUE(edit.NotesOf(60).empty());
+    seq.Undo();
+    EXPECT_EQ(channelEvents(track()), before);
+
+    drag(edit, onBar(200, 60), onBar(900, 57), Qt::ControlModifier);
+    ASSERT_EQ(edit.NotesOf(57).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(57).front()->Time, 0);
+    seq.Undo();
+    EXPECT_EQ(channelEvents(track()), before);
+}
+
+TEST_F(NoteEditor, ResizesWithoutSnappingAndNeverShorterThanATick) {
+    snap.Enabled = true;
+    const std::vector<std::string> before = channelEvents(track());
+    const QPoint end = onBar(480, 60) + QPoint(1, 0);
+    ASSERT_EQ(edit.HitTest(end).Mode, TSqNoteEdit::mdResize);
+    drag(edit, end, end + QPoint(175, 0));  // 700 ticks after the end
+    const TTrackEvent* on = edit.NotesOf(60).front();
+    EXPECT_EQ(on->Partner->Time - on->Time, 480 + 700 + 4);
+    EXPECT_EQ(seq.UndoCount(), 1);
+    seq.Undo();
+    EXPECT_EQ(channelEvents(track()), before);
+
+    drag(edit, end, QPoint(edit.LeftMargin(), end.y()));
+    const TTrackEvent* shortest = edit.NotesOf(60).front();
+    ASSERT_NE(shortest->Partner, nullptr);
+    EXPECT_EQ(shortest->Partner->Time, shortest->Time + 1);
+}
+
+TEST_F(NoteEditor, VelocityDragsStopAtOneAndAt127) {
+    const std::vector<std::string> before = channelEvents(track());
+    const int row = edit.Kit().RowOfValue(60);
+    const int lineY = edit.RowTop(row) + edit.RowHeight() - edit.RowHeight() * 100 / 128 - 1;
+    const QPoint line(edit.XOf(200), lineY);
+    ASSERT_EQ(edit.HitTest(line).Mode, TSqNoteEdit::mdVelocity);
+    drag(edit, line, line - QPoint(0, 100));
+    EXPECT_EQ(edit.NotesOf(60).front()->Data2, 127);
+    EXPECT_EQ(edit.OnVelocity(), 127);
+    seq.Undo();
+    EXPECT_EQ(channelEvents(track()), before);
+    drag(edit, line, line + QPoint(0, 300));
+    EXPECT_EQ(edit.NotesOf(60).front()->Data2, 1);
+}
+
+TEST_F(NoteEditor, RubberBandsSelectAndAddAndTheKeyStripSelectsARow) {
+    TTrackEvent* low = edit.NotesOf(60).front();
+    TTrackEvent* high = edit.NotesOf(64).front();
+    // Ctrl: select exactly what the band covers (starts between the ticks, rows between).
+    drag(edit, at(900, 66), at(1000, 63), Qt::ControlModifier);
+    EXPECT_FALSE(low->IsSelected());
+    EXPECT_TRUE(high->IsSelected());
+    EXPECT_EQ(track().SelectedCount, 1);
+    // Shift adds by toggling.
+    drag(edit, at(0, 61), at(100, 59), Qt::ShiftModifier);
+    EXPECT_TRUE(low->IsSelected());
+    EXPECT_TRUE(high->IsSelected());
+    // Ctrl in the key strip: only that row's notes.
+    const QPoint key(5, at(0, 64).y());
+    mouse(edit, QEvent::MouseButtonPress, key, Qt::ControlModifier);
+    mouse(edit, QEvent::MouseButtonRelease, key, Qt::ControlModifier);
+    EXPECT_FALSE(low->IsSelected());
+    EXPECT_TRUE(high->IsSelected());
+    EXPECT_EQ(seq.UndoCount(), 0);  // selection is not an edit
+}
+
+TEST_F(NoteEditor, CopyAndPasteLandTransposedAtTheCaretRowAndTick) {
+    seq.SelectOnly(track(), {edit.NotesOf(60).front()});
+    edit.Copy();
+    // A click on an empty place sets the caret there (and clears the selection).
+    const QPoint place = at(1920, 67);
+    mouse(edit, QEvent::MouseButtonPress, place);
+    mouse(edit, QEvent::MouseButtonRelease, place);
+    EXPECT_EQ(edit.Caret(), 1920);
+    edit.Paste();
+    ASSERT_EQ(edit.NotesOf(67).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(67).front()->Time, 1920);
+    EXPECT_TRUE(edit.NotesOf(67).front()->IsSelected());
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Paste");
+}
+
+TEST_F(NoteEditor, TheKeyStripAuditionsOnTheTracksPortAndChannel) {
+    std::vector<uint32_t> sent;
+    edit.Audition = [&](int, uint32_t message) { sent.push_back(message); };
+    const QPoint key(edit.LeftMargin() - 5, at(0, 60).y());
+    mouse(edit, QEvent::MouseButtonPress, key);
+    mouse(edit, QEvent::MouseButtonRelease, key);
+    EXPECT_EQ(sent, (std::vector<uint32_t>{0x403C90, 0x003C90}));
+}
+
+TEST_F(NoteEditor, RedrawsFromTheSequencesNoticeAfterAnUndoMadeElsewhere) {
+    drag(edit, at(2000, 67), at(2600, 67));
+    ASSERT_EQ(edit.NotesOf(67).size(), 1u);
+    seq.Undo();
+    edit.repaint();  // the notice marks the lists stale; painting rebuilds them
+    EXPECT_TRUE(edit.NotesOf(67).empty());
+}
+
+TEST_F(NoteEditor, UpAndDownTransposeTheSelectionOneUndoStepPerKeyAndRefuseBeyondTheKeys) {
+    TTrackEvent* high = edit.NotesOf(64).front();
+    seq.SelectOnly(track(), {high});
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_Up);
+    QTest::keyClick(&edit, Qt::Key_Up, Qt::ShiftModifier);
+    ASSERT_EQ(edit.NotesOf(77).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(77).front()->Partner->Data1, 77);
+    EXPECT_EQ(seq.UndoCount(), 2);
+    seq.Undo();
+    EXPECT_EQ(edit.NotesOf(65).size(), 1u);
+    // Five octaves up fit; the sixth would leave the keys and is refused.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(&edit, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(edit.NotesOf(125).size(), 1u);
+    EXPECT_EQ(seq.UndoCount(), 1 + 5);
+}
+
+TEST_F(NoteEditor, TheWheelZoomsAboutThePointerWithCtrlAndScrollsTimeWithShift) {
+    edit.SetOrigin(40000);  // far enough in to keep the tick under the pointer when zoomed out
+    const QPoint pointer(500, 100);
+    const int32_t under = edit.TickAt(pointer.x());
+    auto wheel = [&](int steps, Qt::KeyboardModifiers mods) {
+        QWheelEvent event(QPointF(pointer), edit.mapToGlobal(QPointF(pointer)), QPoint(),
+                          QPoint(0, 120 * steps), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&edit, &event);
+    };
+    wheel(-2, Qt::ControlModifier);  // towards the user: zoom out
+    EXPECT_EQ(edit.ZoomShift(), 4);
+    EXPECT_NEAR(edit.TickAt(pointer.x()), under, 16);
+    wheel(3, Qt::ControlModifier);
+    EXPECT_EQ(edit.ZoomShift(), 1);
+    EXPECT_NEAR(edit.TickAt(pointer.x()), under, 16);
+
+    const int32_t origin = edit.Origin();
+    wheel(-1, Qt::ShiftModifier);
+    EXPECT_GT(edit.Origin(), origin);
+    const int top = edit.TopRow();
+    wheel(-1, {});
+    EXPECT_GT(edit.TopRow(), top);
+}
+
+class ControlEditor : public testing::Test {
+protected:
+    void SetUp() override {
+        TSong song(480);
+        song.On(1).Control(0, 7, 100).Control(960, 7, 50).Note(0, 60, 480);
+        song.LoadInto(seq);
+        TKit kit;
+        kit.Type = ktControls;
+        kit.AddRow(TKit::ControlRow(7));
+        kit.AddRow(TKit::ControlRow(10));
+        edit.SetKit(kit);
+        edit.SetRowHeight(130);
+        edit.resize(900, 300);
+        edit.show();
+        edit.SetTrack(1);
+        edit.SetZoomShift(2);
+        edit.SetOrigin(0);
+    }
+    QPoint at(int32_t tick, int row, int value) const {
+        return {edit.XOf(tick), edit.ValueLineOf(row, value)};
+    }
+    std::vector<TTrackEvent*> row(int index) { return seq.RowEvents(seq.Track(1), index, 0); }
+
+    TMidiSeq seq;
+    TSnap snap;
+    TSqControlEdit edit{seq, snap};
+};
+
+TEST_F(ControlEditor, DrawingKeepsThePortsThinningSpacingAndUndoesAsOneStep) {
+    const std::vector<std::string> before = channelEvents(seq.Track(1));
+    const QPoint from = at(100, 1, 20);
+    mouse(edit, QEvent::MouseButtonPress, from);
+    for (int x = 0; x <= 400; x += 2)
+        mouse(edit, QEvent::MouseMove, from + QPoint(x, -x / 8));
+    mouse(edit, QEvent::MouseButtonRelease, from + QPoint(400, -50));
+    const std::vector<TTrackEvent*> pan = row(10);
+    ASSERT_GE(pan.size(), 3u);
+    for (size_t i = 1; i < pan.size(); ++i)
+        EXPECT_GE(pan[i]->Time - pan[i - 1]->Time, seq.ThinSpacing(0, pan[i - 1]->Time));
+    EXPECT_EQ(seq.UndoCount(), 1);
+    seq.Undo();
+    EXPECT_EQ(channelEvents(seq.Track(1)), before);
+}
+
+TEST_F(ControlEditor, DraggingAValueLineChangesOnlyTheValueAndRubberBandsSelect) {
+    const QPoint line = at(400, 0, 100);
+    ASSERT_EQ(edit.HitTest(line).Mode, TSqControlEdit::mdValue);
+    drag(edit, line, at(400, 0, 60));
+    std::vector<TTrackEvent*> volume = row(7);
+    ASSERT_EQ(volume.size(), 2u);
+    EXPECT_EQ(volume[0]->Time, 0);
+    EXPECT_NEAR(ControlValueOf(*volume[0]), 60, 1);
+    EXPECT_EQ(edit.Value(), ControlValueOf(*volume[0]));
+    seq.Undo();
+    EXPECT_EQ(ControlValueOf(*row(7)[0]), 100);
+
+    drag(edit, at(800, 0, 120) + QPoint(0, -5), at(1200, 0, 0), Qt::ControlModifier);
+    volume = row(7);
+    EXPECT_FALSE(volume[0]->IsSelected());
+    EXPECT_TRUE(volume[1]->IsSelected());
+}
+
+TEST_F(ControlEditor, TheLineToolDrawsOneRampAsOneCommand) {
+    edit.LineTool = true;
+    drag(edit, at(0, 1, 0), at(960, 1, 127));
+    const std::vector<TTrackEvent*> pan = row(10);
+    ASSERT_GE(pan.size(), 2u);
+    EXPECT_GT(pan.back()->Time, 900);
+    EXPECT_LE(pan.back()->Time, 960);
+    EXPECT_GE(ControlValueOf(*pan.back()), 125);
+    for (size_t i = 1; i < pan.size(); ++i)
+        EXPECT_GE(ControlValueOf(*pan[i]), ControlValueOf(*pan[i - 1]));
+    EXPECT_EQ(seq.UndoCount(), 1);
+}
+
+// The pages in the main window: the track chooser drives them, "Note Snap Enabled" switches
+// the program's one snap, and the editors' settings come from the settings and go back at close.
+TEST(NotesPageInWindow, FollowsTheTrackAndTheSnapSwitchAndKeepsItsSettings) {
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
+    store.setValue("Note Editor Options/Show Controls", true);
+    store.setValue("Note Editor Options/Use Note Off", true);
+    TOutputDeviceOptions devices;
+    devices.Synthesizer = false;
+    devices.SystemPorts = false;
+    TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
+    {
+        TCadenzoForm form(context, store);
+        form.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
+        form.Start(QString(CADENZO_DEMO_DIR) + "/demo-song.mid");
+        ASSERT_TRUE(form.ShowPage("notes"));
+        EXPECT_EQ(form.Pages()->currentWidget(), form.NotesPage());
+        EXPECT_FALSE(form.ShowPage("mixer"));
+        EXPECT_TRUE(form.NotesPage()->ShowControls());
+        EXPECT_TRUE(form.NotesPage()->NoteEdit().UseNoteOff);
+
+        form.findChild<QComboBox*>("trackChooser")->setCurrentIndex(1);
+        EXPECT_EQ(form.NotesPage()->NoteEdit().TrackIndex(), 1);
+        EXPECT_EQ(form.NotesPage()->Lane().TrackIndex(), 1);
+
+        // The velocity box and its presets give the selected notes their velocity, one
+        // command each.
+        TTrack& track = context.Seq->Track(1);
+        std::vector<TTrackEvent*> ons;
+        for (TTrackEvent* e : track)
+            if (e->IsNoteOn() && ons.size() < 3) ons.push_back(e);
+        context.Seq->SelectOnly(track, ons);
+        const int undo = context.Seq->UndoCount();
+        form.NotesPage()->VelocityBox()->setValue(101);
+        for (const TTrackEvent* e : ons)
+            EXPECT_EQ(e->Data2, 101);
+        form.NotesPage()->findChild<QAction*>("doubleAccentVelocity")->trigger();
+        for (const TTrackEvent* e : ons)
+            EXPECT_EQ(e->Data2, 127);
+        EXPECT_EQ(form.NotesPage()->VelocityBox()->value(), 127);
+        EXPECT_EQ(context.Seq->UndoCount(), undo + 2);
+
+        EXPECT_FALSE(context.Snap.Enabled);
+        form.Action("optionsNoteSnap")->trigger();
+        EXPECT_TRUE(context.Snap.Enabled);
+
+        // The time scroll bar follows the view as it zooms out about the left edge.
+        auto* scroll = form.NotesPage()->findChild<QScrollBar*>("timeScroll");
+        TSqNoteEdit& notes = form.NotesPage()->NoteEdit();
+        notes.SetOrigin(0);
+        notes.SetZoomShift(notes.ZoomShift() + 3);
+        EXPECT_EQ(notes.Origin(), 0);
+        EXPECT_EQ(scroll->value(), 0);
+        notes.SetOrigin(960);
+        EXPECT_EQ(scroll->value(), 960);
+        EXPECT_EQ(form.NotesPage()->Lane().Origin(), 960);
+
+        form.NotesPage()->SetShowControls(false);
+        form.close();
+    }
+    EXPECT_FALSE(store.value("Note Editor Options/Show Controls").toBool());
+    EXPECT_TRUE(store.value("Note Editor Options/Use Note Off").toBool());
+}
+
+}  // namespace
+}  // namespace cadenzo
