@@ -554,27 +554,10 @@ void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
     emit selectionChanged();
 }
 
-void TSqControlEdit::finishBand(const QPoint& p, bool toggle) {
-    ensureLists();
-    TTrack* track = Track();
-    setRubberBand({});
-    if (!track) return;
-    const int32_t t1 = std::min(pressTick_, TickAt(p.x()));
-    const int32_t t2 = std::max(pressTick_, TickAt(p.x()));
-    int endRow = RowAt(std::clamp(p.y(), 0, std::max(0, height() - 1)));
-    if (endRow < 0) endRow = kit_.RowCount() - 1;
-    const int r1 = std::max(0, std::min(pressRow_, endRow));
-    const int r2 = std::max(pressRow_, endRow);
-    std::vector<TTrackEvent*> inBand;
-    for (int row = r1; row <= r2; ++row) {
-        const int index = indexOfRow(row);
-        if (index < 0 || index >= 134) continue;
-        const std::vector<TTrackEvent*>& list = rows_[index];
-        for (auto it = std::lower_bound(list.begin(), list.end(), t1, byTime);
-             it != list.end() && (*it)->Time <= t2; ++it)
-            inBand.push_back(*it);
-    }
-    selectBand(*track, inBand, toggle);
+const std::vector<TTrackEvent*>* TSqControlEdit::rowEvents(int row) const {
+    const int index = indexOfRow(row);
+    return index >= 0 && index < static_cast<int>(rows_.size()) ? &rows_[static_cast<size_t>(index)]
+                                                                : nullptr;
 }
 
 // --- the keyboard and the commands

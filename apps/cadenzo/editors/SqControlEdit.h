@@ -96,11 +96,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The lists are rebuilt on first use after a change: they may hold events that are gone.
-    void rebuildLists() const;
-    void ensureLists() const {
-        if (listsStale_) rebuildLists();
-    }
+    void rebuildLists() const override;
+    const std::vector<TTrackEvent*>* rowEvents(int row) const override;
     void paintRow(QPainter& painter, int row) const;
     int indexOfRow(int row) const {
         return row >= 0 && row < kit_.RowCount() ? kit_.RowValue(row) : -1;
@@ -111,20 +108,15 @@ private:
     int bandBottom(int row) const;
     void drawStep(int32_t tick, int value);
     void dragTo(const QPoint& point);
-    void finishBand(const QPoint& point, bool toggle);
     std::vector<TTrackEvent*> dragEvents() const;
     QString describe(int row, const QPoint& point) const;
 
     mutable std::array<std::vector<TTrackEvent*>, 134> rows_;
-    mutable bool listsStale_ = true;
     int caretRow_ = 0;
     int value_ = 0;
 
     TMode mode_ = mdNone;
     bool dragging_ = false;
-    QPoint pressPoint_;
-    int32_t pressTick_ = 0;
-    int pressRow_ = -1;
     TTrackEvent* anchor_ = nullptr;
     int32_t anchorTick_ = 0;
     int anchorValue_ = 0;

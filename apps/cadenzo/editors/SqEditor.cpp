@@ -105,6 +105,29 @@ void TSqEditor::selectBand(TTrack& track, const std::vector<TTrackEvent*>& inBan
     seq_.SelectOnly(track, result);
 }
 
+void TSqEditor::finishBand(const QPoint& p, bool toggle) {
+    ensureLists();
+    TTrack* track = Track();
+    setRubberBand({});
+    if (!track) return;
+    const int32_t t1 = std::min(pressTick_, TickAt(p.x()));
+    const int32_t t2 = std::max(pressTick_, TickAt(p.x()));
+    int endRow = RowAt(std::clamp(p.y(), 0, std::max(0, height() - 1)));
+    if (endRow < 0) endRow = kit_.RowCount() - 1;
+    const int r1 = std::max(0, std::min(pressRow_, endRow));
+    const int r2 = std::max(pressRow_, endRow);
+    std::vector<TTrackEvent*> inBand;
+    for (int row = r1; row <= r2; ++row) {
+        const std::vector<TTrackEvent*>* list = rowEvents(row);
+        if (!list) continue;
+        auto it = std::lower_bound(list->begin(), list->end(), t1,
+                                   [](const TTrackEvent* e, int32_t t) { return e->Time < t; });
+        for (; it != list->end() && (*it)->Time <= t2; ++it)
+            inBand.push_back(*it);
+    }
+    selectBand(*track, inBand, toggle);
+}
+
 void TSqEditor::paintRubberBand(QPainter& painter) const {
     if (band_.isEmpty()) return;
     QColor fill = palette().color(QPalette::Highlight);

@@ -68,6 +68,18 @@ protected:
     void setRubberBand(const QRect& band);
     // What a rubber band selects: exactly the events in it, or (toggle) each of them switched.
     void selectBand(TTrack& track, const std::vector<TTrackEvent*>& inBand, bool toggle);
+    // Ends a rubber band from the press to the point: selects the events of the rows and ticks
+    // it spans.
+    void finishBand(const QPoint& point, bool toggle);
+
+    // The events of each row are kept in lists, rebuilt on first use after a change: until
+    // then they may hold events that are gone.
+    virtual void rebuildLists() const = 0;
+    void ensureLists() const {
+        if (listsStale_) rebuildLists();
+    }
+    // The events of a shown row in time order; nullptr for a row without a list.
+    virtual const std::vector<TTrackEvent*>* rowEvents(int row) const = 0;
 
     TMidiSeq& seq_;
     TSnap& snap_;
@@ -76,6 +88,11 @@ protected:
     int rowHeight_ = 10;
     int topRow_ = 0;
     QRect band_;
+    mutable bool listsStale_ = true;
+    // Where the mouse was pressed.
+    QPoint pressPoint_;
+    int32_t pressTick_ = 0;
+    int pressRow_ = -1;
 
 private:
     TSubscription changes_;

@@ -516,28 +516,9 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
     emit selectionChanged();
 }
 
-void TSqNoteEdit::finishBand(const QPoint& p, bool toggle) {
-    ensureLists();
-    TTrack* track = Track();
-    setRubberBand({});
-    if (!track) return;
-    const int32_t t1 = std::min(pressTick_, TickAt(p.x()));
-    const int32_t t2 = std::max(pressTick_, TickAt(p.x()));
-    int endRow = RowAt(std::clamp(p.y(), 0, std::max(0, height() - 1)));
-    if (endRow < 0) endRow = kit_.RowCount() - 1;
-    const int r1 = std::max(0, std::min(pressRow_, endRow));
-    const int r2 = std::max(pressRow_, endRow);
-    std::vector<TTrackEvent*> inBand;
-    for (int row = r1; row <= r2; ++row) {
-        const int note = noteOfRow(row);
-        if (note < 0 || note > 127) continue;
-        const std::vector<TTrackEvent*>& list = notes_[note];
-        auto it = std::lower_bound(list.begin(), list.end(), t1,
-                                   [](const TTrackEvent* e, int32_t t) { return e->Time < t; });
-        for (; it != list.end() && (*it)->Time <= t2; ++it)
-            inBand.push_back(*it);
-    }
-    selectBand(*track, inBand, toggle);
+const std::vector<TTrackEvent*>* TSqNoteEdit::rowEvents(int row) const {
+    const int note = noteOfRow(row);
+    return note >= 0 && note <= 127 ? &notes_[static_cast<size_t>(note)] : nullptr;
 }
 
 // --- the keyboard -----------------------------------------------------------------------------

@@ -102,11 +102,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // The lists are rebuilt on first use after a change: they may hold events that are gone.
-    void rebuildLists() const;
-    void ensureLists() const {
-        if (listsStale_) rebuildLists();
-    }
+    void rebuildLists() const override;
+    const std::vector<TTrackEvent*>* rowEvents(int row) const override;
     void paintKeys(QPainter& painter, int firstRow, int lastRow) const;
     void paintNotes(QPainter& painter, int firstRow, int lastRow) const;
     QRect noteRect(const TTrackEvent* on, int row) const;
@@ -116,7 +113,6 @@ private:
     std::vector<TTrackEvent*> dragNotes() const;
     void setCurrent(TTrackEvent* note);
     void dragTo(const QPoint& point, Qt::KeyboardModifiers mods);
-    void finishBand(const QPoint& point, bool toggle);
     void showNoteUnder(const QPoint& point);
     QString describe(const TTrackEvent* on) const;
     TMidiSeq::TNoteOffStyle noteOffStyle() const;
@@ -130,9 +126,6 @@ private:
     // The drag.
     TMode mode_ = mdNone;
     bool dragging_ = false;
-    QPoint pressPoint_;
-    int32_t pressTick_ = 0;
-    int pressRow_ = -1;
     int pressLineY_ = 0;
     int pressVelocity_ = 0;
     TTrackEvent* anchor_ = nullptr;
@@ -145,7 +138,6 @@ private:
     int auditionNote_ = -1;
     int caretRow_ = -1;  // the row of the last click: where pastes land
     QRect drawPreview_;
-    mutable bool listsStale_ = true;
 };
 
 }  // namespace cadenzo
