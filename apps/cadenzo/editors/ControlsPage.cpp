@@ -149,16 +149,7 @@ void TControlsPage::showCaretRow() {
 
 void TControlsPage::syncScrollBars() {
     syncing_ = true;
-    const int32_t span = std::max<int32_t>(1, editor_->VisibleEnd() - editor_->VisibleStart());
-    const int32_t end = std::max(seq_.EndOfSong(), editor_->VisibleEnd());
-    hScroll_->setRange(0, std::max(0, end - span / 2));
-    hScroll_->setPageStep(span);
-    hScroll_->setSingleStep(std::max(1, span / 10));
-    hScroll_->setValue(editor_->Origin());
-    const int visibleRows = std::max(1, editor_->height() / editor_->RowHeight());
-    vScroll_->setRange(0, std::max(0, editor_->Kit().RowCount() - visibleRows));
-    vScroll_->setPageStep(visibleRows);
-    vScroll_->setValue(editor_->TopRow());
+    editor_->FitScrollBars(*hScroll_, *vScroll_);
     syncing_ = false;
 }
 

@@ -183,16 +183,7 @@ void TNotesPage::couple(TSqEditor& from, TSqEditor& to) {
 
 void TNotesPage::syncScrollBars() {
     syncing_ = true;
-    const int32_t span = std::max<int32_t>(1, notes_->VisibleEnd() - notes_->VisibleStart());
-    const int32_t end = std::max(seq_.EndOfSong(), notes_->VisibleEnd());
-    hScroll_->setRange(0, std::max(0, end - span / 2));
-    hScroll_->setPageStep(span);
-    hScroll_->setSingleStep(std::max(1, span / 10));
-    hScroll_->setValue(notes_->Origin());
-    const int visibleRows = std::max(1, notes_->height() / notes_->RowHeight());
-    vScroll_->setRange(0, std::max(0, notes_->Kit().RowCount() - visibleRows));
-    vScroll_->setPageStep(visibleRows);
-    vScroll_->setValue(notes_->TopRow());
+    notes_->FitScrollBars(*hScroll_, *vScroll_);
     syncing_ = false;
 }
 

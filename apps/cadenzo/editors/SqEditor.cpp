@@ -1,6 +1,7 @@
 #include "apps/cadenzo/editors/SqEditor.h"
 
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 #include <unordered_set>
 
@@ -103,6 +104,19 @@ void TSqEditor::selectBand(TTrack& track, const std::vector<TTrackEvent*>& inBan
     for (TTrackEvent* e : inBand)
         if (!e->IsSelected()) result.push_back(e);
     seq_.SelectOnly(track, result);
+}
+
+void TSqEditor::FitScrollBars(QScrollBar& horizontal, QScrollBar& vertical) const {
+    const int32_t span = std::max<int32_t>(1, VisibleEnd() - VisibleStart());
+    const int32_t end = std::max(seq_.EndOfSong(), VisibleEnd());
+    horizontal.setRange(0, std::max(0, end - span / 2));
+    horizontal.setPageStep(span);
+    horizontal.setSingleStep(std::max(1, span / 10));
+    horizontal.setValue(Origin());
+    const int visibleRows = std::max(1, height() / RowHeight());
+    vertical.setRange(0, std::max(0, kit_.RowCount() - visibleRows));
+    vertical.setPageStep(visibleRows);
+    vertical.setValue(topRow_);
 }
 
 void TSqEditor::finishBand(const QPoint& p, bool toggle) {

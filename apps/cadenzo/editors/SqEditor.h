@@ -12,6 +12,8 @@
 #include "kit/Kit.h"
 #include "seq/SequenceChange.h"
 
+class QScrollBar;
+
 namespace cadenzo {
 
 class TMidiSeq;
@@ -38,6 +40,9 @@ public:
     int RowHeight() const { return rowHeight_; }
     void SetRowHeight(int pixels);
     int TopRow() const { return topRow_; }
+    // Sets a page's scroll bars to what the view shows: time up to the end of the song (or of
+    // the view), and the rows of the kit.
+    void FitScrollBars(QScrollBar& horizontal, QScrollBar& vertical) const;
     void SetTopRow(int row);
     // Rows that fit the height (the last one may be cut).
     int VisibleRowCount() const;
