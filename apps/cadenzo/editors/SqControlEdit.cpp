@@ -563,28 +563,14 @@ const std::vector<TTrackEvent*>* TSqControlEdit::rowEvents(int row) const {
 // --- the keyboard and the commands
 // -----------------------------------------------------------------
 
-bool TSqControlEdit::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QPoint p = mapFromGlobal(QCursor::pos());
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
-            rect().contains(p) && p.x() >= LeftMargin() && Editable()) {
-            event->accept();
-            return true;
-        }
-    }
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        // Over an event only; the status bar names the row and time everywhere.
-        const QString text =
-            HitTest(help->pos()).Event ? describe(RowAt(help->pos().y()), help->pos()) : QString();
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, this);
-        return true;
-    }
-    return TSqEditor::event(event);
+bool TSqControlEdit::takesKey(const QKeyEvent& key, bool overRows) const {
+    return key.key() == Qt::Key_Space && key.modifiers() == Qt::NoModifier && overRows &&
+           Editable();
+}
+
+// Over an event only; the status bar names the row and time everywhere.
+QString TSqControlEdit::toolTipAt(const QPoint& point) const {
+    return HitTest(point).Event ? describe(RowAt(point.y()), point) : QString();
 }
 
 void TSqControlEdit::keyPressEvent(QKeyEvent* event) {

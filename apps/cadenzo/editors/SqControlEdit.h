@@ -92,7 +92,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
+    bool takesKey(const QKeyEvent& key, bool overRows) const override;
+    QString toolTipAt(const QPoint& point) const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,7 +1,11 @@
 #include "apps/cadenzo/editors/SqEditor.h"
 
+#include <QCursor>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <unordered_set>
 
@@ -117,6 +121,27 @@ void TSqEditor::FitScrollBars(QScrollBar& horizontal, QScrollBar& vertical) cons
     vertical.setRange(0, std::max(0, kit_.RowCount() - visibleRows));
     vertical.setPageStep(visibleRows);
     vertical.setValue(topRow_);
+}
+
+bool TSqEditor::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        const bool overArea = rect().contains(p) && p.x() >= LeftMargin();
+        if (takesKey(*static_cast<QKeyEvent*>(event), overArea)) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return TSqTimeControl::event(event);
 }
 
 void TSqEditor::finishBand(const QPoint& p, bool toggle) {

@@ -12,6 +12,7 @@
 #include "kit/Kit.h"
 #include "seq/SequenceChange.h"
 
+class QKeyEvent;
 class QScrollBar;
 
 namespace cadenzo {
@@ -83,6 +84,13 @@ protected:
     void ensureLists() const {
         if (listsStale_) rebuildLists();
     }
+    // Keys the editor takes before the window's shortcuts see them (overArea: the pointer is
+    // over the rows, right of the key strip).
+    virtual bool takesKey(const QKeyEvent& key, bool overArea) const = 0;
+    // The tool tip at a point: empty where there is nothing to name.
+    virtual QString toolTipAt(const QPoint& point) const = 0;
+    bool event(QEvent* event) override;
+
     // The events of a shown row in time order; nullptr for a row without a list.
     virtual const std::vector<TTrackEvent*>* rowEvents(int row) const = 0;
 

@@ -610,28 +610,15 @@ void TSqNoteEdit::showNoteUnder(const QPoint& p) {
     emit statusText(text);
 }
 
-bool TSqNoteEdit::event(QEvent* event) {
-    // Space over the notes inserts rather than plays; Up and Down transpose a selection.
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QPoint p = mapFromGlobal(QCursor::pos());
-        const bool overNotes = rect().contains(p) && p.x() >= LeftMargin();
-        if ((key->key() == Qt::Key_Space && overNotes && Editable()) || key->key() == Qt::Key_Up ||
-            key->key() == Qt::Key_Down) {
-            event->accept();
-            return true;
-        }
-    }
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const THit hit = HitTest(help->pos());
-        if (hit.Note)
-            QToolTip::showText(help->globalPos(), describe(hit.Note), this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return TSqEditor::event(event);
+// Space over the notes inserts rather than plays; Up and Down transpose a selection.
+bool TSqNoteEdit::takesKey(const QKeyEvent& key, bool overNotes) const {
+    return (key.key() == Qt::Key_Space && overNotes && Editable()) || key.key() == Qt::Key_Up ||
+           key.key() == Qt::Key_Down;
+}
+
+QString TSqNoteEdit::toolTipAt(const QPoint& point) const {
+    const THit hit = HitTest(point);
+    return hit.Note ? describe(hit.Note) : QString();
 }
 
 void TSqNoteEdit::leaveEvent(QEvent* event) {

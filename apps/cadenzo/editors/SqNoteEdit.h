@@ -99,7 +99,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
+    bool takesKey(const QKeyEvent& key, bool overNotes) const override;
+    QString toolTipAt(const QPoint& point) const override;
 
 private:
     void rebuildLists() const override;
