@@ -431,7 +431,7 @@ void TCadenzoForm::buildPlayMenu() {
         [this] {
             // Space over the notes or the controller rows inserts there; elsewhere it plays.
             QWidget* page = pages_->currentWidget();
-            if (page == notesPage_ && notesPage_->NoteEdit().PointerOverNotes())
+            if (page == notesPage_ && notesPage_->NoteEdit().PointerOverRows())
                 notesPage_->NoteEdit().InsertAtPointer();
             else if (page == notesPage_ && notesPage_->Lane().PointerOverRows())
                 notesPage_->Lane().DrawAtPointer();

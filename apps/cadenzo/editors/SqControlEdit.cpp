@@ -582,12 +582,6 @@ void TSqControlEdit::keyPressEvent(QKeyEvent* event) {
     TSqEditor::keyPressEvent(event);
 }
 
-bool TSqControlEdit::PointerOverRows() const {
-    const QPoint p = mapFromGlobal(QCursor::pos());
-    return isVisible() && Editable() && rect().contains(p) && p.x() >= LeftMargin() &&
-           RowAt(p.y()) >= 0;
-}
-
 void TSqControlEdit::DrawAtPointer() {
     TTrack* track = Track();
     if (!track || !PointerOverRows() || mode_ != mdNone) return;

@@ -66,8 +66,6 @@ public:
     // The y of a value's line in a row.
     int ValueLineOf(int row, int value) const;
     THit HitTest(const QPoint& point) const;
-    // The pointer is over the rows of an editable track: Space then draws a value there.
-    bool PointerOverRows() const;
     // One event on the row under the pointer, at its tick, with the value of its height.
     void DrawAtPointer();
     // The events of a control index drawn on its row, in time order.

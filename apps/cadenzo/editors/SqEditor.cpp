@@ -123,6 +123,12 @@ void TSqEditor::FitScrollBars(QScrollBar& horizontal, QScrollBar& vertical) cons
     vertical.setValue(topRow_);
 }
 
+bool TSqEditor::PointerOverRows() const {
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    return isVisible() && Editable() && rect().contains(p) && p.x() >= LeftMargin() &&
+           RowAt(p.y()) >= 0;
+}
+
 bool TSqEditor::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         const QPoint p = mapFromGlobal(QCursor::pos());

@@ -41,6 +41,8 @@ public:
     int RowHeight() const { return rowHeight_; }
     void SetRowHeight(int pixels);
     int TopRow() const { return topRow_; }
+    // Whether the pointer is over a row of an editable track, right of the key strip.
+    bool PointerOverRows() const;
     // Sets a page's scroll bars to what the view shows: time up to the end of the song (or of
     // the view), and the rows of the kit.
     void FitScrollBars(QScrollBar& horizontal, QScrollBar& vertical) const;

@@ -559,12 +559,6 @@ void TSqNoteEdit::keyPressEvent(QKeyEvent* event) {
     TSqEditor::keyPressEvent(event);
 }
 
-bool TSqNoteEdit::PointerOverNotes() const {
-    const QPoint p = mapFromGlobal(QCursor::pos());
-    return isVisible() && Editable() && rect().contains(p) && p.x() >= LeftMargin() &&
-           RowAt(p.y()) >= 0;
-}
-
 void TSqNoteEdit::InsertAtPointer() {
     TTrack* track = Track();
     if (!track || !Editable()) return;

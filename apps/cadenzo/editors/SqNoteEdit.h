@@ -61,9 +61,6 @@ public:
     std::function<void(int port, uint32_t message)> Audition;
 
     THit HitTest(const QPoint& point) const;
-    // The pointer is over the notes (right of the key strip) of an editable track: Space then
-    // inserts a note there rather than playing.
-    bool PointerOverNotes() const;
     // A note on the row under the pointer at the snapped tick, as long as the "Note On Duty
     // Cycle" share of the snap step.
     void InsertAtPointer();
