@@ -37,8 +37,8 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
-#include "apps/cadenzo/widgets/MidiTimeEdit.h"
-#include "apps/cadenzo/widgets/SaveFileDialog.h"
+#include "apps/widgets/MidiTimeEdit.h"
+#include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 

@@ -22,7 +22,7 @@
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventGridModel.h"
 #include "apps/cadenzo/events/EventsPage.h"
-#include "apps/cadenzo/widgets/MidiTimeEdit.h"
+#include "apps/widgets/MidiTimeEdit.h"
 #include "core/FileIO.h"
 #include "tests/seq/Song.h"
 

@@ -26,10 +26,10 @@
 #include "apps/cadenzo/dialogs/StringEventDlg.h"
 #include "apps/cadenzo/dialogs/SysExEventDlg.h"
 #include "apps/cadenzo/dialogs/TempoEventDlg.h"
-#include "apps/cadenzo/widgets/MidiDataEdit.h"
-#include "apps/cadenzo/widgets/MidiTimeEdit.h"
-#include "apps/cadenzo/widgets/NumberSpin.h"
-#include "apps/cadenzo/widgets/SysExMemoEdit.h"
+#include "apps/widgets/MidiDataEdit.h"
+#include "apps/widgets/MidiTimeEdit.h"
+#include "apps/widgets/NumberSpin.h"
+#include "apps/widgets/SysExMemoEdit.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {

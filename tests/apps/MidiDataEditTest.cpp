@@ -12,8 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "apps/cadenzo/widgets/MidiDataEdit.h"
-#include "apps/cadenzo/widgets/NumberSpin.h"
+#include "apps/widgets/MidiDataEdit.h"
+#include "apps/widgets/NumberSpin.h"
 #include "core/ControlKinds.h"
 #include "core/ValueDisplay.h"
 

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "apps/cadenzo/widgets/SaveFileDialog.h"
+#include "apps/widgets/SaveFileDialog.h"
 
 namespace cadenzo {
 namespace {

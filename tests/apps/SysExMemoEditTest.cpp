@@ -9,7 +9,7 @@
 #include <QTest>
 #include <vector>
 
-#include "apps/cadenzo/widgets/SysExMemoEdit.h"
+#include "apps/widgets/SysExMemoEdit.h"
 #include "core/TrackEvent.h"
 
 namespace cadenzo {

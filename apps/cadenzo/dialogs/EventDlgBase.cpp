@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "apps/cadenzo/widgets/MidiTimeEdit.h"
+#include "apps/widgets/MidiTimeEdit.h"
 #include "core/FileText.h"
 #include "seq/MidiSeq.h"
 

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "apps/cadenzo/widgets/NumberSpin.h"
+#include "apps/widgets/NumberSpin.h"
 #include "core/TrackEvent.h"
 #include "core/ValueDisplay.h"
 #include "seq/MidiSeq.h"

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "apps/cadenzo/widgets/MidiDataEdit.h"
+#include "apps/widgets/MidiDataEdit.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {

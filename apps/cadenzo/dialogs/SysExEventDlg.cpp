@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "apps/cadenzo/widgets/SaveFileDialog.h"
-#include "apps/cadenzo/widgets/SysExMemoEdit.h"
+#include "apps/widgets/SaveFileDialog.h"
+#include "apps/widgets/SysExMemoEdit.h"
 #include "core/TrackEvent.h"
 #include "seq/MidiSeq.h"
 

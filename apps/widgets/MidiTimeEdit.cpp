@@ -1,4 +1,4 @@
-#include "apps/cadenzo/widgets/MidiTimeEdit.h"
+#include "apps/widgets/MidiTimeEdit.h"
 
 #include <QKeyEvent>
 #include <QPainter>

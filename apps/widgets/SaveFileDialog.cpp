@@ -1,4 +1,4 @@
-#include "apps/cadenzo/widgets/SaveFileDialog.h"
+#include "apps/widgets/SaveFileDialog.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "apps/cadenzo/widgets/SysExMemoEdit.h"
+#include "apps/widgets/SysExMemoEdit.h"
 
 #include <QKeyEvent>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "apps/cadenzo/widgets/NumberSpin.h"
+#include "apps/widgets/NumberSpin.h"
 
 #include <QLineEdit>
 #include <QStyle>

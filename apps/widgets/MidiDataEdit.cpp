@@ -1,4 +1,4 @@
-#include "apps/cadenzo/widgets/MidiDataEdit.h"
+#include "apps/widgets/MidiDataEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "apps/cadenzo/widgets/GMProgramNames.h"
-#include "apps/cadenzo/widgets/NumberSpin.h"
+#include "apps/widgets/GMProgramNames.h"
+#include "apps/widgets/NumberSpin.h"
 #include "core/ControlKinds.h"
 #include "core/TrackEvent.h"
 #include "core/ValueDisplay.h"

@@ -1,4 +1,4 @@
-#include "apps/cadenzo/widgets/GMProgramNames.h"
+#include "apps/widgets/GMProgramNames.h"
 
 namespace cadenzo {
 
