@@ -130,6 +130,11 @@ void TCadenzoForm::buildPages() {
     notesPage_ =
         new TNotesPage(*context_.Seq, context_.Outputs, context_.Snap, *context_.Clipboard);
     pages_->addTab(notesPage_, "Notes");
+    notesPage_->NoteEdit().PlayingTick = [this] {
+        const TTransport& transport = *context_.Transport;
+        const TPlayState state = transport.PlayState();
+        return state == psPlaying || state == psLive ? transport.LivePosition() : -1;
+    };
     controlsPage_ = new TControlsPage(*context_.Seq, context_.Outputs, context_.Snap);
     controlsPage_->Coupled = &notesPage_->Lane();
     pages_->addTab(controlsPage_, "Controls");
@@ -970,6 +975,7 @@ void TCadenzoForm::applyEditorSettings() {
     notes.NewOffVelocity = std::clamp(settings_.NewOffVelocity, 0, 127);
     notesPage_->SetShowControls(settings_.NoteShowControls);
     notesPage_->SetTopToBottom(settings_.NoteTopToBottom);
+    notesPage_->SetDrumTopToBottom(settings_.DrumTopToBottom);
     controlsPage_->SetTopToBottom(settings_.ControlTopToBottom);
 }
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -13,6 +16,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "apps/cadenzo/CadenzoContext.h"
@@ -22,6 +26,7 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "core/Snap.h"
 #include "platform/Clipboard.h"
+#include "play/MidiOutputs.h"
 #include "seq/ControlRows.h"
 #include "seq/MidiSeq.h"
 #include "tests/seq/EventBrief.h"
@@ -56,6 +61,22 @@ std::vector<std::string> channelEvents(const TTrack& track) {
     for (const TTrackEvent* e : track)
         if (e->IsChannelMessage()) lines.push_back(test::brief(*e));
     return lines;
+}
+
+// Answers the next modal dialog: fill runs on it, then it is accepted or rejected.
+void answerDialog(std::function<void(QDialog&)> fill, bool accept) {
+    QTimer::singleShot(0, [fill = std::move(fill), accept] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog";
+            return;
+        }
+        fill(*dialog);
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
 }
 
 class NoteEditor : public testing::Test {
@@ -210,6 +231,52 @@ TEST_F(NoteEditor, TheKeyStripAuditionsOnTheTracksPortAndChannel) {
     mouse(edit, QEvent::MouseButtonPress, key);
     mouse(edit, QEvent::MouseButtonRelease, key);
     EXPECT_EQ(sent, (std::vector<uint32_t>{0x403C90, 0x003C90}));
+}
+
+// A note that sounds at the play position and moves up would otherwise never get its
+// note-off: the old one is sent first. Moving down, or while stopped, sends nothing.
+TEST_F(NoteEditor, MovingASoundingNoteUpSendsItsNoteOffFirst) {
+    std::vector<uint32_t> sent;
+    edit.Audition = [&](int, uint32_t message) { sent.push_back(message); };
+    int32_t playing = -1;
+    edit.PlayingTick = [&] { return playing; };
+    const uint32_t noteOff = edit.NotesOf(60).front()->Partner->Packed();
+
+    drag(edit, onBar(200, 60), onBar(200, 61), Qt::ControlModifier);
+    EXPECT_TRUE(sent.empty());  // stopped
+    ASSERT_EQ(edit.NotesOf(61).size(), 1u);
+    playing = 240;
+    drag(edit, onBar(200, 61), onBar(200, 59), Qt::ControlModifier);
+    EXPECT_TRUE(sent.empty());  // down
+    ASSERT_EQ(edit.NotesOf(59).size(), 1u);
+    playing = 600;
+    drag(edit, onBar(200, 59), onBar(200, 60), Qt::ControlModifier);
+    EXPECT_TRUE(sent.empty());  // ended before the play position
+    seq.Undo();
+    ASSERT_EQ(edit.NotesOf(59).size(), 1u);
+    playing = 240;
+    drag(edit, onBar(200, 59), onBar(200, 60), Qt::ControlModifier);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (noteOff & ~0xFF00u) | 59u << 8);
+    ASSERT_EQ(edit.NotesOf(60).size(), 1u);
+}
+
+TEST_F(NoteEditor, SpaceInsertsANoteOfTheDutyCycleUnderThePointer) {
+    snap.Enabled = true;  // quarter notes
+    edit.NoteOnDutyCycle = 50;
+    edit.setFocus();
+    QCursor::setPos(edit.mapToGlobal(at(1000, 67)));
+    QTest::keyClick(&edit, Qt::Key_Space);
+    ASSERT_EQ(edit.NotesOf(67).size(), 1u);
+    const TTrackEvent* on = edit.NotesOf(67).front();
+    EXPECT_EQ(on->Time, 960);
+    EXPECT_EQ(on->Partner->Time, 960 + 240);
+    EXPECT_TRUE(on->IsSelected());
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Create Note");
+    // Over the key strip Space inserts nothing.
+    QCursor::setPos(edit.mapToGlobal(QPoint(edit.LeftMargin() - 5, at(0, 69).y())));
+    QTest::keyClick(&edit, Qt::Key_Space);
+    EXPECT_TRUE(edit.NotesOf(69).empty());
 }
 
 TEST_F(NoteEditor, RedrawsFromTheSequencesNoticeAfterAnUndoMadeElsewhere) {
@@ -399,6 +466,83 @@ TEST(NotesPageInWindow, FollowsTheTrackAndTheSnapSwitchAndKeepsItsSettings) {
     }
     EXPECT_FALSE(store.value("Note Editor Options/Show Controls").toBool());
     EXPECT_TRUE(store.value("Note Editor Options/Use Note Off").toBool());
+}
+
+// The snap settings and Quantize Notes dialogs change nothing on Cancel; on OK the snap takes
+// the frame's settings (but not its on/off state) and quantize moves the selection's starts.
+TEST(NotesPageInWindow, TheSnapAndQuantizeDialogsApplyOnOkOnly) {
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
+    TOutputDeviceOptions devices;
+    devices.Synthesizer = false;
+    devices.SystemPorts = false;
+    TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
+    TCadenzoForm form(context, store);
+    form.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
+    form.Start(QString(CADENZO_DEMO_DIR) + "/demo-song.mid");
+    ASSERT_TRUE(form.ShowPage("notes"));
+    form.findChild<QComboBox*>("trackChooser")->setCurrentIndex(1);
+    TSnap& snap = context.Snap;
+    snap.Enabled = true;
+    snap.Interval = siQuarter;
+
+    const auto chooseEighthTriplets = [](QDialog& dialog) {
+        auto* interval = dialog.findChild<QComboBox*>("snapInterval");
+        interval->setCurrentIndex(interval->findData(int(siEighth)));
+        dialog.findChild<QCheckBox*>("snapTriplets")->setChecked(true);
+    };
+    answerDialog(chooseEighthTriplets, false);
+    form.NotesPage()->EditSnap();
+    EXPECT_EQ(snap.Interval, siQuarter);
+    EXPECT_FALSE(snap.Triplets);
+    answerDialog(chooseEighthTriplets, true);
+    form.NotesPage()->EditSnap();
+    EXPECT_EQ(snap.Interval, siEighth);
+    EXPECT_TRUE(snap.Triplets);
+    EXPECT_TRUE(snap.Enabled);
+    snap.Interval = siQuarter;
+    snap.Triplets = false;
+
+    TTrack& track = context.Seq->Track(1);
+    TTrackEvent* note = nullptr;
+    for (TTrackEvent* e : track)
+        if (e->IsNoteOn() && !note) note = e;
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(context.Seq->MoveNotes(track, {note}, 0, 37));
+    context.Seq->SelectOnly(track, {note});
+    const int32_t offGrid = note->Time;
+    const int32_t onGrid = form.NotesPage()->NoteEdit().SnapTick(offGrid);
+    ASSERT_NE(onGrid, offGrid);
+    answerDialog([](QDialog&) {}, false);
+    form.Action("notesQuantize")->trigger();
+    EXPECT_EQ(note->Time, offGrid);
+    answerDialog([](QDialog& dialog) { dialog.findChild<QSpinBox*>()->setValue(100); }, true);
+    form.Action("notesQuantize")->trigger();
+    EXPECT_EQ(note->Time, onGrid);
+    form.close();
+}
+
+// A track on a drum channel of its port (channel 10 without a port) shows the drum kit, in the
+// drum editor's own row order.
+TEST(NotesPage, ATrackOnADrumChannelShowsTheDrumKit) {
+    TMidiSeq seq;
+    TMidiOutputs outputs;
+    TSnap snap;
+    TMemoryClipboard clipboard;
+    TSong song(480);
+    song.On(1).Note(0, 60, 480).On(2).Channel(9).Note(0, 36, 240);
+    song.LoadInto(seq);
+    TNotesPage page(seq, outputs, snap, clipboard);
+    page.SetTrack(1);
+    EXPECT_EQ(page.NoteEdit().Kit().RowCount(), 128);
+    page.SetTrack(2);
+    const TKit& kit = page.NoteEdit().Kit();
+    EXPECT_EQ(kit.Type, ktDrums);
+    EXPECT_EQ(kit.RowName(kit.RowOfValue(36)), GMDrumName(36));
+    EXPECT_EQ(kit.RowOfValue(20), -1);
+    EXPECT_EQ(kit.RowValue(0), 35);  // "Top to Bottom" is off for drums by default
+    page.SetDrumTopToBottom(true);
+    EXPECT_EQ(page.NoteEdit().Kit().RowValue(0), 81);
 }
 
 }  // namespace

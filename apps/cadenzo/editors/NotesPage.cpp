@@ -199,15 +199,31 @@ void TNotesPage::SetTopToBottom(bool on) {
     applyKits();
 }
 
-// The kits of the track's port: its note kit for the rows, its control kit for the lane.
+void TNotesPage::SetDrumTopToBottom(bool on) {
+    drumTopToBottom_ = on;
+    applyKits();
+}
+
+// The kits of the track's port: its drum kit for a track on one of the port's drum channels,
+// else its note kit, for the rows; its control kit for the lane.
 void TNotesPage::applyKits() {
     const TTrack* track = notes_->Track();
     const int port = track ? track->Port : 0;
     const bool hasPort = port >= 0 && port < outputs_.PortCount();
-    TKit noteKit = hasPort && outputs_.Port(port).HasOwnKit(ktNotes)
-                       ? outputs_.Port(port).Kit(ktNotes)
-                       : TKit::DefaultNoteKit(seq_.Environment().Display);
-    noteKit.TopToBottom = topToBottom_;
+    const uint16_t drumMask =
+        hasPort ? outputs_.Port(port).Settings.DrumMask : TDeviceSettings{}.DrumMask;
+    const bool drums = track && track->HasChannel() && (drumMask >> track->Channel & 1);
+    TKit noteKit;
+    if (drums) {
+        noteKit.CopyFrom(hasPort ? outputs_.Port(port).Kit(ktDrums)
+                                 : TDefaultKits::Builtin().Drums);
+        noteKit.TopToBottom = drumTopToBottom_;
+    } else {
+        noteKit.CopyFrom(hasPort && outputs_.Port(port).HasOwnKit(ktNotes)
+                             ? outputs_.Port(port).Kit(ktNotes)
+                             : TKit::DefaultNoteKit(seq_.Environment().Display));
+        noteKit.TopToBottom = topToBottom_;
+    }
     noteKit.SetShowAll(showAllNotes_, seq_.Environment().Display);
     const TKit& controls =
         hasPort ? outputs_.Port(port).Kit(ktControls) : TDefaultKits::Builtin().Controls;

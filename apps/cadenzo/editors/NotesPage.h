@@ -36,6 +36,8 @@ public:
     bool ShowControls() const;
     void SetShowControls(bool on);
     void SetTopToBottom(bool on);
+    // The row order of drum kits, which tracks on a drum channel of their port show.
+    void SetDrumTopToBottom(bool on);
     // The presets of the three velocity buttons.
     int NominalVelocity = 64;
     int SingleAccentVelocity = 96;
@@ -72,6 +74,7 @@ private:
     QScrollBar* hScroll_;
     QScrollBar* vScroll_;
     bool topToBottom_ = true;
+    bool drumTopToBottom_ = false;
     bool showAllNotes_ = false;
     bool syncing_ = false;
     TSubscription changes_;

@@ -41,9 +41,13 @@ TSqNoteEdit::TSqNoteEdit(TMidiSeq& seq, TSnap& snap, TClipboard& clipboard, QWid
     SetZoomShift(2);
 }
 
+// A keyboard names only its C rows; a drum kit names every row, so its rows are tall enough
+// to read each name. A new layout shows the track's notes again.
 void TSqNoteEdit::SetKit(const TKit& kit) {
     TSqEditor::SetKit(kit);
     SetLeftMargin(KeyStripWidth());
+    SetRowHeight(kit.Type == ktDrums ? std::max(10, QFontMetrics(font()).height()) : 10);
+    if (Track()) ScrollToNotes();
 }
 
 int TSqNoteEdit::KeyStripWidth() const {
@@ -256,6 +260,16 @@ TSqNoteEdit::THit TSqNoteEdit::HitTest(const QPoint& point) const {
 
 // --- the mouse -----------------------------------------------------------------------------------
 
+void TSqNoteEdit::silenceSounding(const std::vector<TTrackEvent*>& noteOns) const {
+    const int32_t at = PlayingTick ? PlayingTick() : -1;
+    const TTrack* track = Track();
+    if (at < 0 || !Audition || !track) return;
+    for (const TTrackEvent* on : noteOns) {
+        const TTrackEvent* off = on->Partner;
+        if (off && on->Time < at && off->Time >= at) Audition(track->Port, off->Packed());
+    }
+}
+
 std::vector<TTrackEvent*> TSqNoteEdit::dragNotes() const {
     TTrack* track = Track();
     if (!track) return {};
@@ -424,6 +438,7 @@ void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
                 tickOffset = std::max(target - anchorStart_, -lowestStart_);
             }
             if (noteOffset == appliedNotes_ && tickOffset == appliedTicks_) break;
+            if (noteOffset > appliedNotes_) silenceSounding(dragNotes());
             if (seq_.MoveNotes(*track, dragNotes(), noteOffset - appliedNotes_,
                                tickOffset - appliedTicks_)) {
                 appliedNotes_ = noteOffset;

@@ -59,6 +59,9 @@ public:
 
     // Sends a short message to a port (the key strip's audition); nothing when unset.
     std::function<void(int port, uint32_t message)> Audition;
+    // The tick playback has reached while it runs, -1 when it does not (unset: never playing).
+    // A note moved up while it sounds there gets its note-off first, so that it does not hang.
+    std::function<int32_t()> PlayingTick;
 
     THit HitTest(const QPoint& point) const;
     // A note on the row under the pointer at the snapped tick, as long as the "Note On Duty
@@ -109,6 +112,7 @@ private:
     int rowOfNote(int note) const { return kit_.RowOfValue(note); }
     int noteOfRow(int row) const { return row >= 0 ? kit_.RowValue(row) : -1; }
     std::vector<TTrackEvent*> dragNotes() const;
+    void silenceSounding(const std::vector<TTrackEvent*>& noteOns) const;
     void setCurrent(TTrackEvent* note);
     void dragTo(const QPoint& point, Qt::KeyboardModifiers mods);
     void showNoteUnder(const QPoint& point);
