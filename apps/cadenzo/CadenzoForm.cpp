@@ -902,7 +902,8 @@ bool TCadenzoForm::AskToSave() {
 // --- start and close ------------------------------------------------------------------------
 
 void TCadenzoForm::Start(const QString& fileToOpen) {
-    settings_.NotePasteType = notesPage_->NoteEdit().PasteType;  // unless the settings say
+    settings_.NotePasteType = notesPage_->NoteEdit().PasteType;
+    settings_.ControlNoteDisplay = controlsPage_->NoteDisplay();  // unless the settings say
     settings_.Read(store_, context_.Seq->MetroTrack(), programFolder());
     applyEditorSettings();
     settings_.ApplyTo(context_.Env, context_.Seq->MetroTrack());
@@ -977,11 +978,13 @@ void TCadenzoForm::applyEditorSettings() {
     notesPage_->SetTopToBottom(settings_.NoteTopToBottom);
     notesPage_->SetDrumTopToBottom(settings_.DrumTopToBottom);
     controlsPage_->SetTopToBottom(settings_.ControlTopToBottom);
+    controlsPage_->SetNoteDisplay(settings_.ControlNoteDisplay);
 }
 
 void TCadenzoForm::writeSettings() {
     settings_.NoteShowControls = notesPage_->ShowControls();
     settings_.NotePasteType = notesPage_->NoteEdit().PasteType;
+    settings_.ControlNoteDisplay = controlsPage_->NoteDisplay();
     settings_.Maximized = isMaximized();
     if (!settings_.Maximized) settings_.Geometry = geometry();
     settings_.Write(store_);

@@ -21,6 +21,7 @@
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
+#include "apps/cadenzo/editors/ControlsPage.h"
 #include "apps/cadenzo/editors/NotesPage.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
@@ -543,6 +544,40 @@ TEST(NotesPage, ATrackOnADrumChannelShowsTheDrumKit) {
     EXPECT_EQ(kit.RowValue(0), 35);  // "Top to Bottom" is off for drums by default
     page.SetDrumTopToBottom(true);
     EXPECT_EQ(page.NoteEdit().Kit().RowValue(0), 81);
+}
+
+// "Maximize" shows the caret row alone, as high as the page, and edits there as anywhere;
+// switched off, every row is back with that row the caret row.
+TEST(ControlsPage, MaximizeShowsTheCaretRowAloneAndReturnsToIt) {
+    TMidiSeq seq;
+    TMidiOutputs outputs;
+    TSnap snap;
+    TSong song(480);
+    song.On(1).Control(0, 7, 100).Control(0, 10, 30).Control(960, 10, 90);
+    song.LoadInto(seq);
+    TControlsPage page(seq, outputs, snap);
+    page.resize(900, 500);
+    page.show();
+    page.SetTrack(1);
+    TSqControlEdit& edit = page.Editor();
+    const int rows = edit.Kit().RowCount();
+    edit.SetCaretRow(edit.Kit().RowOfValue(10));
+
+    page.findChild<QAction*>("maximizeRow")->trigger();
+    ASSERT_TRUE(page.Maximised());
+    EXPECT_EQ(edit.Kit().RowCount(), 1);
+    EXPECT_EQ(edit.CaretIndex(), 10);
+    EXPECT_EQ(edit.RowHeight(), edit.height());
+    drag(edit, {edit.XOf(1920), edit.ValueLineOf(0, 64)},
+         {edit.XOf(2400), edit.ValueLineOf(0, 64)});
+    EXPECT_GT(edit.EventsOf(10).size(), 2u);
+    EXPECT_EQ(edit.EventsOf(10).back()->Data2, 64);
+
+    page.findChild<QAction*>("maximizeRow")->trigger();
+    EXPECT_FALSE(page.Maximised());
+    EXPECT_EQ(edit.Kit().RowCount(), rows);
+    EXPECT_EQ(edit.CaretIndex(), 10);
+    EXPECT_EQ(edit.RowHeight(), 48);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ TControlsPage::TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, 
         ->setObjectName("valueCenter");
     bar->addAction("Maximum", this, [this] { editor_->SetValue(editor_->CaretRange() - 1); })
         ->setObjectName("valueMaximum");
+    bar->addWidget(new QLabel(" Value "));
     valueBox_ = new QSpinBox;
     valueBox_->setObjectName("valueBox");
     valueBox_->setRange(0, 16383);
@@ -70,6 +71,17 @@ TControlsPage::TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, 
     line->setCheckable(true);
     line->setToolTip("Draw a straight ramp between two points");
     connect(line, &QAction::toggled, this, [this](bool on) { editor_->LineTool = on; });
+    bar->addSeparator();
+    maximise_ = bar->addAction("Maximize");
+    maximise_->setObjectName("maximizeRow");
+    maximise_->setCheckable(true);
+    maximise_->setToolTip("Show only the caret row, as high as the page");
+    connect(maximise_, &QAction::toggled, this, [this](bool on) { SetMaximised(on); });
+    noteDisplay_ = bar->addAction("Notes");
+    noteDisplay_->setObjectName("noteDisplay");
+    noteDisplay_->setCheckable(true);
+    noteDisplay_->setToolTip("Note Display: mark where the track's notes start");
+    connect(noteDisplay_, &QAction::toggled, this, [this](bool on) { SetNoteDisplay(on); });
     bar->addSeparator();
     bar->addAction("Zoom In", this, [this] { editor_->SetZoomShift(editor_->ZoomShift() - 1); });
     bar->addAction("Zoom Out", this, [this] { editor_->SetZoomShift(editor_->ZoomShift() + 1); });
@@ -129,12 +141,49 @@ void TControlsPage::SetTopToBottom(bool on) {
     applyKit();
 }
 
+void TControlsPage::SetMaximised(bool on) {
+    if (on == Maximised()) return;
+    const int index = editor_->CaretIndex();
+    maximisedIndex_ = on ? std::max(0, index) : -1;
+    {
+        const QSignalBlocker block(maximise_);
+        maximise_->setChecked(on);
+    }
+    editor_->SetFillHeight(on);
+    applyKit();
+    // Back among all rows, the row that was shown alone is the caret row, in view.
+    const int row = editor_->Kit().RowOfValue(index);
+    if (!on && row >= 0) {
+        editor_->SetCaretRow(row);
+        editor_->SetTopRow(row);
+    }
+}
+
+bool TControlsPage::NoteDisplay() const {
+    return editor_->NoteDisplay();
+}
+
+void TControlsPage::SetNoteDisplay(bool on) {
+    editor_->SetNoteDisplay(on);
+    const QSignalBlocker block(noteDisplay_);
+    noteDisplay_->setChecked(on);
+}
+
+// The port's control kit, or its one maximised row.
 void TControlsPage::applyKit() {
     const TTrack* track = editor_->Track();
     const int port = track ? track->Port : 0;
+    const TKit& controls = port >= 0 && port < outputs_.PortCount()
+                               ? outputs_.Port(port).Kit(ktControls)
+                               : TDefaultKits::Builtin().Controls;
     TKit kit;
-    kit.CopyFrom(port >= 0 && port < outputs_.PortCount() ? outputs_.Port(port).Kit(ktControls)
-                                                          : TDefaultKits::Builtin().Controls);
+    if (Maximised()) {
+        const int row = controls.RowOfValue(maximisedIndex_);
+        kit.Type = ktControls;
+        kit.AddRow(row >= 0 ? controls.Row(row) : TKit::ControlRow(maximisedIndex_));
+    } else {
+        kit.CopyFrom(controls);
+    }
     kit.TopToBottom = topToBottom_;
     if (kit.StoredRows() != editor_->Kit().StoredRows() ||
         kit.TopToBottom != editor_->Kit().TopToBottom)

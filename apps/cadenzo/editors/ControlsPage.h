@@ -1,7 +1,8 @@
 #pragma once
 // The main window's "Controls" page: the value tool bar ("Minimum", "Center", "Maximum", the
 // value box, "Value Snap" with its interval, "PKP Note", "&Thin", the line tool) over the
-// controller editor, with scroll bars for time and rows.
+// controller editor, with scroll bars for time and rows. The page can show one row alone, as
+// high as the page, and the starts of the track's notes behind the rows.
 
 #include <QWidget>
 
@@ -31,6 +32,12 @@ public:
     QSpinBox* ValueBox() const { return valueBox_; }
     // "Value Snap" in both controller editors at once.
     void SetValueSnap(bool on, int interval);
+    // "Maximize": only the caret row, as high as the page.
+    bool Maximised() const { return maximisedIndex_ >= 0; }
+    void SetMaximised(bool on);
+    // "Note Display" (see TSqControlEdit).
+    bool NoteDisplay() const;
+    void SetNoteDisplay(bool on);
     // The other controller editor whose value snap follows this page's (the notes' lane).
     TSqControlEdit* Coupled = nullptr;
 
@@ -49,6 +56,9 @@ private:
     QAction* valueSnap_;
     QComboBox* snapInterval_;
     QSpinBox* pkpNote_;
+    QAction* maximise_;
+    QAction* noteDisplay_;
+    int maximisedIndex_ = -1;  // the control index shown alone, -1 for every row
     QScrollBar* hScroll_;
     QScrollBar* vScroll_;
     bool topToBottom_ = true;

@@ -30,7 +30,7 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     notes_ = new TSqNoteEdit(seq, snap, clipboard);
     lane_ = new TSqControlEdit(seq, snap);
     lane_->setObjectName("controlLane");
-    lane_->FillHeight = true;
+    lane_->SetFillHeight(true);
     lane_->ShowRowNames = false;
     notes_->Audition = [this](int port, uint32_t message) {
         if (outputs_.PortCount() > 0 && outputs_.IsOpen()) outputs_.SendShort(port, message);

@@ -40,8 +40,18 @@ void TSqControlEdit::SetKit(const TKit& kit) {
     caretRow_ = std::clamp(caretRow_, 0, std::max(0, kit_.RowCount() - 1));
 }
 
+void TSqControlEdit::SetFillHeight(bool on) {
+    fillHeight_ = on;
+    SetRowHeight(on ? std::max(20, height()) : 48);
+}
+
+void TSqControlEdit::SetNoteDisplay(bool on) {
+    noteDisplay_ = on;
+    update();
+}
+
 void TSqControlEdit::resizeEvent(QResizeEvent* event) {
-    if (FillHeight) SetRowHeight(std::max(20, height()));
+    if (fillHeight_) SetRowHeight(std::max(20, height()));
     TSqEditor::resizeEvent(event);
 }
 
@@ -80,12 +90,14 @@ void TSqControlEdit::sequenceChanged(const TSequenceChange& change) {
 void TSqControlEdit::rebuildLists() const {
     for (auto& list : rows_)
         list.clear();
+    noteOns_.clear();
     listsStale_ = false;
     const TTrack* track = Track();
     if (!track) return;
     const int pressureNote = seq_.PKPNote();
     for (TTrackEvent* e : *track) {
         if (!e->IsChannelMessage()) continue;
+        if (e->IsNoteOn()) noteOns_.push_back(e);
         const int index = ControlIndexOf(*e);
         if (index < 0) continue;
         if (index == 128 && e->Data1 != pressureNote) continue;
@@ -173,6 +185,7 @@ void TSqControlEdit::paintEvent(QPaintEvent*) {
     painter.fillRect(LeftMargin(), 0, width() - LeftMargin(), bottom,
                      palette().color(QPalette::Base));
     paintTimeGrid(painter, 0, bottom);
+    if (noteDisplay_) paintNoteStarts(painter, bottom);
     for (int row = firstRow; row <= lastRow; ++row)
         paintRow(painter, row);
     if (!linePreview_.isNull()) {
@@ -197,6 +210,20 @@ void TSqControlEdit::paintEvent(QPaintEvent*) {
     }
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawLine(LeftMargin() - 1, 0, LeftMargin() - 1, height());
+}
+
+void TSqControlEdit::paintNoteStarts(QPainter& painter, int bottom) const {
+    // Warm, so that they never pass for the grid's beat lines.
+    painter.setPen(QColor(230, 120, 0, 110));
+    const int32_t last = VisibleEnd();
+    int lastX = -1;  // one line a pixel, however dense the chords
+    for (auto it = std::lower_bound(noteOns_.begin(), noteOns_.end(), VisibleStart(), byTime);
+         it != noteOns_.end() && (*it)->Time <= last; ++it) {
+        const int x = XOf((*it)->Time);
+        if (x == lastX || x < LeftMargin()) continue;
+        painter.drawLine(x, 0, x, bottom);
+        lastX = x;
+    }
 }
 
 void TSqControlEdit::paintRow(QPainter& painter, int row) const {

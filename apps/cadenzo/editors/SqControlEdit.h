@@ -47,8 +47,13 @@ public:
     bool LineTool = false;
     // The row names in the left margin (the lane under the note editor names its row above).
     bool ShowRowNames = true;
-    // One row as high as the widget (the lane under the note editor).
-    bool FillHeight = false;
+    // One row as high as the widget (the lane under the note editor, the maximised page).
+    bool FillHeight() const { return fillHeight_; }
+    void SetFillHeight(bool on);
+    // "Note Display": the starts of the track's notes drawn faintly across the rows, to line
+    // controller changes up with the notes.
+    bool NoteDisplay() const { return noteDisplay_; }
+    void SetNoteDisplay(bool on);
     // "Max Thinning Threshold", milliseconds.
     int ThinThresholdMs = 20;
 
@@ -98,6 +103,7 @@ private:
     void rebuildLists() const override;
     const std::vector<TTrackEvent*>* rowEvents(int row) const override;
     void paintRow(QPainter& painter, int row) const;
+    void paintNoteStarts(QPainter& painter, int bottom) const;
     int indexOfRow(int row) const {
         return row >= 0 && row < kit_.RowCount() ? kit_.RowValue(row) : -1;
     }
@@ -111,6 +117,9 @@ private:
     QString describe(int row, const QPoint& point) const;
 
     mutable std::array<std::vector<TTrackEvent*>, 134> rows_;
+    mutable std::vector<const TTrackEvent*> noteOns_;  // in time order, for the note display
+    bool fillHeight_ = false;
+    bool noteDisplay_ = false;
     int caretRow_ = 0;
     int value_ = 0;
 
