@@ -11,26 +11,6 @@
 #include "core/MidiFile.h"
 
 namespace cadenzo {
-namespace {
-
-// Loading: the program's own settings events go into the track, every other event into the
-// track's list and its summaries.
-class TTrackLoader final : public TEventSink {
-public:
-    explicit TTrackLoader(TTrack& track) : track_(track) {}
-    void Reserve(int capacity) override { track_.Reserve(capacity); }
-    void Take(std::unique_ptr<TTrackEvent> event) override {
-        if (track_.TakeSettingsEvent(*event)) return;
-        TTrackEvent* e = event.release();
-        track_.Append(e);
-        track_.Summarise(e, AllKinds);
-    }
-
-private:
-    TTrack& track_;
-};
-
-}  // namespace
 
 TMidiSeq::TMidiSeq(const TMidiEnvironment& env)
     : env_(&env), keyboard_(env), tempo_(env), metro_(env) {
@@ -192,10 +172,7 @@ void TMidiSeq::TakeMapEvent(TTrackEvent* event) {
 }
 
 void TMidiSeq::loadTrack(TTrack& track, TByteReader& in) {
-    TTrackLoader loader(track);
-    ReadTrackChunk(loader, in, *env_);
-    track.ShrinkToFit();
-    track.FinishLoading();
+    track.ReadChunk(in, *env_);
     if (track.HasNotes() && !track.IsMultiPort() && !(track.States & tsKeyMap)) {
         TSysExTrack& port = SysExTrackOfPort(track.Port);
         port.EarliestNoteTime = std::min(port.EarliestNoteTime, track.FirstNoteTime());

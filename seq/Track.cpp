@@ -3,8 +3,29 @@
 #include <algorithm>
 
 #include "core/ByteStream.h"
+#include "core/MidiFile.h"
 
 namespace cadenzo {
+namespace {
+
+// Loading: the program's own settings events go into the track, every other event into the
+// track's list and its summaries.
+class TTrackLoader final : public TEventSink {
+public:
+    explicit TTrackLoader(TTrack& track) : track_(track) {}
+    void Reserve(int capacity) override { track_.Reserve(capacity); }
+    void Take(std::unique_ptr<TTrackEvent> event) override {
+        if (track_.TakeSettingsEvent(*event)) return;
+        TTrackEvent* e = event.release();
+        track_.Append(e);
+        track_.Summarise(e, AllKinds);
+    }
+
+private:
+    TTrack& track_;
+};
+
+}  // namespace
 
 const char* TrackTypeName(int type) {
     static const char* const names[] = {"None",        "Primary",      "Reflected", "Delayed",
@@ -276,6 +297,13 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds) {
             if (target && target->empty()) *target = text->Text;
         }
     }
+}
+
+void TTrack::ReadChunk(TByteReader& in, const TMidiEnvironment& env) {
+    TTrackLoader loader(*this);
+    ReadTrackChunk(loader, in, env);
+    ShrinkToFit();
+    FinishLoading();
 }
 
 void TTrack::FinishLoading() {

@@ -18,6 +18,7 @@
 
 namespace cadenzo {
 
+class TByteReader;
 class TTrack;
 
 // What a track tells the sequence that holds it. Events that leave a track go to the host,
@@ -157,6 +158,10 @@ public:
     // Takes one event into the summaries of the kinds being refreshed. The host receives what
     // it keeps in its reference tracks.
     void Summarise(TTrackEvent* event, TKindSet kinds);
+    // Reads one "MTrk" chunk into the empty track as loading a file does (the program's own
+    // settings events into the track's settings), then FinishLoading. Read errors go on to the
+    // caller with the events read so far in the track.
+    void ReadChunk(TByteReader& in, const TMidiEnvironment& env);
     // What loading does after the last event of the chunk.
     void FinishLoading();
     // Sets the end-of-track event's time: the last other event's time when deferred (event
