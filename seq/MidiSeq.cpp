@@ -240,17 +240,8 @@ std::vector<uint8_t> TMidiSeq::SaveBytes() {
     SetViewMode(vmEventList);
     TByteWriter out;
     WriteHeader(out, {Format, static_cast<uint16_t>(TrackCount()), Division});
-    for (const auto& track : tracks_) {
-        // The program's own settings lead the chunk at tick 0.
-        const auto settings = track->SettingsEvents();
-        TEventList chunk(*env_);
-        chunk.Reserve(track->Count() + static_cast<int>(settings.size()));
-        for (const auto& e : settings)
-            chunk.Append(e.get());
-        for (TTrackEvent* e : *track)
-            chunk.Append(e);
-        WriteTrackChunk(chunk, out, 0);
-    }
+    for (const auto& track : tracks_)
+        track->WriteChunk(out);
     SetViewMode(previousMode);
     Modified = false;
     return out.TakeBytes();

@@ -306,6 +306,18 @@ void TTrack::ReadChunk(TByteReader& in, const TMidiEnvironment& env) {
     FinishLoading();
 }
 
+void TTrack::WriteChunk(TByteWriter& out) const {
+    // The program's own settings lead the chunk at tick 0.
+    const auto settings = SettingsEvents();
+    TEventList chunk(Environment());
+    chunk.Reserve(Count() + static_cast<int>(settings.size()));
+    for (const auto& e : settings)
+        chunk.Append(e.get());
+    for (TTrackEvent* e : *this)
+        chunk.Append(e);
+    WriteTrackChunk(chunk, out, 0);
+}
+
 void TTrack::FinishLoading() {
     if (IsMultiChannel()) Channel = NoChannel;
     if (!HasChannel() && ChannelPrefix >= 0 && ChannelPrefix < 16)

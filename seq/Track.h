@@ -19,6 +19,7 @@
 namespace cadenzo {
 
 class TByteReader;
+class TByteWriter;
 class TTrack;
 
 // What a track tells the sequence that holds it. Events that leave a track go to the host,
@@ -162,6 +163,8 @@ public:
     // settings events into the track's settings), then FinishLoading. Read errors go on to the
     // caller with the events read so far in the track.
     void ReadChunk(TByteReader& in, const TMidiEnvironment& env);
+    // Writes the track as one "MTrk" chunk, led by the program's own settings events.
+    void WriteChunk(TByteWriter& out) const;
     // What loading does after the last event of the chunk.
     void FinishLoading();
     // Sets the end-of-track event's time: the last other event's time when deferred (event
