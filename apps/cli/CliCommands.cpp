@@ -8,6 +8,7 @@
 #include "apps/cli/ConversionCommands.h"
 #include "apps/cli/EditCommand.h"
 #include "apps/cli/EventRows.h"
+#include "apps/cli/KeyCommands.h"
 #include "apps/cli/PlayCommands.h"
 #include "apps/cli/PortCommands.h"
 #include "apps/cli/TimeCommands.h"
@@ -239,8 +240,8 @@ const std::vector<TCliCommand>& CliCommands() {
              "default, flags, colours), or writes a default kit",
              runKit},
         };
-        for (const auto& group :
-             {ConversionCommands(), TimeCommands(), EditCommands(), PortCommands(), PlayCommands()})
+        for (const auto& group : {ConversionCommands(), TimeCommands(), EditCommands(),
+                                  PortCommands(), PlayCommands(), KeyCommands()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();

@@ -1,6 +1,7 @@
 #include "play/keys/KeyMap.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -39,6 +40,47 @@ bool isDigit(int key) {
 }
 
 }  // namespace
+
+std::string KeyCodeName(int code) {
+    if (isLetter(code) || isDigit(code)) return std::string(1, char(code));
+    if (code >= 0x70 && code <= 0x87) return "F" + std::to_string(code - 0x6F);
+    if (code >= 0x60 && code <= 0x69) return "Num " + std::to_string(code - 0x60);
+    static const std::pair<int, const char*> names[] = {
+        {0x08, "Backspace"}, {0x09, "Tab"},      {0x0D, "Enter"},       {0x10, "Shift"},
+        {0x11, "Ctrl"},      {0x12, "Alt"},      {0x13, "Pause"},       {0x14, "Caps Lock"},
+        {0x1B, "Esc"},       {0x20, "Space"},    {0x21, "Page Up"},     {0x22, "Page Down"},
+        {0x23, "End"},       {0x24, "Home"},     {0x25, "Left"},        {0x26, "Up"},
+        {0x27, "Right"},     {0x28, "Down"},     {0x2D, "Insert"},      {0x2E, "Delete"},
+        {0x6A, "Num *"},     {0x6B, "Num +"},    {0x6D, "Num -"},       {0x6E, "Num ."},
+        {0x6F, "Num /"},     {0x90, "Num Lock"}, {0x91, "Scroll Lock"}, {0xBA, ";"},
+        {0xBB, "="},         {0xBC, ","},        {0xBD, "-"},           {0xBE, "."},
+        {0xBF, "/"},         {0xC0, "`"},        {0xDB, "["},           {0xDC, "\\"},
+        {0xDD, "]"},         {0xDE, "'"},        {0xE2, "<"},
+    };
+    for (const auto& [value, name] : names)
+        if (value == code) return name;
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", code & 0xFF);
+    return text;
+}
+
+std::string KeyEntryText(uint32_t entry) {
+    switch (KeyEntryType(entry)) {
+        case ketMessage: {
+            if ((entry & 0xFF) == 0) return "";
+            char text[16];
+            std::snprintf(text, sizeof text, "%02X %02X %02X", entry & 0xFF, entry >> 8 & 0xFF,
+                          entry >> 16 & 0xFF);
+            return text;
+        }
+        case ketClipSelector:
+            return "clip selector";
+        case ketClipTrigger:
+            return "clip trigger";
+        default:
+            return "type " + std::to_string(KeyEntryType(entry));
+    }
+}
 
 TKeyMap::TKeyMap(const TMidiEnvironment& env) : env_(&env) {
     Clear();

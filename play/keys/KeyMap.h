@@ -58,6 +58,12 @@ struct TKeyContext {
     bool CtrlOrAlt = false;       // Ctrl or Alt is held with the key
 };
 
+// The name of a virtual-key code as keyboards label it ("A", "7", "F5", ",", "Space", ...), or
+// its number in hexadecimal ("0xE2") for codes without one.
+std::string KeyCodeName(int code);
+// An entry as text: "90 3C 64" for a message, "clip selector", "clip trigger", "" for none.
+std::string KeyEntryText(uint32_t entry);
+
 class TKeyMap {
 public:
     explicit TKeyMap(const TMidiEnvironment& env = TMidiEnvironment::Default());
