@@ -9,6 +9,7 @@
 #                                   midi_reader_fuzzer: the file reader alone on inputs up to
 #                                     4 KiB, for many more inputs a second
 #                                   kit_fuzzer: kit files, started from the default kits
+#                                   keymap_fuzzer: key-map files, started from the shipped map
 #                                   sequence_operations_fuzzer: chains of edits on the corpus
 #                                     songs, saved and loaded again; inputs up to 512 bytes
 #   tools/fuzz.sh --regression      run every target once over every file of the shared corpus,
@@ -18,7 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer sequence_operations_fuzzer)
+targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer keymap_fuzzer sequence_operations_fuzzer)
 
 usage() {
   echo "usage: $0 SECONDS [$(echo "${targets[@]}" | tr ' ' '|')] | --regression" >&2
@@ -54,6 +55,7 @@ mkdir -p "$kit_inputs"
 for kind in notes drums controls; do
   "$build/apps/cli/cadenzo-cli" kit --default "$kind" "$kit_inputs/default-$kind.kit"
 done
+"$build/apps/cli/cadenzo-cli" keymap --default "$kit_inputs/default.kbm"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -85,7 +87,7 @@ mkdir -p "$work" "$crashes"
 # The operations target reads its input as edits, not as a file: it starts from the inputs
 # that once failed alone (it loads the corpus songs itself).
 [ "$target" = sequence_operations_fuzzer ] && starts=()
-[ "$target" = kit_fuzzer ] && starts+=("$kit_inputs")
+[ "$target" = kit_fuzzer ] || [ "$target" = keymap_fuzzer ] && starts+=("$kit_inputs")
 starts+=(tests/fuzz/regressions)
 for start in "${starts[@]}"; do
   cp -n "$start"/* "$work"/ 2>/dev/null || true
