@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "play/keys/KeyMap.h"
+#include "play/live/KeyMap.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "play/keys/KeyMap.h"
+#include "play/live/KeyMap.h"
 
 #include <algorithm>
 #include <cstdio>
