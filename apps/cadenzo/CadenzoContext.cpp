@@ -14,13 +14,18 @@ TMidiEnvironment withTexts(const TSysExDescriber& texts) {
 
 TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
                                  const std::string& settingsPath,
-                                 std::unique_ptr<TClipboard> clipboard)
+                                 std::unique_ptr<TClipboard> clipboard,
+                                 std::unique_ptr<TPortExchange> exchange)
     : Clipboard(clipboard ? std::move(clipboard) : std::make_unique<TQtClipboard>()),
       Session(TSessionClock::RealTime, TPlaySession::SystemPorts(devices, settingsPath),
               &Dispatcher, withTexts(SysExTexts)),
       Outputs(Session.Outputs()),
       Env(Session.Env()),
       Seq(&Session.Seq()),
-      Transport(&Session.Transport()) {}
+      Transport(&Session.Transport()),
+      Exchange(std::move(exchange)),
+      Sharing(Outputs, *Transport, Exchange.get()) {
+    Transport->TakePorts = [this] { return Sharing.AcquirePorts(true); };
+}
 
 }  // namespace cadenzo

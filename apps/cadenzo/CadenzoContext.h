@@ -1,16 +1,18 @@
 #pragma once
 // The sequencer's process-wide objects, made once by main (or by a test) and handed to the
 // windows: the play session (the output ports and their streams, the one sequence and its
-// transport), the clipboard, the display settings every view formats with, and the editors'
-// snap grid.
+// transport, and the hand-over of its ports to the other programs), the clipboard, the display
+// settings every view formats with, and the editors' snap grid.
 
 #include <memory>
 
 #include "core/Snap.h"
 #include "platform/Clipboard.h"
+#include "platform/PortExchange.h"
 #include "platform/qt/QtDispatcher.h"
 #include "play/MidiOutputs.h"
 #include "play/OutputDevices.h"
+#include "play/live/PortSharing.h"
 #include "seq/MidiSeq.h"
 #include "seq/PlaySession.h"
 #include "seq/Transport.h"
@@ -21,9 +23,11 @@ namespace cadenzo {
 class TCadenzoContext {
 public:
     // devices: where the ports come from; settingsPath: "midioutputs.ini" (empty: defaults,
-    // nothing saved); clipboard: the system's when null.
+    // nothing saved); clipboard: the system's when null; exchange: the line to the other
+    // running programs of the suite for handing the ports over (null: none, as in tests).
     TCadenzoContext(const TOutputDeviceOptions& devices, const std::string& settingsPath,
-                    std::unique_ptr<TClipboard> clipboard = nullptr);
+                    std::unique_ptr<TClipboard> clipboard = nullptr,
+                    std::unique_ptr<TPortExchange> exchange = nullptr);
     TCadenzoContext(const TCadenzoContext&) = delete;
     TCadenzoContext& operator=(const TCadenzoContext&) = delete;
 
@@ -36,6 +40,9 @@ public:
     TMidiEnvironment& Env;
     TMidiSeq* const Seq;
     TTransport* const Transport;
+    std::unique_ptr<TPortExchange> Exchange;
+    // Takes the ports before anything sounds and gives them up to the other programs.
+    TPortSharing Sharing;
     // The note and controller editors' snap grid, one for the program ("Note Snap Enabled").
     TSnap Snap;
 };

@@ -101,6 +101,8 @@ TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidge
     };
     windTimer_ = new QTimer(this);
     windTimer_->setSingleShot(true);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &TCadenzoForm::applicationStateChanged);
     buildPages();
     buildToolBar();
     buildMenus();
@@ -549,7 +551,7 @@ void TCadenzoForm::buildOptionsAndToolsMenus() {
 
     QMenu* tools = menuBar()->addMenu("&Tools");
     addCommand(tools, "toolsKeymap", "&Keymap Editor", [this] {
-        context_.Transport->Shutdown();
+        context_.Sharing.ReleasePorts();
         startCompanion("brindle", {QDir(programFolder()).filePath("current.kbm")});
     });
     addCommand(tools, "toolsKit", "&Kit Editor", [this] { startCompanion("quorra", {}); });
@@ -1054,6 +1056,17 @@ void TCadenzoForm::startCompanion(const QString& program, const QStringList& arg
         ShowError("Cadenzo", QString("The program \"%1\" could not be started: it is not "
                                      "installed beside Cadenzo (%2).")
                                  .arg(program, programFolder()));
+}
+
+// Left for another program, the ports go to whoever needs them (unless the song plays, or
+// loops with "Keep Ports"); back again, they are taken back, asking the others to let go.
+void TCadenzoForm::applicationStateChanged(Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) {
+        if (portsYielded_) context_.Sharing.AcquirePorts(true);
+        portsYielded_ = false;
+    } else if (state == Qt::ApplicationInactive && !portsYielded_) {
+        portsYielded_ = context_.Sharing.ReleasePorts();
+    }
 }
 
 QWidget* TCadenzoForm::HelpWindow() const {

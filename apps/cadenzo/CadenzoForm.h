@@ -124,6 +124,7 @@ private:
     void writeSettings();
     void startCompanion(const QString& program, const QStringList& arguments);
     void showHelp();
+    void applicationStateChanged(Qt::ApplicationState state);
     void newEvent(int kind, int textType);
     void eventProperties();
     void holdWind(bool forward, bool down);
@@ -149,6 +150,7 @@ private:
     QLabel* outputStatus_ = nullptr;
     QToolButton* playButton_ = nullptr;
     QTimer* windTimer_ = nullptr;
+    bool portsYielded_ = false;  // given up when the program was left; taken back on return
     bool fillingTracks_ = false;
     QElapsedTimer positionShown_;
     TSubscription seqChanges_;

@@ -9,6 +9,7 @@
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
+#include "platform/qt/QtPortExchange.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -45,7 +46,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    cadenzo::TCadenzoContext context(devices, cadenzo::OutputSettingsPath());
+    // Captured into a file, the program holds no device another program could need.
+    std::unique_ptr<cadenzo::TPortExchange> exchange;
+    if (devices.CaptureFile.empty())
+        exchange = std::make_unique<cadenzo::TQtPortExchange>("cadenzo");
+    cadenzo::TCadenzoContext context(devices, cadenzo::OutputSettingsPath(), nullptr,
+                                     std::move(exchange));
 
     cadenzo::TCadenzoForm form(context, settings);
     form.Start(args.isEmpty() ? QString() : args.front());
