@@ -149,6 +149,20 @@ public:
     TTrack* TrackOfList(const TEventList* list) const;
     int IndexOfTrack(const TTrack* track) const;
 
+    // --- recording ----------------------------------------------------------------------------
+    // One message played while the song recorded: when it was played, and the short message
+    // (status in the low byte) with its port in the top byte.
+    struct TRecordedMessage {
+        int32_t Tick = 0;
+        uint32_t Message = 0;
+    };
+    // Merges a take into new tracks at the end of the song, one for each port and channel the
+    // take's channel messages use (other messages are left out), named after the keyboard
+    // track ("<name> Record <n>", n counting every recorded track of the song); one undoable
+    // command "Record". Returns the number of new tracks.
+    int MergeRecording(const std::vector<TRecordedMessage>& take);
+    int TakeCounter = 0;
+
     // --- track operations -----------------------------------------------------------------
     // Each records undo and announces OnTracksChanged.
     TTrack& NewTrack(int index);

@@ -218,10 +218,12 @@ void TMidiSeq::undoRecord(TUndo& r) {
             }
             return;
         }
-        case ucTrack: {
+        case ucTrack:
+        case ucRecording: {
             switch (r.Kind) {
                 case ukNewTrack:
-                case ukCopyTrack: {
+                case ukCopyTrack:
+                case ukRecord: {
                     const int index = IndexOfTrack(r.Track);
                     if (index > 0) {
                         r.OwnedTrack = std::move(tracks_[static_cast<size_t>(index)]);

@@ -1,0 +1,58 @@
+// A take merged into the song: one new track per port and channel, named after the keyboard
+// track, and one step of undo.
+
+#include <gtest/gtest.h>
+
+#include "seq/MidiSeq.h"
+#include "tests/seq/EventBrief.h"
+#include "tests/seq/Song.h"
+
+namespace cadenzo {
+namespace {
+
+TEST(Recording, ATakeOnTwoChannelsBecomesTwoNamedTracksAndOneUndoStep) {
+    TMidiSeq seq;
+    test::TSong song(480);
+    song.On(1).Note(0, 60, 480);
+    song.LoadInto(seq);
+    const int tracksBefore = seq.TrackCount();
+    const std::vector<TMidiSeq::TRecordedMessage> take = {
+        {100, 0x643C90},                   // port 0, channel 1: note on
+        {120, 0x503E93},                   // channel 4
+        {200, 0xF0},                       // not a channel message: left out
+        {300, 0x003C90},                   // the first note ends
+        {310, 0x003E93}, {320, 0x7F01B0},  // modulation on channel 1
+    };
+    EXPECT_EQ(seq.MergeRecording(take), 2);
+    ASSERT_EQ(seq.TrackCount(), tracksBefore + 2);
+    const TTrack& first = seq.Track(tracksBefore);
+    const TTrack& second = seq.Track(tracksBefore + 1);
+    EXPECT_EQ(first.Name, "Record 1");
+    EXPECT_EQ(second.Name, "Record 2");
+    EXPECT_EQ(first.Channel, 0);
+    EXPECT_EQ(first.Port, 0);
+    EXPECT_EQ(second.Channel, 3);
+    std::vector<std::string> events;
+    for (const TTrackEvent* e : first)
+        if (e->IsChannelMessage()) events.push_back(test::brief(*e));
+    EXPECT_EQ(events.size(), 3u);
+    const TTrackEvent* on = nullptr;
+    for (const TTrackEvent* e : first)
+        if (e->IsNoteOn()) on = e;
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(on->Partner, nullptr);  // the note is linked
+    EXPECT_EQ(on->Partner->Time, 300);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Record");
+
+    seq.Undo();
+    EXPECT_EQ(seq.TrackCount(), tracksBefore);
+    EXPECT_EQ(seq.MergeRecording({{0, 0xF7}}), 0);  // nothing to merge: nothing changes
+    EXPECT_EQ(seq.TrackCount(), tracksBefore);
+
+    seq.KeyboardTrack().Name = "Keys";
+    seq.MergeRecording({{0, 0x643C90}});
+    EXPECT_EQ(seq.Track(tracksBefore).Name, "Keys Record 3");
+}
+
+}  // namespace
+}  // namespace cadenzo
