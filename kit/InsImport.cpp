@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <utility>
+
+#include "core/FileIO.h"
 
 namespace cadenzo {
 namespace {
@@ -134,6 +137,16 @@ TInsFile TInsFile::Parse(std::string_view text) {
         named.push_back(static_cast<int>(i));
     }
     return file;
+}
+
+TInsFile TInsFile::Read(const std::string& path) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > MaxFileBytes)
+        throw ECadenzoError("Cannot import " + path + ": " + std::to_string(size) +
+                            " bytes is too large for an instrument-definition file");
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    return Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::vector<std::string> TInsFile::DuplicateNames() const {

@@ -3,7 +3,7 @@
 // other sequencers publish. The file's ".Note Names" part holds named sections of
 // "number=name" lines; one section becomes the rows of a kit. A section may start from other
 // sections ("BasedOn=Name") and override their names. Works on the text in memory; the
-// caller reads the file.
+// reading of a file is one small step apart.
 
 #include <cstdint>
 #include <string>
@@ -44,6 +44,10 @@ public:
     // Throws EInsReadError when the text has no ".Note Names" part or that part has no
     // section.
     static TInsFile Parse(std::string_view text);
+    // Reads and parses a file; ECadenzoError when it cannot be read or is larger than
+    // MaxFileBytes (no instrument definition comes near that), EInsReadError as Parse.
+    static TInsFile Read(const std::string& path);
+    static constexpr uint64_t MaxFileBytes = 64ull << 20;
 
     // The sections of the note-name part in file order, each name once.
     const std::vector<std::string>& SectionNames() const { return names_; }
