@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/FileText.h"
+
 namespace cadenzo {
 namespace {
 
@@ -67,8 +69,8 @@ int TKitDrawing::WidestName() const {
     const QFontMetrics metrics(font_);
     int widest = 0;
     for (int row = 0; row < kit_.RowCount(); ++row)
-        widest =
-            std::max(widest, metrics.horizontalAdvance(QString::fromStdString(kit_.RowName(row))));
+        widest = std::max(widest, metrics.horizontalAdvance(
+                                      QString::fromStdString(FileTextToUtf8(kit_.RowName(row)))));
     return std::max(MinNameWidth, widest);
 }
 
@@ -133,7 +135,8 @@ void TKitDrawing::PaintRowText(QPainter& painter, const QRect& rect, int row) co
     painter.setPen(Text(row));
     painter.drawText(QRect(name.left() + 3, name.center().y() - textHeight / 2 + 1,
                            name.width() - 5, textHeight),
-                     Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(kit_.RowName(row)));
+                     Qt::AlignVCenter | Qt::AlignLeft,
+                     QString::fromStdString(FileTextToUtf8(kit_.RowName(row))));
     painter.restore();
 }
 

@@ -33,7 +33,8 @@ public:
 
     TKitDrawing(const TKit& kit, const QPalette& palette, const QFont& font);
 
-    // The widest row name in the font, at least MinNameWidth pixels.
+    // The widest row name in the font, at least MinNameWidth pixels. Names are shown as they
+    // are when they hold UTF-8, else read as the Western Windows code page.
     int WidestName() const;
     // Whether rows carry a keyboard picture: note and drum kits with "draw keyboard" on.
     bool DrawsKeys() const;
