@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -290,6 +291,7 @@ void TKitForm::buildToolBar() {
     controlBar_ = addToolBar("Controls");
     controlBar_->setObjectName("controlBar");
     controlBar_->setMovable(false);
+    controlBar_->addWidget(new QLabel(" Change Type ", controlBar_));
     changeType_ = new QComboBox(controlBar_);
     changeType_->setObjectName("changeTypeBox");
     changeType_->setToolTip("Change Type");

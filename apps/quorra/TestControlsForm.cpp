@@ -111,9 +111,11 @@ void TTestControlsForm::ShowKit(const TKit& kit) {
         switch (kitRow.ChangeType) {
             case ctDiscrete:
                 control = spin(0, range - 1);
+                control->setMaximumWidth(120);
                 break;
             case ctNote:
                 control = spin(0, 127);
+                control->setMaximumWidth(120);
                 break;
             case ctOnOff: {
                 auto* box = new QCheckBox("On");
@@ -140,6 +142,7 @@ void TTestControlsForm::ShowKit(const TKit& kit) {
                     });
                     layout->addWidget(button);
                 }
+                layout->addStretch(1);
                 break;
             }
             case ctOneShot:
@@ -156,6 +159,7 @@ void TTestControlsForm::ShowKit(const TKit& kit) {
                     value = spin(0, kitRow.ChangeType == ctNoteAndValue ? 127 : range - 1);
                     layout->addWidget(value);
                 }
+                layout->addStretch(1);
                 connect(button, &QPushButton::clicked, this, [this, index, value] {
                     const int v = value ? value->value() : rows_[index].Value;
                     setValue(index, v);

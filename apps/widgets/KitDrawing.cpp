@@ -140,11 +140,21 @@ void TKitDrawing::PaintRowText(QPainter& painter, const QRect& rect, int row) co
     painter.restore();
 }
 
-void TKitDrawing::PaintKey(QPainter& painter, const QRect& rect, int note, bool highlighted) const {
-    const bool black = kit_.Type == ktNotes && IsBlackKey(note);
-    painter.fillRect(rect, black ? QColor(40, 40, 40) : QColor(250, 250, 250));
-    if (highlighted) painter.fillRect(rect.adjusted(1, 1, -1, 0), QColor(255, 170, 60));
-    painter.setPen(QColor(170, 170, 170));
+// A black key is shorter than the white keys around it and lies on them, towards the names;
+// a line parts each white key from the one above.
+void TKitDrawing::PaintKey(QPainter& painter, const QRect& rect, int note,
+                           bool highlighted) const {
+    const QColor white(250, 250, 250), black(40, 40, 40), edge(170, 170, 170);
+    const QColor sounding(255, 170, 60);
+    painter.fillRect(rect, white);
+    if (kit_.Type != ktControls && IsBlackKey(note)) {
+        const QRect key(rect.left(), rect.top(), rect.width() * 3 / 5, rect.height());
+        painter.fillRect(key, highlighted ? sounding.darker(140) : black);
+        if (highlighted) painter.fillRect(rect.adjusted(key.width(), 1, -1, 0), sounding);
+        return;
+    }
+    if (highlighted) painter.fillRect(rect.adjusted(1, 1, -1, 0), sounding);
+    painter.setPen(edge);
     painter.drawLine(rect.topLeft(), rect.topRight());
 }
 
