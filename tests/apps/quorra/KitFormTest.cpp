@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -291,6 +293,26 @@ TEST_F(KitFormTest, TestControlsShowEachControlRowAsItsChangeTypeWorks) {
     form_.SetChangeTypeOfSelection(ctDiscrete);
     EXPECT_NE(qobject_cast<QSpinBox*>(form_.TestControls()->Control(0)), nullptr);
     test->close();
+}
+
+TEST_F(KitFormTest, PrintsEveryRowOverAsManyPagesAsItNeeds) {
+    auto pagesPrinted = [this](const char* name) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path(name));
+        form_.PrintTo(printer);
+        QFile pdf(path(name));
+        if (!pdf.open(QIODevice::ReadOnly)) return -1;
+        return static_cast<int>(
+            QString::fromLatin1(pdf.readAll()).count(QRegularExpression("/Type /Page[^s]")));
+    };
+    TKit small;
+    small.SetRows({row(60, "Middle C"), row(62, "D")});
+    writeKit(path("small.nkt"), small);
+    ASSERT_TRUE(form_.OpenFile(path("small.nkt")));
+    EXPECT_EQ(pagesPrinted("small.pdf"), 1);
+    form_.NewKit({ktNotes, true, kfDrawKeyboard});  // 128 rows
+    EXPECT_GT(pagesPrinted("notes.pdf"), 1);
 }
 
 // --- the item dialog ----------------------------------------------------------------------------
