@@ -142,8 +142,7 @@ void TKitDrawing::PaintRowText(QPainter& painter, const QRect& rect, int row) co
 
 // A black key is shorter than the white keys around it and lies on them, towards the names;
 // a line parts each white key from the one above.
-void TKitDrawing::PaintKey(QPainter& painter, const QRect& rect, int note,
-                           bool highlighted) const {
+void TKitDrawing::PaintKey(QPainter& painter, const QRect& rect, int note, bool highlighted) const {
     const QColor white(250, 250, 250), black(40, 40, 40), edge(170, 170, 170);
     const QColor sounding(255, 170, 60);
     painter.fillRect(rect, white);
