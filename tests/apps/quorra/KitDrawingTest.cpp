@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include "apps/widgets/KitDrawing.h"
 
@@ -74,6 +76,33 @@ TEST(KitDrawing, TheWidestNameIsMeasuredAndAtLeastFiftyPixels) {
     kit.AddRow(TKitRow{.Value = 2, .Name = longName});
     EXPECT_EQ(TKitDrawing(kit, QPalette(), font).WidestName(),
               QFontMetrics(font).horizontalAdvance(QString::fromStdString(longName)));
+}
+
+TEST(KitDrawing, ARowHeadShowsTheRowsColourAndItsKey) {
+    TKit kit;
+    kit.Flags = kfDrawKeyboard;
+    TKitRow sharp{.Background = 0x000000FF, .Value = 61, .Name = ""};    // red
+    TKitRow natural{.Background = 0x00FF0000, .Value = 60, .Name = ""};  // blue
+    kit.SetRows({sharp, natural});
+    const TKitDrawing drawing(kit, QPalette(), QFont());
+    QImage image(100, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    {
+        QPainter painter(&image);
+        drawing.PaintRowHead(painter, QRect(0, 0, 100, 10), 0, false);
+        drawing.PaintRowHead(painter, QRect(0, 10, 100, 10), 1, false);
+    }
+    const int keyLeft = 100 - TKitDrawing::KeyWidth;
+    EXPECT_EQ(QColor(image.pixel(20, 5)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(20, 15)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(image.pixel(keyLeft + 2, 5)), QColor(40, 40, 40));  // the black key
+    EXPECT_EQ(QColor(image.pixel(98, 5)), QColor(250, 250, 250));        // the white key beside
+    EXPECT_EQ(QColor(image.pixel(keyLeft + 2, 15)), QColor(250, 250, 250));
+    // Without the keyboard flag the name fills the row.
+    kit.Flags = 0;
+    QPainter painter(&image);
+    TKitDrawing(kit, QPalette(), QFont()).PaintRowHead(painter, QRect(0, 0, 100, 10), 0, false);
+    EXPECT_EQ(QColor(image.pixel(keyLeft + 2, 5)), QColor(255, 0, 0));
 }
 
 }  // namespace
