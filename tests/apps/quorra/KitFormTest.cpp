@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -408,6 +409,19 @@ TEST(NewKitDialog, TakesTypeStartAndFlags) {
     dialog.TypeButtons[ktControls]->click();
     EXPECT_FALSE(dialog.DrawKeyboardBox->isEnabled());
     EXPECT_EQ(dialog.Choice().Flags, kfDraw3D);
+}
+
+TEST(ImportInsDialog, OffersTheSectionsAndGivesBackTheNameAsTheFileHoldsIt) {
+    // "Caf\xE9" is Western Windows text: shown in UTF-8, given back as the file's bytes.
+    const std::vector<std::string> sections = {"GM Drums", "Caf\xE9 Kit"};
+    TImportInsDlg dialog(nullptr, sections);
+    ASSERT_EQ(dialog.Sections->count(), 2);
+    EXPECT_EQ(dialog.Sections->item(1)->text(), QString::fromUtf8("Caf\xC3\xA9 Kit"));
+    EXPECT_EQ(dialog.Section(), "GM Drums");
+    dialog.Sections->setCurrentRow(1);
+    EXPECT_EQ(dialog.Section(), "Caf\xE9 Kit");
+    EXPECT_TRUE(dialog.OkButton->isEnabled());
+    EXPECT_FALSE(TImportInsDlg(nullptr, {}).OkButton->isEnabled());
 }
 
 }  // namespace
