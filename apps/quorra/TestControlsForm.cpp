@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 #include "apps/widgets/KitDrawing.h"
 #include "core/ControlKinds.h"
@@ -69,6 +70,10 @@ void TTestControlsForm::setValue(size_t row, int value) {
 }
 
 void TTestControlsForm::ShowKit(const TKit& kit) {
+    // The values set so far stay while the kit is being edited.
+    std::map<int, int> previous;
+    for (const Row& row : rows_)
+        previous[row.Kit.Value] = row.Value;
     delete body_->layout();
     for (QWidget* child : body_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
@@ -87,7 +92,9 @@ void TTestControlsForm::ShowKit(const TKit& kit) {
         rows_.push_back(Row{kitRow});
         Row& row = rows_.back();
         const int range = rangeOf(kitRow.Value);
-        row.Value = std::min<int>(kitRow.Default, range - 1);
+        const auto kept = previous.find(kitRow.Value);
+        row.Value =
+            std::min<int>(kept != previous.end() ? kept->second : kitRow.Default, range - 1);
 
         auto* name = new QLabel(QString::fromStdString(FileTextToUtf8(kitRow.Name)));
         name->setAutoFillBackground(true);

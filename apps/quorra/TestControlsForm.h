@@ -19,7 +19,7 @@ class TTestControlsForm : public QWidget {
 public:
     explicit TTestControlsForm(QWidget* parent);
 
-    // Rebuilds the controls from the kit's rows.
+    // Rebuilds the controls from the kit's rows; a controller keeps the value it was set to.
     void ShowKit(const TKit& kit);
 
     int RowCount() const { return static_cast<int>(rows_.size()); }

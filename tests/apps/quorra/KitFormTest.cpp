@@ -292,7 +292,9 @@ TEST_F(KitFormTest, TestControlsShowEachControlRowAsItsChangeTypeWorks) {
     // Edits reach the open window.
     selectLines({0});
     form_.SetChangeTypeOfSelection(ctDiscrete);
-    EXPECT_NE(qobject_cast<QSpinBox*>(form_.TestControls()->Control(0)), nullptr);
+    auto* field = qobject_cast<QSpinBox*>(form_.TestControls()->Control(0));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->value(), 127);  // the value set before
     test->close();
 }
 
