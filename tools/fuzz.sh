@@ -10,16 +10,20 @@
 #                                     4 KiB, for many more inputs a second
 #                                   kit_fuzzer: kit files, started from the default kits
 #                                   keymap_fuzzer: key-map files, started from the shipped map
+#                                   ins_import_fuzzer: instrument-definition (.ins) files, every
+#                                     section imported; started from tests/fuzz/ins-inputs
 #                                   sequence_operations_fuzzer: chains of edits on the corpus
 #                                     songs, saved and loaded again; inputs up to 512 bytes
 #   tools/fuzz.sh --regression      run every target once over every file of the shared corpus,
-#                                   the default kits and tests/fuzz/regressions (inputs that once
-#                                   failed); fails on any crash, leak or sanitizer report
+#                                   the default kits, tests/fuzz/ins-inputs and
+#                                   tests/fuzz/regressions (inputs that once failed); fails on any
+#                                   crash, leak or sanitizer report
 # The shared corpus is ../shared/corpus beside the project (CADENZO_CORPUS_DIR overrides it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer keymap_fuzzer sequence_operations_fuzzer)
+targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer keymap_fuzzer ins_import_fuzzer
+         sequence_operations_fuzzer)
 
 usage() {
   echo "usage: $0 SECONDS [$(echo "${targets[@]}" | tr ' ' '|')] | --regression" >&2
@@ -69,7 +73,7 @@ if [ "$mode" = "--regression" ]; then
   # Every file of the corpus, system-exclusive dumps and sound banks included: whatever the
   # bytes, the readers must fail in words or succeed.
   files=()
-  mapfile -d '' files < <(find "$corpus_dir" "$kit_inputs" tests/fuzz/regressions -type f -print0 | sort -z)
+  mapfile -d '' files < <(find "$corpus_dir" "$kit_inputs" tests/fuzz/ins-inputs tests/fuzz/regressions -type f -print0 | sort -z)
   # Given files rather than folders, libFuzzer runs each once and stops at the first failure
   # with a non-zero exit status.
   for each in "${targets[@]}"; do
@@ -88,6 +92,7 @@ mkdir -p "$work" "$crashes"
 # that once failed alone (it loads the corpus songs itself).
 [ "$target" = sequence_operations_fuzzer ] && starts=()
 [ "$target" = kit_fuzzer ] || [ "$target" = keymap_fuzzer ] && starts+=("$kit_inputs")
+[ "$target" = ins_import_fuzzer ] && starts=(tests/fuzz/ins-inputs)
 starts+=(tests/fuzz/regressions)
 for start in "${starts[@]}"; do
   cp -n "$start"/* "$work"/ 2>/dev/null || true

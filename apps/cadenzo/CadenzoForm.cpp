@@ -37,6 +37,7 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
+#include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/MidiTimeEdit.h"
 #include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
@@ -1073,38 +1074,8 @@ QWidget* TCadenzoForm::HelpWindow() const {
     return help_;
 }
 
-// The help window belongs to the main window: it closes with it, so it never keeps the
-// program running after Exit, and Esc or Ctrl+W close it as they close any window in front.
 void TCadenzoForm::showHelp() {
-    if (!help_) {
-        auto* help = new QTextBrowser(this);
-        help->setWindowFlag(Qt::Window);
-        help->setAttribute(Qt::WA_DeleteOnClose);
-        help->setAttribute(Qt::WA_QuitOnClose, false);
-        help->setObjectName("helpWindow");
-        help->setWindowTitle("Cadenzo Help");
-        help->resize(640, 520);
-        auto* close = new QAction("Close", help);
-        close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
-        connect(close, &QAction::triggered, help, &QWidget::close);
-        help->addAction(close);
-        help->addAction(Action("fileExit"));  // Ctrl+Q there too
-        // Beside the program in the build tree; under share/ when installed.
-        const QStringList places = {
-            QDir(programFolder()).filePath("cadenzo.html"),
-            QDir(programFolder()).filePath("../share/cadenzo/cadenzo.html")};
-        for (const QString& place : places)
-            if (QFileInfo::exists(place)) {
-                help->setSource(QUrl::fromLocalFile(place));
-                break;
-            }
-        if (help->source().isEmpty())
-            help->setPlainText("The help file cadenzo.html was not found.");
-        help_ = help;
-    }
-    help_->show();
-    help_->raise();
-    help_->activateWindow();
+    THelpWindow::Show(this, help_, "Cadenzo Help", programFolder(), {}, Action("fileExit"));
 }
 
 }  // namespace cadenzo

@@ -9,6 +9,7 @@
 #include "apps/cli/EditCommand.h"
 #include "apps/cli/EventRows.h"
 #include "apps/cli/KeyCommands.h"
+#include "apps/cli/KitCommands.h"
 #include "apps/cli/PlayCommands.h"
 #include "apps/cli/PortCommands.h"
 #include "apps/cli/TimeCommands.h"
@@ -118,6 +119,7 @@ std::string colourText(uint32_t colour) {
 }
 
 int runKit(const std::vector<std::string>& args, const TMidiEnvironment& env, std::ostream& out) {
+    if (!args.empty() && args[0] == "--import-ins") return RunKitImportIns(args, env, out);
     if (!args.empty() && args[0] == "--default") {
         expectCount(args, 3);
         TKit kit;
@@ -234,10 +236,14 @@ const std::vector<TCliCommand>& CliCommands() {
              runTracks},
             {"save", "IN OUT", "loads IN as the sequencer does and saves it as OUT", runSave},
             {"copy", "IN OUT", "reads every chunk of IN and writes them back as OUT", runCopy},
-            {"kit", "FILE | --default notes|drums|controls OUT",
+            {"kit",
+             "FILE | --default notes|drums|controls OUT | --import-ins FILE.ins [SECTION "
+             "OUT.nkt|dkt]",
              "shows a kit file's type, flags and rows (index, value, value name, name, change "
              "type, "
-             "default, flags, colours), or writes a default kit",
+             "default, flags, colours), or writes a default kit; --import-ins lists the "
+             "note-name sections of an instrument-definition file, or writes one as a note or "
+             "drum kit (the type from OUT's extension)",
              runKit},
         };
         for (const auto& group : {ConversionCommands(), TimeCommands(), EditCommands(),

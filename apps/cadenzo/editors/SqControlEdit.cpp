@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "apps/widgets/KitDrawing.h"
 #include "core/TrackEvent.h"
 #include "seq/ControlRows.h"
 #include "seq/MidiSeq.h"
@@ -31,12 +32,7 @@ TSqControlEdit::TSqControlEdit(TMidiSeq& seq, TSnap& snap, QWidget* parent)
 
 void TSqControlEdit::SetKit(const TKit& kit) {
     TSqEditor::SetKit(kit);
-    const QFontMetrics metrics(font());
-    int widest = 0;
-    for (int row = 0; row < kit_.RowCount(); ++row)
-        widest =
-            std::max(widest, metrics.horizontalAdvance(QString::fromStdString(kit_.RowName(row))));
-    SetLeftMargin(std::max(50, widest + 10));
+    SetLeftMargin(TKitDrawing(kit_, palette(), font()).WidestName() + 10);
     caretRow_ = std::clamp(caretRow_, 0, std::max(0, kit_.RowCount() - 1));
 }
 
@@ -194,17 +190,20 @@ void TSqControlEdit::paintEvent(QPaintEvent*) {
     }
     paintCaretAndPlayLine(painter, 0, bottom);
     paintRubberBand(painter);
-    // Row names.
+    // Row names, in the kit's colours; the caret row tinted.
     painter.fillRect(0, 0, LeftMargin(), height(), palette().color(QPalette::Button));
+    const TKitDrawing drawing(kit_, palette(), font());
     for (int row = firstRow; row <= lastRow; ++row) {
         const int top = RowTop(row);
-        if (row == caretRow_)
-            painter.fillRect(0, top, LeftMargin(), rowHeight_, palette().color(QPalette::Midlight));
-        painter.setPen(palette().color(QPalette::ButtonText));
+        drawing.PaintRowHead(painter, QRect(0, top, LeftMargin() - 1, rowHeight_), row, false);
+        if (row == caretRow_) {
+            QColor tint = palette().color(QPalette::Highlight);
+            tint.setAlpha(60);
+            painter.fillRect(0, top, LeftMargin(), rowHeight_, tint);
+        }
         if (ShowRowNames)
-            painter.drawText(QRect(4, top, LeftMargin() - 6, std::min(rowHeight_, 18)),
-                             Qt::AlignLeft | Qt::AlignVCenter,
-                             QString::fromStdString(kit_.RowName(row)));
+            drawing.PaintRowText(painter, QRect(0, top, LeftMargin() - 1, std::min(rowHeight_, 18)),
+                                 row);
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(0, top + rowHeight_ - 1, width(), top + rowHeight_ - 1);
     }

@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "apps/widgets/KitDrawing.h"
 #include "core/Snap.h"
 #include "core/TrackEvent.h"
 #include "platform/Clipboard.h"
@@ -51,12 +52,8 @@ void TSqNoteEdit::SetKit(const TKit& kit) {
 }
 
 int TSqNoteEdit::KeyStripWidth() const {
-    const QFontMetrics metrics(font());
-    int widest = 0;
-    for (int row = 0; row < kit_.RowCount(); ++row)
-        widest =
-            std::max(widest, metrics.horizontalAdvance(QString::fromStdString(kit_.RowName(row))));
-    return std::max(50, widest + 8) + 28;  // the names, then the keys
+    const TKitDrawing drawing(kit_, palette(), font());
+    return drawing.WidestName() + 8 + (drawing.DrawsKeys() ? TKitDrawing::KeyWidth : 0);
 }
 
 void TSqNoteEdit::SetTrack(int index) {
@@ -132,13 +129,13 @@ void TSqNoteEdit::paintEvent(QPaintEvent*) {
     }
     const int bottom = std::min(height(), RowTop(lastRow + 1));
     paintTimeGrid(painter, 0, bottom);
-    if (keyboard && kit_.IsLinear() && !(kit_.Flags & kfNoKeyboardLines)) {
+    const TKitDrawing drawing(kit_, palette(), font());
+    if (drawing.DrawsKeyboardLines()) {
         painter.setPen(palette().color(QPalette::Mid));
         for (int row = firstRow; row <= lastRow; ++row) {
             const int note = noteOfRow(row);
-            // The line under C (or over it when the rows run upwards).
-            if (note % 12 != 0) continue;
-            const int y = kit_.Direction() < 0 ? RowTop(row + 1) - 1 : RowTop(row);
+            if (!drawing.LineAtTop(note) && !drawing.LineAtBottom(note)) continue;
+            const int y = drawing.LineAtBottom(note) ? RowTop(row + 1) - 1 : RowTop(row);
             painter.drawLine(LeftMargin(), y, width(), y);
         }
     }
@@ -156,29 +153,23 @@ void TSqNoteEdit::paintEvent(QPaintEvent*) {
 
 void TSqNoteEdit::paintKeys(QPainter& painter, int firstRow, int lastRow) const {
     const int strip = LeftMargin();
-    const int keysLeft = strip - 28;
+    const TKitDrawing drawing(kit_, palette(), font());
     painter.fillRect(0, 0, strip, height(), palette().color(QPalette::Button));
     const bool keyboard = kit_.Type != ktDrums;
     const QFontMetrics metrics(font());
+    for (int row = firstRow; row <= lastRow; ++row)
+        drawing.PaintRowHead(painter, QRect(0, RowTop(row), strip - 1, rowHeight_), row,
+                             noteOfRow(row) == auditionNote_);
+    // Names where they fit: every row when tall enough, else the Cs (and every drum).
+    painter.save();
+    painter.setClipRect(0, 0, strip - 1, height());
     for (int row = firstRow; row <= lastRow; ++row) {
-        const int note = noteOfRow(row);
-        const int top = RowTop(row);
-        const bool black = keyboard && note >= 0 && isBlackKey(note);
-        painter.fillRect(keysLeft, top, 28, rowHeight_,
-                         black ? QColor(40, 40, 40) : QColor(250, 250, 250));
-        painter.setPen(QColor(170, 170, 170));
-        painter.drawLine(keysLeft, top, strip - 1, top);
-        if (note == auditionNote_)
-            painter.fillRect(keysLeft + 1, top + 1, 26, rowHeight_ - 1, QColor(255, 170, 60));
-        // Names where they fit: every row when tall enough, else the Cs (and every drum).
-        const bool named = rowHeight_ >= metrics.height() - 2 || !keyboard || note % 12 == 0;
-        if (named && rowHeight_ >= 6) {
-            painter.setPen(palette().color(QPalette::ButtonText));
-            painter.drawText(QRect(3, top - 4, keysLeft - 5, rowHeight_ + 8),
-                             Qt::AlignVCenter | Qt::AlignLeft,
-                             QString::fromStdString(kit_.RowName(row)));
-        }
+        const bool named =
+            rowHeight_ >= metrics.height() - 2 || !keyboard || noteOfRow(row) % 12 == 0;
+        if (named && rowHeight_ >= 6)
+            drawing.PaintRowText(painter, QRect(0, RowTop(row), strip - 1, rowHeight_), row);
     }
+    painter.restore();
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawLine(strip - 1, 0, strip - 1, height());
 }
