@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "seq/MetroTrack.h"
+#include "seq/Recording.h"
 #include "seq/RefTrack.h"
 #include "seq/SequenceChange.h"
 #include "seq/TempoTrack.h"
@@ -150,12 +151,6 @@ public:
     int IndexOfTrack(const TTrack* track) const;
 
     // --- recording ----------------------------------------------------------------------------
-    // One message played while the song recorded: when it was played, and the short message
-    // (status in the low byte) with its port in the top byte.
-    struct TRecordedMessage {
-        int32_t Tick = 0;
-        uint32_t Message = 0;
-    };
     // Merges a take into new tracks at the end of the song, one for each port and channel the
     // take's channel messages use (other messages are left out), named after the keyboard
     // track ("<name> Record <n>", n counting every recorded track of the song); one undoable

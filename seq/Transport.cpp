@@ -55,6 +55,12 @@ void TTransport::SetPlayState(TPlayState state) {
         realCursors_.clear();
     }
     state_ = state;
+    std::vector<TRecordedMessage> take;
+    {
+        const std::lock_guard lock(takeMutex_);
+        take.swap(take_);
+    }
+    if (Recording && !take.empty()) seq_.MergeRecording(take);
     if (Recording) {
         if (state == psPlaying) {
             savedKeyboard_ = KeyboardEnabled;
@@ -177,6 +183,13 @@ void TTransport::Record() {
     // Nothing started (the ports could not be taken): nothing is armed either, or the next
     // Play would record.
     if (state_ != psPlaying) Recording = false;
+}
+
+void TTransport::RecordMessage(uint32_t message) {
+    if (!Recording || (state_ != psPlaying && state_ != psLive)) return;
+    const int32_t tick = LivePosition();
+    const std::lock_guard lock(takeMutex_);
+    take_.push_back({tick, message});
 }
 
 void TTransport::SetPosition(int32_t tick) {

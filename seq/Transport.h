@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "play/Player.h"
 #include "seq/PlayCursors.h"
+#include "seq/Recording.h"
 
 namespace cadenzo {
 
@@ -66,6 +68,11 @@ public:
     // Plays and records from the position (resumes when paused, stops when playing). When
     // nothing starts, nothing stays armed: Recording is true only while playing.
     void Record();
+    // A message played live (status in the low byte, the port in the top byte), from the
+    // keyboard or an input port, any thread: while the song records it goes into the take at
+    // the live position. When the play state changes the take is merged into new tracks (one
+    // undoable "Record") and emptied.
+    void RecordMessage(uint32_t message);
     void Rewind() { SetPosition(0); }
     void FastForwardToEnd();
     // Fast wind while a button is held: Start returns the first timer interval (ms), each
@@ -153,6 +160,8 @@ private:
     int32_t position_ = 0;
     int32_t pausePosition_ = 0;
     bool savedKeyboard_ = true;
+    std::mutex takeMutex_;
+    std::vector<TRecordedMessage> take_;
     bool winding_ = false;
     bool windForward_ = true;
     int windTicks_ = 0;

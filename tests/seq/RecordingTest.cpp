@@ -5,6 +5,7 @@
 
 #include "seq/MidiSeq.h"
 #include "tests/seq/EventBrief.h"
+#include "tests/seq/PlayRig.h"
 #include "tests/seq/Song.h"
 
 namespace cadenzo {
@@ -16,7 +17,7 @@ TEST(Recording, ATakeOnTwoChannelsBecomesTwoNamedTracksAndOneUndoStep) {
     song.On(1).Note(0, 60, 480);
     song.LoadInto(seq);
     const int tracksBefore = seq.TrackCount();
-    const std::vector<TMidiSeq::TRecordedMessage> take = {
+    const std::vector<TRecordedMessage> take = {
         {100, 0x643C90},                   // port 0, channel 1: note on
         {120, 0x503E93},                   // channel 4
         {200, 0xF0},                       // not a channel message: left out
@@ -52,6 +53,41 @@ TEST(Recording, ATakeOnTwoChannelsBecomesTwoNamedTracksAndOneUndoStep) {
     seq.KeyboardTrack().Name = "Keys";
     seq.MergeRecording({{0, 0x643C90}});
     EXPECT_EQ(seq.Track(tracksBefore).Name, "Keys Record 3");
+}
+
+// What is played while the song records lands where the song was when it was played; the take
+// is merged when play stops, and what is played while not recording is not kept.
+TEST(Recording, MessagesPlayedWhileRecordingBecomeATrackWhenPlayStops) {
+    test::TPlayRig rig("record");
+    test::TSong song(480);
+    song.On(1).Note(0, 60, 7680);
+    song.LoadInto(*rig.Seq);
+    const int tracks = rig.Seq->TrackCount();
+    rig.Transport->RecordMessage(0x643C90);  // stopped: not kept
+    rig.Transport->Record();
+    ASSERT_EQ(rig.Transport->PlayState(), psPlaying);
+    rig.Driver->Run(500);  // 480 ticks at 120 beats a minute
+    const int32_t at = rig.Transport->LivePosition();
+    rig.Transport->RecordMessage(0x643E91);
+    rig.Driver->Run(250);
+    rig.Transport->RecordMessage(0x003E91);
+    rig.Transport->Stop();
+    EXPECT_FALSE(rig.Transport->Recording);
+    ASSERT_EQ(rig.Seq->TrackCount(), tracks + 1);
+    const TTrack& take = rig.Seq->Track(tracks);
+    const TTrackEvent* on = nullptr;
+    for (const TTrackEvent* e : take)
+        if (e->IsNoteOn()) on = e;
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(on->Time, at);
+    EXPECT_NEAR(at, 480, 48);
+    ASSERT_NE(on->Partner, nullptr);
+    EXPECT_NEAR(on->Partner->Time - on->Time, 240, 24);
+
+    rig.Transport->Play();  // not recording: nothing new
+    rig.Transport->RecordMessage(0x643C90);
+    rig.Transport->Stop();
+    EXPECT_EQ(rig.Seq->TrackCount(), tracks + 1);
 }
 
 }  // namespace
