@@ -24,7 +24,9 @@ TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
       Seq(&Session.Seq()),
       Transport(&Session.Transport()),
       Exchange(std::move(exchange)),
-      Sharing(Outputs, *Transport, Exchange.get()) {
+      Sharing(Outputs, *Transport, Exchange.get()),
+      KeyMap(Env),
+      KeyboardPlayer(Outputs, *Transport) {
     Transport->TakePorts = [this] { return Sharing.AcquirePorts(true); };
 }
 

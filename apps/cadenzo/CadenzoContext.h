@@ -12,6 +12,8 @@
 #include "platform/qt/QtDispatcher.h"
 #include "play/MidiOutputs.h"
 #include "play/OutputDevices.h"
+#include "play/live/KeyMap.h"
+#include "play/live/KeyboardPlayer.h"
 #include "play/live/PortSharing.h"
 #include "seq/MidiSeq.h"
 #include "seq/PlaySession.h"
@@ -43,6 +45,9 @@ public:
     std::unique_ptr<TPortExchange> Exchange;
     // Takes the ports before anything sounds and gives them up to the other programs.
     TPortSharing Sharing;
+    // The computer keyboard as an instrument: the key map and where its messages go.
+    TKeyMap KeyMap;
+    TKeyboardPlayer KeyboardPlayer;
     // The note and controller editors' snap grid, one for the program ("Note Snap Enabled").
     TSnap Snap;
 };

@@ -1,5 +1,6 @@
 #include "apps/cadenzo/CadenzoForm.h"
 
+#include <QAbstractSpinBox>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,16 +13,20 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -37,7 +42,9 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
+#include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/HelpWindow.h"
+#include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/MidiTimeEdit.h"
 #include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
@@ -104,6 +111,7 @@ TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidge
     windTimer_->setSingleShot(true);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &TCadenzoForm::applicationStateChanged);
+    qApp->installEventFilter(this);  // the keyboard plays while this window is active
     buildPages();
     buildToolBar();
     buildMenus();
@@ -529,15 +537,26 @@ void TCadenzoForm::refreshOutputsMenu() {
 
 void TCadenzoForm::buildOptionsAndToolsMenus() {
     QMenu* options = menuBar()->addMenu("&Options");
-    for (auto [name, caption] : {std::pair{"optionsKeyboard", "&Keyboard Enabled"},
-                                 std::pair{"optionsChannelOverride", "Keyboard Channel Override"},
-                                 std::pair{"optionsTranspose", "Transpose Enabled"},
-                                 std::pair{"optionsTransposeSync", "Transpose Sync Enabled"},
-                                 std::pair{"optionsRecordControls", "Record Controls Enabled"},
-                                 std::pair{"optionsNoteSnap", "Note Snap &Enabled"}})
-        if (std::string(name) != "optionsNoteSnap")
-            addCommand(options, name, caption, nullptr)
-                ->setCheckable(true);  // the keyboard comes later
+    QAction* keyboard = addCommand(options, "optionsKeyboard", "&Keyboard Enabled", [this] {
+        setKeyboardEnabled(Action("optionsKeyboard")->isChecked());
+    });
+    keyboard->setCheckable(true);
+    keyboard->setChecked(context_.Transport->KeyboardEnabled);
+    QAction* channelOverride =
+        addCommand(options, "optionsChannelOverride", "Keyboard Channel Override", [this] {
+            context_.Seq->KeyboardTrack().ChannelOverride =
+                Action("optionsChannelOverride")->isChecked();
+        });
+    channelOverride->setCheckable(true);
+    channelOverride->setChecked(context_.Seq->KeyboardTrack().ChannelOverride);
+    QAction* transpose = addCommand(options, "optionsTranspose", "Transpose Enabled", [this] {
+        context_.KeyMap.TransposeEnabled = Action("optionsTranspose")->isChecked();
+    });
+    transpose->setCheckable(true);
+    // Clips do not play yet: what these switch has nothing to act on so far.
+    for (auto [name, caption] : {std::pair{"optionsTransposeSync", "Transpose Sync Enabled"},
+                                 std::pair{"optionsRecordControls", "Record Controls Enabled"}})
+        addCommand(options, name, caption, nullptr)->setCheckable(true);
     QAction* noteSnap = addCommand(options, "optionsNoteSnap", "Note Snap &Enabled", [this] {
         context_.Snap.Enabled = Action("optionsNoteSnap")->isChecked();
         notesPage_->SnapChanged();
@@ -923,8 +942,84 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
     NewSong();
     if (!fileToOpen.isEmpty() && QFileInfo::exists(fileToOpen)) OpenFile(fileToOpen);
     rebuildReopenMenu();
+    loadKeyMap();
     refreshOutputStatus();
     refreshPlayState();
+}
+
+// "current.kbm" in the program's folder; the shipped map is put there when there is none.
+void TCadenzoForm::loadKeyMap() {
+    const QString path = QDir(programFolder()).filePath("current.kbm");
+    if (!QFileInfo::exists(path)) {
+        TKeyMap shipped;
+        TKeyMap::MakeDefault(shipped);
+        try {
+            shipped.SaveKeyMap(path.toStdString());
+        } catch (const ECadenzoError& e) {
+            statusBar()->showMessage(QString("The computer keyboard plays nothing: there is no "
+                                             "key map, and none could be made (%1).")
+                                         .arg(e.what()));
+            return;
+        }
+    }
+    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
+    if (!context_.KeyMap.LoadKeyMap(path.toStdString()) || !context_.KeyMap.LoadProblems().empty())
+        statusBar()->showMessage(
+            "The key map " + path + " was not read completely: " +
+            QString::fromStdString(context_.KeyMap.LoadProblems().empty()
+                                       ? std::string("it cannot be read")
+                                       : context_.KeyMap.LoadProblems().front()));
+    context_.KeyMap.RefreshKeyMap(context_.Seq->Division);
+}
+
+// Keys typed into a field, and shortcuts (with Ctrl or Alt), are not played; a key that comes
+// up is always heard, so that no note is left hanging.
+bool TCadenzoForm::playKey(QKeyEvent* event) {
+    if (!context_.Transport->KeyboardEnabled || event->isAutoRepeat()) return false;
+    const int key = VirtualKeyOf(*event);
+    if (key == 0) return false;
+    TKeyContext keys;
+    keys.ChannelOverride = context_.Seq->KeyboardTrack().ChannelOverride;
+    keys.Channel = context_.Seq->KeyboardTrack().Channel & 0x0F;
+    keys.Playing = context_.Transport->PlayState() == psPlaying;
+    keys.CtrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (event->type() == QEvent::KeyRelease)
+        return context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
+    QWidget* focus = QApplication::focusWidget();
+    const bool typing = qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+                        qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
+    if (typing || keys.CtrlOrAlt || context_.KeyMap.Press[key] == 0) return false;
+    if (!context_.Outputs.IsOpen() && !context_.Sharing.AcquirePorts(true)) {
+        statusBar()->showMessage(
+            "The computer keyboard plays nothing: the output ports cannot "
+            "be opened.",
+            5000);
+        return false;
+    }
+    refreshOutputStatus();
+    return context_.KeyMap.KeyDown(key, keys, context_.KeyboardPlayer);
+}
+
+void TCadenzoForm::releaseHeldKeys() {
+    TKeyContext keys;
+    keys.ChannelOverride = context_.Seq->KeyboardTrack().ChannelOverride;
+    keys.Channel = context_.Seq->KeyboardTrack().Channel & 0x0F;
+    for (int key = 0; key < KeyCodeCount; ++key)
+        if (context_.KeyMap.IsHeld(key)) context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
+    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
+}
+
+// Switched on, the keyboard needs the ports and starts with no key held.
+void TCadenzoForm::setKeyboardEnabled(bool on) {
+    if (on && !context_.Sharing.AcquirePorts(true)) {
+        Action("optionsKeyboard")->setChecked(false);
+        ShowError("Cadenzo", "The keyboard cannot play: the output ports cannot be opened.");
+        return;
+    }
+    if (!on) releaseHeldKeys();
+    context_.KeyMap.ClearKeyState();
+    context_.Transport->KeyboardEnabled = on;
+    refreshOutputStatus();
 }
 
 void TCadenzoForm::PlayAtStart() {
@@ -1008,6 +1103,9 @@ void TCadenzoForm::closeEvent(QCloseEvent* event) {
 
 // A click on the output status while the ports are not open takes them again.
 bool TCadenzoForm::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        QApplication::activeWindow() == this && watched->isWidgetType())
+        return playKey(static_cast<QKeyEvent*>(event)) || QMainWindow::eventFilter(watched, event);
     if (watched == outputStatus_ && event->type() == QEvent::MouseButtonRelease &&
         !context_.Outputs.IsOpen()) {
         if (context_.Transport->TakePorts)
@@ -1061,11 +1159,15 @@ void TCadenzoForm::startCompanion(const QString& program, const QStringList& arg
 
 // Left for another program, the ports go to whoever needs them (unless the song plays, or
 // loops with "Keep Ports"); back again, they are taken back, asking the others to let go.
+// The key-map editor may have saved the key map meanwhile: it is read again on return.
 void TCadenzoForm::applicationStateChanged(Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {
         if (portsYielded_) context_.Sharing.AcquirePorts(true);
         portsYielded_ = false;
+        context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
+        context_.KeyMap.RefreshKeyMap(context_.Seq->Division);
     } else if (state == Qt::ApplicationInactive && !portsYielded_) {
+        releaseHeldKeys();
         portsYielded_ = context_.Sharing.ReleasePorts();
     }
 }

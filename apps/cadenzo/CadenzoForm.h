@@ -125,6 +125,11 @@ private:
     void startCompanion(const QString& program, const QStringList& arguments);
     void showHelp();
     void applicationStateChanged(Qt::ApplicationState state);
+    void loadKeyMap();
+    // A key for the key map; true when it was handled there and goes no further.
+    bool playKey(QKeyEvent* event);
+    void releaseHeldKeys();
+    void setKeyboardEnabled(bool on);
     void newEvent(int kind, int textType);
     void eventProperties();
     void holdWind(bool forward, bool down);
