@@ -105,31 +105,11 @@ void TKeyMap::Clear() {
 
 // --- files -----------------------------------------------------------------------------------
 
-std::vector<std::string> TKeyMap::Read(std::span<const uint8_t> bytes) {
-    Clear();
-    std::vector<std::string> problems;
-    TByteReader in(bytes);
-    const bool current = bytes.size() >= 4 && std::equal(Magic, Magic + 4, bytes.begin());
-    if (!current) {
-        // The old layout: the press and release tables only, every entry a message.
-        const bool whole = readTable(in, Press) && readTable(in, Release);
-        for (auto* table : {&Press, &Release})
-            for (uint32_t& entry : *table)
-                entry &= 0x00FFFFFF;
-        if (!whole) problems.push_back("The key tables end early; the missing keys send nothing.");
-        return problems;
-    }
-    in.Skip(4);
-    std::array<uint32_t, KeyCodeCount> clipTable{};
-    clipTable.fill(uint32_t(-1));
-    if (!readTable(in, Press) || !readTable(in, Release) || !readTable(in, clipTable)) {
-        problems.push_back("The key tables end early; the missing keys send nothing.");
-    }
-    for (int key = 0; key < KeyCodeCount; ++key)
-        ClipIndex[key] = static_cast<int32_t>(clipTable[key]);
-    if (in.Remaining() < 8) return problems;
-    in.Skip(8);  // two reserved words
-    if (in.Remaining() < 4) return problems;
+// The clips after the tables; a chunk that is not all there ends them.
+void TKeyMap::readClips(TByteReader& in, std::span<const uint8_t> bytes,
+                        std::vector<std::string>& problems) {
+    if (in.Remaining() < 12) return;  // no clips: the reserved words and the count are missing
+    in.Skip(8);                       // two reserved words
     const uint32_t count = in.ReadLittleEndian32();
     for (uint32_t clip = 0; clip < count; ++clip) {
         // Each clip is a whole track chunk; a chunk that is not all there ends the clips.
@@ -159,6 +139,31 @@ std::vector<std::string> TKeyMap::Read(std::span<const uint8_t> bytes) {
         }
         clips_.push_back(std::move(track));
     }
+}
+
+std::vector<std::string> TKeyMap::Read(std::span<const uint8_t> bytes) {
+    Clear();
+    std::vector<std::string> problems;
+    TByteReader in(bytes);
+    const bool current = bytes.size() >= 4 && std::equal(Magic, Magic + 4, bytes.begin());
+    if (!current) {
+        // The old layout: the press and release tables only, every entry a message.
+        const bool whole = readTable(in, Press) && readTable(in, Release);
+        for (auto* table : {&Press, &Release})
+            for (uint32_t& entry : *table)
+                entry &= 0x00FFFFFF;
+        if (!whole) problems.push_back("The key tables end early; the missing keys send nothing.");
+        return problems;
+    }
+    in.Skip(4);
+    std::array<uint32_t, KeyCodeCount> clipTable{};
+    clipTable.fill(uint32_t(-1));
+    if (!readTable(in, Press) || !readTable(in, Release) || !readTable(in, clipTable)) {
+        problems.push_back("The key tables end early; the missing keys send nothing.");
+    }
+    for (int key = 0; key < KeyCodeCount; ++key)
+        ClipIndex[key] = static_cast<int32_t>(clipTable[key]);
+    readClips(in, bytes, problems);
     // A key naming a clip that is not there has none.
     int lost = 0;
     for (int32_t& index : ClipIndex)

@@ -20,6 +20,7 @@
 
 namespace cadenzo {
 
+class TByteReader;
 class TTrack;
 
 constexpr int KeyCodeCount = 256;
@@ -127,6 +128,8 @@ public:
     static void MakeDefault(TKeyMap& map);
 
 private:
+    void readClips(TByteReader& in, std::span<const uint8_t> bytes,
+                   std::vector<std::string>& problems);
     uint32_t withChannel(uint32_t entry, const TKeyContext& context) const;
     void stopClip(int key, TKeyboardOutput& out);
 

@@ -90,6 +90,7 @@ TEST(KeyMapFile, ShortAndBrokenFilesLoadWhatTheyHoldAndSaySoWithoutCrashing) {
     const std::vector<TCase> cases = {
         {"cut inside the press table", {bytes.begin(), bytes.begin() + 500}, 0, false},
         {"cut inside the second clip", {bytes.begin(), bytes.end() - 5}, 1, true},
+        {"ending after the tables", {bytes.begin(), bytes.begin() + 3076}, 0, true},
         {"a clip count of four billion", hugeCount, 0, true},
         {"a chunk longer than the file", hugeChunk, 0, true},
     };
