@@ -25,8 +25,14 @@ struct TMMError;
 class TPlayControl {
 public:
     // 1, 2: follow the loop (track cursors); 3: transient, freed by the player when finished;
-    // 5: a play-list source.
-    enum TKind : uint8_t { pkTrack = 1, pkTrackAlt = 2, pkTransient = 3, pkPlayList = 5 };
+    // 5: a play-list source; 6: a clip the computer keyboard started.
+    enum TKind : uint8_t {
+        pkTrack = 1,
+        pkTrackAlt = 2,
+        pkTransient = 3,
+        pkPlayList = 5,
+        pkClip = 6
+    };
 
     virtual ~TPlayControl() = default;
     TPlayer* Player = nullptr;

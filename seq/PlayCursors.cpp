@@ -6,6 +6,7 @@
 #include "play/OutputStreams.h"
 #include "seq/MetroTrack.h"
 #include "seq/PlayList.h"
+#include "seq/Track.h"
 
 namespace cadenzo {
 
@@ -107,6 +108,60 @@ void TTrackCursor::Silence(int port, int channel, bool noteOffVelocity, int velo
         for (int32_t& count = Sounding[key]; count > 0; --count)
             outputs.SendShort(port, status | (key << 8) | (velocityByte << 16));
     outputs.SustainOff(port, channel);
+}
+
+// --- clips ------------------------------------------------------------------------------------
+
+TClipCursor::TClipCursor(const TEventList& clip, const TRealTimeSettings& settings, int division,
+                         TOutputStreams& streams, int32_t start, int note, int port, int channel)
+    : TTrackCursor(clip, streams, crTrack, false), settings_(settings), note_(note), port_(port) {
+    Kind = pkClip;
+    ChannelOverride = channel;
+    if (settings.Loops()) {
+        loopStart_ = static_cast<int32_t>(int64_t{settings.LoopStart} * division / 768);
+        loopEnd_ = static_cast<int32_t>(int64_t{settings.LoopEnd} * division / 768);
+    }
+    Delay = start;
+    DueTick = start;
+    Reposition();
+}
+
+// At the loop's end the clip goes on from the loop's start, one loop length later.
+void TClipCursor::PlayDue() {
+    TTrackCursor::PlayDue();
+    if (loopEnd_ <= loopStart_) return;
+    const bool pastLoop =
+        Finished || NextIndex >= List.Count() || List[NextIndex]->Time >= loopEnd_;
+    if (!pastLoop) return;
+    Delay += loopEnd_ - loopStart_;
+    Finished = false;
+    DueTick = loopStart_ + Delay;
+    Reposition();
+}
+
+void TClipCursor::handle(const TTrackEvent& event) {
+    if (!event.IsChannelMessage()) return;
+    uint32_t message = event.Packed() & 0xFFFFFF;
+    const uint8_t kind = event.Status & 0xF0;
+    int key = event.Data1 & 0x7F;
+    if (note_ >= 0 && (kind == 0x80 || kind == 0x90 || kind == 0xA0)) {
+        key = settings_.TransposeClipNote(key, note_);
+        if (key < 0 || key > 127) return;
+        message = (message & ~0xFF00u) | uint32_t(key) << 8;
+    }
+    if (ChannelOverride >= 0) message = (message & ~0x0Fu) | uint32_t(ChannelOverride & 0x0F);
+    lastChannel_ = int(message & 0x0F);
+    streams_.Outputs().SendShort(port_, message);
+    int32_t& count = Sounding[size_t(key)];
+    if (event.IsNoteOn())
+        ++count;
+    else if (event.IsNoteOff() && count > 0)
+        --count;
+}
+
+void TClipCursor::Stop() {
+    Silence(port_, lastChannel_);
+    Finished = true;
 }
 
 // --- the metronome --------------------------------------------------------------------------

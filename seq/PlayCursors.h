@@ -2,7 +2,8 @@
 // The sequence's play cursors: what a player pulls events from. A track cursor walks one
 // event list; its streaming kind writes into the output streams ahead of time, its real-time
 // kind sends at once. The metronome cursor writes the beat grid (and clicks while recording);
-// the copy-track cursor plays a track with another channel, delay and sound alongside.
+// the copy-track cursor plays a track with another channel, delay and sound alongside; a clip
+// cursor plays a key's clip from the tick the key went down, transposed to the key's note.
 
 #include <cstdint>
 
@@ -11,6 +12,7 @@
 namespace cadenzo {
 
 class TEventList;
+struct TRealTimeSettings;
 class TMetroTrack;
 class TOutputStreams;
 class TTrackEvent;
@@ -48,6 +50,7 @@ public:
 
 protected:
     virtual void handle(const TTrackEvent& event);
+    TOutputStreams& streams_;
 
 private:
     void advance();
@@ -55,7 +58,30 @@ private:
     int32_t dueTickOf(const TTrackEvent& event) const;
     void stream(const TTrackEvent& event);
     void send(const TTrackEvent& event);
-    TOutputStreams& streams_;
+};
+
+// A clip played from the computer keyboard: its events from a start tick on (the cursor's
+// delay), each note transposed to the pressed key by the clip's real-time settings (or as it
+// is, without a key), on one port and, when given, one channel; it repeats its loop while it
+// sounds, and ends its notes when stopped.
+class TClipCursor final : public TTrackCursor {
+public:
+    // note: the pressed key, -1 for none; channel: -1 for the clip's own channels.
+    TClipCursor(const TEventList& clip, const TRealTimeSettings& settings, int division,
+                TOutputStreams& streams, int32_t start, int note, int port, int channel);
+    void PlayDue() override;
+    // Ends the notes it started.
+    void Stop();
+
+private:
+    void handle(const TTrackEvent& event) override;
+
+    const TRealTimeSettings& settings_;
+    int note_;
+    int port_;
+    int32_t loopStart_ = 0;  // song ticks; loopEnd_ <= loopStart_: no loop
+    int32_t loopEnd_ = 0;
+    int lastChannel_ = 0;
 };
 
 // The beat grid and the clicks of the metronome.

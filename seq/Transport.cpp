@@ -192,6 +192,47 @@ void TTransport::RecordMessage(uint32_t message) {
     take_.push_back({tick, message});
 }
 
+int TTransport::StartClip(const TTrack& clip, int note, int port, int channel, bool sync) {
+    TMidiOutputs& outputs = streams_.Outputs();
+    if (!outputs.IsOpen() || port < 0 || port >= outputs.PortCount()) return -1;
+    // Clips that ended by themselves are let go.
+    for (auto it = clips_.begin(); it != clips_.end();) {
+        if (it->second->Finished) {
+            realPlayer_->Remove(it->second.get());
+            it = clips_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (realPlayer_->IsIdle()) {
+        const int32_t at = LivePosition();
+        realPlayer_->Start(at, at, seq_.TempoTrack().TicksPerMsAt(at), at);
+    }
+    int32_t start = state_ == psStopped ? realPlayer_->Current : LivePosition();
+    if (sync && clip.Snap) {
+        TSnap next = *clip.Snap;
+        next.SnapToNext = true;
+        int32_t step = 0;
+        start = std::max(start, next.SnapTime(seq_.MetroTrack(), start, step));
+    }
+    auto cursor = std::make_unique<TClipCursor>(clip, clip.RealTime, seq_.Division, streams_, start,
+                                                note, port, channel);
+    realPlayer_->Add(cursor.get());
+    const int id = nextClipId_++;
+    clips_[id] = std::move(cursor);
+    return id;
+}
+
+void TTransport::StopClip(int id) {
+    const auto it = clips_.find(id);
+    if (it == clips_.end()) return;
+    it->second->Stop();
+    realPlayer_->Remove(it->second.get());
+    clips_.erase(it);
+    // Nothing else to play: the real-time player rests.
+    if (state_ != psLive && !realPlayer_->HasSources()) realPlayer_->Pause();
+}
+
 void TTransport::SetPosition(int32_t tick) {
     position_ = std::max(tick, 0);
     if (state_ == psPlaying) {

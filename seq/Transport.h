@@ -6,6 +6,7 @@
 // sequence and output streams; everything here runs on the main thread.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -89,6 +90,17 @@ public:
     // Loops start..end on the real-time player.
     void Loop(int32_t start, int32_t end);
 
+    // --- clips ----------------------------------------------------------------------------------
+    // Starts a clip track on the real-time player (started at the live position when it is
+    // idle) from the live position, or from the clip's next snap point after it when sync is
+    // on and the clip has a snap; its notes transposed to note (-1: as they are), on port and,
+    // when channel is 0-15, that channel. Returns an id to stop it by, -1 when the ports are
+    // closed.
+    int StartClip(const TTrack& clip, int note, int port, int channel, bool sync);
+    // Stops a clip: its notes end. Unknown ids are ignored.
+    void StopClip(int id);
+    int ClipsSounding() const { return static_cast<int>(clips_.size()); }
+
     // --- mute, solo, selection ----------------------------------------------------------------
     TPlayMode PlayMode() const { return playMode_; }
     void SetPlayMode(TPlayMode mode);
@@ -160,6 +172,8 @@ private:
     int32_t position_ = 0;
     int32_t pausePosition_ = 0;
     bool savedKeyboard_ = true;
+    std::map<int, std::unique_ptr<TClipCursor>> clips_;
+    int nextClipId_ = 0;
     std::mutex takeMutex_;
     std::vector<TRecordedMessage> take_;
     bool winding_ = false;

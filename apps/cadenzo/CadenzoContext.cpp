@@ -26,7 +26,7 @@ TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
       Exchange(std::move(exchange)),
       Sharing(Outputs, *Transport, Exchange.get()),
       KeyMap(Env),
-      KeyboardPlayer(Outputs, *Transport) {
+      KeyboardPlayer(Outputs, *Transport, Seq->KeyboardTrack()) {
     Transport->TakePorts = [this] { return Sharing.AcquirePorts(true); };
 }
 

@@ -552,10 +552,13 @@ void TCadenzoForm::buildOptionsAndToolsMenus() {
         context_.KeyMap.TransposeEnabled = Action("optionsTranspose")->isChecked();
     });
     transpose->setCheckable(true);
-    // Clips do not play yet: what these switch has nothing to act on so far.
-    for (auto [name, caption] : {std::pair{"optionsTransposeSync", "Transpose Sync Enabled"},
-                                 std::pair{"optionsRecordControls", "Record Controls Enabled"}})
-        addCommand(options, name, caption, nullptr)->setCheckable(true);
+    QAction* sync = addCommand(options, "optionsTransposeSync", "Transpose Sync Enabled", [this] {
+        context_.KeyboardPlayer.TransposeSync = Action("optionsTransposeSync")->isChecked();
+    });
+    sync->setCheckable(true);
+    // Controller changes drawn in the editors are not recorded yet.
+    addCommand(options, "optionsRecordControls", "Record Controls Enabled", nullptr)
+        ->setCheckable(true);
     QAction* noteSnap = addCommand(options, "optionsNoteSnap", "Note Snap &Enabled", [this] {
         context_.Snap.Enabled = Action("optionsNoteSnap")->isChecked();
         notesPage_->SnapChanged();

@@ -1,6 +1,7 @@
 #include "play/live/KeyboardPlayer.h"
 
 #include "play/MidiOutputs.h"
+#include "seq/Track.h"
 #include "seq/Transport.h"
 
 namespace cadenzo {
@@ -9,8 +10,9 @@ namespace {
 constexpr int KeyboardPort = 0;
 }
 
-TKeyboardPlayer::TKeyboardPlayer(TMidiOutputs& outputs, TTransport& transport)
-    : outputs_(outputs), transport_(transport) {}
+TKeyboardPlayer::TKeyboardPlayer(TMidiOutputs& outputs, TTransport& transport,
+                                 const TKeyboardTrack& keyboard)
+    : outputs_(outputs), transport_(transport), keyboard_(keyboard) {}
 
 void TKeyboardPlayer::Send(uint32_t message) {
     if (!outputs_.IsOpen() || outputs_.PortCount() == 0) return;
@@ -18,10 +20,17 @@ void TKeyboardPlayer::Send(uint32_t message) {
     transport_.RecordMessage(message | uint32_t(KeyboardPort) << 24);
 }
 
-int TKeyboardPlayer::StartClip(TTrack&, int) {
-    return -1;
+int TKeyboardPlayer::StartClip(TTrack& clip, int note) {
+    const bool keyboardChannel = keyboard_.ChannelOverride && keyboard_.Channel < 16;
+    const int port = keyboardChannel || clip.Port < 0 || clip.Port >= outputs_.PortCount()
+                         ? KeyboardPort
+                         : clip.Port;
+    return transport_.StartClip(clip, note, port, keyboardChannel ? keyboard_.Channel : -1,
+                                TransposeSync);
 }
 
-void TKeyboardPlayer::StopClip(int) {}
+void TKeyboardPlayer::StopClip(int id) {
+    transport_.StopClip(id);
+}
 
 }  // namespace cadenzo
