@@ -147,7 +147,7 @@ void TTransport::playFrom(int32_t tick, bool sendSetup) {
     if (sendSetup && tick > 0)
         chase(tick);
     else
-        sendKeyboardSetup();
+        SendKeyboardSetup();
     buildStreamCursors();
     for (auto& cursor : streamCursors_)
         streamPlayer_->Add(cursor.get());
@@ -313,7 +313,7 @@ void TTransport::chase(int32_t tick) {
     }
 }
 
-void TTransport::sendKeyboardSetup() {
+void TTransport::SendKeyboardSetup() {
     const TKeyboardTrack& keyboard = seq_.KeyboardTrack();
     if (keyboard.Channel > 15 || streams_.Outputs().PortCount() == 0) return;
     const uint32_t channel = keyboard.Channel;

@@ -90,6 +90,9 @@ public:
     // Loops start..end on the real-time player.
     void Loop(int32_t start, int32_t end);
 
+    // The keyboard track's bank and program on its channel (when the ports were taken anew).
+    void SendKeyboardSetup();
+
     // --- clips ----------------------------------------------------------------------------------
     // Starts a clip track on the real-time player (started at the live position when it is
     // idle) from the live position, or from the clip's next snap point after it when sync is
@@ -145,7 +148,6 @@ private:
     void prepare();
     void playFrom(int32_t tick, bool sendSetup);
     void chase(int32_t tick);
-    void sendKeyboardSetup();
     void buildStreamCursors();
     std::unique_ptr<TTrackCursor> trackCursor(int index, bool streaming);
     void updateMutes();

@@ -28,6 +28,9 @@ TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
       KeyMap(Env),
       KeyboardPlayer(Outputs, *Transport, Seq->KeyboardTrack()) {
     Transport->TakePorts = [this] { return Sharing.AcquirePorts(true); };
+    Sharing.OnPortsTaken = [this] {
+        if (Transport->KeyboardEnabled) Transport->SendKeyboardSetup();
+    };
 }
 
 }  // namespace cadenzo
