@@ -185,9 +185,13 @@ void TTransport::Record() {
     if (state_ != psPlaying) Recording = false;
 }
 
-void TTransport::RecordMessage(uint32_t message) {
+void TTransport::RecordMessage(uint32_t message, int64_t lateUs) {
     if (!Recording || (state_ != psPlaying && state_ != psLive)) return;
-    const int32_t tick = LivePosition();
+    int32_t tick = LivePosition();
+    if (lateUs > 0)
+        tick =
+            std::max<int32_t>(0, tick - static_cast<int32_t>(double(lateUs) / 1000.0 *
+                                                             seq_.TempoTrack().TicksPerMsAt(tick)));
     const std::lock_guard lock(takeMutex_);
     take_.push_back({tick, message});
 }

@@ -70,10 +70,10 @@ public:
     // nothing starts, nothing stays armed: Recording is true only while playing.
     void Record();
     // A message played live (status in the low byte, the port in the top byte), from the
-    // keyboard or an input port, any thread: while the song records it goes into the take at
-    // the live position. When the play state changes the take is merged into new tracks (one
-    // undoable "Record") and emptied.
-    void RecordMessage(uint32_t message);
+    // keyboard or an input port: while the song records it goes into the take at the live
+    // position, less lateUs when it arrived that long ago. When the play state changes the take
+    // is merged into new tracks (one undoable "Record") and emptied.
+    void RecordMessage(uint32_t message, int64_t lateUs = 0);
     void Rewind() { SetPosition(0); }
     void FastForwardToEnd();
     // Fast wind while a button is held: Start returns the first timer interval (ms), each
