@@ -311,6 +311,16 @@ bool TXGEdit::SetValue(const TXGParamRef& at, int value) {
     return SetValue(value, at.Block, at.Note, at.Instance, XGKindSize(param->Kind), at.Position);
 }
 
+bool TXGEdit::EditValue(const TXGParamRef& at, int value) {
+    if (!IsValidValue(at, value) || !validInstance(at.Block, at.Instance, at.Note)) return false;
+    if (XGParam(at.Block, at.Position)->Kind == xkEffectType) {
+        const TEffectType effect = effectAt(at.Block, at.Position);
+        SetEffectType(effect, at.Instance, FindXGEffectType(effect, value >> 7, value & 0x7F));
+        return true;
+    }
+    return SetValue(at, value);
+}
+
 bool TXGEdit::IsAvailable(TXGParamTables block, int position) const {
     const XGParamInfo* param = XGParam(block, position);
     return !param || caps_.Extensions >= param->Level;
@@ -673,26 +683,39 @@ const XGEffectParamInfo* TXGEdit::effectParamInfo(const TXGParamRef& at) const {
     return info.Max ? &info : nullptr;
 }
 
-bool TXGEdit::IsValidValue(const TXGParamRef& at, int value) const {
+bool TXGEdit::ValueRange(const TXGParamRef& at, int& low, int& high) const {
     const XGParamInfo* param = XGParam(at.Block, at.Position);
     if (!param || !isWritten(at.Block, at.Instance, at.Note, at.Position)) return false;
-    if (const XGEffectParamInfo* info = effectParamInfo(at))
-        return value >= info->Min && value <= info->Max;
-    switch (param->Kind) {
+    low = 0;
+    if (const XGEffectParamInfo* info = effectParamInfo(at)) {
+        low = info->Min;
+        high = info->Max;
+    } else if (param->Kind == xkFourNibbles) {
+        high = 0x0F0F0F0F;
+    } else if (param->Kind == xkNibblePair) {
+        high = 255;
+    } else {
+        high = XGKindSize(param->Kind) == 2 ? 0x3FFF : 0x7F;
+    }
+    return true;
+}
+
+bool TXGEdit::IsValidValue(const TXGParamRef& at, int value) const {
+    int low = 0, high = 0;
+    if (!ValueRange(at, low, high) || value < low || value > high) return false;
+    switch (XGParam(at.Block, at.Position)->Kind) {
         case xkEffectType: {
             // One of the effect's listed types, by its MSB*128+LSB.
             const TEffectType effect = effectAt(at.Block, at.Position);
             const int type = FindXGEffectType(effect, value >> 7, value & 0x7F);
-            if (value < 0 || value > 0x3FFF || type < 0) return false;
+            if (type < 0) return false;
             const XGEffectTypeInfo& info = XGEffect(effect).Types[type];
             return info.MSB * 128 + info.LSB == value;
         }
         case xkFourNibbles:
-            return value >= 0 && (value & ~0x0F0F0F0F) == 0;
-        case xkNibblePair:
-            return value >= 0 && value <= 255;
+            return (value & ~0x0F0F0F0F) == 0;
         default:
-            return value >= 0 && value <= (XGKindSize(param->Kind) == 2 ? 0x3FFF : 0x7F);
+            return true;
     }
 }
 

@@ -84,6 +84,10 @@ public:
     // byte and stores its two nibbles. False, changing nothing, outside the limits.
     bool SetValue(int value, TXGParamTables block, int note, int instance, int size, int position);
     bool SetValue(const TXGParamRef& at, int value);
+    // As an editor sets a parameter: an effect type (MSB*128+LSB) through SetEffectType, so
+    // that its parameters take the new type's defaults; anything else through SetValue. False
+    // for a value the parameter cannot take.
+    bool EditValue(const TXGParamRef& at, int value);
     // Whether the port's module has the parameter (true outside the block).
     bool IsAvailable(TXGParamTables block, int position) const;
 
@@ -126,9 +130,15 @@ public:
     // current type uses); Block is xtunknown when there is none.
     TXGParamRef FindParam(TXGParamTables block, int instance, int note,
                           const std::string& name) const;
-    // The range a value of the parameter may take: effect parameters by the current type,
-    // effect types by their lists' MSB*128+LSB, others by their size.
+    // Whether the parameter may take the value: effect parameters within the current type's
+    // range, effect types one of their list's MSB*128+LSB, others within their size.
     bool IsValidValue(const TXGParamRef& at, int value) const;
+    // The lowest and highest value (for effect types the range of MSB*128+LSB); false when the
+    // position holds no parameter that is written now.
+    bool ValueRange(const TXGParamRef& at, int& low, int& high) const;
+    // The instances of a block that are written back: the port's parts, insertion effects, A/D
+    // parts and drum setups (VL and additional parts only at their extension levels).
+    int InstanceCount(TXGParamTables block) const { return writtenInstances(block); }
     // The value text of a parameter (effect parameters by the current type's rule).
     std::string ValueText(const TXGParamRef& at, const TDisplaySettings& display = {}) const;
     // The display name (effect parameters by the current type's parameter name when known).

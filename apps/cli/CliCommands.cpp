@@ -11,6 +11,7 @@
 #include "apps/cli/PlayCommands.h"
 #include "apps/cli/PortCommands.h"
 #include "apps/cli/TimeCommands.h"
+#include "apps/cli/XGCommands.h"
 #include "core/ControlKinds.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -239,8 +240,8 @@ const std::vector<TCliCommand>& CliCommands() {
              "default, flags, colours), or writes a default kit",
              runKit},
         };
-        for (const auto& group :
-             {ConversionCommands(), TimeCommands(), EditCommands(), PortCommands(), PlayCommands()})
+        for (const auto& group : {ConversionCommands(), TimeCommands(), EditCommands(),
+                                  PortCommands(), PlayCommands(), XGCommands()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();
