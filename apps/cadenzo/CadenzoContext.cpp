@@ -21,6 +21,8 @@ TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
       Outputs(Session.Outputs()),
       Env(Session.Env()),
       Seq(&Session.Seq()),
-      Transport(&Session.Transport()) {}
+      Transport(&Session.Transport()),
+      XG(std::make_unique<TXGEdit>(
+          *Seq, [this](const TSysExEvent& message) { Outputs.SendLong(message.Port, message); })) {}
 
 }  // namespace cadenzo

@@ -15,6 +15,7 @@
 #include "seq/PlaySession.h"
 #include "seq/Transport.h"
 #include "xg/XGDescriber.h"
+#include "xg/XGEdit.h"
 
 namespace cadenzo {
 
@@ -38,6 +39,8 @@ public:
     TTransport* const Transport;
     // The note and controller editors' snap grid, one for the program ("Note Snap Enabled").
     TSnap Snap;
+    // The XG parameter memory of the port the SysEx page shows; it sends through the ports.
+    std::unique_ptr<TXGEdit> XG;
 };
 
 }  // namespace cadenzo

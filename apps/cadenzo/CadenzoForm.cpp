@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -37,6 +38,8 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
+#include "apps/cadenzo/sysex/SysExGrid.h"
+#include "apps/cadenzo/sysex/SysExPage.h"
 #include "apps/widgets/MidiTimeEdit.h"
 #include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
@@ -133,10 +136,8 @@ void TCadenzoForm::buildPages() {
     controlsPage_ = new TControlsPage(*context_.Seq, context_.Outputs, context_.Snap);
     controlsPage_->Coupled = &notesPage_->Lane();
     pages_->addTab(controlsPage_, "Controls");
-    auto* sysEx = new QTabWidget;
-    sysEx->addTab(comingPage("General"), "General");
-    sysEx->addTab(comingPage("XG"), "XG");
-    pages_->addTab(sysEx, "SysEx");
+    sysExPage_ = new TSysExPage(*context_.Seq, context_.Outputs, *context_.XG, *context_.Clipboard);
+    pages_->addTab(sysExPage_, "SysEx");
     pages_->setCurrentWidget(eventsPage_);
     setCentralWidget(pages_);
     connect(eventsPage_, &TEventsPage::propertiesRequested, this, [this] { eventProperties(); });
@@ -152,7 +153,7 @@ QStringList TCadenzoForm::PageNames() {
 }
 
 bool TCadenzoForm::PageAvailable(const QString& name) const {
-    return name == "events" || name == "notes" || name == "controls";
+    return name == "events" || name == "notes" || name == "controls" || name == "sysex";
 }
 
 bool TCadenzoForm::ShowPage(const QString& name) {
@@ -334,7 +335,7 @@ void TCadenzoForm::buildEditMenu() {
     edit->addMenu("&Measures")->menuAction()->setEnabled(false);
     buildNotesMenu(edit->addMenu("&Notes"));
     buildControlsMenu(edit->addMenu("&Controls"));
-    edit->addMenu("&SysEx")->menuAction()->setEnabled(false);
+    buildSysExMenu(edit->addMenu("&SysEx"));
     connect(edit, &QMenu::aboutToShow, this, [this] { refreshEditCommands(); });
 
     // The same commands on the event list's right-click menu.
@@ -364,6 +365,30 @@ void TCadenzoForm::buildNotesMenu(QMenu* menu) {
     addCommand(menu, "notesFlatten", "&Flatten Notes", [&notes] { notes.Flatten(); });
     addCommand(menu, "notesQuantize", "Quantize Notes", [this] { quantizeNotes(); });
     addCommand(menu, "notesThin", "Thin Controls", [this] { notesPage_->Lane().Thin(); });
+}
+
+void TCadenzoForm::buildSysExMenu(QMenu* menu) {
+    menu->menuAction()->setObjectName("editSysEx");
+    TSysExPage* page = sysExPage_;
+    addCommand(menu, "sysexInsert", "&Insert New SysEx", [page] { page->InsertNew(false); });
+    addCommand(menu, "sysexAppend", "&Append New SysEx", [page] { page->InsertNew(true); });
+    addCommand(menu, "sysexCut", "Cu&t", [page] { page->CutSelected(); });
+    addCommand(menu, "sysexDelete", "&Delete", [page] { page->DeleteSelected(); });
+    addCommand(menu, "sysexSelectAll", "Select &All", [page] { page->SelectAll(); });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        const bool shown = pages_->currentWidget() == sysExPage_;
+        for (QAction* action : menu->actions())
+            action->setEnabled(shown);
+    });
+    // The same commands on the grid's right-click menu, Delete and Ctrl+A as its keys.
+    QWidget& grid = sysExPage_->Grid();
+    grid.setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (QAction* action : menu->actions())
+        grid.addAction(action);
+    Action("sysexDelete")->setShortcut(QKeySequence::Delete);
+    Action("sysexSelectAll")->setShortcut(QKeySequence::SelectAll);
+    for (const char* name : {"sysexDelete", "sysexSelectAll"})
+        Action(name)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 }
 
 void TCadenzoForm::buildControlsMenu(QMenu* menu) {
@@ -402,6 +427,13 @@ void TCadenzoForm::quantizeNotes() {
 // What the event list can do now: commands on a row need one, pastes need events to paste.
 void TCadenzoForm::refreshEditCommands() {
     QWidget* page = pages_->currentWidget();
+    if (page == sysExPage_) {
+        // The SysEx page edits through its own submenu and its grid's keys.
+        for (const char* name :
+             {"editCut", "editCopy", "editPaste", "editDelete", "editProperties", "editSelectAll"})
+            Action(name)->setEnabled(false);
+        return;
+    }
     if (page == notesPage_ || page == controlsPage_) {
         const bool notes = page == notesPage_;
         for (const char* name : {"editCut", "editCopy"})
@@ -621,6 +653,33 @@ void TCadenzoForm::buildToolBar() {
         context_.Transport->SetCurrentTrack(index);
     });
     bar->addWidget(trackChooser_);
+    // The XG pop-up: the XG editor windows by their tag (1 System .. 8 QS300). The windows
+    // come later; until then their items stay disabled.
+    bar->addSeparator();
+    auto* xgButton = new QToolButton;
+    xgButton->setObjectName("xgButton");
+    xgButton->setText("XG");
+    xgButton->setToolTip("XG editors");
+    xgButton->setPopupMode(QToolButton::InstantPopup);
+    auto* xgMenu = new QMenu(xgButton);
+    xgMenu->setObjectName("xgMenu");
+    const char* const xgWindows[] = {"System",    "Multi Eq", "Effect 1",   "Effect 2",
+                                     "MultiPart", "A/D Part", "Drum Setup", "QS300"};
+    for (int tag = 1; tag <= 8; ++tag) {
+        QAction* item = xgMenu->addAction(xgWindows[tag - 1]);
+        item->setObjectName(QString("xgWindow%1").arg(tag));
+        item->setData(tag);
+        item->setEnabled(false);
+    }
+    xgMenu->addSeparator();
+    QAction* saveVoices = xgMenu->addAction("Save Voices to Library");
+    saveVoices->setObjectName("xgSaveVoices");
+    saveVoices->setVisible(false);  // only while the QS300 window is in front
+    QAction* close = xgMenu->addAction("Close");
+    close->setObjectName("xgClose");
+    connect(close, &QAction::triggered, this, [this] { Action("fileEscape")->trigger(); });
+    xgButton->setMenu(xgMenu);
+    bar->addWidget(xgButton);
     bar->addSeparator();
     tempoPanel_ = new QLabel;
     tempoPanel_->setObjectName("tempoPanel");
@@ -707,7 +766,10 @@ void TCadenzoForm::connectModel() {
     transport.OnTempoChanged = [this](uint32_t tempo) { showTempo(tempo); };
     transport.OnPlayStateChanged = [this](TPlayState) { refreshPlayState(); };
     transport.OnPosition = [this](int32_t tick) { showPosition(tick); };
-    context_.Outputs.OnChange = [this] { refreshOutputStatus(); };
+    context_.Outputs.OnChange = [this] {
+        refreshOutputStatus();
+        sysExPage_->RefreshPorts();
+    };
     context_.Outputs.OnError = [this](const TMMError& error) {
         refreshOutputStatus();
         if (error.Show)
