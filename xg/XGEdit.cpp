@@ -508,7 +508,7 @@ bool TXGEdit::isCarried(TXGParamTables block, int instance, int position) const 
 void TXGEdit::WriteBlock(TXGParamTables block, int instance, int note) {
     const uint8_t* memory = BlockBytes(block, instance, note);
     if (!memory) return;
-    if (!writeTrack_) {
+    if (!writeTrack_ && !collected_) {
         // Called on its own: the messages go to the start of the conductor track.
         writeTrack_ = &seq_.Track(0);
         writeTick_ = 0;
@@ -524,8 +524,14 @@ void TXGEdit::WriteBlock(TXGParamTables block, int instance, int note) {
                 valueBytes(fallback < 0 ? 0 : fallback, param.Kind);
             for (size_t i = 0; i < bytes.size(); ++i)
                 if (bytes[i] == notSet) bytes[i] = defaults[i];
-            auto event = std::make_unique<TSysExEvent>(
-                buildMessage(block, instance, note, p, bytes.data(), size), writeTick_);
+            std::vector<uint8_t> message =
+                buildMessage(block, instance, note, p, bytes.data(), size);
+            if (collected_) {
+                collected_->push_back(std::move(message));
+                p += size;
+                continue;
+            }
+            auto event = std::make_unique<TSysExEvent>(message, writeTick_);
             event->Port = static_cast<uint8_t>(port_);
             TTrackEvent* e = event.release();
             seq_.AddEventRecord(ukCreateEvent, amLast, writeTrack_->InsertSorted(e), writeTrack_,
@@ -535,22 +541,18 @@ void TXGEdit::WriteBlock(TXGParamTables block, int instance, int note) {
     }
 }
 
-void TXGEdit::WriteToSong() {
-    const bool opened = !seq_.CommandPending();
-    if (opened) seq_.BeginCommand(ukXGChanges);
+TXGEdit::TWritePlan TXGEdit::planWrite() {
     seq_.Refresh(KindBit(catSysEx) | KindBit(catNotes));
     const TMidiEnvironment& env = seq_.Environment();
-    writeTrack_ = nullptr;
-    writeTick_ = 0;
-    std::vector<std::pair<TTrackEvent*, TTrack*>> replaced;
+    TWritePlan plan;
     for (TTrackEvent* e : seq_.InitialSysEx(port_)) {
         if (!e->IsSysEx()) continue;
         const auto& message = static_cast<const TSysExEvent&>(*e);
         if (SysExRank(message, env) < 4) {
             // After the resets: the last one's track and tick.
             if (TTrack* owner = ownerOf(seq_, e)) {
-                writeTrack_ = owner;
-                writeTick_ = e->Time;
+                plan.Track = owner;
+                plan.Tick = e->Time;
             }
             continue;
         }
@@ -561,33 +563,48 @@ void TXGEdit::WriteToSong() {
         for (int i = 0; i < size; ++i)
             carried = carried && isCarried(at.Block, at.Instance, at.Position + i);
         if (!carried) continue;
-        if (TTrack* owner = ownerOf(seq_, e)) replaced.emplace_back(e, owner);
+        if (TTrack* owner = ownerOf(seq_, e)) plan.Replaced.emplace_back(e, owner);
     }
-    if (!writeTrack_ && !replaced.empty()) {
-        writeTrack_ = replaced.front().second;
-        writeTick_ = replaced.front().first->Time;
+    if (!plan.Track && !plan.Replaced.empty()) {
+        plan.Track = plan.Replaced.front().second;
+        plan.Tick = plan.Replaced.front().first->Time;
     }
-    if (!writeTrack_) writeTrack_ = &seq_.Track(0);
-    for (const auto& [event, owner] : replaced)
-        seq_.DeleteEventWithUndo(event, *owner, amLast);
+    if (!plan.Track) plan.Track = &seq_.Track(0);
+    return plan;
+}
 
+void TXGEdit::writeAllBlocks() {
     WriteBlock(xtsystem, 0);
     WriteBlock(xteffect1, 0);
     WriteBlock(xtmultieq, 0);
-    for (int i = 0; i < writtenInstances(xteffect2); ++i)
-        WriteBlock(xteffect2, i);
-    for (int i = 0; i < writtenInstances(xtmultipart); ++i)
-        WriteBlock(xtmultipart, i);
-    for (int i = 0; i < writtenInstances(xtmultipartvl); ++i)
-        WriteBlock(xtmultipartvl, i);
-    for (int i = 0; i < writtenInstances(xtmultipartadd); ++i)
-        WriteBlock(xtmultipartadd, i);
-    for (int i = 0; i < writtenInstances(xtadpart); ++i)
-        WriteBlock(xtadpart, i);
+    for (TXGParamTables block : {xteffect2, xtmultipart, xtmultipartvl, xtmultipartadd, xtadpart})
+        for (int i = 0; i < writtenInstances(block); ++i)
+            WriteBlock(block, i);
     WriteBlock(xtadsetup, 0);
     for (int setup = 0; setup < writtenInstances(xtdrumsetup); ++setup)
         for (int note = XGFirstDrumNote; note <= XGLastDrumNote; ++note)
             WriteBlock(xtdrumsetup, setup, note);
+}
+
+TTrackEvent* TXGEdit::modeReset() {
+    seq_.Refresh(KindBit(catSysEx));
+    const TMidiEnvironment& env = seq_.Environment();
+    for (TTrackEvent* e : seq_.SysExTrackOfPort(port_)) {
+        const int rank = SysExRank(static_cast<const TSysExEvent&>(*e), env);
+        if (rank >= 1 && rank <= 3) return e;
+    }
+    return nullptr;
+}
+
+void TXGEdit::WriteToSong() {
+    const bool opened = !seq_.CommandPending();
+    if (opened) seq_.BeginCommand(ukXGChanges);
+    const TWritePlan plan = planWrite();
+    writeTrack_ = plan.Track;
+    writeTick_ = plan.Tick;
+    for (const auto& [event, owner] : plan.Replaced)
+        seq_.DeleteEventWithUndo(event, *owner, amLast);
+    writeAllBlocks();
     modified_ = false;
     if (opened) {
         writeTrack_ = nullptr;
@@ -597,32 +614,39 @@ void TXGEdit::WriteToSong() {
 
 void TXGEdit::Flush() {
     if (!modified_) return;
+    // A memory that was changed and changed back writes nothing and records no step.
+    {
+        std::vector<std::vector<uint8_t>> messages;
+        collected_ = &messages;
+        writeAllBlocks();
+        collected_ = nullptr;
+        const TTrackEvent* reset = modeReset();
+        if (messages.empty() && planWrite().Replaced.empty() && reset &&
+            static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
+            modified_ = false;
+            return;
+        }
+    }
     seq_.BeginCommand(ukXGChanges);
     WriteToSong();
     TTrack* home = writeTrack_ ? writeTrack_ : &seq_.Track(0);
     writeTrack_ = nullptr;
     // The device reset in force must be XG System On: put one in front, or turn the one
     // there into it.
-    seq_.Refresh(KindBit(catSysEx));
-    const TMidiEnvironment& env = seq_.Environment();
-    TTrackEvent* modeReset = nullptr;
-    for (TTrackEvent* e : seq_.SysExTrackOfPort(port_)) {
-        const int rank = SysExRank(static_cast<const TSysExEvent&>(*e), env);
-        if (rank >= 1 && rank <= 3) {
-            modeReset = e;
-            break;
-        }
-    }
-    if (!modeReset) {
-        auto reset = std::make_unique<TSysExEvent>(TSysExEvent::XGSystemOn().Bytes(), 0);
-        reset->Port = static_cast<uint8_t>(port_);
-        TTrackEvent* e = reset.release();
+    TTrackEvent* reset = modeReset();
+    if (!reset) {
+        auto xgOn = std::make_unique<TSysExEvent>(TSysExEvent::XGSystemOn().Bytes(), 0);
+        xgOn->Port = static_cast<uint8_t>(port_);
+        TTrackEvent* e = xgOn.release();
         seq_.AddEventRecord(ukResetOn, amLast, home->InsertSorted(e), home, e);
-    } else if (!static_cast<const TSysExEvent&>(*modeReset).IsXGSystemOn()) {
-        if (TTrack* owner = ownerOf(seq_, modeReset)) {
-            seq_.AddEventRecord(ukResetChange, amLast, owner->IndexOf(modeReset), owner, modeReset);
-            static_cast<TSysExEvent&>(*modeReset).SetData(TSysExEvent::XGSystemOn().Bytes());
-            owner->RepositionEvent(modeReset);
+    } else if (!static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
+        if (TTrack* owner = ownerOf(seq_, reset)) {
+            seq_.AddEventRecord(ukResetChange, amLast, owner->IndexOf(reset), owner, reset);
+            auto& message = static_cast<TSysExEvent&>(*reset);
+            const uint8_t port = message.Port;
+            message.SetData(TSysExEvent::XGSystemOn().Bytes());
+            message.Port = port;
+            owner->RepositionEvent(reset);
         }
     }
     modified_ = false;

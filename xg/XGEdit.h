@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "xg/XGTables.h"
@@ -206,9 +208,23 @@ private:
     bool modified_ = false;
     bool editing_ = false;
     std::array<int, 4> selection_{};
-    // Where WriteBlock puts the next message: this track, this tick.
+    // What write-back replaces: the initial XG messages the memory holds, with their tracks,
+    // and where the new messages go (after the resets).
+    struct TWritePlan {
+        std::vector<std::pair<TTrackEvent*, TTrack*>> Replaced;
+        TTrack* Track = nullptr;
+        int32_t Tick = 0;
+    };
+    TWritePlan planWrite();
+    void writeAllBlocks();
+    // The port's device reset in force (GS Reset, XG System On or the port's own), or null.
+    TTrackEvent* modeReset();
+
+    // Where WriteBlock puts the next message: this track, this tick; or, while collecting, only
+    // the message bytes into this list.
     TTrack* writeTrack_ = nullptr;
     int32_t writeTick_ = 0;
+    std::vector<std::vector<uint8_t>>* collected_ = nullptr;
 };
 
 }  // namespace cadenzo

@@ -279,6 +279,19 @@ TEST(XGEdit, FlushIsOneUndoStep) {
     EXPECT_EQ(rig.xg.GetValue(xtmultipart, 0x0B, 0, 1), 100);
 }
 
+TEST(XGEdit, AChangeTakenBackRecordsNothing) {
+    Rig rig({{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}});
+    const int commands = rig.seq.UndoCount();
+    rig.xg.ActivateEditor(true);
+    rig.xg.SetValue(90, xtmultipart, 0, 0, 1, 0x0B);
+    rig.xg.SetValue(100, xtmultipart, 0, 0, 1, 0x0B);
+    ASSERT_TRUE(rig.xg.Modified());
+    rig.xg.ActivateEditor(false);
+    EXPECT_FALSE(rig.xg.Modified());
+    EXPECT_EQ(rig.seq.UndoCount(), commands);
+    EXPECT_EQ(rig.song(), (std::vector<std::string>{"XG Reset"}));
+}
+
 TEST(XGEdit, KeyboardPlaysIntoTheEditorWhileOneIsActive) {
     Rig rig({xgOn});
     std::vector<bool> heard;
