@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "core/ByteStream.h"
+#include "core/ClipLists.h"
+#include "core/MidiFile.h"
 #include "core/TrackEvent.h"
+#include "platform/Clipboard.h"
+#include "seq/ClipboardFormats.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -78,15 +83,53 @@ bool MoveSysExRow(TMidiSeq& seq, int port, int from, int to) {
 }
 
 int DeleteSysExRows(TMidiSeq& seq, const std::vector<TTrackEvent*>& events, TClipboard* cutTo) {
-    // Grouped by track: the tracks' own delete, each one command.
-    int removed = 0;
-    for (int t = 0; t < seq.TrackCount(); ++t) {
-        std::vector<TTrackEvent*> here;
-        for (TTrackEvent* e : events)
-            if (seq.Track(t).IndexOf(e) >= 0) here.push_back(e);
-        if (!here.empty()) removed += seq.DeleteEvents(seq.Track(t), here, cutTo);
+    std::vector<std::pair<TTrackEvent*, TTrack*>> doomed;
+    for (TTrackEvent* e : events)
+        if (TTrack* owner = OwnerTrack(seq, e)) doomed.emplace_back(e, owner);
+    if (doomed.empty()) return 0;
+    if (cutTo) CopySysExRows(seq, events, *cutTo);
+    seq.BeginCommand(cutTo ? ukCut : ukDeleteEvent);
+    for (const auto& [event, owner] : doomed)
+        seq.DeleteEventWithUndo(event, *owner, amLast);
+    if (!cutTo) seq.SetPlural(doomed.size() > 1);
+    seq.EndCommand();
+    return static_cast<int>(doomed.size());
+}
+
+bool CopySysExRows(TMidiSeq& seq, const std::vector<TTrackEvent*>& events, TClipboard& clipboard) {
+    TEventList list(seq.Environment());
+    for (TTrackEvent* e : events)
+        if (e->IsSysEx()) list.Append(e);
+    if (list.Empty()) return false;
+    TClipHeader header;
+    header.ContentKind = TClipHeader::ckSysEx;
+    header.Resolution = seq.Division;
+    header.ListCount = 1;
+    TByteWriter out;
+    header.WriteTo(out);
+    WriteEventChunk(list, out, 0);
+    clipboard.Put(EventFormat, out.TakeBytes());
+    return true;
+}
+
+std::vector<TTrackEvent*> PasteSysEx(TMidiSeq& seq, int port, const TClipboard& clipboard) {
+    auto pasted = ReadEventPayload(clipboard, EventRowKinds, seq.Division, seq.Environment());
+    std::vector<TTrackEvent*> events;
+    if (!pasted) return events;
+    for (TTrackEvent* e : *pasted->Events)
+        if (e->IsSysEx()) events.push_back(e);
+    if (events.empty()) return events;
+    seq.BeginCommand(ukPaste);
+    TTrack& conductor = seq.Track(0);
+    for (TTrackEvent* e : events) {
+        e->Port = static_cast<uint8_t>(port);
+        seq.AddEventRecord(ukCreateEvent, amLast, conductor.InsertSorted(e), &conductor, e);
     }
-    return removed;
+    seq.Refresh(KindBit(catSysEx) | KindBit(catNotes));
+    seq.ArrangeSysEx(port);
+    seq.EndCommand();
+    // The conductor holds the events now; the pasted list lets go of its references here.
+    return events;
 }
 
 namespace {

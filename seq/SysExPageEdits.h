@@ -37,6 +37,15 @@ bool MoveSysExRow(TMidiSeq& seq, int port, int from, int to);
 // there first, "Cut"). Returns how many went.
 int DeleteSysExRows(TMidiSeq& seq, const std::vector<TTrackEvent*>& events, TClipboard* cutTo);
 
+// The rows as "Cadenzo Event Format" of system exclusive; false when there are none.
+bool CopySysExRows(TMidiSeq& seq, const std::vector<TTrackEvent*>& events, TClipboard& clipboard);
+// Pastes the system exclusive of an event payload (rows of the event list or of this page;
+// other events are left out) for the port into the conductor track, rescaled to the song's
+// division, as one command "Paste"; the port's messages are re-arranged. Returns the pasted
+// events; none when the clipboard holds no system exclusive. A payload that cannot be read
+// throws EMidiReadError before anything changed.
+std::vector<TTrackEvent*> PasteSysEx(TMidiSeq& seq, int port, const TClipboard& clipboard);
+
 enum TResetSwitch : uint8_t { rsGM = 0, rsXG = 1, rsUser = 2 };
 
 // Whether the switch is down: GM when the port's GM mark holds a GM Level 1 reset; XG when its

@@ -373,6 +373,8 @@ void TCadenzoForm::buildSysExMenu(QMenu* menu) {
     addCommand(menu, "sysexInsert", "&Insert New SysEx", [page] { page->InsertNew(false); });
     addCommand(menu, "sysexAppend", "&Append New SysEx", [page] { page->InsertNew(true); });
     addCommand(menu, "sysexCut", "Cu&t", [page] { page->CutSelected(); });
+    addCommand(menu, "sysexCopy", "&Copy", [page] { page->CopySelected(); });
+    addCommand(menu, "sysexPaste", "&Paste", [page] { page->Paste(); });
     addCommand(menu, "sysexDelete", "&Delete", [page] { page->DeleteSelected(); });
     addCommand(menu, "sysexSelectAll", "Select &All", [page] { page->SelectAll(); });
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {

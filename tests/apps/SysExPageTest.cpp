@@ -117,6 +117,12 @@ TEST_F(SysExPageTest, InsertsAtTheCurrentRowAppendsMovesAndDeletes) {
     page->AskNewSysEx = [] { return nullptr; };  // Cancel
     page->InsertNew(false);
     EXPECT_EQ(rows().size(), 4u);
+    page->Grid().selectRow(0);
+    page->CutSelected();
+    EXPECT_EQ(rows().size(), 3u);
+    page->Paste();
+    EXPECT_EQ(rows().size(), 4u);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Paste");
 }
 
 TEST_F(SysExPageTest, TheXGTabListsTheSongsXGParameters) {

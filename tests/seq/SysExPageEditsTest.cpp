@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/TrackEvent.h"
+#include "platform/Clipboard.h"
+#include "seq/ClipboardFormats.h"
 #include "seq/MidiSeq.h"
 #include "tests/seq/Song.h"
 #include "xg/XGDescriber.h"
@@ -119,6 +121,25 @@ TEST(SysExPage, InsertsAppendsAndMovesRows) {
         last = e->Time;
     }
     EXPECT_LT(last, 1920);
+}
+
+TEST(SysExPage, CutRowsPasteBackAsOneCommandEach) {
+    Rig rig({{0, xgOn}, {10, volume}, {20, pan}});
+    TMemoryClipboard clipboard;
+    const std::vector<TTrackEvent*> rows = SysExRows(rig.seq, 0, true);
+    EXPECT_EQ(DeleteSysExRows(rig.seq, {rows[1], rows[2]}, &clipboard), 2);
+    EXPECT_EQ(rig.seq.UndoCaption(), "&Undo Cut");
+    EXPECT_EQ(rig.rows(), (std::vector<std::string>{"XG Reset"}));
+    EXPECT_EQ(PasteSysEx(rig.seq, 0, clipboard).size(), 2u);
+    EXPECT_EQ(rig.seq.UndoCaption(), "&Undo Paste");
+    EXPECT_EQ(rig.rows(), (std::vector<std::string>{"XG Reset", "XG Part 1 Volume=90",
+                                                    "XG Part 1 Pan=Left 44"}));
+    rig.seq.Undo();
+    EXPECT_EQ(rig.rows().size(), 1u);
+    // A copy of channel messages from the event list holds nothing to paste here.
+    ASSERT_TRUE(CopyEventRows(rig.seq, rig.seq.Track(1), {rig.seq.Track(1)[0]}, clipboard));
+    EXPECT_TRUE(PasteSysEx(rig.seq, 0, clipboard).empty());
+    EXPECT_EQ(rig.seq.UndoCaption(), "&Undo Cut");  // nothing recorded
 }
 
 }  // namespace

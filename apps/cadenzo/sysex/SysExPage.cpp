@@ -145,6 +145,19 @@ void TSysExPage::CutSelected() {
     DeleteSysExRows(seq_, grid_->SelectedEvents(), &clipboard_);
 }
 
+void TSysExPage::CopySelected() {
+    CopySysExRows(seq_, grid_->SelectedEvents(), clipboard_);
+}
+
+void TSysExPage::Paste() {
+    try {
+        const std::vector<TTrackEvent*> pasted = PasteSysEx(seq_, Port(), clipboard_);
+        if (!pasted.empty()) grid_->SetCurrentEvent(pasted.front());
+    } catch (const std::exception&) {
+        // Not system exclusive this page can take: nothing changed.
+    }
+}
+
 void TSysExPage::SelectAll() {
     grid_->selectAll();
 }

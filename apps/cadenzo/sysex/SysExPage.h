@@ -46,6 +46,10 @@ public:
     void InsertNew(bool append);
     void DeleteSelected();
     void CutSelected();
+    void CopySelected();
+    // The system exclusive on the clipboard for the shown port; a clipboard that cannot be
+    // read leaves the song as it was.
+    void Paste();
     void SelectAll();
     // Presses (down) or releases a reset switch, as a click does.
     void PressReset(TResetSwitch which, bool down);
