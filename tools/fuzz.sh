@@ -11,6 +11,8 @@
 #                                   kit_fuzzer: kit files, started from the default kits
 #                                   sequence_operations_fuzzer: chains of edits on the corpus
 #                                     songs, saved and loaded again; inputs up to 512 bytes
+#                                   xg_memory_fuzzer: songs' XG set-ups read into the XG
+#                                     memory, edited and written back; started from the corpus
 #   tools/fuzz.sh --regression      run every target once over every file of the shared corpus,
 #                                   the default kits and tests/fuzz/regressions (inputs that once
 #                                   failed); fails on any crash, leak or sanitizer report
@@ -18,7 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer sequence_operations_fuzzer)
+targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer sequence_operations_fuzzer xg_memory_fuzzer)
 
 usage() {
   echo "usage: $0 SECONDS [$(echo "${targets[@]}" | tr ' ' '|')] | --regression" >&2

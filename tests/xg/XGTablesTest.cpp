@@ -1,5 +1,7 @@
 #include "xg/XGTables.h"
 
+#include "core/TrackEvent.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -167,6 +169,33 @@ TEST(XGTables, BlocksWalkWithoutLandingOnATrailingByte) {
     EXPECT_EQ(XGParam(xtmultipartadd, 0x0F), nullptr);
     EXPECT_EQ(XGParam(xtmultipartadd, 0x10)->Name, std::string("Output Select"));
     EXPECT_EQ(XGParam(xtunknown, 0), nullptr);
+}
+
+// Whatever the memory writes back, the address map must take back to the same block, or the
+// value is lost the next time the song is read.
+TEST(XGTables, EveryParameterAddressLeadsBackToItsBlock) {
+    for (int b = xtsystem; b < xtunknown; ++b) {
+        const auto block = static_cast<TXGParamTables>(b);
+        const XGBlockInfo& info = XGBlock(block);
+        for (int p = info.First; p <= info.Last; ++p) {
+            const uint8_t kind = info.Params[p - info.First].Kind;
+            if (kind == xkNone || kind == xkTrailOrReserved || !*info.Params[p - info.First].Name)
+                continue;
+            const int high = info.Mode == 3 ? 0x31 : info.High;
+            const int mid = info.Mode == 1 ? 5 : info.Mode == 3 ? 36 : info.Mid;
+            std::vector<uint8_t> message = {0xF0,
+                                            0x43,
+                                            0x1F,
+                                            0x4C,
+                                            static_cast<uint8_t>(high),
+                                            static_cast<uint8_t>(mid),
+                                            static_cast<uint8_t>(p)};
+            message.resize(message.size() + static_cast<size_t>(XGKindSize(kind)), 0);
+            message.push_back(0xF7);
+            EXPECT_EQ(XGArea(FindXGArea(TSysExEvent(message))).Block, block)
+                << info.Name << " " << info.Params[p - info.First].Name;
+        }
+    }
 }
 
 TEST(XGTables, FindsEffectTypesByMSBAndLSB) {
