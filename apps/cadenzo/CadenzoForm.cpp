@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -38,8 +37,8 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
-#include "apps/cadenzo/sysex/SysExGrid.h"
 #include "apps/cadenzo/sysex/SysExPage.h"
+#include "apps/cadenzo/sysex/XGPopUp.h"
 #include "apps/widgets/MidiTimeEdit.h"
 #include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
@@ -335,7 +334,8 @@ void TCadenzoForm::buildEditMenu() {
     edit->addMenu("&Measures")->menuAction()->setEnabled(false);
     buildNotesMenu(edit->addMenu("&Notes"));
     buildControlsMenu(edit->addMenu("&Controls"));
-    buildSysExMenu(edit->addMenu("&SysEx"));
+    sysExPage_->FillEditMenu(edit->addMenu("&SysEx"),
+                             [this] { return pages_->currentWidget() == sysExPage_; });
     connect(edit, &QMenu::aboutToShow, this, [this] { refreshEditCommands(); });
 
     // The same commands on the event list's right-click menu.
@@ -365,32 +365,6 @@ void TCadenzoForm::buildNotesMenu(QMenu* menu) {
     addCommand(menu, "notesFlatten", "&Flatten Notes", [&notes] { notes.Flatten(); });
     addCommand(menu, "notesQuantize", "Quantize Notes", [this] { quantizeNotes(); });
     addCommand(menu, "notesThin", "Thin Controls", [this] { notesPage_->Lane().Thin(); });
-}
-
-void TCadenzoForm::buildSysExMenu(QMenu* menu) {
-    menu->menuAction()->setObjectName("editSysEx");
-    TSysExPage* page = sysExPage_;
-    addCommand(menu, "sysexInsert", "&Insert New SysEx", [page] { page->InsertNew(false); });
-    addCommand(menu, "sysexAppend", "&Append New SysEx", [page] { page->InsertNew(true); });
-    addCommand(menu, "sysexCut", "Cu&t", [page] { page->CutSelected(); });
-    addCommand(menu, "sysexCopy", "&Copy", [page] { page->CopySelected(); });
-    addCommand(menu, "sysexPaste", "&Paste", [page] { page->Paste(); });
-    addCommand(menu, "sysexDelete", "&Delete", [page] { page->DeleteSelected(); });
-    addCommand(menu, "sysexSelectAll", "Select &All", [page] { page->SelectAll(); });
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        const bool shown = pages_->currentWidget() == sysExPage_;
-        for (QAction* action : menu->actions())
-            action->setEnabled(shown);
-    });
-    // The same commands on the grid's right-click menu, Delete and Ctrl+A as its keys.
-    QWidget& grid = sysExPage_->Grid();
-    grid.setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (QAction* action : menu->actions())
-        grid.addAction(action);
-    Action("sysexDelete")->setShortcut(QKeySequence::Delete);
-    Action("sysexSelectAll")->setShortcut(QKeySequence::SelectAll);
-    for (const char* name : {"sysexDelete", "sysexSelectAll"})
-        Action(name)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 }
 
 void TCadenzoForm::buildControlsMenu(QMenu* menu) {
@@ -655,33 +629,8 @@ void TCadenzoForm::buildToolBar() {
         context_.Transport->SetCurrentTrack(index);
     });
     bar->addWidget(trackChooser_);
-    // The XG pop-up: the XG editor windows by their tag (1 System .. 8 QS300). The windows
-    // come later; until then their items stay disabled.
     bar->addSeparator();
-    auto* xgButton = new QToolButton;
-    xgButton->setObjectName("xgButton");
-    xgButton->setText("XG");
-    xgButton->setToolTip("XG editors");
-    xgButton->setPopupMode(QToolButton::InstantPopup);
-    auto* xgMenu = new QMenu(xgButton);
-    xgMenu->setObjectName("xgMenu");
-    const char* const xgWindows[] = {"System",    "Multi Eq", "Effect 1",   "Effect 2",
-                                     "MultiPart", "A/D Part", "Drum Setup", "QS300"};
-    for (int tag = 1; tag <= 8; ++tag) {
-        QAction* item = xgMenu->addAction(xgWindows[tag - 1]);
-        item->setObjectName(QString("xgWindow%1").arg(tag));
-        item->setData(tag);
-        item->setEnabled(false);
-    }
-    xgMenu->addSeparator();
-    QAction* saveVoices = xgMenu->addAction("Save Voices to Library");
-    saveVoices->setObjectName("xgSaveVoices");
-    saveVoices->setVisible(false);  // only while the QS300 window is in front
-    QAction* close = xgMenu->addAction("Close");
-    close->setObjectName("xgClose");
-    connect(close, &QAction::triggered, this, [this] { Action("fileEscape")->trigger(); });
-    xgButton->setMenu(xgMenu);
-    bar->addWidget(xgButton);
+    bar->addWidget(MakeXGPopUp([this] { Action("fileEscape")->trigger(); }));
     bar->addSeparator();
     tempoPanel_ = new QLabel;
     tempoPanel_->setObjectName("tempoPanel");

@@ -94,7 +94,6 @@ private:
     void buildEditMenu();
     void buildNotesMenu(QMenu* menu);
     void buildControlsMenu(QMenu* menu);
-    void buildSysExMenu(QMenu* menu);
     void quantizeNotes();
     void selectTrack(int index);
     void pageChanged();

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -165,6 +166,33 @@ void TSysExPage::SelectAll() {
 void TSysExPage::PressReset(TResetSwitch which, bool down) {
     SetResetSwitch(seq_, Port(), which, down);
     refreshSwitches();
+}
+
+void TSysExPage::FillEditMenu(QMenu* menu, std::function<bool()> shown) {
+    menu->menuAction()->setObjectName("editSysEx");
+    auto add = [&](const char* name, const char* caption, void (TSysExPage::*run)()) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, run] { (this->*run)(); });
+        grid_->addAction(action);
+        return action;
+    };
+    add("sysexInsert", "&Insert New SysEx", &TSysExPage::insertAtRow);
+    add("sysexAppend", "&Append New SysEx", &TSysExPage::appendNew);
+    add("sysexCut", "Cu&t", &TSysExPage::CutSelected);
+    add("sysexCopy", "&Copy", &TSysExPage::CopySelected);
+    add("sysexPaste", "&Paste", &TSysExPage::Paste);
+    QAction* remove = add("sysexDelete", "&Delete", &TSysExPage::DeleteSelected);
+    QAction* all = add("sysexSelectAll", "Select &All", &TSysExPage::SelectAll);
+    remove->setShortcut(QKeySequence::Delete);
+    all->setShortcut(QKeySequence::SelectAll);
+    for (QAction* action : {remove, all})
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(menu, &QMenu::aboutToShow, this, [menu, shown = std::move(shown)] {
+        for (QAction* action : menu->actions())
+            action->setEnabled(shown());
+    });
 }
 
 QToolButton* TSysExPage::Button(const QString& text) const {

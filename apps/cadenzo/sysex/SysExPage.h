@@ -13,6 +13,7 @@
 #include "seq/SysExPageEdits.h"
 
 class QComboBox;
+class QMenu;
 class QToolButton;
 class QTreeWidget;
 
@@ -61,8 +62,14 @@ public:
 
     // The port names anew (after the ports were rebuilt).
     void RefreshPorts();
+    // Puts the page's commands into the main window's Edit > SysEx menu and on the grid's
+    // right-click menu (Delete and Ctrl+A as the grid's keys); they are enabled while shown()
+    // says the page is in front.
+    void FillEditMenu(QMenu* menu, std::function<bool()> shown);
 
 private:
+    void insertAtRow() { InsertNew(false); }
+    void appendNew() { InsertNew(true); }
     QWidget* buildGeneral();
     void refresh();
     void refreshSwitches();
