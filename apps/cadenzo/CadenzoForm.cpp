@@ -334,8 +334,7 @@ void TCadenzoForm::buildEditMenu() {
     edit->addMenu("&Measures")->menuAction()->setEnabled(false);
     buildNotesMenu(edit->addMenu("&Notes"));
     buildControlsMenu(edit->addMenu("&Controls"));
-    sysExPage_->FillEditMenu(edit->addMenu("&SysEx"),
-                             [this] { return pages_->currentWidget() == sysExPage_; });
+    sysExPage_->FillEditMenu(edit->addMenu("&SysEx"));
     connect(edit, &QMenu::aboutToShow, this, [this] { refreshEditCommands(); });
 
     // The same commands on the event list's right-click menu.

@@ -146,12 +146,14 @@ TEST(SysExPageInWindow, TheEditMenuAndTheXGPopUp) {
     auto* sysEx = static_cast<QTabWidget*>(form.SysExPage());
     EXPECT_FALSE(sysEx->isTabVisible(1));  // "XG" only with Beta Test/XG
     EXPECT_TRUE(form.PageAvailable("sysex"));
-    ASSERT_TRUE(form.ShowPage("sysex"));
+    form.show();
     QAction* sysExMenu = form.Action("editSysEx");
     ASSERT_NE(sysExMenu, nullptr);
     EXPECT_TRUE(sysExMenu->isEnabled());
-    emit sysExMenu->menu()->aboutToShow();
+    EXPECT_FALSE(form.Action("sysexInsert")->isEnabled());  // another page is in front
+    ASSERT_TRUE(form.ShowPage("sysex"));
     EXPECT_TRUE(form.Action("sysexInsert")->isEnabled());
+    EXPECT_TRUE(form.Action("sysexDelete")->isEnabled());
     for (int tag = 1; tag <= 8; ++tag)
         EXPECT_FALSE(form.Action(QString("xgWindow%1").arg(tag))->isEnabled());
     EXPECT_FALSE(form.Action("xgSaveVoices")->isVisible());

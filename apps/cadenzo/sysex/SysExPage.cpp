@@ -168,7 +168,7 @@ void TSysExPage::PressReset(TResetSwitch which, bool down) {
     refreshSwitches();
 }
 
-void TSysExPage::FillEditMenu(QMenu* menu, std::function<bool()> shown) {
+void TSysExPage::FillEditMenu(QMenu* menu) {
     menu->menuAction()->setObjectName("editSysEx");
     auto add = [&](const char* name, const char* caption, void (TSysExPage::*run)()) {
         QAction* action = menu->addAction(caption);
@@ -189,10 +189,20 @@ void TSysExPage::FillEditMenu(QMenu* menu, std::function<bool()> shown) {
     for (QAction* action : {remove, all})
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(menu, &QMenu::aboutToShow, this, [menu, shown = std::move(shown)] {
-        for (QAction* action : menu->actions())
-            action->setEnabled(shown());
-    });
+    for (QAction* action : grid_->actions())
+        action->setEnabled(isVisible());
+}
+
+void TSysExPage::showEvent(QShowEvent* event) {
+    QTabWidget::showEvent(event);
+    for (QAction* action : grid_->actions())
+        action->setEnabled(true);
+}
+
+void TSysExPage::hideEvent(QHideEvent* event) {
+    QTabWidget::hideEvent(event);
+    for (QAction* action : grid_->actions())
+        action->setEnabled(false);
 }
 
 QToolButton* TSysExPage::Button(const QString& text) const {

@@ -63,9 +63,13 @@ public:
     // The port names anew (after the ports were rebuilt).
     void RefreshPorts();
     // Puts the page's commands into the main window's Edit > SysEx menu and on the grid's
-    // right-click menu (Delete and Ctrl+A as the grid's keys); they are enabled while shown()
-    // says the page is in front.
-    void FillEditMenu(QMenu* menu, std::function<bool()> shown);
+    // right-click menu (Delete and Ctrl+A as the grid's keys); they are enabled while the page
+    // is shown.
+    void FillEditMenu(QMenu* menu);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void insertAtRow() { InsertNew(false); }
