@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs cadenzo-cli over every MIDI file of the shared corpus: the event list, a save, and an
-# edit chain of inserting, copying and pasting measures with undo between. A file the reader
+# Runs cadenzo-cli over every MIDI file of the shared corpus: the event list, a save, an edit
+# chain of inserting, copying and pasting measures with undo between, the system-exclusive rows
+# and an XG edit written back. A file the reader
 # refuses must be refused in words (exit status 1); anything else (a crash, a sanitizer
 # report) fails the run. Usage: tools/corpus-cli.sh [BUILD]   (default build-asan)
 set -uo pipefail
@@ -38,6 +39,11 @@ while IFS= read -r -d '' file; do
   run "$cli" edit "$file" "$work/edited.mid" --insert-measures 1 2 3/4 --copy-measures 0 1 0 $last \
     --paste-measures insert 2 $last --undo --paste-measures merge 0 $last --remove-measures 1 1 \
     --undo --undo --copy-measures 1 2 0 0 --paste-measures replace 0 0 --undo || true
+  # The XG memory: listed, edited and written back; the SysEx page's rows.
+  run "$cli" sysex "$file" --all || true
+  run "$cli" xg "$file" "$work/xg.mid" --no-synthesizer --no-system-ports \
+    --set "Multi Part" 1 Volume 90 --set "Effect 1" 1 "Reverb Return" 50 || true
+  run "$cli" xg "$work/xg.mid" --no-synthesizer --no-system-ports || true
 done < <(find "$corpus" -type f \( -iname '*.mid' -o -iname '*.kar' -o -iname '*.rmi' \) -print0 | sort -z)
 echo "corpus-cli.sh: $files files, $refused refused in words, $failed failures"
 [ $failed -eq 0 ]

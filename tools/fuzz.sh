@@ -14,6 +14,8 @@
 #                                     section imported; started from tests/fuzz/ins-inputs
 #                                   sequence_operations_fuzzer: chains of edits on the corpus
 #                                     songs, saved and loaded again; inputs up to 512 bytes
+#                                   xg_memory_fuzzer: songs' XG set-ups read into the XG
+#                                     memory, edited and written back; started from the corpus
 #   tools/fuzz.sh --regression      run every target once over every file of the shared corpus,
 #                                   the default kits, tests/fuzz/ins-inputs and
 #                                   tests/fuzz/regressions (inputs that once failed); fails on any
@@ -23,7 +25,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer keymap_fuzzer ins_import_fuzzer
-         sequence_operations_fuzzer)
+         xg_memory_fuzzer sequence_operations_fuzzer)
 
 usage() {
   echo "usage: $0 SECONDS [$(echo "${targets[@]}" | tr ' ' '|')] | --regression" >&2

@@ -26,7 +26,8 @@ constexpr XGAddressArea areas[XGAddressAreaCount] = {
     {0x08, 0x00, 0x74, 12, xtmultipart, 1, "Multi Part D"},
     {0x09, 0x00, 0x00, 23, xtmultipartvl, 1, "Multi Part VL"},
     {0x0A, 0x00, 0x10, 2, xtmultipartadd, 1, "Multi Part Output Select"},
-    {0x0A, 0x00, 0x20, 6, xtmultipartadd, 1, "Multi Part High Pass Filter"},
+    // Eight positions, not six: the additional part block goes on to its AC2 control at 27.
+    {0x0A, 0x00, 0x20, 8, xtmultipartadd, 1, "Multi Part High Pass Filter"},
     {0x10, 0x00, 0x00, 21, xtadpart, 1, "A/D Part A"},
     {0x10, 0x00, 0x30, 49, xtadpart, 1, "A/D Part B"},
     {0x11, 0x00, 0x00, 100, xtadsetup, 2, "A/D System"},

@@ -3,13 +3,59 @@
 #include "core/FileText.h"
 #include "core/TrackEvent.h"
 #include "xg/XGAddressMap.h"
+#include "xg/XGTables.h"
 
 namespace cadenzo {
+namespace {
 
-std::string TXGDescriber::XGText(const TSysExEvent& event, const TMidiEnvironment&) const {
+// Where the parameter lives, as a user counts it: " Part 3", " Drum 1 Note C1", ...
+std::string instanceText(TXGParamTables block, const TSysExEvent& event,
+                         const TMidiEnvironment& env) {
+    const int high = event.ByteAt(4), mid = event.ByteAt(5);
+    switch (block) {
+        case xteffect2:
+            return " Insertion " + std::to_string(mid + 1);
+        case xtmultipart:
+        case xtmultipartvl:
+        case xtmultipartadd:
+            return " Part " + std::to_string(mid + 1);
+        case xtadpart:
+            return " A/D " + std::to_string(mid + 1);
+        case xtdrumsetup:
+            return " Drum " + std::to_string((high & 0x0F) + 1) + " Note " +
+                   env.Display.NoteName(mid);
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+std::string TXGDescriber::XGText(const TSysExEvent& event, const TMidiEnvironment& env) const {
     const XGAddressArea& area = XGArea(FindXGArea(event));
     if (event.IsXGBulkDump()) return std::string("XG ") + area.Name + " Bulk Dump";
-    return std::string("XG ") + area.Name + " Change";
+    const XGParamInfo* param = XGParam(area.Block, event.ByteAt(6));
+    if (area.Block == xtunknown || !param || !*param->Name)
+        return std::string("XG ") + area.Name + " Change";
+    std::string text = "XG" + instanceText(area.Block, event, env) + " " + param->Name;
+    int value;
+    switch (event.SysExLength) {
+        case 8:
+            value = event.ByteAt(7);
+            break;
+        case 9:
+            value = event.ByteAt(7) * 128 + event.ByteAt(8);
+            break;
+        case 11:
+            value =
+                static_cast<int>(static_cast<uint32_t>(event.ByteAt(7)) << 24 |
+                                 static_cast<uint32_t>(event.ByteAt(8)) << 16 |
+                                 static_cast<uint32_t>(event.ByteAt(9)) << 8 | event.ByteAt(10));
+            break;
+        default:
+            return text;
+    }
+    return text + "=" + XGValueText(value, param->Rule, env.Display);
 }
 
 std::string TXGDescriber::QS300VoiceName(const TSysExEvent& event) const {

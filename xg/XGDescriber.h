@@ -1,7 +1,6 @@
 #pragma once
-// Describes XG and QS300 system exclusive for the event lists, from the XG address map. The
-// program installs one in its environment; parameter names and values join as the XG tables
-// arrive.
+// Describes XG and QS300 system exclusive for the event lists, from the XG address map and the
+// XG parameter tables ("XG Part 1 Volume=100"). The program installs one in its environment.
 
 #include "core/MidiEnvironment.h"
 

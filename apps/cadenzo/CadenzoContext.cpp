@@ -26,7 +26,9 @@ TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
       Exchange(std::move(exchange)),
       Sharing(Outputs, *Transport, Exchange.get()),
       KeyMap(Env),
-      KeyboardPlayer(Outputs, *Transport, Seq->KeyboardTrack()) {
+      KeyboardPlayer(Outputs, *Transport, Seq->KeyboardTrack()),
+      XG(std::make_unique<TXGEdit>(
+          *Seq, [this](const TSysExEvent& message) { Outputs.SendLong(message.Port, message); })) {
     Transport->TakePorts = [this] { return Sharing.AcquirePorts(true); };
     Sharing.OnPortsTaken = [this] {
         if (Transport->KeyboardEnabled) Transport->SendKeyboardSetup();

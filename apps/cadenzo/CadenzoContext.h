@@ -19,6 +19,7 @@
 #include "seq/PlaySession.h"
 #include "seq/Transport.h"
 #include "xg/XGDescriber.h"
+#include "xg/XGEdit.h"
 
 namespace cadenzo {
 
@@ -50,6 +51,8 @@ public:
     TKeyboardPlayer KeyboardPlayer;
     // The note and controller editors' snap grid, one for the program ("Note Snap Enabled").
     TSnap Snap;
+    // The XG parameter memory of the port the SysEx page shows; it sends through the ports.
+    std::unique_ptr<TXGEdit> XG;
 };
 
 }  // namespace cadenzo

@@ -42,6 +42,8 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
+#include "apps/cadenzo/sysex/SysExPage.h"
+#include "apps/cadenzo/sysex/XGPopUp.h"
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/MidiTimeEdit.h"
@@ -148,10 +150,8 @@ void TCadenzoForm::buildPages() {
     controlsPage_ = new TControlsPage(*context_.Seq, context_.Outputs, context_.Snap);
     controlsPage_->Coupled = &notesPage_->Lane();
     pages_->addTab(controlsPage_, "Controls");
-    auto* sysEx = new QTabWidget;
-    sysEx->addTab(comingPage("General"), "General");
-    sysEx->addTab(comingPage("XG"), "XG");
-    pages_->addTab(sysEx, "SysEx");
+    sysExPage_ = new TSysExPage(*context_.Seq, context_.Outputs, *context_.XG, *context_.Clipboard);
+    pages_->addTab(sysExPage_, "SysEx");
     pages_->setCurrentWidget(eventsPage_);
     setCentralWidget(pages_);
     connect(eventsPage_, &TEventsPage::propertiesRequested, this, [this] { eventProperties(); });
@@ -167,7 +167,7 @@ QStringList TCadenzoForm::PageNames() {
 }
 
 bool TCadenzoForm::PageAvailable(const QString& name) const {
-    return name == "events" || name == "notes" || name == "controls";
+    return name == "events" || name == "notes" || name == "controls" || name == "sysex";
 }
 
 bool TCadenzoForm::ShowPage(const QString& name) {
@@ -349,7 +349,7 @@ void TCadenzoForm::buildEditMenu() {
     edit->addMenu("&Measures")->menuAction()->setEnabled(false);
     buildNotesMenu(edit->addMenu("&Notes"));
     buildControlsMenu(edit->addMenu("&Controls"));
-    edit->addMenu("&SysEx")->menuAction()->setEnabled(false);
+    sysExPage_->FillEditMenu(edit->addMenu("&SysEx"));
     connect(edit, &QMenu::aboutToShow, this, [this] { refreshEditCommands(); });
 
     // The same commands on the event list's right-click menu.
@@ -417,6 +417,13 @@ void TCadenzoForm::quantizeNotes() {
 // What the event list can do now: commands on a row need one, pastes need events to paste.
 void TCadenzoForm::refreshEditCommands() {
     QWidget* page = pages_->currentWidget();
+    if (page == sysExPage_) {
+        // The SysEx page edits through its own submenu and its grid's keys.
+        for (const char* name :
+             {"editCut", "editCopy", "editPaste", "editDelete", "editProperties", "editSelectAll"})
+            Action(name)->setEnabled(false);
+        return;
+    }
     if (page == notesPage_ || page == controlsPage_) {
         const bool notes = page == notesPage_;
         for (const char* name : {"editCut", "editCopy"})
@@ -651,6 +658,8 @@ void TCadenzoForm::buildToolBar() {
     });
     bar->addWidget(trackChooser_);
     bar->addSeparator();
+    bar->addWidget(MakeXGPopUp([this] { Action("fileEscape")->trigger(); }));
+    bar->addSeparator();
     tempoPanel_ = new QLabel;
     tempoPanel_->setObjectName("tempoPanel");
     tempoPanel_->setMinimumWidth(90);
@@ -736,7 +745,10 @@ void TCadenzoForm::connectModel() {
     transport.OnTempoChanged = [this](uint32_t tempo) { showTempo(tempo); };
     transport.OnPlayStateChanged = [this](TPlayState) { refreshPlayState(); };
     transport.OnPosition = [this](int32_t tick) { showPosition(tick); };
-    context_.Outputs.OnChange = [this] { refreshOutputStatus(); };
+    context_.Outputs.OnChange = [this] {
+        refreshOutputStatus();
+        sysExPage_->RefreshPorts();
+    };
     context_.Outputs.OnError = [this](const TMMError& error) {
         refreshOutputStatus();
         if (error.Show)

@@ -29,6 +29,7 @@ class TCadenzoContext;
 class TControlsPage;
 class TEventsPage;
 class TNotesPage;
+class TSysExPage;
 class TMidiTimeEdit;
 
 class TCadenzoForm final : public QMainWindow {
@@ -67,6 +68,7 @@ public:
     TEventsPage* EventsPage() const { return eventsPage_; }
     TNotesPage* NotesPage() const { return notesPage_; }
     TControlsPage* ControlsPage() const { return controlsPage_; }
+    TSysExPage* SysExPage() const { return sysExPage_; }
     // Shows a page by its name in lower case (notes, controls, tracks, events, measures,
     // tempo, sysex); false for an unknown name.
     bool ShowPage(const QString& name);
@@ -146,6 +148,7 @@ private:
     TEventsPage* eventsPage_ = nullptr;
     TNotesPage* notesPage_ = nullptr;
     TControlsPage* controlsPage_ = nullptr;
+    TSysExPage* sysExPage_ = nullptr;
     QMenu* reopenMenu_ = nullptr;
     QMenu* outputsMenu_ = nullptr;
     QAction* firstPortItem_ = nullptr;

@@ -13,6 +13,7 @@
 #include "apps/cli/PlayCommands.h"
 #include "apps/cli/PortCommands.h"
 #include "apps/cli/TimeCommands.h"
+#include "apps/cli/XGCommands.h"
 #include "core/ControlKinds.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -247,7 +248,7 @@ const std::vector<TCliCommand>& CliCommands() {
              runKit},
         };
         for (const auto& group : {ConversionCommands(), TimeCommands(), EditCommands(),
-                                  PortCommands(), PlayCommands(), KeyCommands()})
+                                  PortCommands(), PlayCommands(), KeyCommands(), XGCommands()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();

@@ -1,0 +1,199 @@
+#include "apps/cli/XGCommands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+
+#include "apps/cli/CliSupport.h"
+#include "apps/cli/PortCommands.h"
+#include "core/Errors.h"
+#include "core/FileText.h"
+#include "core/TrackEvent.h"
+#include "core/ValueDisplay.h"
+#include "play/MidiOutputs.h"
+#include "seq/MidiSeq.h"
+#include "xg/XGEdit.h"
+
+namespace cadenzo {
+namespace {
+
+bool sameText(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// Takes "--port N" out of the arguments; 0 without it.
+int takePort(std::vector<std::string>& args) {
+    int port = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--port") continue;
+        if (i + 1 >= args.size()) throw TUsageError("--port needs a port number");
+        port = numberArgument(args[i + 1], "the port", 0, 255);
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        break;
+    }
+    return port;
+}
+
+// What the port's settings say its module has; the defaults for a port that does not exist.
+TXGCapabilities portCapabilities(const TCliOutputOptions& options, int port) {
+    TMidiOutputs outputs;
+    StartOutputs(outputs, options.Devices, options.SettingsPath);
+    if (!outputs.PortExists(port)) return {};
+    return TXGCapabilities::Of(outputs.Port(port).Settings);
+}
+
+// "1", or for a drum setup "1:36" (setup from 1, note number).
+std::string instanceText(const TXGParamRef& at) {
+    std::string text = std::to_string(at.Instance + 1);
+    if (at.Block == xtdrumsetup) text += ":" + std::to_string(at.Note);
+    return text;
+}
+
+TXGParamTables blockArgument(const std::string& text) {
+    std::string names;
+    for (int b = xtsystem; b < xtunknown; ++b) {
+        const auto block = static_cast<TXGParamTables>(b);
+        if (sameText(text, XGBlock(block).Name)) return block;
+        names += std::string(names.empty() ? "" : ", ") + XGBlock(block).Name;
+    }
+    throw ECadenzoError("Unknown XG block '" + text + "' (blocks: " + names + ")");
+}
+
+TXGParamRef paramArgument(const TXGEdit& xg, TXGParamTables block, const std::string& instance,
+                          const std::string& name) {
+    TXGParamRef at{block, 0, 0, 0};
+    std::string setup = instance;
+    const size_t colon = instance.find(':');
+    if (block == xtdrumsetup) {
+        if (colon == std::string::npos)
+            throw ECadenzoError("A drum setup is given as SETUP:NOTE, for example 1:36");
+        setup = instance.substr(0, colon);
+        at.Note = numberArgument(instance.substr(colon + 1), "the drum note", XGFirstDrumNote,
+                                 XGLastDrumNote);
+    }
+    const int count = std::max(1, xg.InstanceCount(block));
+    if (xg.InstanceCount(block) == 0)
+        throw ECadenzoError(std::string("The port has no ") + XGBlock(block).Name +
+                            " (see its XG settings)");
+    at.Instance = numberArgument(setup, std::string("the ") + XGBlock(block).Name, 1, count) - 1;
+    const XGBlockInfo& info = XGBlock(block);
+    // The name as the listing prints it, in any case.
+    for (int p = info.First; p <= info.Last; ++p)
+        if (*info.Params[p - info.First].Name && sameText(name, info.Params[p - info.First].Name)) {
+            const TXGParamRef found =
+                xg.FindParam(block, at.Instance, at.Note, info.Params[p - info.First].Name);
+            at.Position = found.Position;
+            int low = 0, high = 0;
+            if (!xg.ValueRange(at, low, high)) break;
+            return at;
+        }
+    throw ECadenzoError(std::string(XGBlock(block).Name) + " has no parameter '" + name + "'");
+}
+
+int runXG(const std::vector<std::string>& arguments, const TMidiEnvironment& env,
+          std::ostream& out) {
+    std::vector<std::string> args = arguments;
+    const TCliOutputOptions options = TakeOutputOptions(args);
+    const int port = takePort(args);
+    struct TChange {
+        std::string Block, Instance, Name, Value;
+    };
+    std::vector<TChange> changes;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--set") {
+            if (i + 4 >= args.size()) throw TUsageError("--set needs BLOCK INSTANCE NAME VALUE");
+            changes.push_back({args[i + 1], args[i + 2], args[i + 3], args[i + 4]});
+            i += 4;
+        } else if (args[i].rfind("--", 0) == 0) {
+            throw TUsageError("unknown option " + args[i]);
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.empty() || files.size() > 2) throw TUsageError("give FILE, or IN and OUT");
+    if (files.size() == 1 && !changes.empty()) throw TUsageError("--set needs IN and OUT");
+
+    TMidiSeq seq(env);
+    loadSequence(seq, files[0]);
+    if (port >= seq.PortCount() && port > 0)
+        throw ECadenzoError("No port " + std::to_string(port) + " in this song (ports 0 to " +
+                            std::to_string(seq.PortCount() - 1) + ")");
+    TXGEdit xg(seq);
+    xg.SetPort(port, portCapabilities(options, port));
+    xg.LoadFromSong();
+
+    if (files.size() == 1) {
+        for (const TXGParamRef& at : xg.ChangedParameters())
+            out << XGBlock(at.Block).Name << '\t' << instanceText(at) << '\t' << xg.ParamName(at)
+                << '\t' << xg.ValueText(at, env.Display) << '\n';
+        return 0;
+    }
+    for (const TChange& change : changes) {
+        const TXGParamRef at =
+            paramArgument(xg, blockArgument(change.Block), change.Instance, change.Name);
+        int value = 0, low = 0, high = 0;
+        xg.ValueRange(at, low, high);
+        if (!ParseTrimmed(change.Value, value) || !xg.IsValidValue(at, value))
+            throw ECadenzoError("'" + change.Value + "' is not a value of " + xg.ParamName(at) +
+                                " (" + std::to_string(low) + " to " + std::to_string(high) +
+                                (XGParam(at.Block, at.Position)->Kind == xkEffectType
+                                     ? ", one of the effect's types as MSB*128+LSB"
+                                     : "") +
+                                ")");
+        xg.EditValue(at, value);
+    }
+    // As leaving an editor does.
+    xg.Flush();
+    seq.SaveFile(files[1]);
+    return 0;
+}
+
+int runSysEx(const std::vector<std::string>& arguments, const TMidiEnvironment& env,
+             std::ostream& out) {
+    std::vector<std::string> args = arguments;
+    const int port = takePort(args);
+    const auto allOption = std::find(args.begin(), args.end(), "--all");
+    const bool all = allOption != args.end();
+    if (all) args.erase(allOption);
+    expectCount(args, 1);
+    TMidiSeq seq(env);
+    loadSequence(seq, args[0]);
+    if (port >= seq.PortCount() && port > 0)
+        throw ECadenzoError("No port " + std::to_string(port) + " in this song (ports 0 to " +
+                            std::to_string(seq.PortCount() - 1) + ")");
+    const TSysExTrack& track = seq.SysExTrackOfPort(port);
+    for (const TTrackEvent* e : track) {
+        if (!all && e->Time > track.EarliestNoteTime) continue;
+        const auto& sysex = static_cast<const TSysExEvent&>(*e);
+        out << e->Time << '\t' << OneLineText(e->Description(env)) << '\t' << sysex.SysExLength + 1
+            << '\n';
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<TCliCommand> XGCommands() {
+    return {
+        {"xg", "FILE | IN OUT [--set BLOCK INSTANCE NAME VALUE]... [--port N] [--settings FILE]",
+         "FILE: every XG parameter of the port (default 0) whose value differs from its default, "
+         "one tab-separated line each: block, instance (from 1; drum setups SETUP:NOTE), "
+         "parameter, value; IN OUT: applies each --set (VALUE the stored value, a whole number; "
+         "an effect type as MSB*128+LSB) as the XG editors do, writes the memory back into the "
+         "song as leaving an editor does and saves OUT. The port's XG settings (parts, A/D "
+         "parts, drum setups, insertion effects, extensions) come from --settings FILE, else "
+         "midioutputs.ini in the program's folder",
+         runXG},
+        {"sysex", "FILE [--port N] [--all]",
+         "the port's system exclusive as the SysEx page lists it, one tab-separated line each: "
+         "tick, description, length in bytes; only the messages up to the port's first note "
+         "unless --all",
+         runSysEx},
+    };
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,197 @@
+#include "seq/SysExPageEdits.h"
+
+#include <algorithm>
+
+#include "core/ByteStream.h"
+#include "core/ClipLists.h"
+#include "core/MidiFile.h"
+#include "core/TrackEvent.h"
+#include "platform/Clipboard.h"
+#include "seq/ClipboardFormats.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+namespace {
+
+// The port's reference track as it is now, marks included.
+TSysExTrack& currentTrack(TMidiSeq& seq, int port) {
+    seq.Refresh(KindBit(catSysEx) | KindBit(catNotes));
+    return seq.SysExTrackOfPort(port);
+}
+
+// Puts the initial messages in this order by giving them increasing ticks from the first one's
+// tick, recorded as time changes in the pending command; the arrangement then spaces them.
+void orderInitial(TMidiSeq& seq, const std::vector<TTrackEvent*>& order) {
+    if (order.empty()) return;
+    int32_t tick = order.front()->Time;
+    for (TTrackEvent* e : order) {
+        tick = std::max(tick, e == order.front() ? e->Time : tick + 1);
+        if (TTrack* owner = OwnerTrack(seq, e); owner && e->Time != tick)
+            seq.ChangeEventTimeWithUndo(e, *owner, tick, amLast);
+    }
+}
+
+}  // namespace
+
+std::vector<TTrackEvent*> SysExRows(TMidiSeq& seq, int port, bool initialOnly) {
+    TSysExTrack& track = currentTrack(seq, port);
+    std::vector<TTrackEvent*> rows;
+    for (TTrackEvent* e : track)
+        if (!initialOnly || e->Time <= track.EarliestNoteTime) rows.push_back(e);
+    return rows;
+}
+
+TTrack* OwnerTrack(const TMidiSeq& seq, const TTrackEvent* event) {
+    for (int i = 0; i < seq.TrackCount(); ++i)
+        if (seq.Track(i).IndexOf(event) >= 0) return &seq.Track(i);
+    return nullptr;
+}
+
+TTrackEvent* InsertSysEx(TMidiSeq& seq, int port, int row, std::span<const uint8_t> bytes,
+                         bool append) {
+    std::vector<TTrackEvent*> initial = SysExRows(seq, port, true);
+    seq.BeginCommand(append ? ukAppendSysEx : ukInsertSysEx);
+    const size_t at =
+        append ? initial.size() : static_cast<size_t>(std::clamp<int>(row, 0, int(initial.size())));
+    const int32_t tick = initial.empty() ? 0 : initial[std::min(at, initial.size() - 1)]->Time;
+    auto event = std::make_unique<TSysExEvent>(bytes, tick);
+    event->Port = static_cast<uint8_t>(port);
+    TTrackEvent* e = event.release();
+    TTrack& conductor = seq.Track(0);
+    seq.AddEventRecord(ukCreateEvent, amLast, conductor.InsertSorted(e), &conductor, e);
+    initial.insert(initial.begin() + static_cast<long>(at), e);
+    orderInitial(seq, initial);
+    seq.Refresh(KindBit(catSysEx));
+    seq.ArrangeSysEx(port);
+    seq.EndCommand();
+    return e;
+}
+
+bool MoveSysExRow(TMidiSeq& seq, int port, int from, int to) {
+    std::vector<TTrackEvent*> initial = SysExRows(seq, port, true);
+    const int count = static_cast<int>(initial.size());
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to) return false;
+    seq.BeginCommand(ukArrangeSysEx);
+    TTrackEvent* moving = initial[static_cast<size_t>(from)];
+    initial.erase(initial.begin() + from);
+    initial.insert(initial.begin() + to, moving);
+    orderInitial(seq, initial);
+    seq.Refresh(KindBit(catSysEx));
+    seq.ArrangeSysEx(port);
+    seq.EndCommand();
+    return true;
+}
+
+int DeleteSysExRows(TMidiSeq& seq, const std::vector<TTrackEvent*>& events, TClipboard* cutTo) {
+    std::vector<std::pair<TTrackEvent*, TTrack*>> doomed;
+    for (TTrackEvent* e : events)
+        if (TTrack* owner = OwnerTrack(seq, e)) doomed.emplace_back(e, owner);
+    if (doomed.empty()) return 0;
+    if (cutTo) CopySysExRows(seq, events, *cutTo);
+    seq.BeginCommand(cutTo ? ukCut : ukDeleteEvent);
+    for (const auto& [event, owner] : doomed)
+        seq.DeleteEventWithUndo(event, *owner, amLast);
+    if (!cutTo) seq.SetPlural(doomed.size() > 1);
+    seq.EndCommand();
+    return static_cast<int>(doomed.size());
+}
+
+bool CopySysExRows(TMidiSeq& seq, const std::vector<TTrackEvent*>& events, TClipboard& clipboard) {
+    TEventList list(seq.Environment());
+    for (TTrackEvent* e : events)
+        if (e->IsSysEx()) list.Append(e);
+    if (list.Empty()) return false;
+    TClipHeader header;
+    header.ContentKind = TClipHeader::ckSysEx;
+    header.Resolution = seq.Division;
+    header.ListCount = 1;
+    TByteWriter out;
+    header.WriteTo(out);
+    WriteEventChunk(list, out, 0);
+    clipboard.Put(EventFormat, out.TakeBytes());
+    return true;
+}
+
+std::vector<TTrackEvent*> PasteSysEx(TMidiSeq& seq, int port, const TClipboard& clipboard) {
+    auto pasted = ReadEventPayload(clipboard, EventRowKinds, seq.Division, seq.Environment());
+    std::vector<TTrackEvent*> events;
+    if (!pasted) return events;
+    for (TTrackEvent* e : *pasted->Events)
+        if (e->IsSysEx()) events.push_back(e);
+    if (events.empty()) return events;
+    seq.BeginCommand(ukPaste);
+    TTrack& conductor = seq.Track(0);
+    for (TTrackEvent* e : events) {
+        e->Port = static_cast<uint8_t>(port);
+        seq.AddEventRecord(ukCreateEvent, amLast, conductor.InsertSorted(e), &conductor, e);
+    }
+    seq.Refresh(KindBit(catSysEx) | KindBit(catNotes));
+    seq.ArrangeSysEx(port);
+    seq.EndCommand();
+    // The conductor holds the events now; the pasted list lets go of its references here.
+    return events;
+}
+
+namespace {
+
+// The message a switch stands for, or nullptr ("User" on a port without a reset of its own).
+const TSysExEvent* switchMessage(const TMidiSeq& seq, int port, TResetSwitch which) {
+    switch (which) {
+        case rsGM:
+            return &TSysExEvent::GMReset();
+        case rsXG:
+            return &TSysExEvent::XGSystemOn();
+        default: {
+            const TSysExEvent* own = seq.Environment().Ports->PortResetMessage(port);
+            return own && own->SysExLength > 0 ? own : nullptr;
+        }
+    }
+}
+
+}  // namespace
+
+bool ResetSwitchDown(TMidiSeq& seq, int port, TResetSwitch which) {
+    const TSysExTrack& track = currentTrack(seq, port);
+    const TSysExEvent* message = switchMessage(seq, port, which);
+    const TSysExEvent* mark = which == rsGM ? track.ResetMark : track.ModeMark;
+    return message && mark && mark->MatchesTemplate(*message);
+}
+
+void SetResetSwitch(TMidiSeq& seq, int port, TResetSwitch which, bool down) {
+    const TSysExEvent* message = switchMessage(seq, port, which);
+    if (!message) return;
+    TSysExTrack& track = currentTrack(seq, port);
+    auto* mark = const_cast<TSysExEvent*>(which == rsGM ? track.ResetMark : track.ModeMark);
+    const bool wasPending = seq.CommandPending();
+    if (down) {
+        if (mark && mark->MatchesTemplate(*message)) return;
+        if (!mark) {
+            if (!wasPending) seq.BeginCommand(ukResetOn);
+            auto event = std::make_unique<TSysExEvent>(message->Bytes(), 0);
+            event->Port = static_cast<uint8_t>(port);
+            TTrackEvent* e = event.release();
+            TTrack& conductor = seq.Track(0);
+            seq.AddEventRecord(ukResetOn, amLast, conductor.InsertSorted(e), &conductor, e);
+        } else if (TTrack* owner = OwnerTrack(seq, mark)) {
+            if (!wasPending) seq.BeginCommand(ukResetChange);
+            seq.AddEventRecord(ukResetChange, amLast, owner->IndexOf(mark), owner, mark);
+            const uint8_t keepPort = mark->Port;
+            mark->SetData(message->Bytes());
+            mark->Port = keepPort;
+            owner->RepositionEvent(mark);
+        } else {
+            return;
+        }
+    } else {
+        if (!mark || !mark->MatchesTemplate(*message)) return;
+        TTrack* owner = OwnerTrack(seq, mark);
+        if (!owner) return;
+        if (!wasPending) seq.BeginCommand(ukResetOff);
+        seq.DeleteEventWithUndo(mark, *owner, amLast);
+    }
+    seq.Refresh(KindBit(catSysEx));
+    seq.ArrangeSysEx(port);
+    if (!wasPending) seq.EndCommand();
+}
+
+}  // namespace cadenzo

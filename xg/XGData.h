@@ -1,0 +1,19 @@
+#pragma once
+// The XG tables generated from the reference data (tools/gen-xg-data.py writes XGData.cpp);
+// reached through XGTables.h.
+
+#include <span>
+
+#include "xg/XGTables.h"
+
+namespace cadenzo::xgdata {
+
+// Rules 1-8, in the rule's integer unit; empty for other rules.
+std::span<const int32_t> RuleTable(int rule);
+// row 0..XGEffectDefaultRows-1.
+std::span<const int16_t, 16> EffectDefaults(int row);
+// Sorted by name, "No Sound" last.
+std::span<const char* const> DrumVoiceNames();
+std::span<const XGDrumKitInfo> DrumKits();
+
+}  // namespace cadenzo::xgdata

@@ -1,0 +1,798 @@
+#include "xg/XGEdit.h"
+
+#include <algorithm>
+
+#include "core/TrackEvent.h"
+#include "play/OutputSettings.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+namespace {
+
+constexpr uint8_t notSet = 0xFF;
+
+bool isEffectBlock(TXGParamTables block) {
+    return block == xteffect1 || block == xteffect2;
+}
+
+// The bytes of a value of the kind, as a message carries them.
+std::vector<uint8_t> valueBytes(int value, int kind) {
+    switch (XGKindSize(static_cast<uint8_t>(kind))) {
+        case 2:
+            if (kind == xkNibblePair)
+                return {static_cast<uint8_t>((value >> 4) & 0x0F),
+                        static_cast<uint8_t>(value & 0x0F)};
+            return {static_cast<uint8_t>((value >> 7) & 0x7F), static_cast<uint8_t>(value & 0x7F)};
+        case 4:
+            return {static_cast<uint8_t>((value >> 24) & 0x7F),
+                    static_cast<uint8_t>((value >> 16) & 0x7F),
+                    static_cast<uint8_t>((value >> 8) & 0x7F), static_cast<uint8_t>(value & 0x7F)};
+        default:
+            return {static_cast<uint8_t>(value & 0x7F)};
+    }
+}
+
+TTrack* ownerOf(TMidiSeq& seq, const TTrackEvent* event) {
+    for (int i = 0; i < seq.TrackCount(); ++i)
+        if (seq.Track(i).IndexOf(event) >= 0) return &seq.Track(i);
+    return nullptr;
+}
+
+}  // namespace
+
+TXGCapabilities TXGCapabilities::Of(const TDeviceSettings& settings) {
+    TXGCapabilities caps;
+    caps.Parts = settings.XGParts;
+    caps.ADParts = settings.XGADParts;
+    caps.DrumSetups = settings.XGDrumSetups;
+    caps.Effects = settings.XGEffects;
+    caps.Extensions = settings.XGExtensions;
+    return caps;
+}
+
+TXGEdit::TXGEdit(TMidiSeq& seq, TSender sender) : seq_(seq), sender_(std::move(sender)) {
+    caps_.DrumSetups = MaxDrumSetups;
+    resetMemory();
+}
+
+TXGEdit::~TXGEdit() = default;
+
+// --- the port ---------------------------------------------------------------------------------
+
+void TXGEdit::SetPort(int port, const TXGCapabilities& capabilities) {
+    if (editing_) Flush();
+    port_ = std::max(0, port);
+    ReadPortCapabilities(capabilities);
+    if (editing_) LoadFromSong();
+}
+
+void TXGEdit::ReadPortCapabilities(const TXGCapabilities& capabilities) {
+    caps_.Parts = std::clamp(capabilities.Parts, 0, MaxParts);
+    caps_.ADParts = std::clamp(capabilities.ADParts, 0, 128);
+    caps_.DrumSetups = std::clamp(capabilities.DrumSetups, 0, MaxDrumSetups);
+    caps_.Effects = std::clamp(capabilities.Effects, 0, 128);
+    caps_.Extensions = std::clamp(capabilities.Extensions, 0, 255);
+    if (static_cast<int>(insertions_.size()) != caps_.Effects) {
+        const size_t old = insertions_.size();
+        insertions_.resize(static_cast<size_t>(caps_.Effects));
+        for (size_t i = old; i < insertions_.size(); ++i)
+            resetBlockToDefaults(xteffect2, insertions_[i].data());
+    }
+    if (static_cast<int>(adParts_.size()) != caps_.ADParts) {
+        const size_t old = adParts_.size();
+        adParts_.resize(static_cast<size_t>(caps_.ADParts));
+        for (size_t i = old; i < adParts_.size(); ++i)
+            resetBlockToDefaults(xtadpart, adParts_[i].data());
+    }
+    for (int kind = 0; kind < 4; ++kind)
+        SetCurrentSelection(kind, selection_[static_cast<size_t>(kind)]);
+}
+
+// --- the memory -------------------------------------------------------------------------------
+
+int TXGEdit::instanceLimit(TXGParamTables block) const {
+    switch (block) {
+        case xteffect2:
+            return static_cast<int>(insertions_.size());
+        case xtmultipart:
+        case xtmultipartvl:
+        case xtmultipartadd:
+            return MaxParts;
+        case xtadpart:
+            return static_cast<int>(adParts_.size());
+        case xtdrumsetup:
+            return MaxDrumSetups;
+        case xtunknown:
+            return 0;
+        default:
+            return 1;
+    }
+}
+
+bool TXGEdit::validInstance(TXGParamTables block, int instance, int note) const {
+    if (instance < 0 || instance >= instanceLimit(block)) return false;
+    return block != xtdrumsetup || (note >= XGFirstDrumNote && note <= XGLastDrumNote);
+}
+
+int TXGEdit::writtenInstances(TXGParamTables block) const {
+    switch (block) {
+        case xtmultipart:
+            return caps_.Parts;
+        case xtmultipartvl:
+            return caps_.Extensions >= 1 ? caps_.Parts : 0;
+        case xtmultipartadd:
+            return caps_.Extensions >= 2 ? caps_.Parts : 0;
+        case xtdrumsetup:
+            return caps_.DrumSetups;
+        default:
+            return instanceLimit(block);
+    }
+}
+
+uint8_t* TXGEdit::BlockMemory(TXGParamTables block, int instance, bool create, int note) {
+    if (!validInstance(block, instance, note)) return nullptr;
+    const auto i = static_cast<size_t>(instance);
+    auto make = [create](auto& slot) -> uint8_t* {
+        if (!slot && create) {
+            slot = std::make_unique<typename std::decay_t<decltype(slot)>::element_type>();
+            slot->fill(notSet);
+        }
+        return slot ? slot->data() : nullptr;
+    };
+    switch (block) {
+        case xtsystem:
+            return system_.data();
+        case xteffect1:
+            return effect1_.data();
+        case xtmultieq:
+            return multiEq_.data();
+        case xtadsetup:
+            return adSetup_.data();
+        case xteffect2:
+            return insertions_[i].data();
+        case xtadpart:
+            return adParts_[i].data();
+        case xtmultipart:
+            return make(parts_[i]);
+        case xtmultipartvl:
+            return make(vlParts_[i]);
+        case xtmultipartadd:
+            return make(addParts_[i]);
+        case xtdrumsetup:
+            return make(drums_[i][static_cast<size_t>(note - XGFirstDrumNote)]);
+        default:
+            return nullptr;
+    }
+}
+
+const uint8_t* TXGEdit::BlockBytes(TXGParamTables block, int instance, int note) const {
+    return const_cast<TXGEdit*>(this)->BlockMemory(block, instance, false, note);
+}
+
+int TXGEdit::recordDefaultByte(TXGParamTables block, int position) const {
+    const XGParamInfo* param = XGParam(block, position);
+    if (!param) return 0;
+    // Effect parameters start as the initial type of their effect has them.
+    const XGParamInfo* owner = param;
+    if (param->Kind == xkEffectParamLSB) owner = XGParam(block, position - 1);
+    if (owner->Kind != xkEffectParam && owner->Kind != xkEffectParam2) return param->Default;
+    const TEffectType effect = static_cast<TEffectType>(owner->EffectRef & 0xFF);
+    const int n = static_cast<int>((owner->EffectRef >> 8) & 0xFF);
+    const XGEffectInfo& info = XGEffect(effect);
+    const int value = XGEffectDefaults(
+        static_cast<int>(info.Types[info.InitialType].DefaultsRow))[static_cast<size_t>(n - 1)];
+    if (param->Kind == xkEffectParam) return value & 0x7F;
+    if (param->Kind == xkEffectParam2) return (value >> 7) & 0x7F;
+    return value & 0x7F;
+}
+
+void TXGEdit::resetBlockToDefaults(TXGParamTables block, uint8_t* memory) const {
+    const XGBlockInfo& info = XGBlock(block);
+    for (int p = info.First; p <= info.Last; ++p)
+        memory[p - info.First] = static_cast<uint8_t>(recordDefaultByte(block, p));
+}
+
+void TXGEdit::resetMemory() {
+    for (auto& part : parts_)
+        part.reset();
+    for (auto& part : vlParts_)
+        part.reset();
+    for (auto& part : addParts_)
+        part.reset();
+    for (auto& setup : drums_)
+        for (auto& note : setup)
+            note.reset();
+    system_.fill(notSet);
+    effect1_.fill(notSet);
+    multiEq_.fill(notSet);
+    adSetup_.fill(notSet);
+    resetBlockToDefaults(xtsystem, system_.data());
+    resetBlockToDefaults(xteffect1, effect1_.data());
+    resetBlockToDefaults(xtmultieq, multiEq_.data());
+    resetBlockToDefaults(xtadsetup, adSetup_.data());
+    for (auto& effect : insertions_)
+        resetBlockToDefaults(xteffect2, effect.data());
+    for (auto& part : adParts_)
+        resetBlockToDefaults(xtadpart, part.data());
+}
+
+int TXGEdit::GetDefault(TXGParamTables block, int position, int note, int instance) const {
+    const XGParamInfo* param = XGParam(block, position);
+    if (!param) return -1;
+    const XGParamInfo* next = XGParam(block, position + 1);
+    switch (param->Kind) {
+        case xkTwoByte:
+        case xkEffectType:
+            return param->Default * 128 + (next ? next->Default : 0);
+        case xkEffectParam:
+        case xkEffectParam2: {
+            const TEffectType effect = static_cast<TEffectType>(param->EffectRef & 0xFF);
+            const int n = static_cast<int>((param->EffectRef >> 8) & 0xFF);
+            const int type = FindEffectType(effect, instance);
+            const int row =
+                type < 0 ? 71 : static_cast<int>(XGEffect(effect).Types[type].DefaultsRow);
+            return XGEffectDefaults(row)[static_cast<size_t>(n - 1)];
+        }
+        case xkFourNibbles:
+            return 0x00040000;
+        case xkReceiveChannel:
+            return instance;
+        case xkPartDefault:
+            return instance == 9 ? param->Part10Default : param->Default;
+        case xkDrumSetup:
+            if (instance < 0 || instance >= MaxDrumSetups) return -1;
+            return XGDrumDefault(kitTypes_[static_cast<size_t>(instance)], note, position);
+        case xkEqBand: {
+            const int type = GetValue(xtmultieq, 0);
+            if (type < 0 || type > 4) return -1;
+            return XGEqPreset(type)[static_cast<size_t>(position - 1)];
+        }
+        case xkNibblePair:
+            return (param->Default & 0x0F) * 16 + (next ? next->Default & 0x0F : 0);
+        case xkPlain:
+        case xkPlain10:
+        case xkPlain11:
+        case xkEqType:
+        case xkProgram:
+            return param->Default;
+        default:
+            return -1;
+    }
+}
+
+int TXGEdit::GetValue(TXGParamTables block, int position, int note, int instance) const {
+    const XGParamInfo* param = XGParam(block, position);
+    if (!param) return -1;
+    const uint8_t* memory = BlockBytes(block, instance, note);
+    const int size = XGKindSize(param->Kind);
+    if (!memory || position + size - 1 > XGBlock(block).Last)
+        return GetDefault(block, position, note, instance);
+    const uint8_t* bytes = memory + (position - XGBlock(block).First);
+    for (int i = 0; i < size; ++i)
+        if (bytes[i] == notSet) return GetDefault(block, position, note, instance);
+    if (param->Kind == xkNibblePair) return (bytes[0] & 0x0F) * 16 + (bytes[1] & 0x0F);
+    if (size == 2) return bytes[0] * 128 + bytes[1];
+    if (size == 4)
+        return static_cast<int>(static_cast<uint32_t>(bytes[0]) << 24 |
+                                static_cast<uint32_t>(bytes[1]) << 16 |
+                                static_cast<uint32_t>(bytes[2]) << 8 | bytes[3]);
+    return bytes[0];
+}
+
+bool TXGEdit::SetValue(int value, TXGParamTables block, int note, int instance, int size,
+                       int position) {
+    const XGParamInfo* param = XGParam(block, position);
+    if (!param || !validInstance(block, instance, note)) return false;
+    std::vector<uint8_t> bytes;
+    if (block == xtmultipart && position == 0x09)
+        bytes = valueBytes(value, xkNibblePair);  // Detune: the byte as two nibbles
+    else if (size == 2)
+        bytes = valueBytes(value, xkTwoByte);
+    else if (size == 4)
+        bytes = valueBytes(value, xkFourNibbles);
+    else
+        bytes = valueBytes(value, xkPlain);
+    if (position + static_cast<int>(bytes.size()) - 1 > XGBlock(block).Last) return false;
+    uint8_t* memory = BlockMemory(block, instance, true, note);
+    if (!memory) return false;
+    uint8_t* at = memory + (position - XGBlock(block).First);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (at[i] != bytes[i]) modified_ = true;
+        at[i] = bytes[i];
+    }
+    send(buildMessage(block, instance, note, position, bytes.data(),
+                      static_cast<int>(bytes.size())));
+    return true;
+}
+
+bool TXGEdit::SetValue(const TXGParamRef& at, int value) {
+    const XGParamInfo* param = XGParam(at.Block, at.Position);
+    if (!param) return false;
+    return SetValue(value, at.Block, at.Note, at.Instance, XGKindSize(param->Kind), at.Position);
+}
+
+bool TXGEdit::EditValue(const TXGParamRef& at, int value) {
+    if (!IsValidValue(at, value) || !validInstance(at.Block, at.Instance, at.Note)) return false;
+    if (XGParam(at.Block, at.Position)->Kind == xkEffectType) {
+        const TEffectType effect = effectAt(at.Block, at.Position);
+        SetEffectType(effect, at.Instance, FindXGEffectType(effect, value >> 7, value & 0x7F));
+        return true;
+    }
+    return SetValue(at, value);
+}
+
+bool TXGEdit::IsAvailable(TXGParamTables block, int position) const {
+    const XGParamInfo* param = XGParam(block, position);
+    return !param || caps_.Extensions >= param->Level;
+}
+
+std::vector<uint8_t> TXGEdit::buildMessage(TXGParamTables block, int instance, int note,
+                                           int position, const uint8_t* bytes, int size) const {
+    const XGBlockInfo& info = XGBlock(block);
+    uint8_t high = info.High, mid = info.Mid;
+    const auto low = static_cast<uint8_t>(position);
+    switch (info.Mode) {
+        case 1:
+            mid = static_cast<uint8_t>(instance);
+            break;
+        case 3:
+            high = static_cast<uint8_t>(0x30 + instance);
+            mid = static_cast<uint8_t>(note);
+            break;
+        default:
+            // The A/D system block has one instance: its positions are the low byte.
+            break;
+    }
+    std::vector<uint8_t> message;
+    message.reserve(static_cast<size_t>(size) + 8);
+    for (uint8_t b : {uint8_t{0xF0}, uint8_t{0x43}, uint8_t{0x1F}, uint8_t{0x4C}, high, mid, low})
+        message.push_back(b);
+    for (int i = 0; i < size; ++i)
+        message.push_back(bytes[i]);
+    message.push_back(0xF7);
+    return message;
+}
+
+void TXGEdit::send(const std::vector<uint8_t>& message) {
+    if (!sender_) return;
+    TSysExEvent event(message);
+    event.Port = static_cast<uint8_t>(port_);
+    sender_(event);
+}
+
+// --- effects and EQ -------------------------------------------------------------------------
+
+int TXGEdit::FindEffectType(TEffectType effect, int instance) const {
+    const XGEffectInfo& info = XGEffect(effect);
+    const int value = GetValue(info.Block, info.TypePosition, 0, instance);
+    if (value < 0) return -1;
+    return FindXGEffectType(effect, value >> 7, value & 0x7F);
+}
+
+TXGEdit::TSlot TXGEdit::EffectParamSlot(TEffectType effect, int instance, int n) const {
+    const XGEffectInfo& info = XGEffect(effect);
+    n = std::clamp(n, 1, 16);
+    TSlot slot{info.OneBytePositions[n - 1], 1};
+    if (n <= 10 && effect == e1variation) slot.Size = 2;
+    if (n <= 10 && effect == e2insertion) {
+        const int type = FindEffectType(effect, instance);
+        if (type >= 0 && info.Types[type].TwoByte) slot = {info.TwoBytePositions[n - 1], 2};
+    }
+    return slot;
+}
+
+void TXGEdit::SetEffectType(TEffectType effect, int instance, int typeIndex) {
+    const XGEffectInfo& info = XGEffect(effect);
+    if (typeIndex < 0 || typeIndex > info.LastType || !validInstance(info.Block, instance, 0))
+        return;
+    modified_ = true;
+    const XGEffectTypeInfo& type = info.Types[typeIndex];
+    SetValue(type.MSB * 128 + type.LSB, info.Block, 0, instance, 2, info.TypePosition);
+    ResetEffectParams(effect, instance);
+}
+
+void TXGEdit::ResetEffectParams(TEffectType effect, int instance) {
+    const XGEffectInfo& info = XGEffect(effect);
+    const int type = FindEffectType(effect, instance);
+    const int row = type < 0 ? 71 : static_cast<int>(info.Types[type].DefaultsRow);
+    const auto defaults = XGEffectDefaults(row);
+    for (int n = 1; n <= 16; ++n) {
+        const TSlot slot = EffectParamSlot(effect, instance, n);
+        SetValue(defaults[static_cast<size_t>(n - 1)], info.Block, 0, instance, slot.Size,
+                 slot.Position);
+    }
+}
+
+void TXGEdit::LoadEqPreset(int type) {
+    const auto preset = XGEqPreset(type);
+    std::copy(preset.begin(), preset.end(), multiEq_.begin() + 1);
+}
+
+TEffectType TXGEdit::effectAt(TXGParamTables block, int position) const {
+    if (block == xteffect2) return e2insertion;
+    if (position >= 0x40) return e1variation;
+    if (position >= 0x20) return e1chorus;
+    return e1reverb;
+}
+
+// --- the song ---------------------------------------------------------------------------------
+
+bool TXGEdit::decode(const TSysExEvent& message, TXGParamRef& at, int& size) const {
+    const int length = message.SysExLength + 1;
+    if (!message.IsYamahaXG() || message.IsXGBulkDump() || !message.IsComplete()) return false;
+    if (length != 9 && length != 10 && length != 12) return false;
+    for (int i = 4; i < length - 1; ++i)
+        if (message.ByteAt(i) & 0x80) return false;
+    const XGAddressArea& area = XGArea(FindXGArea(message));
+    if (area.Block == xtunknown) return false;
+    const int high = message.ByteAt(4), mid = message.ByteAt(5), low = message.ByteAt(6);
+    at = {area.Block, 0, 0, low};
+    switch (XGBlock(area.Block).Mode) {
+        case 1:
+            at.Instance = mid;
+            break;
+        case 3:
+            at.Instance = high & 0x0F;
+            at.Note = mid;
+            break;
+        default:
+            break;
+    }
+    size = length == 9 ? 1 : length == 10 ? 2 : 4;
+    if (!validInstance(at.Block, at.Instance, at.Note)) return false;
+    return XGParam(at.Block, low) && XGParam(at.Block, low + size - 1);
+}
+
+void TXGEdit::LoadFromSong() {
+    resetMemory();
+    for (TTrackEvent* e : seq_.InitialSysEx(port_)) {
+        if (!e->IsSysEx()) continue;
+        const auto& message = static_cast<const TSysExEvent&>(*e);
+        TXGParamRef at;
+        int size = 0;
+        if (!decode(message, at, size)) continue;
+        uint8_t* memory = BlockMemory(at.Block, at.Instance, true, at.Note);
+        if (!memory) continue;
+        std::copy_n(message.SysExData + 7, size, memory + (at.Position - XGBlock(at.Block).First));
+        if (size == 1 && at.Block == xtmultieq && at.Position == 0) LoadEqPreset(message.ByteAt(7));
+        if (size == 2 && isEffectBlock(at.Block) &&
+            XGParam(at.Block, at.Position)->Kind == xkEffectType)
+            ResetEffectParams(effectAt(at.Block, at.Position), at.Instance);
+    }
+    modified_ = false;
+}
+
+bool TXGEdit::isWritten(TXGParamTables block, int instance, int note, int position) const {
+    (void)note;
+    const XGParamInfo* param = XGParam(block, position);
+    if (!param) return false;
+    switch (param->Kind) {
+        case xkNone:
+        case xkNibbleTail:
+        case xkEffectTypeLSB:
+        case xkEffectParamLSB:
+        case xkTrailOrReserved:
+            return false;
+        case xkEffectParam:
+        case xkEffectParam2:
+            if (block == xteffect2 && ((param->EffectRef >> 8) & 0xFF) <= 10) {
+                const int type = FindEffectType(e2insertion, instance);
+                const bool twoByte = type >= 0 && XGEffect(e2insertion).Types[type].TwoByte;
+                return (param->Kind == xkEffectParam2) == twoByte;
+            }
+            return true;
+        default:
+            return true;
+    }
+}
+
+bool TXGEdit::differs(TXGParamTables block, int instance, int note, int position) const {
+    auto changed = [&](int p) {
+        return GetValue(block, p, note, instance) != GetDefault(block, p, note, instance);
+    };
+    if (XGParam(block, position)->Kind == xkProgram)
+        return changed(position) || changed(position - 1) || changed(position - 2);
+    return changed(position);
+}
+
+bool TXGEdit::isCarried(TXGParamTables block, int instance, int position) const {
+    const XGBlockInfo& info = XGBlock(block);
+    for (int p = info.First; p <= info.Last;) {
+        const int size = XGKindSize(info.Params[p - info.First].Kind);
+        if (position >= p && position < p + size) return isWritten(block, instance, 0, p);
+        p += size;
+    }
+    return false;
+}
+
+void TXGEdit::WriteBlock(TXGParamTables block, int instance, int note) {
+    const uint8_t* memory = BlockBytes(block, instance, note);
+    if (!memory) return;
+    if (!writeTrack_ && !collected_) {
+        // Called on its own: the messages go to the start of the conductor track.
+        writeTrack_ = &seq_.Track(0);
+        writeTick_ = 0;
+    }
+    const XGBlockInfo& info = XGBlock(block);
+    for (int p = info.First; p <= info.Last;) {
+        const XGParamInfo& param = info.Params[p - info.First];
+        const int size = XGKindSize(param.Kind);
+        if (isWritten(block, instance, note, p) && differs(block, instance, note, p)) {
+            std::vector<uint8_t> bytes(memory + (p - info.First), memory + (p - info.First) + size);
+            const int fallback = GetDefault(block, p, note, instance);
+            const std::vector<uint8_t> defaults =
+                valueBytes(fallback < 0 ? 0 : fallback, param.Kind);
+            for (size_t i = 0; i < bytes.size(); ++i)
+                if (bytes[i] == notSet) bytes[i] = defaults[i];
+            std::vector<uint8_t> message =
+                buildMessage(block, instance, note, p, bytes.data(), size);
+            if (collected_) {
+                collected_->push_back(std::move(message));
+                p += size;
+                continue;
+            }
+            auto event = std::make_unique<TSysExEvent>(message, writeTick_);
+            event->Port = static_cast<uint8_t>(port_);
+            TTrackEvent* e = event.release();
+            seq_.AddEventRecord(ukCreateEvent, amLast, writeTrack_->InsertSorted(e), writeTrack_,
+                                e);
+        }
+        p += size;
+    }
+}
+
+TXGEdit::TWritePlan TXGEdit::planWrite() {
+    seq_.Refresh(KindBit(catSysEx) | KindBit(catNotes));
+    const TMidiEnvironment& env = seq_.Environment();
+    TWritePlan plan;
+    for (TTrackEvent* e : seq_.InitialSysEx(port_)) {
+        if (!e->IsSysEx()) continue;
+        const auto& message = static_cast<const TSysExEvent&>(*e);
+        if (SysExRank(message, env) < 4) {
+            // After the resets: the last one's track and tick.
+            if (TTrack* owner = ownerOf(seq_, e)) {
+                plan.Track = owner;
+                plan.Tick = e->Time;
+            }
+            continue;
+        }
+        TXGParamRef at;
+        int size = 0;
+        if (!decode(message, at, size) || at.Instance >= writtenInstances(at.Block)) continue;
+        bool carried = true;
+        for (int i = 0; i < size; ++i)
+            carried = carried && isCarried(at.Block, at.Instance, at.Position + i);
+        if (!carried) continue;
+        if (TTrack* owner = ownerOf(seq_, e)) plan.Replaced.emplace_back(e, owner);
+    }
+    if (!plan.Track && !plan.Replaced.empty()) {
+        plan.Track = plan.Replaced.front().second;
+        plan.Tick = plan.Replaced.front().first->Time;
+    }
+    if (!plan.Track) plan.Track = &seq_.Track(0);
+    return plan;
+}
+
+void TXGEdit::writeAllBlocks() {
+    WriteBlock(xtsystem, 0);
+    WriteBlock(xteffect1, 0);
+    WriteBlock(xtmultieq, 0);
+    for (TXGParamTables block : {xteffect2, xtmultipart, xtmultipartvl, xtmultipartadd, xtadpart})
+        for (int i = 0; i < writtenInstances(block); ++i)
+            WriteBlock(block, i);
+    WriteBlock(xtadsetup, 0);
+    for (int setup = 0; setup < writtenInstances(xtdrumsetup); ++setup)
+        for (int note = XGFirstDrumNote; note <= XGLastDrumNote; ++note)
+            WriteBlock(xtdrumsetup, setup, note);
+}
+
+TTrackEvent* TXGEdit::modeReset() {
+    seq_.Refresh(KindBit(catSysEx));
+    const TMidiEnvironment& env = seq_.Environment();
+    for (TTrackEvent* e : seq_.SysExTrackOfPort(port_)) {
+        const int rank = SysExRank(static_cast<const TSysExEvent&>(*e), env);
+        if (rank >= 1 && rank <= 3) return e;
+    }
+    return nullptr;
+}
+
+void TXGEdit::WriteToSong() {
+    const bool opened = !seq_.CommandPending();
+    if (opened) seq_.BeginCommand(ukXGChanges);
+    const TWritePlan plan = planWrite();
+    writeTrack_ = plan.Track;
+    writeTick_ = plan.Tick;
+    for (const auto& [event, owner] : plan.Replaced)
+        seq_.DeleteEventWithUndo(event, *owner, amLast);
+    writeAllBlocks();
+    modified_ = false;
+    if (opened) {
+        writeTrack_ = nullptr;
+        seq_.EndCommand();
+    }
+}
+
+void TXGEdit::Flush() {
+    if (!modified_) return;
+    // A memory that was changed and changed back writes nothing and records no step.
+    {
+        std::vector<std::vector<uint8_t>> messages;
+        collected_ = &messages;
+        writeAllBlocks();
+        collected_ = nullptr;
+        const TTrackEvent* reset = modeReset();
+        if (messages.empty() && planWrite().Replaced.empty() && reset &&
+            static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
+            modified_ = false;
+            return;
+        }
+    }
+    seq_.BeginCommand(ukXGChanges);
+    WriteToSong();
+    TTrack* home = writeTrack_ ? writeTrack_ : &seq_.Track(0);
+    writeTrack_ = nullptr;
+    // The device reset in force must be XG System On: put one in front, or turn the one
+    // there into it.
+    TTrackEvent* reset = modeReset();
+    if (!reset) {
+        auto xgOn = std::make_unique<TSysExEvent>(TSysExEvent::XGSystemOn().Bytes(), 0);
+        xgOn->Port = static_cast<uint8_t>(port_);
+        TTrackEvent* e = xgOn.release();
+        seq_.AddEventRecord(ukResetOn, amLast, home->InsertSorted(e), home, e);
+    } else if (!static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
+        if (TTrack* owner = ownerOf(seq_, reset)) {
+            seq_.AddEventRecord(ukResetChange, amLast, owner->IndexOf(reset), owner, reset);
+            auto& message = static_cast<TSysExEvent&>(*reset);
+            const uint8_t port = message.Port;
+            message.SetData(TSysExEvent::XGSystemOn().Bytes());
+            message.Port = port;
+            owner->RepositionEvent(reset);
+        }
+    }
+    modified_ = false;
+    seq_.Refresh(KindBit(catSysEx));
+    seq_.ArrangeSysEx(port_);
+    seq_.EndCommand();
+}
+
+// --- listing and checking ---------------------------------------------------------------------
+
+std::vector<TXGParamRef> TXGEdit::ChangedParameters() const {
+    std::vector<TXGParamRef> changed;
+    auto walk = [&](TXGParamTables block, int instance, int note) {
+        if (!BlockBytes(block, instance, note)) return;
+        const XGBlockInfo& info = XGBlock(block);
+        for (int p = info.First; p <= info.Last;) {
+            if (isWritten(block, instance, note, p) && differs(block, instance, note, p))
+                changed.push_back({block, instance, note, p});
+            p += XGKindSize(info.Params[p - info.First].Kind);
+        }
+    };
+    walk(xtsystem, 0, 0);
+    walk(xteffect1, 0, 0);
+    walk(xtmultieq, 0, 0);
+    for (TXGParamTables block : {xteffect2, xtmultipart, xtmultipartvl, xtmultipartadd, xtadpart})
+        for (int i = 0; i < writtenInstances(block); ++i)
+            walk(block, i, 0);
+    walk(xtadsetup, 0, 0);
+    for (int setup = 0; setup < writtenInstances(xtdrumsetup); ++setup)
+        for (int note = XGFirstDrumNote; note <= XGLastDrumNote; ++note)
+            walk(xtdrumsetup, setup, note);
+    return changed;
+}
+
+TXGParamRef TXGEdit::FindParam(TXGParamTables block, int instance, int note,
+                               const std::string& name) const {
+    const XGBlockInfo& info = XGBlock(block);
+    TXGParamRef found;
+    for (int p = info.First; p <= info.Last;) {
+        const XGParamInfo& param = info.Params[p - info.First];
+        if (*param.Name && name == param.Name) {
+            if (isWritten(block, instance, note, p)) return {block, instance, note, p};
+            if (found.Block == xtunknown) found = {block, instance, note, p};
+        }
+        p += XGKindSize(param.Kind);
+    }
+    return found;
+}
+
+const XGEffectParamInfo* TXGEdit::effectParamInfo(const TXGParamRef& at) const {
+    const XGParamInfo* param = XGParam(at.Block, at.Position);
+    if (!param || (param->Kind != xkEffectParam && param->Kind != xkEffectParam2)) return nullptr;
+    const auto effect = static_cast<TEffectType>(param->EffectRef & 0xFF);
+    const int n = static_cast<int>((param->EffectRef >> 8) & 0xFF);
+    const int type = FindEffectType(effect, at.Instance);
+    if (type < 0) return nullptr;
+    const XGEffectParamInfo& info = XGEffect(effect).Types[type].Params[n - 1];
+    return info.Max ? &info : nullptr;
+}
+
+bool TXGEdit::ValueRange(const TXGParamRef& at, int& low, int& high) const {
+    const XGParamInfo* param = XGParam(at.Block, at.Position);
+    if (!param || !isWritten(at.Block, at.Instance, at.Note, at.Position)) return false;
+    low = 0;
+    if (const XGEffectParamInfo* info = effectParamInfo(at)) {
+        low = info->Min;
+        high = info->Max;
+    } else if (param->Kind == xkFourNibbles) {
+        high = 0x0F0F0F0F;
+    } else if (param->Kind == xkNibblePair) {
+        high = 255;
+    } else {
+        high = XGKindSize(param->Kind) == 2 ? 0x3FFF : 0x7F;
+    }
+    return true;
+}
+
+bool TXGEdit::IsValidValue(const TXGParamRef& at, int value) const {
+    int low = 0, high = 0;
+    if (!ValueRange(at, low, high) || value < low || value > high) return false;
+    switch (XGParam(at.Block, at.Position)->Kind) {
+        case xkEffectType: {
+            // One of the effect's listed types, by its MSB*128+LSB.
+            const TEffectType effect = effectAt(at.Block, at.Position);
+            const int type = FindXGEffectType(effect, value >> 7, value & 0x7F);
+            if (type < 0) return false;
+            const XGEffectTypeInfo& info = XGEffect(effect).Types[type];
+            return info.MSB * 128 + info.LSB == value;
+        }
+        case xkFourNibbles:
+            return (value & ~0x0F0F0F0F) == 0;
+        default:
+            return true;
+    }
+}
+
+std::string TXGEdit::ValueText(const TXGParamRef& at, const TDisplaySettings& display) const {
+    const XGParamInfo* param = XGParam(at.Block, at.Position);
+    if (!param) return "?";
+    const int value = GetValue(at.Block, at.Position, at.Note, at.Instance);
+    if (const XGEffectParamInfo* info = effectParamInfo(at))
+        return XGValueText(value, info->Rule, display);
+    if (param->Kind == xkNibblePair) return XGValueText(value, 45, display);
+    return XGValueText(value, param->Rule, display);
+}
+
+std::string TXGEdit::ParamName(const TXGParamRef& at) const {
+    const XGParamInfo* param = XGParam(at.Block, at.Position);
+    return param ? param->Name : std::string();
+}
+
+// --- editing state ----------------------------------------------------------------------------
+
+void TXGEdit::ActivateEditor(bool editor) {
+    if (editor == editing_) return;
+    if (editor) {
+        LoadFromSong();
+        editing_ = true;
+    } else {
+        Flush();
+        editing_ = false;
+    }
+    if (OnKeyboardPlayChanged) OnKeyboardPlayChanged(editing_);
+}
+
+int TXGEdit::KitTypeForDefaultData(int setup) const {
+    return setup >= 0 && setup < MaxDrumSetups ? kitTypes_[static_cast<size_t>(setup)] : 0;
+}
+
+void TXGEdit::SetKitTypeForDefaultData(int setup, int kit) {
+    if (setup < 0 || setup >= MaxDrumSetups || kit < 0 || kit >= XGDrumKitCount) return;
+    kitTypes_[static_cast<size_t>(setup)] = static_cast<uint8_t>(kit);
+}
+
+void TXGEdit::SetCurrentDrumNote(int note) {
+    currentDrumNote_ = std::clamp(note, XGFirstDrumNote, XGLastDrumNote);
+}
+
+int TXGEdit::CurrentSelection(int kind) const {
+    return kind >= 0 && kind < 4 ? selection_[static_cast<size_t>(kind)] : 0;
+}
+
+void TXGEdit::SetCurrentSelection(int kind, int index) {
+    if (kind < 0 || kind >= 4) return;
+    const int counts[4] = {caps_.Parts, caps_.DrumSetups, caps_.Effects, caps_.ADParts};
+    selection_[static_cast<size_t>(kind)] = std::clamp(index, 0, std::max(0, counts[kind] - 1));
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,230 @@
+#pragma once
+// The XG parameter memory of one output port: the sound module's set-up (system, effects, multi
+// EQ, parts, drum setups, A/D inputs) read from the XG parameter changes at the start of the
+// port's system exclusive, edited value by value (each change sent to the port at once), and
+// written back into the song as the smallest set of messages: only values that differ from
+// their defaults. One exists per program; the XG editor windows sit on it.
+//
+// Invariant: a memory byte of FF means "not set" and reads as the parameter's default; stored
+// bytes are always 7-bit. Two-byte values are two 7-bit bytes, high first (value = high * 128 +
+// low); four-byte values (Master Tune) are read as one big-endian 32-bit number.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "xg/XGTables.h"
+
+namespace cadenzo {
+
+class TMidiSeq;
+class TSysExEvent;
+class TTrack;
+class TTrackEvent;
+struct TDeviceSettings;
+
+// What the module on a port has: counts of parts, A/D parts, drum setups and insertion effects,
+// and its extension level (1 VL parts, 2 and above the additional part parameters).
+struct TXGCapabilities {
+    int Parts = 16;
+    int ADParts = 0;
+    int DrumSetups = 2;
+    int Effects = 0;
+    int Extensions = 0;
+
+    static TXGCapabilities Of(const TDeviceSettings& settings);
+};
+
+// One parameter position of one block instance.
+struct TXGParamRef {
+    TXGParamTables Block = xtunknown;
+    int Instance = 0;  // part, insertion effect, A/D part or drum setup, from 0
+    int Note = 0;      // drum setups only: 13-91
+    int Position = 0;  // the address low byte
+};
+
+class TXGEdit {
+public:
+    // Hears every parameter change that is sent (the port is in the event's port byte).
+    using TSender = std::function<void(const TSysExEvent& message)>;
+
+    static constexpr int MaxParts = 128;
+    static constexpr int MaxDrumSetups = 8;
+
+    explicit TXGEdit(TMidiSeq& seq, TSender sender = {});
+    ~TXGEdit();
+    TXGEdit(const TXGEdit&) = delete;
+    TXGEdit& operator=(const TXGEdit&) = delete;
+
+    // --- the port --------------------------------------------------------------------------
+    // Flushes first while editing; then takes the port and its capabilities, and loads the new
+    // port's memory while editing.
+    void SetPort(int port, const TXGCapabilities& capabilities);
+    int Port() const { return port_; }
+    // Reallocates the insertion and A/D memories when their counts change and keeps every
+    // current selection within its count.
+    void ReadPortCapabilities(const TXGCapabilities& capabilities);
+    const TXGCapabilities& Capabilities() const { return caps_; }
+    int ExtensionLevel() const { return caps_.Extensions; }
+
+    // --- the memory --------------------------------------------------------------------------
+    // The bytes of one block instance (index 0 is the block's first position), or nullptr when
+    // it has none or is outside the limits. Part, VL, additional and drum setup blocks are made
+    // (filled with FF) only with create.
+    uint8_t* BlockMemory(TXGParamTables block, int instance, bool create, int note = 0);
+    // The same for reading: never makes a block.
+    const uint8_t* BlockBytes(TXGParamTables block, int instance, int note = 0) const;
+    // The value (see the class comment); the default when not set; -1 outside the block.
+    int GetValue(TXGParamTables block, int position, int note = 0, int instance = 0) const;
+    int GetDefault(TXGParamTables block, int position, int note = 0, int instance = 0) const;
+    // Stores the value of size 1, 2 or 4 bytes at the position and sends it to the port as
+    // one parameter change (also when it did not change). Detune (part position 09) takes the
+    // byte and stores its two nibbles. False, changing nothing, outside the limits.
+    bool SetValue(int value, TXGParamTables block, int note, int instance, int size, int position);
+    bool SetValue(const TXGParamRef& at, int value);
+    // As an editor sets a parameter: an effect type (MSB*128+LSB) through SetEffectType, so
+    // that its parameters take the new type's defaults; anything else through SetValue. False
+    // for a value the parameter cannot take.
+    bool EditValue(const TXGParamRef& at, int value);
+    // Whether the port's module has the parameter (true outside the block).
+    bool IsAvailable(TXGParamTables block, int position) const;
+
+    // --- effects and EQ ---------------------------------------------------------------------
+    // The index of the effect's current type in its list (see FindXGEffectType).
+    int FindEffectType(TEffectType effect, int instance = 0) const;
+    struct TSlot {
+        int Position;
+        int Size;
+    };
+    // Where parameter n (1-16) of the effect's current type lives.
+    TSlot EffectParamSlot(TEffectType effect, int instance, int n) const;
+    // Chooses a type by its list index and gives its 16 parameters their defaults (each sent).
+    void SetEffectType(TEffectType effect, int instance, int typeIndex);
+    void ResetEffectParams(TEffectType effect, int instance);
+    // Copies the preset of EQ type 0-4 (others: type 0) into positions 01-14, sending nothing.
+    void LoadEqPreset(int type);
+
+    // --- the song ------------------------------------------------------------------------------
+    // The memory from the initial XG parameter changes of the port's system exclusive.
+    // Messages that are too short, of another length than 9, 10 or 12 bytes, or that address
+    // an instance, note or position outside the limits are ignored.
+    void LoadFromSong();
+    // Replaces the port's initial XG parameter changes that the memory holds by the memory's
+    // values that differ from their defaults, in the undo step "XG Changes" (opened unless a
+    // command is pending). Messages the memory does not hold (other instances than the port
+    // declares, reset and display messages, bulk dumps) stay as they are.
+    void WriteToSong();
+    // Writes one block instance (nothing when it has no memory) at the insertion point.
+    void WriteBlock(TXGParamTables block, int instance, int note = 0);
+    // When the memory changed: one undo step "XG Changes" that writes it back, makes sure the
+    // port's device reset is XG System On and re-spaces the port's initial messages.
+    void Flush();
+    bool Modified() const { return modified_; }
+
+    // Every parameter whose value differs from its default, as the song would be written:
+    // in write-back order.
+    std::vector<TXGParamRef> ChangedParameters() const;
+    // Finds a parameter of a block instance by its name (for effect parameters the slot the
+    // current type uses); Block is xtunknown when there is none.
+    TXGParamRef FindParam(TXGParamTables block, int instance, int note,
+                          const std::string& name) const;
+    // Whether the parameter may take the value: effect parameters within the current type's
+    // range, effect types one of their list's MSB*128+LSB, others within their size.
+    bool IsValidValue(const TXGParamRef& at, int value) const;
+    // The lowest and highest value (for effect types the range of MSB*128+LSB); false when the
+    // position holds no parameter that is written now.
+    bool ValueRange(const TXGParamRef& at, int& low, int& high) const;
+    // The instances of a block that are written back: the port's parts, insertion effects, A/D
+    // parts and drum setups (VL and additional parts only at their extension levels).
+    int InstanceCount(TXGParamTables block) const { return writtenInstances(block); }
+    // The value text of a parameter (effect parameters by the current type's rule).
+    std::string ValueText(const TXGParamRef& at, const TDisplaySettings& display = {}) const;
+    // The display name (effect parameters by the current type's parameter name when known).
+    std::string ParamName(const TXGParamRef& at) const;
+
+    // --- editing state ----------------------------------------------------------------------
+    // Called when the main window (editor false) or an XG editor window (true) becomes active:
+    // entering an editor loads the memory, going back to the main window flushes it. While an
+    // editor is active the keyboard plays into it.
+    void ActivateEditor(bool editor);
+    bool Editing() const { return editing_; }
+    bool KeyboardPlay() const { return editing_; }
+    std::function<void(bool keyboardPlay)> OnKeyboardPlayChanged;
+
+    // The drum kit (0-36) whose per-note defaults a drum setup (0-7) uses.
+    int KitTypeForDefaultData(int setup) const;
+    void SetKitTypeForDefaultData(int setup, int kit);
+    int CurrentDrumNote() const { return currentDrumNote_; }
+    void SetCurrentDrumNote(int note);
+    // The selection of each kind of editor: 0 part, 1 drum setup, 2 insertion effect, 3 A/D
+    // part; kept within the port's counts.
+    int CurrentSelection(int kind) const;
+    void SetCurrentSelection(int kind, int index);
+
+private:
+    int instanceLimit(TXGParamTables block) const;
+    bool validInstance(TXGParamTables block, int instance, int note) const;
+    int recordDefaultByte(TXGParamTables block, int position) const;
+    void resetMemory();
+    void resetBlockToDefaults(TXGParamTables block, uint8_t* memory) const;
+    // Whether a position's value is written back now (kind, extension level, effect layout).
+    bool isWritten(TXGParamTables block, int instance, int note, int position) const;
+    bool differs(TXGParamTables block, int instance, int note, int position) const;
+    // Whether a byte at the position belongs to a value that write-back writes, so that a
+    // message setting it may be replaced.
+    bool isCarried(TXGParamTables block, int instance, int position) const;
+    int writtenInstances(TXGParamTables block) const;
+    // The block, instance, note and position a parameter change addresses, if the memory can
+    // hold it.
+    bool decode(const TSysExEvent& message, TXGParamRef& at, int& size) const;
+    // Message bytes for a value held in memory bytes.
+    std::vector<uint8_t> buildMessage(TXGParamTables block, int instance, int note, int position,
+                                      const uint8_t* bytes, int size) const;
+    void send(const std::vector<uint8_t>& message);
+    TEffectType effectAt(TXGParamTables block, int position) const;
+    const XGEffectParamInfo* effectParamInfo(const TXGParamRef& at) const;
+
+    TMidiSeq& seq_;
+    TSender sender_;
+    int port_ = 0;
+    TXGCapabilities caps_;
+    std::array<uint8_t, 8> kitTypes_{};
+    std::array<uint8_t, 21> multiEq_{};
+    std::array<uint8_t, 16> system_{};
+    std::array<uint8_t, 64> adSetup_{};
+    std::array<uint8_t, 118> effect1_{};
+    std::array<std::unique_ptr<std::array<uint8_t, 128>>, MaxParts> parts_;
+    std::array<std::unique_ptr<std::array<uint8_t, 23>>, MaxParts> vlParts_;
+    std::array<std::unique_ptr<std::array<uint8_t, 24>>, MaxParts> addParts_;
+    std::array<std::array<std::unique_ptr<std::array<uint8_t, 16>>, XGDrumNoteCount>, MaxDrumSetups>
+        drums_;
+    std::vector<std::array<uint8_t, 68>> insertions_;
+    std::vector<std::array<uint8_t, 97>> adParts_;
+    int currentDrumNote_ = XGFirstDrumNote;
+    bool modified_ = false;
+    bool editing_ = false;
+    std::array<int, 4> selection_{};
+    // What write-back replaces: the initial XG messages the memory holds, with their tracks,
+    // and where the new messages go (after the resets).
+    struct TWritePlan {
+        std::vector<std::pair<TTrackEvent*, TTrack*>> Replaced;
+        TTrack* Track = nullptr;
+        int32_t Tick = 0;
+    };
+    TWritePlan planWrite();
+    void writeAllBlocks();
+    // The port's device reset in force (GS Reset, XG System On or the port's own), or null.
+    TTrackEvent* modeReset();
+
+    // Where WriteBlock puts the next message: this track, this tick; or, while collecting, only
+    // the message bytes into this list.
+    TTrack* writeTrack_ = nullptr;
+    int32_t writeTick_ = 0;
+    std::vector<std::vector<uint8_t>>* collected_ = nullptr;
+};
+
+}  // namespace cadenzo
