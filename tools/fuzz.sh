@@ -11,6 +11,9 @@
 #                                   kit_fuzzer: kit files, started from the default kits
 #                                   sequence_operations_fuzzer: chains of edits on the corpus
 #                                     songs, saved and loaded again; inputs up to 512 bytes
+#                                   patch_column_fuzzer: patch files and track-grid column
+#                                     sets, started from the shipped patch lists and the
+#                                     default column set
 #   tools/fuzz.sh --regression      run every target once over every file of the shared corpus,
 #                                   the default kits and tests/fuzz/regressions (inputs that once
 #                                   failed); fails on any crash, leak or sanitizer report
@@ -18,7 +21,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer sequence_operations_fuzzer)
+targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer sequence_operations_fuzzer patch_column_fuzzer)
 
 usage() {
   echo "usage: $0 SECONDS [$(echo "${targets[@]}" | tr ' ' '|')] | --regression" >&2
@@ -54,6 +57,8 @@ mkdir -p "$kit_inputs"
 for kind in notes drums controls; do
   "$build/apps/cli/cadenzo-cli" kit --default "$kind" "$kit_inputs/default-$kind.kit"
 done
+"$build/apps/cli/cadenzo-cli" columns --default "$kit_inputs/default-columns.tcs"
+cp data/patches/*.pmp "$kit_inputs"/
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -86,6 +91,7 @@ mkdir -p "$work" "$crashes"
 # that once failed alone (it loads the corpus songs itself).
 [ "$target" = sequence_operations_fuzzer ] && starts=()
 [ "$target" = kit_fuzzer ] && starts+=("$kit_inputs")
+[ "$target" = patch_column_fuzzer ] && starts=("$kit_inputs")
 starts+=(tests/fuzz/regressions)
 for start in "${starts[@]}"; do
   cp -n "$start"/* "$work"/ 2>/dev/null || true

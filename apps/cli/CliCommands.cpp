@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
 #include "apps/cli/CliSupport.h"
 #include "apps/cli/ConversionCommands.h"
 #include "apps/cli/EditCommand.h"
 #include "apps/cli/EventRows.h"
+#include "apps/cli/PatchCommands.h"
 #include "apps/cli/PlayCommands.h"
 #include "apps/cli/PortCommands.h"
 #include "apps/cli/TimeCommands.h"
@@ -18,6 +20,7 @@
 #include "core/MidiFile.h"
 #include "kit/Kit.h"
 #include "seq/MidiSeq.h"
+#include "xg/PatchList.h"
 #include "xg/XGDescriber.h"
 
 namespace cadenzo {
@@ -62,7 +65,10 @@ int runEvents(const std::vector<std::string>& args, const TMidiEnvironment& env,
 
 int runTracks(const std::vector<std::string>& args, const TMidiEnvironment& env,
               std::ostream& out) {
-    expectCount(args, 1);
+    if (args.size() != 1 && !(args.size() == 3 && args[1] == "--patches"))
+        throw TUsageError(args.empty() ? "a MIDI file is needed" : "unexpected arguments");
+    const std::optional<TPatchList> patches =
+        args.size() == 3 ? std::optional(LoadPatchListArgument(args[2])) : std::nullopt;
     TMidiSeq seq(env);
     loadSequence(seq, args[0]);
     for (int i = 0; i < seq.TrackCount(); ++i) {
@@ -70,7 +76,9 @@ int runTracks(const std::vector<std::string>& args, const TMidiEnvironment& env,
         out << i << '\t' << seq.TrackDisplayName(i) << '\t' << TrackTypeName(t.TrackType) << '\t'
             << t.Port << '\t' << (t.HasChannel() ? env.Display.ChannelText(t.Channel) : "") << '\t'
             << t.Count() << '\t'
-            << (t.HasNotes() ? std::to_string(t.FirstNoteTime()) : std::string()) << '\n';
+            << (t.HasNotes() ? std::to_string(t.FirstNoteTime()) : std::string());
+        if (patches) out << '\t' << TrackPatchName(seq, t, *patches);
+        out << '\n';
     }
     return 0;
 }
@@ -228,8 +236,9 @@ const std::vector<TCliCommand>& CliCommands() {
              "one line per event: track, tick, seconds, position, channel, description, data "
              "(tab-separated; track 0 is the conductor)",
              runEvents},
-            {"tracks", "FILE",
-             "one line per track: index, name, type, port, channel, events, first-note tick",
+            {"tracks", "FILE [--patches PATCHFILE]",
+             "one line per track: index, name, type, port, channel, events, first-note tick "
+             "and, with --patches, the name the patch file gives the track's patch",
              runTracks},
             {"save", "IN OUT", "loads IN as the sequencer does and saves it as OUT", runSave},
             {"copy", "IN OUT", "reads every chunk of IN and writes them back as OUT", runCopy},
@@ -239,8 +248,8 @@ const std::vector<TCliCommand>& CliCommands() {
              "default, flags, colours), or writes a default kit",
              runKit},
         };
-        for (const auto& group :
-             {ConversionCommands(), TimeCommands(), EditCommands(), PortCommands(), PlayCommands()})
+        for (const auto& group : {ConversionCommands(), TimeCommands(), EditCommands(),
+                                  PortCommands(), PlayCommands(), PatchCommands()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();
