@@ -37,10 +37,13 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
+#include "apps/cadenzo/tracks/TrackEditor.h"
+#include "apps/cadenzo/tracks/TracksPage.h"
 #include "apps/widgets/MidiTimeEdit.h"
 #include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "platform/ProgramFolder.h"
 
 namespace cadenzo {
 
@@ -122,7 +125,10 @@ TCadenzoForm::~TCadenzoForm() {
 
 void TCadenzoForm::buildPages() {
     pages_ = new QTabWidget;
-    pages_->addTab(comingPage("Tracks"), "Tracks");
+    tracksPage_ =
+        new TTracksPage(*context_.Seq, context_.Outputs, context_.Transport, ProgramFolder());
+    pages_->addTab(tracksPage_, "Tracks");
+    connect(tracksPage_, &TTracksPage::statusText, this, &TCadenzoForm::showStatusText);
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
     pages_->addTab(eventsPage_, "Events");
     for (const char* name : {"Tempo", "Measures"})
@@ -152,7 +158,7 @@ QStringList TCadenzoForm::PageNames() {
 }
 
 bool TCadenzoForm::PageAvailable(const QString& name) const {
-    return name == "events" || name == "notes" || name == "controls";
+    return name == "tracks" || name == "events" || name == "notes" || name == "controls";
 }
 
 bool TCadenzoForm::ShowPage(const QString& name) {
@@ -174,6 +180,7 @@ void TCadenzoForm::pageChanged() {
 }
 
 void TCadenzoForm::selectTrack(int index) {
+    tracksPage_->Editor().SetCurrentTrack(index);
     eventsPage_->SetTrack(index);
     notesPage_->SetTrack(index);
     controlsPage_->SetTrack(index);
@@ -295,10 +302,17 @@ void TCadenzoForm::buildEditMenu() {
                onPage([this] { eventsPage_->Paste(TMidiSeq::epNormal); },
                       [&notes] { notes.Paste(); }, nullptr),
                QKeySequence::Paste);
-    addCommand(edit, "editDelete", "&Delete",
-               onPage([this] { eventsPage_->DeleteSelected(); }, [&notes] { notes.Delete(); },
-                      [&controls] { controls.DeleteSelected(); }),
-               QKeySequence::Delete);
+    addCommand(
+        edit, "editDelete", "&Delete",
+        [this,
+         other = onPage([this] { eventsPage_->DeleteSelected(); }, [&notes] { notes.Delete(); },
+                        [&controls] { controls.DeleteSelected(); })] {
+            if (pages_->currentWidget() == tracksPage_)
+                tracksPage_->DeleteTrack();
+            else
+                other();
+        },
+        QKeySequence::Delete);
     addCommand(edit, "editProperties", "&Properties", [this] { eventProperties(); });
     addCommand(edit, "editSelectAll", "Select &All",
                onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAllOfRow(); },
@@ -330,7 +344,7 @@ void TCadenzoForm::buildEditMenu() {
                [this] { eventsPage_->Paste(TMidiSeq::epBefore); });
     addCommand(events, "eventsPasteAfter", "Paste A&fter",
                [this] { eventsPage_->Paste(TMidiSeq::epAfter); });
-    edit->addMenu("&Tracks")->menuAction()->setEnabled(false);  // its page comes later
+    tracksPage_->BuildMenu(edit->addMenu("&Tracks"));
     edit->addMenu("&Measures")->menuAction()->setEnabled(false);
     buildNotesMenu(edit->addMenu("&Notes"));
     buildControlsMenu(edit->addMenu("&Controls"));
@@ -402,6 +416,13 @@ void TCadenzoForm::quantizeNotes() {
 // What the event list can do now: commands on a row need one, pastes need events to paste.
 void TCadenzoForm::refreshEditCommands() {
     QWidget* page = pages_->currentWidget();
+    if (page == tracksPage_) {
+        for (const char* name : {"editCut", "editCopy", "editPaste", "editProperties",
+                                 "editSelectAll", "eventsPasteBefore", "eventsPasteAfter"})
+            Action(name)->setEnabled(false);
+        Action("editDelete")->setEnabled(tracksPage_->Editor().CurrentTrack() > 0);
+        return;
+    }
     if (page == notesPage_ || page == controlsPage_) {
         const bool notes = page == notesPage_;
         for (const char* name : {"editCut", "editCopy"})
@@ -911,8 +932,10 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
         sysEx->setTabVisible(1, false);
         sysEx->setCurrentIndex(0);
     }
+    const QString columnsProblem = tracksPage_->LoadStartColumns();
     NewSong();
     if (!fileToOpen.isEmpty() && QFileInfo::exists(fileToOpen)) OpenFile(fileToOpen);
+    if (!columnsProblem.isEmpty()) statusBar()->showMessage(columnsProblem);
     rebuildReopenMenu();
     refreshOutputStatus();
     refreshPlayState();
@@ -990,6 +1013,7 @@ void TCadenzoForm::closeEvent(QCloseEvent* event) {
         return;
     }
     context_.Transport->Shutdown();
+    tracksPage_->SaveCloseColumns();
     if (help_) help_->close();
     event->accept();
 }
