@@ -417,10 +417,11 @@ void TCadenzoForm::quantizeNotes() {
 void TCadenzoForm::refreshEditCommands() {
     QWidget* page = pages_->currentWidget();
     if (page == tracksPage_) {
-        for (const char* name : {"editCut", "editCopy", "editPaste", "editProperties",
-                                 "editSelectAll", "eventsPasteBefore", "eventsPasteAfter"})
+        for (const char* name : {"editCut", "editCopy", "editPaste", "editSelectAll",
+                                 "eventsPasteBefore", "eventsPasteAfter"})
             Action(name)->setEnabled(false);
         Action("editDelete")->setEnabled(tracksPage_->Editor().CurrentTrack() > 0);
+        Action("editProperties")->setEnabled(tracksPage_->Editor().CurrentTrack() >= 0);
         return;
     }
     if (page == notesPage_ || page == controlsPage_) {
@@ -1056,6 +1057,10 @@ void TCadenzoForm::newEvent(int kind, int textType) {
 }
 
 void TCadenzoForm::eventProperties() {
+    if (pages_->currentWidget() == tracksPage_) {
+        tracksPage_->TrackProperties();
+        return;
+    }
     const TTrackEvent* current = eventsPage_->CurrentEvent();
     if (!current) return;
     auto edited = EditEventDialog(this, *context_.Seq, *current);

@@ -152,21 +152,22 @@ void TPatchDlg::done(int r) {
         // The instrument goes back to the track's own sound.
         TPatch own = current_;
         if (seq_ && track_) own = TPatch::FromPacked(seq_->GetPatch(*track_));
-        if (outputs_.PortCount() > 0 && outputs_.IsOpen()) {
-            const auto channel = static_cast<uint32_t>(channel_ & 0x0F);
-            if (own.BankMsb != 255)
-                outputs_.SendShort(port_,
-                                   0xB0u | channel | (static_cast<uint32_t>(own.BankMsb) << 16));
-            if (own.BankLsb != 255)
-                outputs_.SendShort(port_, 0xB0u | channel | (32u << 8) |
-                                              (static_cast<uint32_t>(own.BankLsb) << 16));
-            if (own.Program != 255)
-                outputs_.SendShort(port_,
-                                   0xC0u | channel | (static_cast<uint32_t>(own.Program) << 8));
-        }
+        SendSetParts(outputs_, port_, channel_, own);
     }
     auditionOpenedCommand_ = false;
     QDialog::done(r);
+}
+
+void TPatchDlg::SendSetParts(TMidiOutputs& outputs, int port, int channel, const TPatch& patch) {
+    if (outputs.PortCount() == 0 || !outputs.IsOpen()) return;
+    const auto status = static_cast<uint32_t>(channel & 0x0F);
+    if (patch.BankMsb <= 127)
+        outputs.SendShort(port, 0xB0u | status | (static_cast<uint32_t>(patch.BankMsb) << 16));
+    if (patch.BankLsb <= 127)
+        outputs.SendShort(
+            port, 0xB0u | status | (32u << 8) | (static_cast<uint32_t>(patch.BankLsb) << 16));
+    if (patch.Program <= 127)
+        outputs.SendShort(port, 0xC0u | status | (static_cast<uint32_t>(patch.Program) << 8));
 }
 
 bool TPatchDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -58,6 +58,10 @@ public:
 
     void done(int result) override;
 
+    // Sends the bank select MSB, LSB and program of a patch that are set (not 255) on the port
+    // and channel (0..15), when the ports are open: how a track gives back its own voice.
+    static void SendSetParts(TMidiOutputs& outputs, int port, int channel, const TPatch& patch);
+
 signals:
     // An audition chose a voice: its patch key.
     void patchChosen(uint32_t key);

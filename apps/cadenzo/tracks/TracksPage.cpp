@@ -5,8 +5,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "apps/cadenzo/dialogs/TrackPropertyDlg.h"
 #include "apps/cadenzo/tracks/TrackControl.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
+#include "apps/cadenzo/tracks/TrackGridModel.h"
 #include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "seq/MidiSeq.h"
@@ -19,6 +21,8 @@ TTracksPage::TTracksPage(TMidiSeq& seq, TMidiOutputs& outputs, TTransport* trans
                          fs::path programFolder, QWidget* parent)
     : QWidget(parent),
       seq_(seq),
+      outputs_(outputs),
+      transport_(transport),
       programFolder_(std::move(programFolder)),
       editor_(new TTrackEditor(seq, outputs, transport)),
       toolBar_(new QToolBar) {
@@ -35,6 +39,7 @@ TTracksPage::TTracksPage(TMidiSeq& seq, TMidiOutputs& outputs, TTransport* trans
     };
     add("tracksNewTrack", "New", "New track", [this] { NewTrack(); });
     add("tracksDeleteTrack", "Delete", "Delete track", [this] { DeleteTrack(); });
+    add("tracksProperties", "Properties", "Track properties", [this] { TrackProperties(); });
     toolBar_->addSeparator();
     add("tracksNewColumn", "New Column", "New Track Control Properties",
         [this] { editor_->NewColumn(); });
@@ -72,6 +77,9 @@ void TTracksPage::BuildMenu(QMenu* menu) {
     };
     add("tracksMenuNewTrack", "&New Track", [this] { NewTrack(); });
     add("tracksMenuDeleteTrack", "&Delete Track", [this] { DeleteTrack(); });
+    add("tracksMenuProperties", "Track Properties...", [this] { TrackProperties(); });
+    add("tracksMenuEventSummary", "&Event Summary",
+        [this] { TrackProperties(TTrackPropertyDlg::EventSummaryPage); });
     menu->addSeparator();
     add("tracksMenuNewColumn", "New &Column...", [this] { editor_->NewColumn(); });
     add("tracksMenuColumnProperties", "Column P&roperties...",
@@ -136,6 +144,13 @@ void TTracksPage::NewTrack() {
 void TTracksPage::DeleteTrack() {
     if (!editor_->DeleteCurrentTrack())
         emit statusText("The keyboard track cannot be deleted, nor a track while it is edited");
+}
+
+void TTracksPage::TrackProperties(const QString& page) {
+    const int track = std::max(0, editor_->CurrentTrack());
+    if (track >= seq_.TrackCount()) return;
+    TTrackPropertyDlg dialog(seq_, outputs_, transport_, track, page, this);
+    if (dialog.exec() == QDialog::Accepted) editor_->Model().RefreshRows();
 }
 
 void TTracksPage::LoadControlSetup() {

@@ -42,6 +42,9 @@ public:
     void LoadControlSetup();
     void SaveControlSetup();
     void DefaultControlSetup();
+    // The track properties dialog for the current row's track, on a page ("Event Summary"), or
+    // its first page when none is given.
+    void TrackProperties(const QString& page = {});
 
     // Asks for a column-set file to open or to save to; tests answer themselves.
     std::function<QString()> AskOpenColumnSet;
@@ -54,6 +57,8 @@ private:
     void loadColumnsFrom(const std::string& path);
 
     TMidiSeq& seq_;
+    TMidiOutputs& outputs_;
+    TTransport* transport_;
     std::filesystem::path programFolder_;
     TTrackEditor* editor_;
     QToolBar* toolBar_;
