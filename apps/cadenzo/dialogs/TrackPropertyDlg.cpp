@@ -187,7 +187,7 @@ TTrackPropertyDlg::TTrackPropertyDlg(TMidiSeq& seq, TMidiOutputs& outputs, TTran
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
     layout->addWidget(buttons);
-    resize(560, 460);
+    resize(780, 460);
 
     const QString first = keyboard ? QString(KeyboardPage)
                                    : (firstPage.isEmpty() ? QString(DescriptionPage) : firstPage);
