@@ -9,6 +9,7 @@
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
+#include "platform/ProgramFolder.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // An installed program's folder gets the default patch list and column set at first start.
+    cadenzo::CopyDefaultFiles(cadenzo::ProgramFolder(), cadenzo::SharedDataFolder(),
+                              {"vpp.dfl", "tcs.dfl"});
     cadenzo::TCadenzoContext context(devices, cadenzo::OutputSettingsPath());
 
     cadenzo::TCadenzoForm form(context, settings);
