@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 
 #include "apps/cadenzo/tracks/TrackCellDelegate.h"
+#include "apps/cadenzo/tracks/TrackControlDlg.h"
 #include "apps/cadenzo/tracks/TrackGridModel.h"
 #include "apps/cadenzo/tracks/TracksPage.h"
 #include "core/FileIO.h"
@@ -197,6 +199,27 @@ TEST_F(TrackGrid, ANewColumnGoesAtTheCurrentColumnButNeverFirstOrLast) {
     EXPECT_EQ(editor_.Model().Column(13).Caption, "Pitch Bend");
     for (int c = 0; c < 14; ++c)
         EXPECT_EQ(editor_.Model().Column(c).ColumnNumber, c);
+}
+
+TEST(TrackControlDialog, OffersTheDisplayTypesOfTheControlTypeAndItsControllers) {
+    TTrackControl pitchBend = DefaultTrackControls()[11];
+    pitchBend.ColumnWidth = 200;
+    TTrackControlDlg dialog(pitchBend, false);
+    EXPECT_EQ(dialog.windowTitle(), "Track Control Properties");
+    EXPECT_EQ(dialog.ControllerBox().currentText(), "CC #132 - Pitch Bend");
+    EXPECT_EQ(dialog.DisplayTypeBox().currentText(), "Slider");
+    EXPECT_EQ(dialog.Column(), pitchBend);  // unchanged, width kept
+
+    dialog.ControlTypeBox().setCurrentIndex(dialog.ControlTypeBox().findText("Mute"));
+    EXPECT_EQ(dialog.DisplayTypeBox().count(), 1);
+    EXPECT_FALSE(dialog.DisplayTypeBox().isEnabled());
+    EXPECT_FALSE(dialog.ControllerBox().isEnabled());
+    const TTrackControl mute = dialog.Column();
+    EXPECT_EQ(mute.ControlType, tcmute);
+    EXPECT_EQ(mute.DisplayType, dtOnOff);
+    EXPECT_EQ(mute.ColumnWidth, 0);                       // measured anew
+    EXPECT_EQ(dialog.ControlTypeBox().findText(""), -1);  // the number column is not offered
+    EXPECT_EQ(TTrackControlDlg(pitchBend, true).windowTitle(), "New Track Control Properties");
 }
 
 TEST(TracksPage, StartsWithDefaultColumnsKeepsAnUnreadableFileAndSavesAtClose) {

@@ -62,9 +62,6 @@ public:
     // Shows the voice chooser for a row; tests answer it themselves.
     std::function<void(int row)> ShowVoiceChooser;
 
-signals:
-    void currentTrackChanged(int track);
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
