@@ -314,6 +314,14 @@ void TCadenzoForm::buildEditMenu() {
         },
         QKeySequence::Delete);
     addCommand(edit, "editProperties", "&Properties", [this] { eventProperties(); });
+    // The track of the page in front: the grid's current track, else the chosen track (the
+    // conductor has none of these properties).
+    addCommand(edit, "editTrackProperties", "Track Properties...", [this] {
+        if (pages_->currentWidget() == tracksPage_)
+            tracksPage_->TrackProperties();
+        else if (trackChooser_->currentIndex() > 0)
+            tracksPage_->TrackProperties({}, trackChooser_->currentIndex());
+    });
     addCommand(edit, "editSelectAll", "Select &All",
                onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAllOfRow(); },
                       [&controls] { controls.SelectAllOfRow(); }),
@@ -794,6 +802,8 @@ void TCadenzoForm::refreshPureMode() {
     for (const char* name : {"playLoop", "playLoopSelected", "playSolo"})
         Action(name)->setEnabled(!pure && std::string(name) != "playLoopSelected");
     findChild<QToolButton*>("loopButton")->setEnabled(Action("playLoop")->isEnabled());
+    // Tracks are made and set up on the Tracks page, which pure mode hides.
+    Action("editTracks")->setEnabled(!pure);
 }
 
 void TCadenzoForm::sequenceChanged(const TSequenceChange& change) {

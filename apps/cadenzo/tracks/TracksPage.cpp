@@ -146,8 +146,8 @@ void TTracksPage::DeleteTrack() {
         emit statusText("The keyboard track cannot be deleted, nor a track while it is edited");
 }
 
-void TTracksPage::TrackProperties(const QString& page) {
-    const int track = std::max(0, editor_->CurrentTrack());
+void TTracksPage::TrackProperties(const QString& page, int track) {
+    if (track < 0) track = std::max(0, editor_->CurrentTrack());
     if (track >= seq_.TrackCount()) return;
     TTrackPropertyDlg dialog(seq_, outputs_, transport_, track, page, this);
     if (dialog.exec() == QDialog::Accepted) editor_->Model().RefreshRows();

@@ -42,9 +42,9 @@ public:
     void LoadControlSetup();
     void SaveControlSetup();
     void DefaultControlSetup();
-    // The track properties dialog for the current row's track, on a page ("Event Summary"), or
-    // its first page when none is given.
-    void TrackProperties(const QString& page = {});
+    // The track properties dialog for a track (0 the keyboard track; -1 the current row's), on
+    // a page ("Event Summary"), or its first page when none is given.
+    void TrackProperties(const QString& page = {}, int track = -1);
 
     // Asks for a column-set file to open or to save to; tests answer themselves.
     std::function<QString()> AskOpenColumnSet;
