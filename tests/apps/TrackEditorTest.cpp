@@ -201,6 +201,24 @@ TEST_F(TrackGrid, ANewColumnGoesAtTheCurrentColumnButNeverFirstOrLast) {
         EXPECT_EQ(editor_.Model().Column(c).ColumnNumber, c);
 }
 
+TEST(TrackGridRefresh, AnEditShowsInEveryRowThatSharesTheSetup) {
+    test::TSong song;
+    song.On(1).Name("Violin 1").Control(0, 7, 90).Note(0, 60, 100);
+    song.On(2).Name("Violin 2").Note(0, 64, 100);
+    song.On(3).Channel(5).Name("Cello").Note(0, 48, 100);
+    TMidiSeq seq;
+    song.LoadInto(seq);
+    TMidiOutputs outputs;
+    TTrackEditor editor(seq, outputs, nullptr);
+    ASSERT_EQ(seq.Track(2).TrackType, ttReflected);
+    const QModelIndex violin2 = editor.Model().index(2, 7);
+    EXPECT_EQ(violin2.data().toString(), "90");
+    const long before = editor.Model().RowsRefreshed();
+    seq.SetSetupValue(seq.Track(1), 7, 40);
+    EXPECT_EQ(violin2.data().toString(), "40");
+    EXPECT_EQ(editor.Model().RowsRefreshed() - before, 2);  // not the cello's
+}
+
 TEST(TrackControlDialog, OffersTheDisplayTypesOfTheControlTypeAndItsControllers) {
     TTrackControl pitchBend = DefaultTrackControls()[11];
     pitchBend.ColumnWidth = 200;
