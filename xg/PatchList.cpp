@@ -132,14 +132,32 @@ std::string TPatchList::PatchName(int program, int bankMsb, int bankLsb, bool dr
 void TPatchList::LoadFromBytes(std::span<const uint8_t> bytes) {
     TByteReader in(bytes);
     const bool current = bytes.size() >= 4 && std::memcmp(bytes.data(), kMark, 4) == 0;
+    auto read = [](TByteReader& reader, bool marked) {
+        try {
+            if (marked && reader.Size() < kHeaderSize)
+                throw EPatchReadError("Patch file: the header is cut short");
+            return marked ? readCurrentFormat(reader) : readOldFormat(reader);
+        } catch (const EPatchReadError&) {
+            throw;
+        } catch (const ECadenzoError& e) {
+            throw EPatchReadError(std::string("Patch file: ") + e.what());
+        }
+    };
+    if (!current) {
+        entries_ = read(in, false);
+        return;
+    }
     try {
-        if (current && bytes.size() < kHeaderSize)
-            throw EPatchReadError("Patch file: the header is cut short");
-        entries_ = current ? readCurrentFormat(in) : readOldFormat(in);
-    } catch (const EPatchReadError&) {
-        throw;
-    } catch (const ECadenzoError& e) {
-        throw EPatchReadError(std::string("Patch file: ") + e.what());
+        entries_ = read(in, true);
+    } catch (const EPatchReadError& marked) {
+        // An older file whose first key happens to spell the mark: whole records read as such.
+        if (bytes.size() % kOldRecordSize != 0) throw;
+        TByteReader old(bytes);
+        try {
+            entries_ = read(old, false);
+        } catch (const EPatchReadError&) {
+            throw marked;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // was, a column set the columns read before the fault. Broken input may only ever end in the
 // readers' own errors.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,9 +41,18 @@ void patchList(std::span<const uint8_t> bytes) {
     // Line breaks inside old-format names are written as blanks: compare what was written.
     if (again.SaveToBytes() != list.SaveToBytes())
         failCheck("a saved patch list reads back otherwise");
+    // The older format has no mark of its own: a first key that spells "CZPF" reads as the
+    // current format when its bytes happen to fit it. Any other older file reads back whole.
+    const std::vector<uint8_t> oldBytes = again.SaveToOldFormatBytes();
+    const bool ambiguous =
+        oldBytes.size() >= 4 && std::equal(oldBytes.begin(), oldBytes.begin() + 4, "CZPF");
     TPatchList old;
-    old.LoadFromBytes(again.SaveToOldFormatBytes());
-    if (old.Count() != again.Count()) failCheck("the old format lost entries");
+    try {
+        old.LoadFromBytes(oldBytes);
+    } catch (const EPatchReadError&) {
+        failCheck("an older-format list does not read back");
+    }
+    if (!ambiguous && old.Count() != again.Count()) failCheck("the old format lost entries");
 }
 
 void columnSet(std::span<const uint8_t> bytes) {

@@ -83,6 +83,17 @@ TEST(PatchList, ReadsTheOlderRecordFormatAsTheSameListAsTheMarkedOne) {
     EXPECT_EQ(fromNew, fromOld);
 }
 
+TEST(PatchList, AnOlderFileWhoseFirstKeySpellsTheMarkStillReads) {
+    TPatchList list;
+    list.Add("Odd", 0x46505A43);  // "CZPF" in the file
+    list.Add("Grand", Make(1, false, 0, 0, 0));
+    const std::vector<uint8_t> old = list.SaveToOldFormatBytes();
+    ASSERT_EQ(std::string(old.begin(), old.begin() + 4), "CZPF");
+    TPatchList read;
+    read.LoadFromBytes(old);
+    EXPECT_EQ(read, list);
+}
+
 TEST(PatchList, KeepsNameBytesAndEmptyNamesAndBlanksLineBreaks) {
     TPatchList list;
     list.Add("Caf\xE9", Make(1, false, 5, 0, 0));  // code page 1252, kept as it was
