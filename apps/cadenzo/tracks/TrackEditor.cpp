@@ -1,13 +1,9 @@
 #include "apps/cadenzo/tracks/TrackEditor.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 
 #include "apps/cadenzo/tracks/TrackCellDelegate.h"
 #include "apps/cadenzo/tracks/TrackControlDlg.h"
