@@ -28,4 +28,24 @@ fs::path ProgramFolder() {
     return chosen;
 }
 
+std::vector<std::string> CopyDefaultFiles(const fs::path& programFolder,
+                                          const fs::path& sharedDataFolder,
+                                          const std::vector<std::string>& names) {
+    std::vector<std::string> copied;
+    for (const std::string& name : names) {
+        std::error_code error;
+        const fs::path target = programFolder / name;
+        if (fs::exists(target, error) || !fs::is_regular_file(sharedDataFolder / name, error))
+            continue;
+        if (fs::copy_file(sharedDataFolder / name, target, error) && !error) copied.push_back(name);
+    }
+    return copied;
+}
+
+fs::path SharedDataFolder() {
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    return executable.parent_path().parent_path() / "share" / "cadenzo";
+}
+
 }  // namespace cadenzo

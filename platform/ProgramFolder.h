@@ -6,6 +6,8 @@
 // it the same way.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace cadenzo {
 
@@ -18,5 +20,15 @@ std::filesystem::path ProgramFolder();
 std::filesystem::path ChooseProgramFolder(const std::filesystem::path& executableFolder,
                                           bool executableFolderWritable, const char* xdgDataHome,
                                           const char* home);
+
+// The default files of an installation ("vpp.dfl", "tcs.dfl") are installed beside the other
+// shared data (<prefix>/share/cadenzo for <prefix>/bin/cadenzo); a program folder that lacks one
+// gets a copy at start, which the user may then replace. Returns the files copied; one that
+// cannot be copied is left for the program's own fallback.
+std::vector<std::string> CopyDefaultFiles(const std::filesystem::path& programFolder,
+                                          const std::filesystem::path& sharedDataFolder,
+                                          const std::vector<std::string>& names);
+// <folder of the executable>/../share/cadenzo.
+std::filesystem::path SharedDataFolder();
 
 }  // namespace cadenzo

@@ -6,6 +6,7 @@
 #include "core/ControlKinds.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "platform/ProgramFolder.h"
 
 namespace cadenzo {
 namespace {
@@ -182,6 +183,27 @@ std::optional<std::string> TMidiOut::LoadKit(TKitType type, const std::string& p
     }
     if (type == ktControls) rebuildParameterSlots();
     return problem;
+}
+
+const TPatchList& TMidiOut::PatchList() const {
+    if (patchListLoaded_ && patchListFile_ == Settings.PatchFile) return patchList_;
+    patchListChanged_ = patchListLoaded_;
+    patchListLoaded_ = true;
+    patchListFile_ = Settings.PatchFile;
+    patchListProblem_.clear();
+    patchList_.Clear();
+    try {
+        patchList_.LoadFromFile(patchListFile_,
+                                patchFolder_.empty() ? ProgramFolder() : patchFolder_);
+    } catch (const ECadenzoError& e) {
+        patchListProblem_ = "The patch list of " + DriverName() + " cannot be read: " + e.what();
+    }
+    return patchList_;
+}
+
+void TMidiOut::SetPatchFolder(std::filesystem::path folder) {
+    patchFolder_ = std::move(folder);
+    patchListLoaded_ = false;
 }
 
 void TMidiOut::rebuildParameterSlots() {

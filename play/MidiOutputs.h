@@ -24,6 +24,7 @@
 #include "kit/Kit.h"
 #include "platform/midi/MidiDevice.h"
 #include "play/OutputSettings.h"
+#include "xg/PatchList.h"
 
 namespace cadenzo {
 
@@ -156,6 +157,25 @@ public:
     // does, and the reason is returned. Loading the control kit rebuilds the parameter slots.
     std::optional<std::string> LoadKit(TKitType type, const std::string& path);
 
+    // The port's patch list: read from the file the "Patch File" setting names, else from
+    // "vpp.dfl" in the patch folder; read again whenever the setting names another file (the
+    // list then counts as changed until ClearPatchListChanged). A file that cannot be read leaves
+    // the list empty, and PatchListProblem says why.
+    const TPatchList& PatchList() const;
+    bool PatchListChanged() const { return patchListChanged_; }
+    void ClearPatchListChanged() { patchListChanged_ = false; }
+    const std::string& PatchListProblem() const { return patchListProblem_; }
+    // Where "vpp.dfl" is looked for; the program's folder unless set (tests set their own).
+    void SetPatchFolder(std::filesystem::path folder);
+    // Whether the port plays drums on a channel (0..15) by its drum mask; false otherwise.
+    bool IsDrumChannel(int channel) const {
+        return channel >= 0 && channel < 16 && (Settings.DrumMask >> channel) & 1;
+    }
+    // The name of a patch on a channel of this port (see TPatchList::PatchName).
+    std::string PatchName(int program, int bankMsb, int bankLsb, int channel) const {
+        return PatchList().PatchName(program, bankMsb, bankLsb, IsDrumChannel(channel));
+    }
+
     // Control kinds (0..135) that controller initialisation never chases by their latest value:
     // 6, 38, 96-101, 129 and 133; the control kit's rows marked as parameter slots; and the
     // kinds without a default that the control kit has no row for.
@@ -171,6 +191,12 @@ private:
     const TDefaultKits* defaultKits_;
     std::array<std::unique_ptr<TKit>, 3> ownKits_;
     std::bitset<136> parameterSlots_;
+    mutable TPatchList patchList_;
+    mutable bool patchListLoaded_ = false;
+    mutable bool patchListChanged_ = false;
+    mutable std::string patchListFile_;  // the setting the list was read for
+    mutable std::string patchListProblem_;
+    std::filesystem::path patchFolder_;
 };
 
 class TMidiOutputs final : public TPortDirectory {

@@ -227,7 +227,9 @@ void TMidiSeq::SetMuted(TTrack& track, bool muted) {
 void TMidiSeq::SetTrackPort(TTrack& track, int port) {
     TChangeScope scope(*this);
     if (port < 0 || port > 255 || port == track.Port) return;
-    TUndo& record = AddTrackRecord(ukPortChange, amNew, IndexOfTrack(&track), &track);
+    // Inside a pending command (the track properties) the change joins it.
+    TUndo& record = AddTrackRecord(ukPortChange, history_.Pending() ? amLast : amNew,
+                                   IndexOfTrack(&track), &track);
     record.OldValue = std::max(0, track.Port);
     track.Port = port;
     bool hasPortEvent = false;
@@ -255,7 +257,9 @@ void TMidiSeq::SetTrackPort(TTrack& track, int port) {
 void TMidiSeq::SetTrackChannel(TTrack& track, int channel) {
     TChangeScope scope(*this);
     if (channel < 0 || channel > 15 || channel == track.Channel) return;
-    TUndo& record = AddTrackRecord(ukChannelChange, amNew, IndexOfTrack(&track), &track);
+    // Inside a pending command (the track properties) the change joins it.
+    TUndo& record = AddTrackRecord(ukChannelChange, history_.Pending() ? amLast : amNew,
+                                   IndexOfTrack(&track), &track);
     record.OldValue = track.Channel;
     track.Channel = static_cast<uint8_t>(channel);
     for (TTrackEvent* e : track)

@@ -16,6 +16,9 @@
 #                                     songs, saved and loaded again; inputs up to 512 bytes
 #                                   xg_memory_fuzzer: songs' XG set-ups read into the XG
 #                                     memory, edited and written back; started from the corpus
+#                                   patch_column_fuzzer: patch files and track-grid column
+#                                     sets, started from the shipped patch lists and the
+#                                     default column set
 #   tools/fuzz.sh --regression      run every target once over every file of the shared corpus,
 #                                   the default kits, tests/fuzz/ins-inputs and
 #                                   tests/fuzz/regressions (inputs that once failed); fails on any
@@ -25,7 +28,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer keymap_fuzzer ins_import_fuzzer
-         xg_memory_fuzzer sequence_operations_fuzzer)
+         xg_memory_fuzzer patch_column_fuzzer sequence_operations_fuzzer)
 
 usage() {
   echo "usage: $0 SECONDS [$(echo "${targets[@]}" | tr ' ' '|')] | --regression" >&2
@@ -62,6 +65,8 @@ for kind in notes drums controls; do
   "$build/apps/cli/cadenzo-cli" kit --default "$kind" "$kit_inputs/default-$kind.kit"
 done
 "$build/apps/cli/cadenzo-cli" keymap --default "$kit_inputs/default.kbm"
+"$build/apps/cli/cadenzo-cli" columns --default "$kit_inputs/default-columns.tcs"
+cp data/patches/*.pmp "$kit_inputs"/
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -95,6 +100,7 @@ mkdir -p "$work" "$crashes"
 [ "$target" = sequence_operations_fuzzer ] && starts=()
 [ "$target" = kit_fuzzer ] || [ "$target" = keymap_fuzzer ] && starts+=("$kit_inputs")
 [ "$target" = ins_import_fuzzer ] && starts=(tests/fuzz/ins-inputs)
+[ "$target" = patch_column_fuzzer ] && starts=("$kit_inputs")
 starts+=(tests/fuzz/regressions)
 for start in "${starts[@]}"; do
   cp -n "$start"/* "$work"/ 2>/dev/null || true

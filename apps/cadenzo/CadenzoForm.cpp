@@ -44,12 +44,15 @@
 #include "apps/cadenzo/events/EventsPage.h"
 #include "apps/cadenzo/sysex/SysExPage.h"
 #include "apps/cadenzo/sysex/XGPopUp.h"
+#include "apps/cadenzo/tracks/TrackEditor.h"
+#include "apps/cadenzo/tracks/TracksPage.h"
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/MidiTimeEdit.h"
 #include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "platform/ProgramFolder.h"
 
 namespace cadenzo {
 
@@ -134,7 +137,10 @@ TCadenzoForm::~TCadenzoForm() {
 
 void TCadenzoForm::buildPages() {
     pages_ = new QTabWidget;
-    pages_->addTab(comingPage("Tracks"), "Tracks");
+    tracksPage_ =
+        new TTracksPage(*context_.Seq, context_.Outputs, context_.Transport, ProgramFolder());
+    pages_->addTab(tracksPage_, "Tracks");
+    connect(tracksPage_, &TTracksPage::statusText, this, &TCadenzoForm::showStatusText);
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
     pages_->addTab(eventsPage_, "Events");
     for (const char* name : {"Tempo", "Measures"})
@@ -167,7 +173,8 @@ QStringList TCadenzoForm::PageNames() {
 }
 
 bool TCadenzoForm::PageAvailable(const QString& name) const {
-    return name == "events" || name == "notes" || name == "controls" || name == "sysex";
+    return name == "tracks" || name == "events" || name == "notes" || name == "controls" ||
+           name == "sysex";
 }
 
 bool TCadenzoForm::ShowPage(const QString& name) {
@@ -189,6 +196,7 @@ void TCadenzoForm::pageChanged() {
 }
 
 void TCadenzoForm::selectTrack(int index) {
+    tracksPage_->Editor().SetCurrentTrack(index);
     eventsPage_->SetTrack(index);
     notesPage_->SetTrack(index);
     controlsPage_->SetTrack(index);
@@ -310,11 +318,26 @@ void TCadenzoForm::buildEditMenu() {
                onPage([this] { eventsPage_->Paste(TMidiSeq::epNormal); },
                       [&notes] { notes.Paste(); }, nullptr),
                QKeySequence::Paste);
-    addCommand(edit, "editDelete", "&Delete",
-               onPage([this] { eventsPage_->DeleteSelected(); }, [&notes] { notes.Delete(); },
-                      [&controls] { controls.DeleteSelected(); }),
-               QKeySequence::Delete);
+    addCommand(
+        edit, "editDelete", "&Delete",
+        [this,
+         other = onPage([this] { eventsPage_->DeleteSelected(); }, [&notes] { notes.Delete(); },
+                        [&controls] { controls.DeleteSelected(); })] {
+            if (pages_->currentWidget() == tracksPage_)
+                tracksPage_->DeleteTrack();
+            else
+                other();
+        },
+        QKeySequence::Delete);
     addCommand(edit, "editProperties", "&Properties", [this] { eventProperties(); });
+    // The track of the page in front: the grid's current track, else the chosen track (the
+    // conductor has none of these properties).
+    addCommand(edit, "editTrackProperties", "Track Properties...", [this] {
+        if (pages_->currentWidget() == tracksPage_)
+            tracksPage_->TrackProperties();
+        else if (trackChooser_->currentIndex() > 0)
+            tracksPage_->TrackProperties({}, trackChooser_->currentIndex());
+    });
     addCommand(edit, "editSelectAll", "Select &All",
                onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAllOfRow(); },
                       [&controls] { controls.SelectAllOfRow(); }),
@@ -345,7 +368,7 @@ void TCadenzoForm::buildEditMenu() {
                [this] { eventsPage_->Paste(TMidiSeq::epBefore); });
     addCommand(events, "eventsPasteAfter", "Paste A&fter",
                [this] { eventsPage_->Paste(TMidiSeq::epAfter); });
-    edit->addMenu("&Tracks")->menuAction()->setEnabled(false);  // its page comes later
+    tracksPage_->BuildMenu(edit->addMenu("&Tracks"));
     edit->addMenu("&Measures")->menuAction()->setEnabled(false);
     buildNotesMenu(edit->addMenu("&Notes"));
     buildControlsMenu(edit->addMenu("&Controls"));
@@ -422,6 +445,14 @@ void TCadenzoForm::refreshEditCommands() {
         for (const char* name :
              {"editCut", "editCopy", "editPaste", "editDelete", "editProperties", "editSelectAll"})
             Action(name)->setEnabled(false);
+        return;
+    }
+    if (page == tracksPage_) {
+        for (const char* name : {"editCut", "editCopy", "editPaste", "editSelectAll",
+                                 "eventsPasteBefore", "eventsPasteAfter"})
+            Action(name)->setEnabled(false);
+        Action("editDelete")->setEnabled(tracksPage_->Editor().CurrentTrack() > 0);
+        Action("editProperties")->setEnabled(tracksPage_->Editor().CurrentTrack() >= 0);
         return;
     }
     if (page == notesPage_ || page == controlsPage_) {
@@ -813,6 +844,8 @@ void TCadenzoForm::refreshPureMode() {
     for (const char* name : {"playLoop", "playLoopSelected", "playSolo"})
         Action(name)->setEnabled(!pure && std::string(name) != "playLoopSelected");
     findChild<QToolButton*>("loopButton")->setEnabled(Action("playLoop")->isEnabled());
+    // Tracks are made and set up on the Tracks page, which pure mode hides.
+    Action("editTracks")->setEnabled(!pure);
 }
 
 void TCadenzoForm::sequenceChanged(const TSequenceChange& change) {
@@ -953,8 +986,10 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
         sysEx->setTabVisible(1, false);
         sysEx->setCurrentIndex(0);
     }
+    const QString columnsProblem = tracksPage_->LoadStartColumns();
     NewSong();
     if (!fileToOpen.isEmpty() && QFileInfo::exists(fileToOpen)) OpenFile(fileToOpen);
+    if (!columnsProblem.isEmpty()) statusBar()->showMessage(columnsProblem);
     rebuildReopenMenu();
     loadKeyMap();
     refreshOutputStatus();
@@ -1111,6 +1146,7 @@ void TCadenzoForm::closeEvent(QCloseEvent* event) {
         return;
     }
     context_.Transport->Shutdown();
+    tracksPage_->SaveCloseColumns();
     if (help_) help_->close();
     event->accept();
 }
@@ -1156,6 +1192,10 @@ void TCadenzoForm::newEvent(int kind, int textType) {
 }
 
 void TCadenzoForm::eventProperties() {
+    if (pages_->currentWidget() == tracksPage_) {
+        tracksPage_->TrackProperties();
+        return;
+    }
     const TTrackEvent* current = eventsPage_->CurrentEvent();
     if (!current) return;
     auto edited = EditEventDialog(this, *context_.Seq, *current);

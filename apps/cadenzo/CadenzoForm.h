@@ -30,6 +30,7 @@ class TControlsPage;
 class TEventsPage;
 class TNotesPage;
 class TSysExPage;
+class TTracksPage;
 class TMidiTimeEdit;
 
 class TCadenzoForm final : public QMainWindow {
@@ -65,6 +66,7 @@ public:
     TCadenzoSettings& Settings() { return settings_; }
     QAction* Action(const QString& objectName) const;
     QTabWidget* Pages() const { return pages_; }
+    TTracksPage* TracksPage() const { return tracksPage_; }
     TEventsPage* EventsPage() const { return eventsPage_; }
     TNotesPage* NotesPage() const { return notesPage_; }
     TControlsPage* ControlsPage() const { return controlsPage_; }
@@ -145,6 +147,7 @@ private:
     TRecentFiles recent_;
 
     QTabWidget* pages_ = nullptr;
+    TTracksPage* tracksPage_ = nullptr;
     TEventsPage* eventsPage_ = nullptr;
     TNotesPage* notesPage_ = nullptr;
     TControlsPage* controlsPage_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
+#include "platform/ProgramFolder.h"
 #include "platform/qt/QtPortExchange.h"
 
 int main(int argc, char** argv) {
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // An installed program's folder gets the default patch list and column set at first start.
+    cadenzo::CopyDefaultFiles(cadenzo::ProgramFolder(), cadenzo::SharedDataFolder(),
+                              {"vpp.dfl", "tcs.dfl"});
     // Captured into a file, the program holds no device another program could need.
     std::unique_ptr<cadenzo::TPortExchange> exchange;
     if (devices.CaptureFile.empty())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
 #include "apps/cli/CliSupport.h"
@@ -10,6 +11,7 @@
 #include "apps/cli/EventRows.h"
 #include "apps/cli/KeyCommands.h"
 #include "apps/cli/KitCommands.h"
+#include "apps/cli/PatchCommands.h"
 #include "apps/cli/PlayCommands.h"
 #include "apps/cli/PortCommands.h"
 #include "apps/cli/TimeCommands.h"
@@ -21,6 +23,7 @@
 #include "core/MidiFile.h"
 #include "kit/Kit.h"
 #include "seq/MidiSeq.h"
+#include "xg/PatchList.h"
 #include "xg/XGDescriber.h"
 
 namespace cadenzo {
@@ -65,7 +68,10 @@ int runEvents(const std::vector<std::string>& args, const TMidiEnvironment& env,
 
 int runTracks(const std::vector<std::string>& args, const TMidiEnvironment& env,
               std::ostream& out) {
-    expectCount(args, 1);
+    if (args.size() != 1 && !(args.size() == 3 && args[1] == "--patches"))
+        throw TUsageError(args.empty() ? "a MIDI file is needed" : "unexpected arguments");
+    const std::optional<TPatchList> patches =
+        args.size() == 3 ? std::optional(LoadPatchListArgument(args[2])) : std::nullopt;
     TMidiSeq seq(env);
     loadSequence(seq, args[0]);
     for (int i = 0; i < seq.TrackCount(); ++i) {
@@ -73,7 +79,9 @@ int runTracks(const std::vector<std::string>& args, const TMidiEnvironment& env,
         out << i << '\t' << seq.TrackDisplayName(i) << '\t' << TrackTypeName(t.TrackType) << '\t'
             << t.Port << '\t' << (t.HasChannel() ? env.Display.ChannelText(t.Channel) : "") << '\t'
             << t.Count() << '\t'
-            << (t.HasNotes() ? std::to_string(t.FirstNoteTime()) : std::string()) << '\n';
+            << (t.HasNotes() ? std::to_string(t.FirstNoteTime()) : std::string());
+        if (patches) out << '\t' << TrackPatchName(seq, t, *patches);
+        out << '\n';
     }
     return 0;
 }
@@ -232,8 +240,9 @@ const std::vector<TCliCommand>& CliCommands() {
              "one line per event: track, tick, seconds, position, channel, description, data "
              "(tab-separated; track 0 is the conductor)",
              runEvents},
-            {"tracks", "FILE",
-             "one line per track: index, name, type, port, channel, events, first-note tick",
+            {"tracks", "FILE [--patches PATCHFILE]",
+             "one line per track: index, name, type, port, channel, events, first-note tick "
+             "and, with --patches, the name the patch file gives the track's patch",
              runTracks},
             {"save", "IN OUT", "loads IN as the sequencer does and saves it as OUT", runSave},
             {"copy", "IN OUT", "reads every chunk of IN and writes them back as OUT", runCopy},
@@ -247,8 +256,9 @@ const std::vector<TCliCommand>& CliCommands() {
              "drum kit (the type from OUT's extension)",
              runKit},
         };
-        for (const auto& group : {ConversionCommands(), TimeCommands(), EditCommands(),
-                                  PortCommands(), PlayCommands(), KeyCommands(), XGCommands()})
+        for (const auto& group :
+             {ConversionCommands(), TimeCommands(), EditCommands(), PortCommands(), PlayCommands(),
+              KeyCommands(), XGCommands(), PatchCommands()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();

@@ -1,0 +1,583 @@
+#include "apps/cadenzo/dialogs/TrackPropertyDlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "apps/cadenzo/editors/SnapSyncPage.h"
+#include "apps/widgets/MidiTimeEdit.h"
+#include "apps/widgets/PatchDlg.h"
+#include "apps/widgets/RPNGrid.h"
+#include "core/FileText.h"
+#include "play/MidiOutputs.h"
+#include "seq/MidiSeq.h"
+#include "seq/Transport.h"
+
+namespace cadenzo {
+namespace {
+
+constexpr int kOmniOff = 124, kOmniOn = 125, kMonoOn = 126, kPolyOn = 127;
+// Loop times are kept in ticks of a 768-per-quarter grid.
+constexpr int kRealTimeDivision = 768;
+
+const char* const kIntervalNames[12] = {"Unison",        "Flatted Second",  "Second",
+                                        "Minor Third",   "Major Third",     "Fourth",
+                                        "Flatted Fifth", "Fifth",           "Augmented Fifth",
+                                        "Sixth",         "Flatted Seventh", "Seventh"};
+
+// Parameters the NRPN tabs offer: (MSB, LSB or -1 for the note number, name).
+struct TParameter {
+    int Msb, Lsb;
+    const char* Name;
+};
+const TParameter kRPNParameters[] = {
+    {0, 0, "Pitch Bend Sensitivity"}, {0, 1, "Fine Tuning"},
+    {0, 2, "Coarse Tuning"},          {0, 3, "Tuning Program Select"},
+    {0, 4, "Tuning Bank Select"},     {0, 5, "Modulation Depth Range"},
+};
+const TParameter kXGParameters[] = {
+    {1, 8, "Vibrato Rate"},          {1, 9, "Vibrato Depth"},
+    {1, 10, "Vibrato Delay"},        {1, 32, "Filter Cutoff Frequency"},
+    {1, 33, "Filter Resonance"},     {1, 99, "EG Attack Time"},
+    {1, 100, "EG Decay Time"},       {1, 102, "EG Release Time"},
+    {20, -1, "Drum Filter Cutoff"},  {21, -1, "Drum Filter Resonance"},
+    {22, -1, "Drum EG Attack Rate"}, {23, -1, "Drum EG Decay Rate"},
+    {24, -1, "Drum Pitch Coarse"},   {25, -1, "Drum Pitch Fine"},
+    {26, -1, "Drum Level"},          {28, -1, "Drum Pan"},
+    {29, -1, "Drum Reverb Send"},    {30, -1, "Drum Chorus Send"},
+    {31, -1, "Drum Variation Send"},
+};
+const TParameter kOtherParameters[] = {
+    {1, 8, "Vibrato Rate"},  {1, 9, "Vibrato Depth"},  {1, 10, "Vibrato Delay"},
+    {1, 32, "Cutoff"},       {1, 33, "Resonance"},     {1, 99, "Attack Time"},
+    {1, 100, "Decay Time"},  {1, 102, "Release Time"}, {24, -1, "Drum Pitch"},
+    {26, -1, "Drum Level"},  {28, -1, "Drum Pan"},     {29, -1, "Drum Reverb"},
+    {30, -1, "Drum Chorus"},
+};
+
+template <size_t N>
+QComboBox* parameterChooser(const TParameter (&list)[N], TRPNGrid* grid) {
+    auto* box = new QComboBox;
+    box->addItem("Parameter");
+    for (const TParameter& p : list)
+        box->addItem(p.Lsb < 0 ? QString("%1 (NRPN LSB:Note Number)").arg(p.Name)
+                               : QString(p.Name));
+    QObject::connect(box, &QComboBox::activated, box, [box, grid, &list](int index) {
+        if (index <= 0) return;
+        const TParameter& p = list[index - 1];
+        grid->ChooseParameter(p.Msb * 128 + std::max(0, p.Lsb), p.Lsb < 0);
+        box->setCurrentIndex(0);
+    });
+    return box;
+}
+
+}  // namespace
+
+// --- the rules ---------------------------------------------------------------------------------
+
+int TChannelModes::ModeIndex() const {
+    if (!OmniOff && !OmniOn && !MonoOn && !PolyOn) return 0;
+    if (OmniOn && PolyOn && !OmniOff && !MonoOn) return 1;
+    if (OmniOn && MonoOn && !OmniOff && !PolyOn) return 2;
+    if (OmniOff && PolyOn && !OmniOn && !MonoOn) return 3;
+    if (OmniOff && MonoOn && !OmniOn && !PolyOn) return 4;
+    return -1;
+}
+
+TChannelModes TChannelModes::OfMode(int index) {
+    TChannelModes m;
+    m.OmniOn = index == 1 || index == 2;
+    m.OmniOff = index == 3 || index == 4;
+    m.PolyOn = index == 1 || index == 3;
+    m.MonoOn = index == 2 || index == 4;
+    return m;
+}
+
+QStringList ChannelModeNames() {
+    return {"Default", "Mode 1 - Omni On / Poly", "Mode 2 - Omni On / Mono",
+            "Mode 3 - Omni Off / Poly", "Mode 4 - Omni Off / Mono"};
+}
+
+QStringList EventSummary(const TTrack& track) {
+    int noteOn = 0, noteOnVelocity = 0, noteOnZero = 0, noteOff = 0, controls = 0, sysEx = 0,
+        meta = 0;
+    for (const TTrackEvent* e : track) {
+        const int type = e->Status & 0xF0;
+        if (type == 0x90) {
+            ++noteOn;
+            ++(e->Data2 > 0 ? noteOnVelocity : noteOnZero);
+        } else if (type == 0x80) {
+            ++noteOff;
+        } else if (e->Status >= 0xA0 && e->Status <= 0xEF) {
+            ++controls;
+        } else if (e->IsSysEx()) {
+            ++sysEx;
+        } else if (e->IsMeta()) {
+            ++meta;
+        }
+    }
+    QStringList out{QString("%1 Total Events").arg(track.Count())};
+    auto line = [&out](int count, const char* text) {
+        if (count > 0) out << QString("    %1%2").arg(count).arg(text);
+    };
+    line(noteOn, " Note On Messages");
+    line(noteOnVelocity, " Note On Velocity>0");
+    line(noteOnZero, " Note On Velocity=0 (Off)");
+    line(noteOff, " Note Off Messages");
+    line(controls, " Control Messages");
+    line(sysEx, " System Exclusives");
+    line(meta, " MetaEvents");
+    return out;
+}
+
+std::vector<int> BaseNoteOrder(const TTrack& track) {
+    std::array<bool, 128> played{};
+    for (const TTrackEvent* e : track)
+        if (e->IsNoteOn()) played[e->Data1 & 0x7F] = true;
+    std::vector<int> order;
+    for (bool first : {true, false})
+        for (int note = 0; note < 128; ++note)
+            if (played[static_cast<size_t>(note)] == first) order.push_back(note);
+    return order;
+}
+
+// --- the dialog --------------------------------------------------------------------------------
+
+TTrackPropertyDlg::TTrackPropertyDlg(TMidiSeq& seq, TMidiOutputs& outputs, TTransport* transport,
+                                     int track, const QString& firstPage, QWidget* parent)
+    : QDialog(parent),
+      seq_(seq),
+      outputs_(outputs),
+      transport_(transport),
+      track_(seq.EditTrack(track)),
+      ordinary_(track > 0 ? &seq.Track(track) : nullptr),
+      pages_(new QTabWidget) {
+    const bool keyboard = !ordinary_;
+    setWindowTitle(keyboard ? "Keyboard Track Properties" : "Track Properties");
+    if (ordinary_) seq_.SetViewMode(vmTrackList);
+    const bool single = !ordinary_ || (!ordinary_->IsMultiPort() && !ordinary_->IsMultiChannel());
+    if (keyboard) pages_->addTab(buildKeyboardPage(), KeyboardPage);
+    pages_->addTab(buildDescriptionPage(), DescriptionPage);
+    if (single) {
+        pages_->addTab(buildPortChannelPage(), PortChannelPage);
+        pages_->addTab(buildChannelModePage(), ChannelModePage);
+    }
+    pages_->addTab(buildVoicePage(), VoicePage);
+    if (single) pages_->addTab(buildRPNPage(false), RPNPage);
+    pages_->addTab(buildRPNPage(true), NRPNPage);
+    if (ordinary_ && (ordinary_->States & (tsKeyMap | tsHasSettings)))
+        pages_->addTab(buildRealTimePage(), RealTimePage);
+    if (ordinary_) pages_->addTab(buildSummaryPage(), EventSummaryPage);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_);
+    layout->addWidget(buttons);
+    resize(780, 460);
+
+    const QString first = keyboard ? QString(KeyboardPage)
+                                   : (firstPage.isEmpty() ? QString(DescriptionPage) : firstPage);
+    const int at = Pages().indexOf(first);
+    pages_->setCurrentIndex(at >= 0 ? at : Pages().indexOf(DescriptionPage));
+}
+
+TTrackPropertyDlg::~TTrackPropertyDlg() = default;
+
+QStringList TTrackPropertyDlg::Pages() const {
+    QStringList out;
+    for (int i = 0; i < pages_->count(); ++i)
+        out << pages_->tabText(i);
+    return out;
+}
+
+QCheckBox& TTrackPropertyDlg::ModeBox(int controller) const {
+    return *modeBoxes_[static_cast<size_t>(std::clamp(controller, kOmniOff, kPolyOn) - kOmniOff)];
+}
+
+QWidget* TTrackPropertyDlg::buildKeyboardPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    keyboardEnabled_ = new QCheckBox("Keyboard Enabled");
+    transposeEnabled_ = new QCheckBox("Transpose Enabled");
+    channelOverride_ = new QCheckBox("Keyboard Channel Override");
+    transposeSync_ = new QCheckBox("Transpose Sync Enabled");
+    keyboardEnabled_->setChecked(transport_ && transport_->KeyboardEnabled);
+    keyboardEnabled_->setEnabled(transport_ != nullptr);
+    channelOverride_->setChecked(seq_.KeyboardTrack().ChannelOverride);
+    // The key map's transpose switches come with the key map.
+    for (QCheckBox* box : {transposeEnabled_, transposeSync_}) {
+        box->setEnabled(false);
+        box->setToolTip("Set by the key map");
+    }
+    for (QCheckBox* box : {keyboardEnabled_, transposeEnabled_, channelOverride_, transposeSync_})
+        layout->addWidget(box);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* TTrackPropertyDlg::buildDescriptionPage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    auto text = [](const std::string& bytes) {
+        return QString::fromStdString(FileTextToUtf8(bytes));
+    };
+    name_ = new QLineEdit(text(track_.Name));
+    instrument_ = new QLineEdit(text(track_.Instrument));
+    // The program name is a text event of its own; the track keeps none of it.
+    programName_ = new QLineEdit;
+    programName_->setEnabled(false);
+    form->addRow("Sequence/Track Name", name_);
+    form->addRow("Instrument", instrument_);
+    form->addRow("Program Name", programName_);
+    return page;
+}
+
+QWidget* TTrackPropertyDlg::buildPortChannelPage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    port_ = new QComboBox;
+    for (const std::string& name : outputs_.PortDisplayNames())
+        port_->addItem(QString::fromStdString(name));
+    if (track_.Port >= port_->count() && track_.Port >= 0)
+        port_->addItem(QString::number(track_.Port));
+    port_->setCurrentIndex(std::max(0, track_.Port));
+    channel_ = new QSpinBox;
+    channel_->setRange(1, 16);
+    channel_->setValue(track_.Channel != NoChannel ? track_.Channel + 1 : 1);
+    form->addRow("Device/Port", port_);
+    form->addRow("Channel", channel_);
+    return page;
+}
+
+QWidget* TTrackPropertyDlg::buildChannelModePage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    mode_ = new QComboBox;
+    mode_->addItems(ChannelModeNames());
+    form->addRow("Mode Name", mode_);
+    const char* names[4] = {"Omni Mode Off", "Omni Mode On", "Mono Mode On", "Poly Mode On"};
+    for (int i = 0; i < 4; ++i) {
+        modeBoxes_[static_cast<size_t>(i)] = new QCheckBox(names[i]);
+        form->addRow(modeBoxes_[static_cast<size_t>(i)]);
+    }
+    monoChannels_ = new QSpinBox;
+    monoChannels_->setRange(0, 16);
+    form->addRow("Mono Channels", monoChannels_);
+    if (ordinary_) {
+        for (int c = kOmniOff; c <= kPolyOn; ++c)
+            ModeBox(c).setChecked(seq_.GetSetupValue(*ordinary_, c) >= 0);
+        if (const int mono = seq_.GetSetupValue(*ordinary_, kMonoOn); mono >= 0)
+            monoChannels_->setValue(std::min(mono, 16));
+    }
+    showModeOfBoxes();
+    for (QCheckBox* box : modeBoxes_)
+        connect(box, &QCheckBox::toggled, this, [this] { showModeOfBoxes(); });
+    connect(mode_, &QComboBox::activated, this, [this](int index) {
+        const TChannelModes m = TChannelModes::OfMode(index);
+        fillingModes_ = true;
+        ModeBox(kOmniOff).setChecked(m.OmniOff);
+        ModeBox(kOmniOn).setChecked(m.OmniOn);
+        ModeBox(kMonoOn).setChecked(m.MonoOn);
+        ModeBox(kPolyOn).setChecked(m.PolyOn);
+        fillingModes_ = false;
+        showModeOfBoxes();
+    });
+    return page;
+}
+
+void TTrackPropertyDlg::showModeOfBoxes() {
+    if (fillingModes_) return;
+    TChannelModes m;
+    m.OmniOff = ModeBox(kOmniOff).isChecked();
+    m.OmniOn = ModeBox(kOmniOn).isChecked();
+    m.MonoOn = ModeBox(kMonoOn).isChecked();
+    m.PolyOn = ModeBox(kPolyOn).isChecked();
+    mode_->setCurrentIndex(m.ModeIndex());
+}
+
+QWidget* TTrackPropertyDlg::buildVoicePage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    patchName_ = new QLabel;
+    auto spin = [](int low) {
+        auto* box = new QSpinBox;
+        box->setRange(low, 127);
+        box->setSpecialValueText("none");
+        return box;
+    };
+    bankMsb_ = spin(-1);
+    bankLsb_ = spin(-1);
+    program_ = spin(-1);
+    int program, msb, lsb;
+    if (ordinary_) {
+        const TPatchDlg::TPatch p = TPatchDlg::TPatch::FromPacked(seq_.GetPatch(*ordinary_));
+        program = p.Program, msb = p.BankMsb, lsb = p.BankLsb;
+    } else {
+        const TKeyboardTrack& k = seq_.KeyboardTrack();
+        program = k.Program, msb = k.BankMsb, lsb = k.BankLsb;
+    }
+    auto shown = [](int v) { return v > 127 ? -1 : v; };
+    bankMsb_->setValue(shown(msb));
+    bankLsb_->setValue(shown(lsb));
+    program_->setValue(shown(program));
+    auto* change = new QPushButton("&Change");
+    form->addRow("Name", patchName_);
+    form->addRow("Bank MSB", bankMsb_);
+    form->addRow("Bank LSB", bankLsb_);
+    form->addRow("Program Change", program_);
+    form->addRow(change);
+    showPatchName();
+    for (QSpinBox* box : {bankMsb_, bankLsb_, program_})
+        connect(box, &QSpinBox::valueChanged, this, [this] {
+            patchChanged_ = true;
+            showPatchName();
+        });
+    connect(change, &QPushButton::clicked, this, [this] { changePatch(); });
+    return page;
+}
+
+void TTrackPropertyDlg::showPatchName() {
+    const int port = std::max(0, track_.Port);
+    const std::string name = port < outputs_.PortCount() ? outputs_.Port(port).PatchName(
+                                                               program_->value(), bankMsb_->value(),
+                                                               bankLsb_->value(), track_.Channel)
+                                                         : (program_->value() < 0 ? "-" : "?");
+    patchName_->setText(QString::fromStdString(FileTextToUtf8(name)));
+}
+
+void TTrackPropertyDlg::changePatch() {
+    TPatchDlg chooser(outputs_, this);
+    auto byte = [](int v) { return v < 0 ? 255 : v; };
+    chooser.ForPort(std::max(0, track_.Port), track_.Channel != NoChannel ? track_.Channel : 0,
+                    {byte(program_->value()), byte(bankMsb_->value()), byte(bankLsb_->value())});
+    if (chooser.exec() != QDialog::Accepted || !chooser.Result()) return;
+    auto shown = [](int v) { return v > 127 ? -1 : v; };
+    bankMsb_->setValue(shown(chooser.Result()->BankMsb));
+    bankLsb_->setValue(shown(chooser.Result()->BankLsb));
+    program_->setValue(shown(chooser.Result()->Program));
+    patchChanged_ = true;
+    showPatchName();
+}
+
+QWidget* TTrackPropertyDlg::buildRPNPage(bool nrpn) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* grid = new TRPNGrid;
+    const TMidiParams& params =
+        ordinary_ ? static_cast<TTrack&>(*ordinary_->Reference).Params : track_.Params;
+    grid->SetList(nrpn ? params.NRPN : params.RPN);
+    auto* hex = new QCheckBox("Hex");
+    auto* bar = new QHBoxLayout;
+    if (nrpn) {
+        auto* tabs = new QTabWidget;
+        tabs->addTab(parameterChooser(kOtherParameters, grid), "Other");
+        tabs->addTab(parameterChooser(kXGParameters, grid), "XG");
+        bar->addWidget(tabs);
+        nrpn_ = grid;
+    } else {
+        bar->addWidget(parameterChooser(kRPNParameters, grid));
+        rpn_ = grid;
+    }
+    auto* base = new QGroupBox("Display Base");
+    auto* baseLayout = new QHBoxLayout(base);
+    baseLayout->addWidget(hex);
+    bar->addWidget(base);
+    layout->addLayout(bar);
+    layout->addWidget(grid);
+    connect(hex, &QCheckBox::toggled, grid, &TRPNGrid::SetHexadecimal);
+    return page;
+}
+
+QWidget* TTrackPropertyDlg::buildRealTimePage() {
+    const TRealTimeSettings& rt = ordinary_->RealTime;
+    auto* tabs = new QTabWidget;
+
+    auto* transpose = new QWidget;
+    auto* transposeLayout = new QVBoxLayout(transpose);
+    auto* typeBox = new QGroupBox("Type");
+    auto* typeLayout = new QHBoxLayout(typeBox);
+    transposeType_ = new QButtonGroup(this);
+    const char* types[3] = {"No Transpose", "Chromatic", "Scale Based"};
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new QRadioButton(types[i]);
+        transposeType_->addButton(radio, i);
+        typeLayout->addWidget(radio);
+    }
+    if (auto* chosen = transposeType_->button(std::min<int>(rt.TranspositionType, 2)))
+        chosen->setChecked(true);
+    baseNote_ = new QComboBox;
+    for (int note : BaseNoteOrder(*ordinary_)) {
+        baseNote_->addItem(QString("%1-%2").arg(note).arg(
+                               QString::fromStdString(seq_.Environment().Display.NoteName(note))),
+                           note);
+        if (note == rt.BaseNote) baseNote_->setCurrentIndex(baseNote_->count() - 1);
+    }
+    hold_ = new QCheckBox("Hold");
+    hold_->setChecked(rt.Hold);
+    intervals_ = new QListWidget;
+    for (int i = 0; i < 12; ++i) {
+        auto* item = new QListWidgetItem(QString("%1\t%2").arg(i).arg(kIntervalNames[i]));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(rt.IntervalSet & (1u << i) ? Qt::Checked : Qt::Unchecked);
+        intervals_->addItem(item);
+    }
+    auto* baseRow = new QFormLayout;
+    baseRow->addRow("Base Note", baseNote_);
+    transposeLayout->addWidget(typeBox);
+    transposeLayout->addLayout(baseRow);
+    transposeLayout->addWidget(hold_);
+    transposeLayout->addWidget(new QLabel("Offset\tInterval Names"));
+    transposeLayout->addWidget(intervals_);
+    tabs->addTab(transpose, "Transpose");
+
+    auto* sync = new QWidget;
+    auto* syncLayout = new QVBoxLayout(sync);
+    snapPage_ = new TSnapSyncPage;
+    snapPage_->Load(ordinary_->Snap ? *ordinary_->Snap : TSnap());
+    syncEnabled_ = new QCheckBox("Syncronization Enabled");
+    syncEnabled_->setChecked(ordinary_->Snap && ordinary_->Snap->Enabled);
+    syncLayout->addWidget(snapPage_);
+    syncLayout->addWidget(syncEnabled_);
+    tabs->addTab(sync, "Syncronization");
+
+    auto* looping = new QWidget;
+    auto* loopForm = new QFormLayout(looping);
+    loopEnabled_ = new QCheckBox("Looping Enabled");
+    loopEnabled_->setChecked(rt.LoopingEnabled);
+    loopStart_ = new TMidiTimeEdit;
+    loopEnd_ = new TMidiTimeEdit;
+    for (TMidiTimeEdit* edit : {loopStart_, loopEnd_})
+        edit->SetSequence(&seq_);
+    auto toSong = [this](int32_t t) {
+        return static_cast<int32_t>(static_cast<int64_t>(t) * seq_.Division / kRealTimeDivision);
+    };
+    loopStart_->SetTime(toSong(rt.LoopStart));
+    loopEnd_->SetTime(toSong(rt.LoopEnd));
+    loopForm->addRow(loopEnabled_);
+    loopForm->addRow("Start Time", loopStart_);
+    loopForm->addRow("EndTime", loopEnd_);
+    tabs->addTab(looping, "Looping");
+    return tabs;
+}
+
+QWidget* TTrackPropertyDlg::buildSummaryPage() {
+    summary_ = new QListWidget;
+    summary_->addItems(EventSummary(*ordinary_));
+    return summary_;
+}
+
+void TTrackPropertyDlg::done(int result) {
+    if (result == QDialog::Accepted)
+        apply();
+    else
+        resendOwnPatch();
+    QDialog::done(result);
+}
+
+void TTrackPropertyDlg::resendOwnPatch() {
+    if (track_.Channel == NoChannel) return;
+    TPatchDlg::TPatch own;
+    if (ordinary_) {
+        own = TPatchDlg::TPatch::FromPacked(seq_.GetPatch(*ordinary_));
+    } else {
+        const TKeyboardTrack& k = seq_.KeyboardTrack();
+        own = {k.Program, k.BankMsb, k.BankLsb};
+    }
+    TPatchDlg::SendSetParts(outputs_, std::max(0, track_.Port), track_.Channel, own);
+}
+
+void TTrackPropertyDlg::apply() {
+    if (!ordinary_) {
+        // The keyboard track is not part of the song: its settings change at once, unrecorded.
+        TKeyboardTrack& keyboard = seq_.KeyboardTrack();
+        if (transport_) transport_->KeyboardEnabled = keyboardEnabled_->isChecked();
+        keyboard.ChannelOverride = channelOverride_->isChecked();
+        keyboard.Name = Utf8ToFileText(name_->text().toStdString(), keyboard.Name);
+        keyboard.Instrument =
+            Utf8ToFileText(instrument_->text().toStdString(), keyboard.Instrument);
+        if (port_) keyboard.Port = port_->currentIndex();
+        if (channel_) keyboard.Channel = static_cast<uint8_t>(channel_->value() - 1);
+        if (patchChanged_) {
+            keyboard.Program = std::max(0, program_->value());
+            keyboard.BankMsb = std::max(0, bankMsb_->value());
+            keyboard.BankLsb = std::max(0, bankLsb_->value());
+        }
+        return;
+    }
+    TTrack& track = *ordinary_;
+    seq_.SetViewMode(vmTrackList);
+    seq_.BeginCommand(ukSetTrackProperties);
+    if (mode_) {
+        for (int c = kOmniOff; c <= kPolyOn; ++c) {
+            const bool held = seq_.GetSetupValue(track, c) >= 0;
+            if (ModeBox(c).isChecked() && !held)
+                seq_.SetSetupValue(track, c, 0);
+            else if (!ModeBox(c).isChecked() && held)
+                seq_.SetSetupValue(track, c, -1);
+        }
+        if (ModeBox(kMonoOn).isChecked())
+            seq_.SetSetupValue(track, kMonoOn, monoChannels_->value());
+    }
+    if (port_ && port_->currentIndex() != track.Port)
+        seq_.SetTrackPort(track, port_->currentIndex());
+    if (channel_ && channel_->value() - 1 != track.Channel)
+        seq_.SetTrackChannel(track, channel_->value() - 1);
+    if (patchChanged_) {
+        auto byte = [](int v) { return static_cast<uint32_t>(v < 0 ? 255 : v); };
+        seq_.SetPatch(track, (byte(program_->value()) << 8) | (byte(bankMsb_->value()) << 16) |
+                                 (byte(bankLsb_->value()) << 24));
+    }
+    seq_.SetTrackString(track, tsTrackName,
+                        Utf8ToFileText(name_->text().toStdString(), track.Name));
+    seq_.SetTrackString(track, tsInstrument,
+                        Utf8ToFileText(instrument_->text().toStdString(), track.Instrument));
+    if (track.CanHoldSetup()) {
+        // The lists are not events: a track summarised anew reads its lists from its events.
+        // What the edits above left to summarise is done first, so the lists set here stay.
+        seq_.Refresh(AllKinds);
+        const TTrack& primary = static_cast<TTrack&>(*track.Reference);
+        seq_.SetParameterLists(track, rpn_ ? rpn_->List() : primary.Params.RPN, nrpn_->List());
+    }
+    if (transposeType_) {
+        // The real-time settings and the snap setting are the track's own; they are not part of
+        // the undo step.
+        if (!track.Snap) track.Snap = std::make_unique<TSnap>();
+        track.Snap->Assign(snapPage_->Snap());
+        track.Snap->Enabled = syncEnabled_->isChecked();
+        TRealTimeSettings& rt = track.RealTime;
+        if (baseNote_->currentIndex() >= 0) rt.BaseNote = baseNote_->currentData().toInt();
+        rt.Hold = hold_->isChecked();
+        auto toRealTime = [this](int32_t t) {
+            return static_cast<int32_t>(static_cast<int64_t>(t) * kRealTimeDivision /
+                                        std::max<int>(1, seq_.Division));
+        };
+        rt.LoopStart = toRealTime(loopStart_->Time());
+        rt.LoopEnd = toRealTime(loopEnd_->Time());
+        rt.LoopingEnabled = loopEnabled_->isChecked();
+        uint16_t set = 0;
+        for (int i = 0; i < 12; ++i)
+            if (intervals_->item(i)->checkState() == Qt::Checked)
+                set |= static_cast<uint16_t>(1u << i);
+        rt.IntervalSet = set;
+        rt.TranspositionType = static_cast<uint8_t>(std::max(0, transposeType_->checkedId()));
+        seq_.Modified = true;
+    }
+    seq_.EndCommand();
+    seq_.SetViewMode(seq_.UserViewMode);
+}
+
+}  // namespace cadenzo

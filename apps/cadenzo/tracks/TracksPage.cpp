@@ -1,0 +1,182 @@
+#include "apps/cadenzo/tracks/TracksPage.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "apps/cadenzo/dialogs/TrackPropertyDlg.h"
+#include "apps/cadenzo/tracks/TrackControl.h"
+#include "apps/cadenzo/tracks/TrackEditor.h"
+#include "apps/cadenzo/tracks/TrackGridModel.h"
+#include "apps/widgets/SaveFileDialog.h"
+#include "core/Errors.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+
+namespace fs = std::filesystem;
+
+TTracksPage::TTracksPage(TMidiSeq& seq, TMidiOutputs& outputs, TTransport* transport,
+                         fs::path programFolder, QWidget* parent)
+    : QWidget(parent),
+      seq_(seq),
+      outputs_(outputs),
+      transport_(transport),
+      programFolder_(std::move(programFolder)),
+      editor_(new TTrackEditor(seq, outputs, transport)),
+      toolBar_(new QToolBar) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar_);
+    layout->addWidget(editor_);
+    auto add = [this](const char* name, const QString& text, const QString& hint,
+                      std::function<void()> run) {
+        QAction* action = toolBar_->addAction(text, this, std::move(run));
+        action->setObjectName(name);
+        action->setToolTip(hint);
+    };
+    add("tracksNewTrack", "New", "New track", [this] { NewTrack(); });
+    add("tracksDeleteTrack", "Delete", "Delete track", [this] { DeleteTrack(); });
+    add("tracksProperties", "Properties", "Track properties", [this] { TrackProperties(); });
+    toolBar_->addSeparator();
+    add("tracksNewColumn", "New Column", "New Track Control Properties",
+        [this] { editor_->NewColumn(); });
+    add("tracksColumnProperties", "Column", "Track Control Properties",
+        [this] { editor_->ColumnProperties(std::max(0, editor_->currentIndex().column())); });
+    add("tracksDeleteColumn", "Delete Column", "Delete the current column",
+        [this] { editor_->DeleteColumn(editor_->currentIndex().column()); });
+    toolBar_->addSeparator();
+    add("tracksLoadSetup", "Load Setup", "Load Control Setup...", [this] { LoadControlSetup(); });
+    add("tracksSaveSetup", "Save Setup", "Save Control Setup...", [this] { SaveControlSetup(); });
+    add("tracksDefaultSetup", "Default Setup", "Default Control Setup",
+        [this] { DefaultControlSetup(); });
+
+    AskOpenColumnSet = [this] {
+        QFileDialog dialog(this, "Load Control Setup...", QString::fromStdString(programFolder_),
+                           "Track Controls Setup Files (*.tcs)");
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().front();
+    };
+    AskSaveColumnSet = [this] {
+        return TSaveFileDialog::Ask(this, "Save Control Setup...", "Track Control Setup Files",
+                                    {"tcs"});
+    };
+}
+
+void TTracksPage::BuildMenu(QMenu* menu) {
+    menu->menuAction()->setObjectName("editTracks");
+    auto add = [menu](const char* name, const QString& caption, std::function<void()> run) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, menu, std::move(run));
+    };
+    add("tracksMenuNewTrack", "&New Track", [this] { NewTrack(); });
+    add("tracksMenuDeleteTrack", "&Delete Track", [this] { DeleteTrack(); });
+    add("tracksMenuProperties", "Track Properties...", [this] { TrackProperties(); });
+    add("tracksMenuEventSummary", "&Event Summary",
+        [this] { TrackProperties(TTrackPropertyDlg::EventSummaryPage); });
+    menu->addSeparator();
+    add("tracksMenuNewColumn", "New &Column...", [this] { editor_->NewColumn(); });
+    add("tracksMenuColumnProperties", "Column P&roperties...",
+        [this] { editor_->ColumnProperties(std::max(0, editor_->currentIndex().column())); });
+    add("tracksMenuDeleteColumn", "Delete Co&lumn",
+        [this] { editor_->DeleteColumn(editor_->currentIndex().column()); });
+    menu->addSeparator();
+    add("tracksMenuLoadSetup", "Load Control Setup...", [this] { LoadControlSetup(); });
+    add("tracksMenuSaveSetup", "Save Control Setup...", [this] { SaveControlSetup(); });
+    add("tracksMenuDefaultSetup", "Default Control Setup", [this] { DefaultControlSetup(); });
+}
+
+void TTracksPage::loadColumnsFrom(const std::string& path) {
+    try {
+        editor_->LoadColumnSet(path);
+    } catch (const ECadenzoError& e) {
+        emit statusText(QString("%1: %2").arg(QString::fromStdString(path), e.what()));
+    }
+}
+
+QString TTracksPage::LoadStartColumns() {
+    const fs::path current = programFolder_ / CurrentColumnSetFileName;
+    std::error_code error;
+    if (!fs::exists(current, error)) {
+        editor_->DefaultColumns();
+        return {};
+    }
+    try {
+        editor_->LoadColumnSet(current.string());
+        return {};
+    } catch (const ECadenzoError& e) {
+        editor_->DefaultColumns();
+        fs::path kept = current;
+        kept += ".unreadable";
+        fs::rename(current, kept, error);
+        return QString(
+                   "The track columns \"%1\" cannot be read (%2); the default columns are "
+                   "used%3.")
+            .arg(QString::fromStdString(current.string()), e.what(),
+                 error ? QString()
+                       : QString(" and the file is kept as \"%1\"")
+                             .arg(QString::fromStdString(kept.string())));
+    }
+}
+
+QString TTracksPage::SaveCloseColumns() {
+    if (editor_->Columns().empty()) return {};
+    try {
+        editor_->SaveColumnSet((programFolder_ / CurrentColumnSetFileName).string());
+        return {};
+    } catch (const ECadenzoError& e) {
+        return e.what();
+    }
+}
+
+void TTracksPage::NewTrack() {
+    const int at = std::clamp(editor_->CurrentTrack() + 1, 1, seq_.TrackCount());
+    seq_.NewTrack(at);
+    editor_->SetCurrentTrack(at);
+}
+
+void TTracksPage::DeleteTrack() {
+    if (!editor_->DeleteCurrentTrack())
+        emit statusText("The keyboard track cannot be deleted, nor a track while it is edited");
+}
+
+void TTracksPage::TrackProperties(const QString& page, int track) {
+    if (track < 0) track = std::max(0, editor_->CurrentTrack());
+    if (track >= seq_.TrackCount()) return;
+    TTrackPropertyDlg dialog(seq_, outputs_, transport_, track, page, this);
+    if (dialog.exec() == QDialog::Accepted) editor_->Model().RefreshRows();
+}
+
+void TTracksPage::LoadControlSetup() {
+    const QString path = AskOpenColumnSet();
+    if (!path.isEmpty()) loadColumnsFrom(path.toStdString());
+}
+
+void TTracksPage::SaveControlSetup() {
+    const QString path = AskSaveColumnSet();
+    if (path.isEmpty()) return;
+    try {
+        editor_->SaveColumnSet(path.toStdString());
+    } catch (const ECadenzoError& e) {
+        emit statusText(e.what());
+    }
+}
+
+void TTracksPage::DefaultControlSetup() {
+    const fs::path file = programFolder_ / DefaultColumnSetFileName;
+    std::error_code error;
+    if (!fs::exists(file, error)) {
+        // Without the file the built-in default set is the same columns.
+        editor_->DefaultColumns();
+        return;
+    }
+    loadColumnsFrom(file.string());
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,67 @@
+#pragma once
+// The main window's "Tracks" page: a tool bar over the track grid, and the commands the Edit >
+// Tracks menu calls on it: new and deleted tracks, the column dialogs, and the column-set files
+// ("Load Control Setup...", "Save Control Setup...", "Default Control Setup"). The column set
+// of the last run is "current.tcs" in the program's folder, read at start and written at close.
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+
+class QMenu;
+class QToolBar;
+
+namespace cadenzo {
+
+class TMidiOutputs;
+class TMidiSeq;
+class TTrackEditor;
+class TTransport;
+
+class TTracksPage : public QWidget {
+    Q_OBJECT
+public:
+    TTracksPage(TMidiSeq& seq, TMidiOutputs& outputs, TTransport* transport,
+                std::filesystem::path programFolder, QWidget* parent = nullptr);
+
+    TTrackEditor& Editor() const { return *editor_; }
+    QToolBar& ToolBar() const { return *toolBar_; }
+
+    // At start: "current.tcs" when it exists, else the default columns. A file that cannot be
+    // read gives the default columns; it is kept as "current.tcs.unreadable" so that closing
+    // does not overwrite it, and the reason is returned.
+    QString LoadStartColumns();
+    // At close: "current.tcs", when the grid has columns. Returns the reason when it cannot.
+    QString SaveCloseColumns();
+
+    // Fills the Edit > Tracks menu with the page's commands.
+    void BuildMenu(QMenu* menu);
+    // The Tracks menu's commands.
+    void NewTrack();
+    void DeleteTrack();
+    void LoadControlSetup();
+    void SaveControlSetup();
+    void DefaultControlSetup();
+    // The track properties dialog for a track (0 the keyboard track; -1 the current row's), on
+    // a page ("Event Summary"), or its first page when none is given.
+    void TrackProperties(const QString& page = {}, int track = -1);
+
+    // Asks for a column-set file to open or to save to; tests answer themselves.
+    std::function<QString()> AskOpenColumnSet;
+    std::function<QString()> AskSaveColumnSet;
+
+signals:
+    void statusText(const QString& text);
+
+private:
+    void loadColumnsFrom(const std::string& path);
+
+    TMidiSeq& seq_;
+    TMidiOutputs& outputs_;
+    TTransport* transport_;
+    std::filesystem::path programFolder_;
+    TTrackEditor* editor_;
+    QToolBar* toolBar_;
+};
+
+}  // namespace cadenzo

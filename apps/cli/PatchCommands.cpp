@@ -1,0 +1,102 @@
+#include "apps/cli/PatchCommands.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "apps/cadenzo/tracks/TrackControl.h"
+#include "apps/cli/CliSupport.h"
+#include "core/FileIO.h"
+#include "core/FileText.h"
+#include "play/OutputSettings.h"
+#include "seq/MidiSeq.h"
+#include "xg/PatchList.h"
+
+namespace cadenzo {
+namespace {
+
+int runPatches(const std::vector<std::string>& args, const TMidiEnvironment&, std::ostream& out) {
+    if (args.empty()) throw TUsageError("a patch file is needed");
+    const TPatchList list = LoadPatchListArgument(args[0]);
+    if (args.size() == 1) {
+        for (const TPatchEntry& entry : list.Entries()) {
+            const uint32_t key = entry.Key;
+            out << patchkey::Level(key) << '\t' << (patchkey::Drum(key) ? 1 : 0) << '\t';
+            if (patchkey::IsPatch(key))
+                out << patchkey::Program(key) << '\t' << patchkey::BankMsb(key) << '\t'
+                    << patchkey::BankLsb(key);
+            else
+                out << "\t\t";
+            out << '\t' << OneLineText(FileTextToUtf8(entry.Name)) << '\n';
+        }
+        return 0;
+    }
+    if (args[1] != "--name" || (args.size() != 5 && !(args.size() == 6 && args[5] == "--drum")))
+        throw TUsageError("unexpected arguments");
+    const int program = numberArgument(args[2], "PROGRAM", -1, 255);
+    const int msb = numberArgument(args[3], "MSB", -1, 255);
+    const int lsb = numberArgument(args[4], "LSB", -1, 255);
+    out << OneLineText(FileTextToUtf8(list.PatchName(program, msb, lsb, args.size() == 6))) << '\n';
+    return 0;
+}
+
+int runColumns(const std::vector<std::string>& args, const TMidiEnvironment&, std::ostream& out) {
+    if (args.size() == 2 && args[0] == "--default") {
+        WriteFileAtomically(args[1], WriteColumnSet(DefaultTrackControls()));
+        return 0;
+    }
+    expectCount(args, 1);
+    TColumnSlots columns;
+    std::string problem;
+    try {
+        ReadColumnSet(ReadWholeFile(args[0]), columns);
+    } catch (const EColumnSetReadError& e) {
+        problem = args[0] + ": " + e.what();
+    }
+    for (const auto& column : columns) {
+        if (!column) {
+            out << "\t\t\t\t\n";  // an empty slot before a later column number
+            continue;
+        }
+        out << OneLineText(column->Caption) << '\t' << ControlTypeIdentifier(column->ControlType)
+            << '\t' << column->ControlIndex << '\t' << DisplayTypeIdentifier(column->DisplayType)
+            << '\t' << column->ColumnWidth << '\n';
+    }
+    // The columns before the fault are listed, as the grid keeps them.
+    if (!problem.empty()) throw ECadenzoError(problem);
+    return 0;
+}
+
+}  // namespace
+
+TPatchList LoadPatchListArgument(const std::string& path) {
+    if (!std::filesystem::is_regular_file(path)) throw ECadenzoError(path + ": no such file");
+    TPatchList list;
+    list.LoadFromFile(path, {});
+    return list;
+}
+
+std::string TrackPatchName(const TMidiSeq& seq, const TTrack& track, const TPatchList& list) {
+    const uint32_t patch = seq.GetPatch(track);
+    const int program = (patch >> 8) & 0xFF;
+    const bool drum = track.HasChannel() && ((TDeviceSettings().DrumMask >> track.Channel) & 1);
+    return OneLineText(FileTextToUtf8(list.PatchName(
+        program == 255 ? -1 : program, (patch >> 16) & 0xFF, (patch >> 24) & 0xFF, drum)));
+}
+
+std::vector<TCliCommand> PatchCommands() {
+    return {
+        {"patches", "FILE [--name PROGRAM MSB LSB [--drum]]",
+         "lists a patch file, one line per entry: level, drum flag, program, bank MSB, bank LSB "
+         "(empty for a folder heading; -1: none), name; with --name prints the name the list "
+         "gives a patch (PROGRAM, MSB and LSB from 0, -1 or 255 for none; --drum on a drum "
+         "channel): the matching entry, else \"? \" and an entry of that program, else \"?\"",
+         runPatches},
+        {"columns", "FILE | --default OUT",
+         "lists a track-grid column-set file (.tcs), one line per column: caption, control "
+         "type, control index, display type, width (0: from the content); or writes the "
+         "default column set to OUT",
+         runColumns},
+    };
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,198 @@
+#include "apps/cadenzo/dialogs/TrackPropertyDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+
+#include "apps/widgets/RPNGrid.h"
+#include "play/MidiOutputs.h"
+#include "seq/MidiSeq.h"
+#include "tests/seq/Song.h"
+
+namespace cadenzo {
+namespace {
+
+TEST(ChannelModes, TheBoxesNameAModeOnlyInTheirPairs) {
+    struct {
+        bool omniOff, omniOn, mono, poly;
+        int mode;
+    } cases[] = {
+        {false, false, false, false, 0}, {false, true, false, true, 1},
+        {false, true, true, false, 2},   {true, false, false, true, 3},
+        {true, false, true, false, 4},   {true, true, true, true, -1},
+        {false, false, true, false, -1}, {true, true, false, false, -1},
+    };
+    for (const auto& c : cases) {
+        TChannelModes m;
+        m.OmniOff = c.omniOff, m.OmniOn = c.omniOn, m.MonoOn = c.mono, m.PolyOn = c.poly;
+        EXPECT_EQ(m.ModeIndex(), c.mode) << c.omniOff << c.omniOn << c.mono << c.poly;
+        if (c.mode >= 0) {
+            const TChannelModes back = TChannelModes::OfMode(c.mode);
+            EXPECT_EQ(back.ModeIndex(), c.mode);
+        }
+    }
+    EXPECT_EQ(ChannelModeNames()[4], "Mode 4 - Omni Off / Mono");
+}
+
+class TrackProperties : public testing::Test {
+protected:
+    TrackProperties() {
+        test::TSong song;
+        // Track 1: notes 64 and 60 (a note-on of velocity 0 ends each), volume, poly mode on.
+        song.On(1).Name("Lead").Control(0, 127, 0).Control(0, 7, 100);
+        song.Add(test::NoteOn(10, 0, 64, 90)).Add(test::NoteOn(100, 0, 64, 0));
+        song.Add(test::NoteOn(110, 0, 60, 90)).Add(test::NoteOff(200, 0, 60, 0));
+        // Track 2 plays on two channels.
+        song.On(2).Channel(1).Note(0, 40, 10).Channel(2).Note(20, 41, 10);
+        song.LoadInto(seq_);
+    }
+    TMidiOutputs outputs_;
+    TMidiSeq seq_;
+};
+
+TEST_F(TrackProperties, CountsTheEventsByKind) {
+    const QStringList summary = EventSummary(seq_.Track(1));
+    EXPECT_EQ(summary, (QStringList{QString("%1 Total Events").arg(seq_.Track(1).Count()),
+                                    "    3 Note On Messages", "    2 Note On Velocity>0",
+                                    "    1 Note On Velocity=0 (Off)", "    1 Note Off Messages",
+                                    "    2 Control Messages", "    2 MetaEvents"}));
+}
+
+TEST_F(TrackProperties, TheBaseNoteListStartsWithTheNotesTheTrackPlays) {
+    const std::vector<int> order = BaseNoteOrder(seq_.Track(1));
+    ASSERT_EQ(order.size(), 128u);
+    EXPECT_EQ(order[0], 60);
+    EXPECT_EQ(order[1], 64);
+    EXPECT_EQ(order[2], 0);
+    EXPECT_EQ(order[127], 127);
+}
+
+TEST_F(TrackProperties, PagesFollowTheTrack) {
+    TTrackPropertyDlg lead(seq_, outputs_, nullptr, 1);
+    EXPECT_EQ(lead.windowTitle(), "Track Properties");
+    EXPECT_EQ(lead.Pages(), (QStringList{"Description", "Port/Channel", "Channel Mode",
+                                         "Voice/Patch/Preset...", "RPN", "NRPN", "Event Summary"}));
+    EXPECT_EQ(lead.PageControl().tabText(lead.PageControl().currentIndex()), "Description");
+
+    ASSERT_TRUE(seq_.Track(2).IsMultiChannel());
+    TTrackPropertyDlg multi(seq_, outputs_, nullptr, 2, "Event Summary");
+    EXPECT_EQ(multi.Pages(),
+              (QStringList{"Description", "Voice/Patch/Preset...", "NRPN", "Event Summary"}));
+    EXPECT_EQ(multi.PageControl().tabText(multi.PageControl().currentIndex()), "Event Summary");
+
+    TTrackPropertyDlg keyboard(seq_, outputs_, nullptr, 0, "Event Summary");
+    EXPECT_EQ(keyboard.windowTitle(), "Keyboard Track Properties");
+    EXPECT_EQ(keyboard.PageControl().tabText(keyboard.PageControl().currentIndex()), "Keyboard");
+    EXPECT_FALSE(keyboard.Pages().contains("Event Summary"));
+
+    seq_.Track(1).States |= tsHasSettings;
+    TTrackPropertyDlg settings(seq_, outputs_, nullptr, 1);
+    EXPECT_TRUE(settings.Pages().contains("Real Time"));
+    EXPECT_EQ(settings.BaseNoteBox().itemText(0),
+              "60-" + QString::fromStdString(seq_.Environment().Display.NoteName(60)));
+}
+
+TEST_F(TrackProperties, ModesShowFromTheSetupAndTheComboSetsThePair) {
+    TTrackPropertyDlg dialog(seq_, outputs_, nullptr, 1);
+    EXPECT_TRUE(dialog.ModeBox(127).isChecked());
+    EXPECT_EQ(dialog.ModeBox().currentIndex(), -1);  // Poly alone is no mode
+    dialog.ModeBox(124).setChecked(true);
+    EXPECT_EQ(dialog.ModeBox().currentText(), "Mode 3 - Omni Off / Poly");
+    dialog.ModeBox(126).setChecked(true);
+    dialog.ModeBox(125).setChecked(true);
+    EXPECT_EQ(dialog.ModeBox().currentIndex(), -1);
+    dialog.ModeBox().activated(4);
+    EXPECT_TRUE(dialog.ModeBox(124).isChecked() && dialog.ModeBox(126).isChecked());
+    EXPECT_FALSE(dialog.ModeBox(125).isChecked() || dialog.ModeBox(127).isChecked());
+    EXPECT_EQ(dialog.ModeBox().currentText(), "Mode 4 - Omni Off / Mono");
+}
+
+TEST_F(TrackProperties, OkIsOneUndoStepAndCancelChangesNothing) {
+    TTrack& lead = seq_.Track(1);
+    const int undoBefore = seq_.UndoCount();
+    {
+        TTrackPropertyDlg dialog(seq_, outputs_, nullptr, 1);
+        dialog.NameEdit().setText("Solo");
+        dialog.ModeBox(127).setChecked(false);
+        dialog.ChannelBox().setValue(5);
+        dialog.ProgramBox().setValue(30);
+        dialog.reject();
+    }
+    EXPECT_EQ(lead.Name, "Lead");
+    EXPECT_EQ(seq_.UndoCount(), undoBefore);
+
+    TTrackPropertyDlg dialog(seq_, outputs_, nullptr, 1);
+    dialog.NameEdit().setText("Solo");
+    dialog.ModeBox(127).setChecked(false);
+    dialog.ModeBox(126).setChecked(true);
+    dialog.MonoChannelsBox().setValue(3);
+    dialog.ChannelBox().setValue(5);
+    dialog.ProgramBox().setValue(30);
+    dialog.RPNGrid().ChooseParameter(0, false);
+    dialog.RPNGrid().EnterValue(0, 3, "12");
+    dialog.accept();
+    EXPECT_EQ(lead.Name, "Solo");
+    EXPECT_EQ(lead.Channel, 4);
+    EXPECT_EQ(seq_.GetSetupValue(lead, 127), -1);
+    EXPECT_EQ(seq_.GetSetupValue(lead, 126), 3);
+    EXPECT_EQ(seq_.GetSetupValue(lead, ckProgramChange), 30);
+    EXPECT_EQ(lead.Params.RPN.Entries, std::vector<uint32_t>{TPNList::Pack(0, 0, 12, 129)});
+    EXPECT_EQ(seq_.UndoCount(), undoBefore + 1);
+    EXPECT_EQ(seq_.LastCommand()->Kind, ukSetTrackProperties);
+
+    seq_.Undo();
+    EXPECT_EQ(lead.Name, "Lead");
+    EXPECT_EQ(lead.Channel, 0);
+    EXPECT_EQ(seq_.GetSetupValue(lead, 127), 0);
+    EXPECT_EQ(seq_.GetSetupValue(lead, 126), -1);
+    EXPECT_EQ(seq_.GetSetupValue(lead, ckProgramChange), -1);
+    EXPECT_TRUE(lead.Params.RPN.Entries.empty());
+}
+
+TEST(RPNGrid, ThePendingRowBecomesAnEntryWhenComplete) {
+    TRPNGrid grid;
+    int changes = 0;
+    QObject::connect(&grid, &TRPNGrid::changed, [&] { ++changes; });
+    EXPECT_TRUE(grid.EnterValue(0, 1, "0"));
+    EXPECT_FALSE(grid.EnterValue(0, 2, "128"));
+    EXPECT_FALSE(grid.EnterValue(0, 2, "x"));
+    EXPECT_TRUE(grid.EnterValue(0, 2, "$01"));
+    EXPECT_TRUE(grid.List().Entries.empty());
+    EXPECT_TRUE(grid.EnterValue(0, 3, "64"));
+    EXPECT_EQ(grid.List().Entries, std::vector<uint32_t>{TPNList::Pack(0, 1, 64, 129)});
+    EXPECT_EQ(grid.PendingEntry(), TPNList::EmptyEntry);
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(changes, 3);
+
+    // A number MSB of 127 never completes.
+    grid.EnterValue(1, 1, "127");
+    grid.EnterValue(1, 2, "0");
+    grid.EnterValue(1, 3, "1");
+    EXPECT_EQ(grid.List().Entries.size(), 1u);
+
+    grid.EnterValue(0, 4, "5");
+    EXPECT_EQ(grid.item(0, 5)->text(), "8197");  // 64 * 128 + 5
+    grid.SetHexadecimal(true);
+    EXPECT_EQ(grid.item(0, 3)->text(), "$40");
+    EXPECT_EQ(grid.item(0, 5)->text(), "$2005");
+    EXPECT_EQ(grid.item(1, 0)->text(), "");  // the pending row has no number
+
+    // Choosing a parameter by note sets only the number MSB: with the pending LSB and data
+    // typed above the entry is complete.
+    grid.ChooseParameter(20 * 128 + 5, true);
+    ASSERT_EQ(grid.List().Entries.size(), 2u);
+    EXPECT_EQ(grid.List().Entries[1], TPNList::Pack(20, 0, 1, 129));
+    EXPECT_TRUE(grid.MoveEntry(1, 0));
+    EXPECT_EQ(grid.List().Entries[0], TPNList::Pack(20, 0, 1, 129));
+    EXPECT_TRUE(grid.DeleteEntry(0));
+    EXPECT_TRUE(grid.DeleteEntry(0));
+    EXPECT_FALSE(grid.DeleteEntry(0));  // the pending row is no entry
+    EXPECT_TRUE(grid.List().Entries.empty());
+}
+
+}  // namespace
+}  // namespace cadenzo
