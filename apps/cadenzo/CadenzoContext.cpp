@@ -27,6 +27,7 @@ TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
       Sharing(Outputs, *Transport, Exchange.get()),
       KeyMap(Env),
       KeyboardPlayer(Outputs, *Transport, Seq->KeyboardTrack()),
+      Inputs(Outputs, *Transport, Seq->KeyboardTrack(), Dispatcher, TMonotonicClock::System()),
       XG(std::make_unique<TXGEdit>(
           *Seq, [this](const TSysExEvent& message) { Outputs.SendLong(message.Port, message); })) {
     Transport->TakePorts = [this] { return Sharing.AcquirePorts(true); };

@@ -14,6 +14,7 @@
 #include "play/OutputDevices.h"
 #include "play/live/KeyMap.h"
 #include "play/live/KeyboardPlayer.h"
+#include "play/live/MidiInputs.h"
 #include "play/live/PortSharing.h"
 #include "seq/MidiSeq.h"
 #include "seq/PlaySession.h"
@@ -49,6 +50,8 @@ public:
     // The computer keyboard as an instrument: the key map and where its messages go.
     TKeyMap KeyMap;
     TKeyboardPlayer KeyboardPlayer;
+    // The MIDI input ports played into the program (none open at start).
+    TMidiInputs Inputs;
     // The note and controller editors' snap grid, one for the program ("Note Snap Enabled").
     TSnap Snap;
     // The XG parameter memory of the port the SysEx page shows; it sends through the ports.
