@@ -164,6 +164,10 @@ bool TFluidSynthDevice::Open(std::string& error) {
     }
     fluid_settings_setstr(state->settings, "synth.midi-bank-select", "xg");
     fluid_settings_setnum(state->settings, "synth.sample-rate", sampleRate_);
+    // Four periods of 64 frames (under 6 ms at 44.1 kHz) rather than the library's sixteen: a
+    // key played on the computer keyboard sounds within 10 ms where the audio output allows it.
+    fluid_settings_setint(state->settings, "audio.period-size", 64);
+    fluid_settings_setint(state->settings, "audio.periods", 4);
     state->synth = new_fluid_synth(state->settings);
     if (!state->synth) {
         error = "The synthesizer cannot start: " + takeFluidError("no synthesizer");
