@@ -1,4 +1,5 @@
-// Recording: a take merged into new tracks.
+// Recording: a take merged into new tracks; a track played on the keyboard's channel takes the
+// keyboard's bank and program.
 
 #include <algorithm>
 #include <map>
@@ -38,6 +39,14 @@ int TMidiSeq::MergeRecording(const std::vector<TRecordedMessage>& take) {
     for (auto& [where, track] : targets)
         track->PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
     ClassifyTracks();
+    // What was played on the keyboard's channel keeps the keyboard's voice.
+    if (keyboard_.ChannelOverride)
+        for (auto& [where, track] : targets)
+            if (where.second == keyboard_.Channel && track->Reference == track &&
+                track->CanHoldSetup())
+                SetPatch(*track, uint32_t(keyboard_.Program & 0x7F) << 8 |
+                                     uint32_t(keyboard_.BankMsb & 0x7F) << 16 |
+                                     uint32_t(keyboard_.BankLsb & 0x7F) << 24);
     EndCommand();
     Modified = true;
     noteChange({.Tracks = true});

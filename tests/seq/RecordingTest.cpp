@@ -51,8 +51,13 @@ TEST(Recording, ATakeOnTwoChannelsBecomesTwoNamedTracksAndOneUndoStep) {
     EXPECT_EQ(seq.TrackCount(), tracksBefore);
 
     seq.KeyboardTrack().Name = "Keys";
+    seq.KeyboardTrack().Channel = 0;
+    seq.KeyboardTrack().Program = 24;  // played on the keyboard's channel: its voice
     seq.MergeRecording({{0, 0x643C90}});
     EXPECT_EQ(seq.Track(tracksBefore).Name, "Keys Record 3");
+    EXPECT_EQ(seq.GetPatch(seq.Track(tracksBefore)) >> 8 & 0xFF, 24u);
+    seq.Undo();  // one step takes the track and its voice
+    EXPECT_EQ(seq.TrackCount(), tracksBefore);
 }
 
 // What is played while the song records lands where the song was when it was played; the take
