@@ -139,6 +139,8 @@ void TCadenzoForm::buildPages() {
     pages_ = new QTabWidget;
     tracksPage_ =
         new TTracksPage(*context_.Seq, context_.Outputs, context_.Transport, ProgramFolder());
+    tracksPage_->KeyboardSwitches = {&context_.KeyMap.TransposeEnabled,
+                                     &context_.KeyboardPlayer.TransposeSync};
     pages_->addTab(tracksPage_, "Tracks");
     connect(tracksPage_, &TTracksPage::statusText, this, &TCadenzoForm::showStatusText);
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
@@ -574,6 +576,13 @@ void TCadenzoForm::refreshOutputsMenu() {
 
 void TCadenzoForm::buildOptionsAndToolsMenus() {
     QMenu* options = menuBar()->addMenu("&Options");
+    // The keyboard's switches are also set elsewhere (the keyboard track's properties).
+    connect(options, &QMenu::aboutToShow, this, [this] {
+        Action("optionsKeyboard")->setChecked(context_.Transport->KeyboardEnabled);
+        Action("optionsChannelOverride")->setChecked(context_.Seq->KeyboardTrack().ChannelOverride);
+        Action("optionsTranspose")->setChecked(context_.KeyMap.TransposeEnabled);
+        Action("optionsTransposeSync")->setChecked(context_.KeyboardPlayer.TransposeSync);
+    });
     QAction* keyboard = addCommand(options, "optionsKeyboard", "&Keyboard Enabled", [this] {
         setKeyboardEnabled(Action("optionsKeyboard")->isChecked());
     });

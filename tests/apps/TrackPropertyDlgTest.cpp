@@ -96,6 +96,28 @@ TEST_F(TrackProperties, PagesFollowTheTrack) {
               "60-" + QString::fromStdString(seq_.Environment().Display.NoteName(60)));
 }
 
+// The keyboard page's transpose switches edit the key map's, given; OK writes them.
+TEST_F(TrackProperties, TheKeyboardPageEditsTheKeyMapsTransposeSwitches) {
+    bool transpose = false, sync = true;
+    TTrackPropertyDlg keyboard(seq_, outputs_, nullptr, 0);
+    QCheckBox* enabledBox = nullptr;
+    QCheckBox* syncBox = nullptr;
+    for (QCheckBox* box : keyboard.findChildren<QCheckBox*>()) {
+        if (box->text() == "Transpose Enabled") enabledBox = box;
+        if (box->text() == "Transpose Sync Enabled") syncBox = box;
+    }
+    ASSERT_TRUE(enabledBox && syncBox);
+    EXPECT_FALSE(enabledBox->isEnabled());  // nothing to edit yet
+    keyboard.SetKeyboardSwitches({&transpose, &sync});
+    ASSERT_TRUE(enabledBox->isEnabled());
+    EXPECT_TRUE(syncBox->isChecked());
+    enabledBox->setChecked(true);
+    syncBox->setChecked(false);
+    keyboard.accept();
+    EXPECT_TRUE(transpose);
+    EXPECT_FALSE(sync);
+}
+
 TEST_F(TrackProperties, ModesShowFromTheSetupAndTheComboSetsThePair) {
     TTrackPropertyDlg dialog(seq_, outputs_, nullptr, 1);
     EXPECT_TRUE(dialog.ModeBox(127).isChecked());

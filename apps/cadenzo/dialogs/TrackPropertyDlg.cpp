@@ -208,6 +208,15 @@ QCheckBox& TTrackPropertyDlg::ModeBox(int controller) const {
     return *modeBoxes_[static_cast<size_t>(std::clamp(controller, kOmniOff, kPolyOn) - kOmniOff)];
 }
 
+void TTrackPropertyDlg::SetKeyboardSwitches(const TKeyboardSwitches& switches) {
+    switches_ = switches;
+    if (!transposeEnabled_) return;  // not the keyboard track
+    transposeEnabled_->setEnabled(switches.TransposeEnabled != nullptr);
+    transposeSync_->setEnabled(switches.TransposeSync != nullptr);
+    if (switches.TransposeEnabled) transposeEnabled_->setChecked(*switches.TransposeEnabled);
+    if (switches.TransposeSync) transposeSync_->setChecked(*switches.TransposeSync);
+}
+
 QWidget* TTrackPropertyDlg::buildKeyboardPage() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -218,11 +227,9 @@ QWidget* TTrackPropertyDlg::buildKeyboardPage() {
     keyboardEnabled_->setChecked(transport_ && transport_->KeyboardEnabled);
     keyboardEnabled_->setEnabled(transport_ != nullptr);
     channelOverride_->setChecked(seq_.KeyboardTrack().ChannelOverride);
-    // The key map's transpose switches come with the key map.
-    for (QCheckBox* box : {transposeEnabled_, transposeSync_}) {
+    // The key map's transpose switches, once the dialog is given them.
+    for (QCheckBox* box : {transposeEnabled_, transposeSync_})
         box->setEnabled(false);
-        box->setToolTip("Set by the key map");
-    }
     for (QCheckBox* box : {keyboardEnabled_, transposeEnabled_, channelOverride_, transposeSync_})
         layout->addWidget(box);
     layout->addStretch();
@@ -506,6 +513,9 @@ void TTrackPropertyDlg::apply() {
         TKeyboardTrack& keyboard = seq_.KeyboardTrack();
         if (transport_) transport_->KeyboardEnabled = keyboardEnabled_->isChecked();
         keyboard.ChannelOverride = channelOverride_->isChecked();
+        if (switches_.TransposeEnabled)
+            *switches_.TransposeEnabled = transposeEnabled_->isChecked();
+        if (switches_.TransposeSync) *switches_.TransposeSync = transposeSync_->isChecked();
         keyboard.Name = Utf8ToFileText(name_->text().toStdString(), keyboard.Name);
         keyboard.Instrument =
             Utf8ToFileText(instrument_->text().toStdString(), keyboard.Instrument);

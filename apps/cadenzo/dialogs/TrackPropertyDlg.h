@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 
+#include "apps/cadenzo/dialogs/KeyboardSwitches.h"
 #include "core/MidiParams.h"
 #include "seq/Track.h"
 
@@ -70,6 +71,9 @@ public:
                       const QString& firstPage = {}, QWidget* parent = nullptr);
     ~TTrackPropertyDlg() override;
 
+    // The keyboard page's transpose switches edit these (until then they are disabled).
+    void SetKeyboardSwitches(const TKeyboardSwitches& switches);
+
     // The tabs shown, in order.
     QStringList Pages() const;
     QTabWidget& PageControl() const { return *pages_; }
@@ -90,6 +94,7 @@ public:
 
 private:
     QWidget* buildKeyboardPage();
+    TKeyboardSwitches switches_;
     QWidget* buildDescriptionPage();
     QWidget* buildPortChannelPage();
     QWidget* buildChannelModePage();

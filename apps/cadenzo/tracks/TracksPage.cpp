@@ -150,6 +150,7 @@ void TTracksPage::TrackProperties(const QString& page, int track) {
     if (track < 0) track = std::max(0, editor_->CurrentTrack());
     if (track >= seq_.TrackCount()) return;
     TTrackPropertyDlg dialog(seq_, outputs_, transport_, track, page, this);
+    dialog.SetKeyboardSwitches(KeyboardSwitches);
     if (dialog.exec() == QDialog::Accepted) editor_->Model().RefreshRows();
 }
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "apps/cadenzo/dialogs/KeyboardSwitches.h"
+
 class QMenu;
 class QToolBar;
 
@@ -25,6 +27,8 @@ public:
                 std::filesystem::path programFolder, QWidget* parent = nullptr);
 
     TTrackEditor& Editor() const { return *editor_; }
+    // What the keyboard track's properties edit of the key map.
+    TKeyboardSwitches KeyboardSwitches;
     QToolBar& ToolBar() const { return *toolBar_; }
 
     // At start: "current.tcs" when it exists, else the default columns. A file that cannot be
