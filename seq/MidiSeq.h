@@ -200,6 +200,9 @@ public:
     // Replaces the track's RPN and NRPN lists, recorded as "RPN Change" on its Primary; only
     // for a track that can hold a setup.
     void SetParameterLists(TTrack& track, const TPNList& rpn, const TPNList& nrpn);
+    // A track's real-time settings and snap setting (clips and tracks that carry the program's
+    // settings); part of a pending command, else one "Set Track Properties" of its own.
+    void SetTrackSettings(TTrack& track, const TRealTimeSettings& realTime, const TSnap& snap);
     // Whether a control kind is a parameter slot of the port (never part of a setup).
     bool IsParameterSlot(int port, int slot) const;
 

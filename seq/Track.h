@@ -96,6 +96,13 @@ struct TRealTimeSettings {
     bool operator==(const TRealTimeSettings&) const = default;
 };
 
+// What a track keeps of its own beside its events and setup: its real-time settings and its
+// snap setting (none when it has no snap of its own).
+struct TTrackOwnSettings {
+    TRealTimeSettings RealTime;
+    std::unique_ptr<TSnap> Snap;
+};
+
 // A track with a controller setup, a port and a channel; owns its events.
 class TControlTrack : public TPlayList {
 public:

@@ -219,6 +219,22 @@ void TMidiSeq::SetTrackString(TTrack& track, TTrackString which, const std::stri
     if (ownCommand) EndCommand();
 }
 
+void TMidiSeq::SetTrackSettings(TTrack& track, const TRealTimeSettings& realTime,
+                                const TSnap& snap) {
+    TChangeScope scope(*this);
+    if (track.RealTime == realTime && track.Snap && *track.Snap == snap) return;
+    const bool ownCommand = !history_.Pending();
+    TUndo& record = AddRecord(ukSetTrackProperties, ownCommand ? amNew : amLast);
+    record.Track = &track;
+    record.SavedSettings = std::make_unique<TTrackOwnSettings>();
+    record.SavedSettings->RealTime = track.RealTime;
+    record.SavedSettings->Snap = std::move(track.Snap);
+    track.RealTime = realTime;
+    track.Snap = std::make_unique<TSnap>(snap);
+    Modified = true;
+    noteChange({.Tracks = true});
+}
+
 void TMidiSeq::SetMuted(TTrack& track, bool muted) {
     TChangeScope scope(*this);
     track.States = muted ? (track.States | tsMuted) : (track.States & ~tsMuted);

@@ -94,6 +94,7 @@ void TUndo::Reset(uint8_t kind) {
     SavedTimes.clear();
     SavedRPN.clear();
     SavedNRPN.clear();
+    SavedSettings.reset();
     SavedCopy.reset();
     OwnedTrack.reset();
     Kind = kind;

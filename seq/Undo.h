@@ -10,6 +10,7 @@
 
 namespace cadenzo {
 
+struct TTrackOwnSettings;
 class TEventList;
 class TTrack;
 class TTrackEvent;
@@ -144,6 +145,8 @@ public:
     std::vector<TTrackEvent*> HeldEvents;
     // Parameter-list records: the RPN and NRPN entries before the change.
     std::vector<uint32_t> SavedRPN, SavedNRPN;
+    // A track's own settings before a change (real-time settings and snap).
+    std::unique_ptr<TTrackOwnSettings> SavedSettings;
 
     // Back to a blank record of the kind (the scratch record while undo is suspended).
     void Reset(uint8_t kind);

@@ -165,6 +165,15 @@ void TMidiSeq::Undo() {
 }
 
 void TMidiSeq::undoRecord(TUndo& r) {
+    if (r.SavedSettings) {
+        // A track's own settings, whatever the command's kind.
+        if (r.Track) {
+            r.Track->RealTime = r.SavedSettings->RealTime;
+            r.Track->Snap = std::move(r.SavedSettings->Snap);
+            noteChange({.Tracks = true});
+        }
+        return;
+    }
     const TUndoKindInfo& info = UndoKindInfo(r.Kind);
     switch (info.Class) {
         case ucEvent: {

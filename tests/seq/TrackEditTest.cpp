@@ -155,6 +155,34 @@ TEST(TrackEditCopy, IgnoresInvalidSources) {
 
 // --- strip controls -----------------------------------------------------------------------
 
+// A track's real-time settings and snap are one undo step, and an unchanged setting none.
+TEST(TrackEditSettings, RealTimeSettingsAndSnapUndoToWhatTheyWere) {
+    TMidiSeq seq;
+    TSong song(480);
+    song.On(1).Note(0, 60, 480);
+    song.LoadInto(seq);
+    TTrack& track = seq.Track(1);
+    ASSERT_EQ(track.Snap, nullptr);
+    TRealTimeSettings realTime;
+    realTime.TranspositionType = 2;
+    realTime.IntervalSet = 0xAB5;
+    realTime.BaseNote = 62;
+    TSnap snap;
+    snap.Interval = siEighth;
+    snap.Enabled = true;
+    seq.SetTrackSettings(track, realTime, snap);
+    EXPECT_EQ(track.RealTime, realTime);
+    ASSERT_NE(track.Snap, nullptr);
+    EXPECT_EQ(*track.Snap, snap);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Set Track Properties");
+    const int undo = seq.UndoCount();
+    seq.SetTrackSettings(track, realTime, snap);  // nothing changes: nothing recorded
+    EXPECT_EQ(seq.UndoCount(), undo);
+    seq.Undo();
+    EXPECT_EQ(track.RealTime, TRealTimeSettings{});
+    EXPECT_EQ(track.Snap, nullptr);
+}
+
 TEST(TrackEditStrip, TakesOutTheControlsBeforeTheFirstNoteAndUndoes) {
     TSong song;
     song.Add(1, Text(0, mtTrackName, "Keys"))

@@ -563,12 +563,10 @@ void TTrackPropertyDlg::apply() {
         seq_.SetParameterLists(track, rpn_ ? rpn_->List() : primary.Params.RPN, nrpn_->List());
     }
     if (transposeType_) {
-        // The real-time settings and the snap setting are the track's own; they are not part of
-        // the undo step.
-        if (!track.Snap) track.Snap = std::make_unique<TSnap>();
-        track.Snap->Assign(snapPage_->Snap());
-        track.Snap->Enabled = syncEnabled_->isChecked();
-        TRealTimeSettings& rt = track.RealTime;
+        TSnap snap;
+        snap.Assign(snapPage_->Snap());
+        snap.Enabled = syncEnabled_->isChecked();
+        TRealTimeSettings rt = track.RealTime;
         if (baseNote_->currentIndex() >= 0) rt.BaseNote = baseNote_->currentData().toInt();
         rt.Hold = hold_->isChecked();
         auto toRealTime = [this](int32_t t) {
@@ -584,7 +582,7 @@ void TTrackPropertyDlg::apply() {
                 set |= static_cast<uint16_t>(1u << i);
         rt.IntervalSet = set;
         rt.TranspositionType = static_cast<uint8_t>(std::max(0, transposeType_->checkedId()));
-        seq_.Modified = true;
+        seq_.SetTrackSettings(track, rt, snap);
     }
     seq_.EndCommand();
     seq_.SetViewMode(seq_.UserViewMode);
