@@ -49,6 +49,7 @@
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/MidiTimeEdit.h"
+#include "apps/widgets/PatchDlg.h"
 #include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -1040,6 +1041,8 @@ bool TCadenzoForm::playKey(QKeyEvent* event) {
     keys.ChannelOverride = context_.Seq->KeyboardTrack().ChannelOverride;
     keys.Channel = context_.Seq->KeyboardTrack().Channel & 0x0F;
     keys.Playing = context_.Transport->PlayState() == psPlaying;
+    // The chooser's letters play rather than jump through its list.
+    keys.LetterCapture = qobject_cast<TPatchDlg*>(QApplication::activeWindow()) != nullptr;
     keys.CtrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     if (event->type() == QEvent::KeyRelease)
         return context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
@@ -1160,10 +1163,14 @@ void TCadenzoForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// A click on the output status while the ports are not open takes them again.
+// The keyboard plays while this window is active, and while the voice chooser is open over it
+// (so that a voice can be tried from the keyboard). A click on the output status while the
+// ports are not open takes them again.
 bool TCadenzoForm::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        QApplication::activeWindow() == this && watched->isWidgetType())
+        watched->isWidgetType() &&
+        (QApplication::activeWindow() == this ||
+         qobject_cast<TPatchDlg*>(QApplication::activeWindow())))
         return playKey(static_cast<QKeyEvent*>(event)) || QMainWindow::eventFilter(watched, event);
     if (watched == outputStatus_ && event->type() == QEvent::MouseButtonRelease &&
         !context_.Outputs.IsOpen()) {

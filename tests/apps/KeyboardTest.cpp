@@ -16,6 +16,8 @@
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
 #include "apps/widgets/KeyCodes.h"
+#include "apps/widgets/PatchDlg.h"
+#include "apps/widgets/PatchView.h"
 #include "platform/Clipboard.h"
 
 namespace cadenzo {
@@ -123,6 +125,21 @@ TEST_F(Keyboard, WhatIsPlayedWhileRecordingBecomesATrack) {
         notes += e->IsNoteOn() && e->Data1 == 60;
     EXPECT_EQ(notes, 1);
     EXPECT_EQ(context_.Seq->UndoCaption(), "&Undo Record");
+}
+
+// With the voice chooser open over the window the keys still play, to try its voices.
+TEST_F(Keyboard, TheKeysPlayWhileTheVoiceChooserIsOpen) {
+    TPatchDlg chooser(context_.Outputs, &form_);
+    chooser.ForKeyboardTrack(context_.Seq->KeyboardTrack());
+    chooser.Prepare();
+    chooser.show();
+    QApplication::setActiveWindow(&chooser);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z");
+    QApplication::sendEvent(&chooser.View(), &press);
+    EXPECT_EQ(count("92 30 64"), 1);
+    QTest::keyRelease(&chooser.View(), Qt::Key_Z);
+    EXPECT_EQ(count("82 30 40"), 1);
+    chooser.reject();
 }
 
 }  // namespace
