@@ -1,5 +1,6 @@
 #include "apps/cadenzo/CadenzoForm.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QActionGroup>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1055,8 +1057,14 @@ void TCadenzoForm::optionsApplied() {
     }
     openInputs(settings_.InputPorts);
     refreshOutputStatus();
-    for (int i = 0; i < pages_->count(); ++i)
-        pages_->widget(i)->update();
+    // Views format positions and values as they paint: show them again in the new display.
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        view->viewport()->update();
+    for (QHeaderView* header : findChildren<QHeaderView*>())
+        header->viewport()->update();
+    positionBox_->SetTime(positionBox_->Time());
+    notesPage_->update();
+    controlsPage_->update();
 }
 
 // Opens the named MIDI inputs and closes the others; one that cannot be opened is named in

@@ -312,6 +312,8 @@ QWidget* TOptionsForm::makeMapperPage() {
     layout->addWidget(streamOut_);
     auto enable = [this] {
         const bool instead = mapperMode_->checkedId() == 2;
+        if (instead && replacedPort_->currentIndex() < 0 && replacedPort_->count() > 0)
+            replacedPort_->setCurrentIndex(0);
         replacedPort_->setEnabled(instead);
         streamOut_->setEnabled(instead);
     };
@@ -585,13 +587,22 @@ void TOptionsForm::load() {
     replacedPort_->setEnabled(outputs.MapperMode() == 2);
     streamOut_->setEnabled(outputs.MapperMode() == 2);
     const int target = outputs.MapperTarget();
-    mapperIs_->setText(
-        target > 0
-            ? "On this system the \"MIDI Mapper\" is the system's default output: " +
-                  QString::fromStdString(outputs.Driver(target).DriverName()) +
-                  " (the first hardware port, else the built-in synthesizer)."
-            : "On this system the \"MIDI Mapper\" would be the first hardware port, else the "
-              "built-in synthesizer; neither is present now.");
+    if (target <= 0) {
+        mapperIs_->setText(
+            "On this system the \"MIDI Mapper\" is the system's default output: "
+            "the first hardware port, else the built-in synthesizer. Neither is "
+            "present now.");
+    } else {
+        const TOutDriver& driver = outputs.Driver(target);
+        const bool synthesizer = driver.DeviceOrNull() && driver.DeviceOrNull()->Technology() ==
+                                                              TMidiTechnology::Synthesizer;
+        mapperIs_->setText(
+            "On this system the \"MIDI Mapper\" is the system's default output: " +
+            QString(synthesizer ? "no hardware port is present, so it plays through the built-in "
+                                  "synthesizer, "
+                                : "the first hardware port, ") +
+            QString::fromStdString(driver.DriverName()) + ".");
+    }
 
     // Editors.
     velocities_[0]->setValue(t_.Notes.NominalVelocity);
@@ -695,7 +706,7 @@ void TOptionsForm::loadPort() {
 
 void TOptionsForm::loadOutputsInfo() {
     const TMidiOutputs& outputs = t_.Context.Outputs;
-    QString text = "<table cellspacing=4>";
+    QString text = "<table cellspacing=0 cellpadding=4>";
     text +=
         "<tr><th align=left>Port</th><th align=left>Device</th><th align=left>Technology</th>"
         "<th align=left>Device id</th><th align=left>State</th></tr>";
