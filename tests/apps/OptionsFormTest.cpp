@@ -85,17 +85,18 @@ QAbstractButton* buttonWithText(QWidget& parent, const QString& text) {
 // One run of the program: its own context and window over a settings store and a port
 // settings file that outlive it, with the capture device as its one port.
 struct TProgram {
-    TProgram(QSettings& store, const QString& folder)
-        : context(options(folder), folder.toStdString() + "/midioutputs.ini",
+    TProgram(QSettings& store, const QString& folder, bool withSynthesizer = false)
+        : context(options(folder, withSynthesizer), folder.toStdString() + "/midioutputs.ini",
                   std::make_unique<TMemoryClipboard>()),
           form(context, store) {
         form.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
         form.ShowError = [this](const QString&, const QString& text) { errors << text; };
         form.Start();
     }
-    static TOutputDeviceOptions options(const QString& folder) {
+    static TOutputDeviceOptions options(const QString& folder, bool withSynthesizer) {
         TOutputDeviceOptions o;
-        o.Synthesizer = false;
+        o.Synthesizer = withSynthesizer;
+        o.SynthesizerAudio = false;
         o.SystemPorts = false;
         o.CaptureFile = folder.toStdString() + "/sent.txt";
         return o;
@@ -231,6 +232,27 @@ TEST_F(OptionsForm, PortSettingsReachTheSettingsFileAndABadResetWritesNothing) {
     }
     TProgram again(store_, dir_.path());
     EXPECT_EQ(again.context.Outputs.Port(0).Settings.DrumMask, 512 | 1);
+}
+
+TEST_F(OptionsForm, DraggingAPortToTheTopGivesItPortZeroNowAndAfterARestart) {
+    std::string capture;
+    {
+        TProgram program(store_, dir_.path(), true);
+        ASSERT_EQ(program.context.Outputs.PortCount(), 2);
+        capture = program.context.Outputs.Port(1).DriverName();
+        TOptionsForm* options = program.form.OpenOptions(opPorts);
+        auto* order = child<QListWidget>(*options, "portOrder");
+        order->insertItem(0, order->takeItem(1));
+        buttonWithText(*options, "Write Port Numbers")->setChecked(true);
+        ASSERT_TRUE(options->Apply());
+        EXPECT_EQ(program.context.Outputs.Port(0).DriverName(), capture);
+        EXPECT_TRUE(program.context.Env.WritePortNumbers);
+        EXPECT_EQ(order->item(0)->text(), QString::fromStdString(capture));
+        EXPECT_EQ(TOutputSettings::Parse(portFile()).DeviceOr(capture, 1).PortNumber, 0);
+    }
+    TProgram again(store_, dir_.path(), true);
+    EXPECT_EQ(again.context.Outputs.Port(0).DriverName(), capture);
+    EXPECT_TRUE(again.context.Env.WritePortNumbers);
 }
 
 TEST_F(OptionsForm, MetronomeTestPlaysFourClicksOnTheChosenPort) {
