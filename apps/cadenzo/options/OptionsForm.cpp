@@ -919,11 +919,14 @@ void TOptionsForm::chooseKeyMap() {
 // Four clicks, half a second apart, with the click being edited on the chosen port.
 void TOptionsForm::testMetronome() {
     TCadenzoContext& c = t_.Context;
-    if (!c.Outputs.IsOpen() && !c.Sharing.AcquirePorts(true)) {
-        ShowError("Metronome", "The output ports cannot be opened, so nothing can play.");
+    const int port = std::max(0, metroPort_->currentIndex());
+    if (!c.Outputs.IsOpen()) c.Sharing.AcquirePorts(true);
+    if (!c.Outputs.PortOutput(port)) {
+        const QString why = QString::fromStdString(c.Outputs.UnavailableText());
+        ShowError("Metronome", "The clicks cannot be heard: the port " + metroPort_->currentText() +
+                                   " is not open." + (why.isEmpty() ? QString() : "\n\n" + why));
         return;
     }
-    const int port = std::max(0, metroPort_->currentIndex());
     const uint32_t click =
         ClickMessageOf({metroNote_->value(), metroChannel_->value() - 1, metroVelocity_->value()});
     const uint32_t release = click & 0xFFFFu;  // the same note-on with velocity 0
