@@ -174,6 +174,7 @@ TEST_F(OptionsForm, AppliedOptionsTakeEffectAndAreThereAfterARestart) {
         EXPECT_EQ(child<QLineEdit>(*options, "noteOffVelocity")->text(), "64");
         EXPECT_EQ(ClickOf(program.context.Seq->MetroTrack().ClickMessage).Velocity, 90);
         EXPECT_EQ(program.form.ControlsPage()->Editor().ThinThresholdMs, 35);
+        EXPECT_EQ(program.form.NotesPage()->Lane().ThinThresholdMs, 35);
         EXPECT_EQ(program.context.Env.Display.PositionFormat, pfTicks);
         EXPECT_TRUE(program.errors.isEmpty()) << program.errors.join('\n').toStdString();
     }

@@ -827,6 +827,7 @@ bool TOptionsForm::Apply() {
     valueSnapInterval_->setCurrentText(QString::number(interval));
     t_.Controls.SetValueSnap(valueSnap_->isChecked(), interval);
     t_.Controls.Editor().ThinThresholdMs = thinThreshold_->value();
+    t_.Notes.Lane().ThinThresholdMs = thinThreshold_->value();  // the lane thins alike
 
     s.UseTolerance = tolerance_->isChecked();
     c.Seq->FineGridEnabled = s.UseTolerance;
