@@ -1,5 +1,6 @@
 #include "apps/cadenzo/CadenzoForm.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QActionGroup>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +44,7 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
+#include "apps/cadenzo/options/OptionsForm.h"
 #include "apps/cadenzo/sysex/SysExPage.h"
 #include "apps/cadenzo/sysex/XGPopUp.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
@@ -548,10 +551,12 @@ void TCadenzoForm::buildOutputsMenu() {
         }
     });
     keep->setCheckable(true);
-    addCommand(outputsMenu_, "outputsDriverInfo", "Driver Info...", nullptr);  // options dialog
-    addCommand(outputsMenu_, "outputsPorts", "&Ports...", nullptr);
+    addCommand(outputsMenu_, "outputsDriverInfo", "Driver Info...",
+               [this] { OpenOptions(opOutputs); });
+    addCommand(outputsMenu_, "outputsPorts", "&Ports...", [this] { OpenOptions(opPorts); });
     outputsMenu_->addSeparator();
-    firstPortItem_ = addCommand(outputsMenu_, "outputsMapper", "The \"MIDI Mapper\"...", nullptr);
+    firstPortItem_ = addCommand(outputsMenu_, "outputsMapper", "The \"MIDI Mapper\"...",
+                                [this] { OpenOptions(opMapper); });
     outputsMenu_->setToolTipsVisible(true);  // an unavailable driver says why
     connect(outputsMenu_, &QMenu::aboutToShow, this, [this] { refreshOutputsMenu(); });
 }
@@ -571,7 +576,13 @@ void TCadenzoForm::refreshOutputsMenu() {
         item->setChecked(driver.Checked);
         if (!driver.Unavailable.empty())
             item->setToolTip("Unavailable: " + QString::fromStdString(driver.Unavailable));
-        item->setEnabled(false);  // the options dialog's reset page comes later
+        int port = 0;  // the port that plays through the driver
+        while (port < outputs.PortCount() && &outputs.Port(port) != &outputs.Driver(driver.Driver))
+            ++port;
+        connect(item, &QAction::triggered, this, [this, port] {
+            refreshOutputsMenu();  // the check mark stays as the driver is
+            OpenOptions(opReset, port);
+        });
     }
 }
 
@@ -618,6 +629,14 @@ void TCadenzoForm::buildOptionsAndToolsMenus() {
         context_.Seq->MetroTrack().Enabled = settings_.MetronomeEnable;
     });
     metronome->setCheckable(true);
+    options->addSeparator();
+    addCommand(options, "optionsEditors", "&Editor Options...", [this] { OpenOptions(opEditors); });
+    addCommand(options, "optionsMetronomeOptions", "&Metronome Options...",
+               [this] { OpenOptions(opMetronome); });
+    addCommand(options, "optionsKeyboardOptions", "Keyboard and &Inputs...",
+               [this] { OpenOptions(opKeyboard); });
+    addCommand(options, "optionsDisplay", "&Display Options...",
+               [this] { OpenOptions(opDisplay); });
 
     QMenu* tools = menuBar()->addMenu("&Tools");
     addCommand(tools, "toolsKeymap", "&Keymap Editor", [this] {
@@ -1002,8 +1021,76 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
     if (!columnsProblem.isEmpty()) statusBar()->showMessage(columnsProblem);
     rebuildReopenMenu();
     loadKeyMap();
+    openInputs(settings_.InputPorts);
     refreshOutputStatus();
     refreshPlayState();
+}
+
+TOptionsForm* TCadenzoForm::OpenOptions(TOptionsPage page, int port) {
+    if (!options_) {
+        options_ = new TOptionsForm({context_, settings_, *notesPage_, *controlsPage_}, this);
+        options_->OnApplied = [this] { optionsApplied(); };
+        options_->SetKeyboardEnabled = [this](bool on) { setKeyboardEnabled(on); };
+        options_->ShowError = [this](const QString& title, const QString& text) {
+            ShowError(title, text);
+        };
+    }
+    options_->OpenOn(page, port);
+    return options_;
+}
+
+// After the options dialog applied its values: everything saved at once, the views and menus
+// brought up to date, a key map chosen there loaded and kept as "current.kbm".
+void TCadenzoForm::optionsApplied() {
+    writeSettings();
+    applyEditorSettings();
+    settings_.ApplyTo(context_.Env, context_.Seq->MetroTrack());
+    Action("optionsMetronome")->setChecked(settings_.MetronomeEnable);
+    Action("optionsKeyboard")->setChecked(context_.Transport->KeyboardEnabled);
+    Action("optionsChannelOverride")->setChecked(context_.Seq->KeyboardTrack().ChannelOverride);
+    Action("optionsTranspose")->setChecked(context_.KeyMap.TransposeEnabled);
+    Action("optionsTransposeSync")->setChecked(context_.KeyboardPlayer.TransposeSync);
+    Action("optionsNoteSnap")->setChecked(context_.Snap.Enabled);
+    const QString chosen = options_->ChosenKeyMap();
+    if (!chosen.isEmpty()) {
+        TKeyMap map;
+        if (!map.LoadKeyMap(chosen.toStdString())) {
+            ShowError("Load Keymap", "The key map " + chosen + " cannot be read.");
+        } else {
+            try {
+                map.SaveKeyMap(QDir(programFolder()).filePath("current.kbm").toStdString());
+                loadKeyMap();
+            } catch (const ECadenzoError& e) {
+                ShowError("Load Keymap", e.what());
+            }
+        }
+    }
+    openInputs(settings_.InputPorts);
+    refreshOutputStatus();
+    // Views format positions and values as they paint: show them again in the new display.
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        view->viewport()->update();
+    for (QHeaderView* header : findChildren<QHeaderView*>())
+        header->viewport()->update();
+    positionBox_->SetTime(positionBox_->Time());
+    notesPage_->update();
+    controlsPage_->update();
+}
+
+// Opens the named MIDI inputs and closes the others; one that cannot be opened is named in
+// the status bar and stays chosen, to be tried again at the next start.
+void TCadenzoForm::openInputs(const QStringList& names) {
+    TMidiInputs& inputs = context_.Inputs;
+    for (const std::string& open : inputs.OpenNames())
+        if (!names.contains(QString::fromStdString(open))) inputs.Close(open);
+    QStringList problems;
+    for (const QString& name : names) {
+        std::string error;
+        if (!inputs.IsOpen(name.toStdString()) && !inputs.Open(name.toStdString(), error))
+            problems << name + ": " + QString::fromStdString(error);
+    }
+    if (!problems.isEmpty())
+        statusBar()->showMessage("MIDI input not opened: " + problems.join("; "), 10000);
 }
 
 // "current.kbm" in the program's folder; the shipped map is put there when there is none.

@@ -32,6 +32,8 @@ class TNotesPage;
 class TSysExPage;
 class TTracksPage;
 class TMidiTimeEdit;
+class TOptionsForm;
+enum TOptionsPage : uint8_t;
 
 class TCadenzoForm final : public QMainWindow {
     Q_OBJECT
@@ -82,6 +84,8 @@ public:
     // The help window while it is open, else null.
     QWidget* HelpWindow() const;
     QString OutputStatusText() const;
+    // The options dialog on a page (made on first use); port chooses the per-port pages' port.
+    TOptionsForm* OpenOptions(TOptionsPage page, int port = -1);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -140,6 +144,8 @@ private:
     void playPause();
     void startPlaying(const std::function<void()>& start);
     void tellWhatCannotPlay(bool started);
+    void optionsApplied();
+    void openInputs(const QStringList& names);
 
     TCadenzoContext& context_;
     QSettings& store_;
@@ -166,6 +172,7 @@ private:
     QElapsedTimer positionShown_;
     TSubscription seqChanges_;
     QPointer<QTextBrowser> help_;
+    TOptionsForm* options_ = nullptr;
     QString toldCannotPlay_;  // the last reason a Play was told in a message
 };
 

@@ -57,6 +57,7 @@ void TCadenzoSettings::Read(QSettings& settings, const TMetroTrack& metro,
     readValue(settings, "Metronome Options/Metronome Intro", MetronomeIntro);
     readValue(settings, "Beta Test/Drums", BetaDrums);
     readValue(settings, "Beta Test/XG", BetaXG);
+    readValue(settings, "Input Options/Ports", InputPorts);
 }
 
 void TCadenzoSettings::Write(QSettings& settings) const {
@@ -90,6 +91,7 @@ void TCadenzoSettings::Write(QSettings& settings) const {
     settings.setValue("Metronome Options/Metronome Intro", MetronomeIntro);
     settings.setValue("Beta Test/Drums", BetaDrums);
     settings.setValue("Beta Test/XG", BetaXG);
+    settings.setValue("Input Options/Ports", InputPorts);
 }
 
 void TCadenzoSettings::ApplyTo(TMidiEnvironment& env, TMetroTrack& metro) const {

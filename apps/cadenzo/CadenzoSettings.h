@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QSettings;
 
@@ -41,6 +42,12 @@ struct TCadenzoSettings {
     bool MetronomeIntro = false;
     bool BetaDrums = false;
     bool BetaXG = false;
+    // The MIDI input ports recorded from, by name; opened again at start ("Input Options").
+    QStringList InputPorts;
+    // Switches of the options dialog that are not kept between runs.
+    bool ShowAllNotes = false;
+    bool AssociatePortamento = false;
+    bool AssociatePitchWheel = false;
 
     // Reads every value in the order of the table; a value that is absent keeps what the
     // program has now (the metronome's, the display's).
