@@ -2,10 +2,9 @@
 
 #include <rtmidi/RtMidi.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cstdio>
 #include <cstdlib>
+
+#include "platform/midi/QuietStandardError.h"
 
 namespace cadenzo {
 namespace {
@@ -74,31 +73,6 @@ private:
     RtMidi::Api api_;
     std::string label_, portName_;
     std::unique_ptr<RtMidiOut> out_;
-};
-
-// The ALSA and JACK libraries print their complaints on the standard error stream while a
-// back end that cannot start is probed; probing stays quiet (its failure is an answer).
-class TQuietStandardError {
-public:
-    TQuietStandardError() {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
-    }
-    ~TQuietStandardError() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-        }
-    }
-
-private:
-    int saved_ = -1;
 };
 
 void addPorts(RtMidi::Api api, const char* label,

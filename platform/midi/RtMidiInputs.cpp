@@ -4,6 +4,7 @@
 
 #include "platform/midi/MidiDevice.h"
 #include "platform/midi/MidiInput.h"
+#include "platform/midi/QuietStandardError.h"
 
 namespace cadenzo {
 namespace {
@@ -62,6 +63,7 @@ private:
 
 void addInputs(RtMidi::Api api, const char* label,
                std::vector<std::unique_ptr<TMidiInputDevice>>& inputs) {
+    const TQuietStandardError quiet;
     try {
         RtMidiIn probe(api, "Cadenzo");
         probe.setErrorCallback([](RtMidiError::Type, const std::string&, void*) {}, nullptr);
