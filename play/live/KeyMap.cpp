@@ -89,6 +89,8 @@ TKeyMap::TKeyMap(const TMidiEnvironment& env) : env_(&env) {
 TKeyMap::~TKeyMap() = default;
 
 int TKeyMap::AddClip(std::unique_ptr<TTrack> clip) {
+    // A clip writes its settings (the reference note of transposed play) with its events.
+    clip->States |= tsKeyMap;
     clips_.push_back(std::move(clip));
     return ClipCount() - 1;
 }
@@ -128,6 +130,7 @@ void TKeyMap::MoveClip(int from, int to) {
 
 void TKeyMap::ReplaceClip(int index, std::unique_ptr<TTrack> clip) {
     if (index < 0 || index >= ClipCount() || !clip) return;
+    clip->States |= tsKeyMap;
     clips_[size_t(index)] = std::move(clip);
 }
 
@@ -175,6 +178,7 @@ void TKeyMap::readClips(TByteReader& in, std::span<const uint8_t> bytes,
                                "); it is left empty.");
             track = std::make_unique<TTrack>(*env_);
         }
+        track->States |= tsKeyMap;
         clips_.push_back(std::move(track));
     }
 }
