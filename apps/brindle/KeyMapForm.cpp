@@ -30,6 +30,7 @@
 
 #include "apps/brindle/BrindleContext.h"
 #include "apps/brindle/KeyboardCtrl.h"
+#include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/MidiDataEdit.h"
 #include "apps/widgets/OutputStatusPanel.h"
@@ -84,6 +85,15 @@ public:
             if (track.Empty()) continue;
             tracks_->addItem(QString("%1 - %2").arg(index).arg(QString::fromStdString(track.Name)),
                              index);
+        }
+        // The first track that plays notes is the likely choice.
+        for (int item = 0; item < tracks_->count(); ++item) {
+            const TTrack& track = seq.Track(tracks_->itemData(item).toInt());
+            if (std::any_of(track.begin(), track.end(),
+                            [](const TTrackEvent* e) { return e->IsNoteOn(); })) {
+                tracks_->setCurrentIndex(item);
+                break;
+            }
         }
         layout->addWidget(tracks_);
         strip_ = new QCheckBox("Strip Controls");
@@ -398,6 +408,12 @@ void TKeyMapForm::buildMenus() {
     QAction* clickNotes = add(options, "optionsClickNotes", "&Click Notes Enabled",
                               [this] { SetClickNotes(Action("optionsClickNotes")->isChecked()); });
     clickNotes->setCheckable(true);
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    add(help, "helpContents", "&Contents", [this] {
+        THelpWindow::Show(this, help_, "Key Map Editor Help", programFolder_, "keymap-editor",
+                          Action("fileExit"));
+    })->setShortcut(QKeySequence::HelpContents);
 }
 
 void TKeyMapForm::buildToolBar() {
@@ -736,6 +752,7 @@ void TKeyMapForm::closeEvent(QCloseEvent* event) {
     }
     releaseHeldKeys();
     context_.Transport.Shutdown();
+    if (help_) help_->close();
     event->accept();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QTreeWidget>
 #include <functional>
@@ -22,6 +23,7 @@ class QComboBox;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QTextBrowser;
 class QToolButton;
 
 namespace cadenzo {
@@ -174,6 +176,7 @@ private:
     QToolButton* deleteButton_ = nullptr;
     QToolButton* propertiesButton_ = nullptr;
     TOutputStatusPanel* outputStatus_ = nullptr;
+    QPointer<QTextBrowser> help_;
 };
 
 }  // namespace cadenzo

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <fstream>
 #include <thread>
 
 #include "apps/brindle/BrindleContext.h"
@@ -23,6 +24,7 @@
 #include "apps/brindle/KeyboardCtrl.h"
 #include "apps/widgets/MidiDataEdit.h"
 #include "apps/widgets/NumberSpin.h"
+#include "apps/widgets/OutputStatusPanel.h"
 #include "core/ByteStream.h"
 #include "core/FileIO.h"
 #include "play/live/KeyMap.h"
@@ -89,6 +91,35 @@ protected:
     QString saveAsPath_;
     int saveAsAsked_ = 0;
 };
+
+std::vector<std::string> capturedLines(const QString& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path.toStdString());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(line.find(' ') + 1));  // without the time
+    return lines;
+}
+
+TEST_F(KeyMapFormTest, KeysPlayTheMapAsItIsEditedThroughTheEditorsOwnPorts) {
+    form_->Start({});
+    ASSERT_TRUE(context_.Outputs.IsOpen());
+    EXPECT_EQ(form_->OutputStatus()->text(), "Open");
+    QApplication::setActiveWindow(form_.get());
+    context_.Seq.KeyboardTrack().Channel = 2;
+    QWidget* target = form_->centralWidget();
+    QTest::keyClick(target, Qt::Key_Z);  // the shipped map: C3 (48), velocity 100
+    select({'Z'});
+    form_->DataEdit()->Data1Spin()->stepBy(2);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Z);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);  // a shortcut: not played
+    EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")),
+              (std::vector<std::string>{"92 30 64", "82 30 40", "92 32 64", "92 32 00"}));
+
+    form_->Action("optionsKeyboard")->trigger();  // off
+    QTest::keyClick(target, Qt::Key_Z);
+    EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")).size(), 4u);
+}
 
 TEST_F(KeyMapFormTest, StartedWithoutAFileShowsUntitledThoughItLoadedTheCurrentMap) {
     TKeyMap current;
