@@ -908,16 +908,21 @@ void TKeyMapForm::SetKeyboardEnabled(bool on) {
 }
 
 // Keys typed into a field, and shortcuts (with Ctrl or Alt), are not played; a key that comes
-// up is always heard, so that no note is left hanging.
+// up is always heard, so that no note is left hanging. A key that plays is the instrument's
+// alone: it does not reach the focused control too, where a letter would choose an item of a
+// box or a list and so change the map while it is being played.
 bool TKeyMapForm::playKey(QKeyEvent* event) {
-    if (!context_.Transport.KeyboardEnabled || event->isAutoRepeat()) return false;
+    if (!context_.Transport.KeyboardEnabled) return false;
     const int key = VirtualKeyOf(*event);
     if (key == 0) return false;
+    if (event->isAutoRepeat()) return context_.KeyMap.IsHeld(key);
     TKeyContext keys = keyContext();
     keys.CtrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     if (event->type() == QEvent::KeyRelease) {
+        const bool played = context_.KeyMap.IsHeld(key);
         keyboard_->SetHeld(key, false);
-        return context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
+        context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
+        return played;
     }
     if (TypingFocus() || keys.CtrlOrAlt || context_.KeyMap.Press[size_t(key)] == 0) return false;
     if (!context_.Outputs.IsOpen() && !context_.Sharing.AcquirePorts(true)) {
@@ -927,7 +932,8 @@ bool TKeyMapForm::playKey(QKeyEvent* event) {
         return false;
     }
     keyboard_->SetHeld(key, true);
-    return context_.KeyMap.KeyDown(key, keys, context_.KeyboardPlayer);
+    context_.KeyMap.KeyDown(key, keys, context_.KeyboardPlayer);
+    return true;
 }
 
 TKeyContext TKeyMapForm::keyContext() const {

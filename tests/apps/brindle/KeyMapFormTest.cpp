@@ -116,9 +116,17 @@ TEST_F(KeyMapFormTest, KeysPlayTheMapAsItIsEditedThroughTheEditorsOwnPorts) {
     EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")),
               (std::vector<std::string>{"92 30 64", "82 30 40", "92 32 64", "92 32 00"}));
 
+    // Played with a list box in focus, a letter does not also choose an item there.
+    form_->EntryTypeBox()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form_->EntryTypeBox());
+    QTest::keyClick(form_->EntryTypeBox(), Qt::Key_C);  // C: "Clip Selector" in the box
+    EXPECT_EQ(form_->EntryTypeBox()->currentIndex(), 0);
+    EXPECT_EQ(KeyEntryType(map().Press['Z']), ketMessage);
+    EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")).size(), 6u);
+
     form_->Action("optionsKeyboard")->trigger();  // off
     QTest::keyClick(target, Qt::Key_Z);
-    EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")).size(), 4u);
+    EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")).size(), 6u);
 }
 
 TEST_F(KeyMapFormTest, StartedWithoutAFileShowsUntitledThoughItLoadedTheCurrentMap) {
