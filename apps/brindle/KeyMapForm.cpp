@@ -614,6 +614,12 @@ void TKeyMapForm::Start(const QString& fileArgument) {
         if (!QFileInfo::exists(current) || !OpenFile(current)) NewDefault();
         fileName_.clear();
         setModified(false);
+    } else if (!QFileInfo::exists(fileArgument)) {
+        // A new map: it is saved under the name given.
+        NewEmpty();
+        fileName_ = fileArgument;
+        updateCaption();
+        statusBar()->showMessage(fileArgument + " does not exist yet: a new key map.", 8000);
     } else {
         OpenFile(fileArgument);
     }

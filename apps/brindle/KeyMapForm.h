@@ -52,8 +52,9 @@ public:
     TKeyMapForm(TBrindleContext& context, const QString& programFolder, QWidget* parent = nullptr);
     ~TKeyMapForm() override;
 
-    // Loads the file named on the command line and takes its name, or without one the
-    // program folder's "current.kbm" (staying untitled); then switches the keyboard on.
+    // Loads the file named on the command line and takes its name (a file that does not exist
+    // yet starts an empty map under that name), or without one the program folder's
+    // "current.kbm" (staying untitled); then switches the keyboard on.
     void Start(const QString& fileArgument);
 
     // --- what is shown ---------------------------------------------------------------------------

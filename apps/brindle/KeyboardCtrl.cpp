@@ -178,7 +178,8 @@ QString KeyEntryCaption(uint32_t entry, const TDisplaySettings& display) {
 TKeyboardCtrl::TKeyboardCtrl(const TDisplaySettings& display, QWidget* parent)
     : QWidget(parent), display_(display) {
     setObjectName("keyboard");
-    setMouseTracking(false);
+    // Clicked, it takes the focus from a field, so that the computer keyboard plays again.
+    setFocusPolicy(Qt::ClickFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

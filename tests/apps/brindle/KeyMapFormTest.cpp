@@ -155,6 +155,14 @@ TEST_F(KeyMapFormTest, StartedWithAFileTakesItsName) {
     EXPECT_EQ(form_->windowTitle(), "Key Map Editor - given.kbm");
     EXPECT_EQ(form_->FileName(), path("given.kbm"));
     EXPECT_EQ(map().Press['Z'], KeyEntry(0x90, 48, 100));
+
+    // A name that is not there yet is a new, empty map saved under it.
+    form_->Start(path("new.kbm"));
+    EXPECT_EQ(form_->windowTitle(), "Key Map Editor - new.kbm");
+    EXPECT_EQ(map().Press['Z'], 0u);
+    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(form_->Save());
+    EXPECT_TRUE(QFile::exists(path("new.kbm")));
 }
 
 TEST_F(KeyMapFormTest, NewDefaultWritesTheShippedMapWhenTheFileIsMissing) {
