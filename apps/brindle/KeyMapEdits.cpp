@@ -187,21 +187,20 @@ std::unique_ptr<TTrack> MakeClip(TMidiSeq& seq, int trackIndex, bool stripContro
                                  bool removeEmptyMeasures) {
     TTrack& source = seq.Track(trackIndex);
     if (stripControls) seq.StripControls(source);
-    auto clip = copyTrack(source, seq.Environment());
-    int lowest = 128;
-    int32_t firstNote = -1;
-    for (const TTrackEvent* e : *clip)
-        if (e->IsNoteOn()) {
-            lowest = std::min(lowest, int(e->Data1));
-            if (firstNote < 0) firstNote = e->Time;
+    if (removeEmptyMeasures) {
+        // The measures before the first note go, from the whole song, as the measures page
+        // removes them; the track's setup before its first note stays with it.
+        const auto first = std::find_if(source.begin(), source.end(),
+                                        [](const TTrackEvent* e) { return e->IsNoteOn(); });
+        if (first != source.end()) {
+            const int measure = seq.MetroTrack().PositionOf((*first)->Time).Measure;
+            if (measure > 0) seq.RemoveMeasures(0, measure);
         }
-    if (removeEmptyMeasures && firstNote > 0) {
-        // The measures before the first note go; what stood in them moves to the start.
-        const TMeasureMap& measures = seq.MetroTrack();
-        const int32_t shift = measures.MeasureStart(measures.PositionOf(firstNote).Measure);
-        for (TTrackEvent* e : *clip)
-            e->Time = std::max<int32_t>(0, e->Time - shift);
     }
+    auto clip = copyTrack(seq.Track(trackIndex), seq.Environment());
+    int lowest = 128;
+    for (const TTrackEvent* e : *clip)
+        if (e->IsNoteOn()) lowest = std::min(lowest, int(e->Data1));
     if (seq.Division != KeyMapTimeBase) clip->RescaleTimes(seq.Division, KeyMapTimeBase);
     clip->Resolution = KeyMapTimeBase;
     if (lowest < 128) clip->RealTime.BaseNote = lowest;

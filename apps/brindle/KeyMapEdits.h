@@ -61,9 +61,10 @@ int TransposeNotes(TKeyMap& map, int semitones);
 uint32_t NextNote(uint32_t entry);
 
 // A copy of a track of the song as a clip at the key maps' 768 ticks per quarter: without its
-// controls before the first note when stripControls is set (done on the song's track, one
-// step of undo), starting at the measure of its first note when removeEmptyMeasures is set, and
-// with the note transposition centres on (its reference note) set to its lowest note.
+// controls before the first note when stripControls is set, starting at the measure of its
+// first note when removeEmptyMeasures is set (the measures before it are removed from the
+// song: both are edits of the song, each one step of undo), and with the note transposition
+// centres on (its reference note) set to its lowest note.
 std::unique_ptr<TTrack> MakeClip(TMidiSeq& seq, int trackIndex, bool stripControls,
                                  bool removeEmptyMeasures);
 // Takes the control events before the first note out of a clip.

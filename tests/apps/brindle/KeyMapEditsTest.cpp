@@ -142,18 +142,26 @@ TEST(KeyMapEdits, AClipFromASongTrackLosesItsControlsAndEmptyMeasuresAndKeepsIts
     // Two measures of 4/4 (3072 ticks at 384) go; times double to 768 per quarter.
     EXPECT_EQ(notes, (std::vector<std::pair<int32_t, int>>{{0, 40}, {768, 47}}));
 
-    // Without the options the controls and the lead-in stay.
-    TMidiSeq again;
-    ASSERT_TRUE(again.LoadBytes(bassSong()));
-    const auto whole = MakeClip(again, 1, false, false);
-    int controls = 0;
-    int32_t firstNote = -1;
-    for (const TTrackEvent* e : *whole) {
-        controls += e->Category() == catControls;
-        if (e->IsNoteOn() && firstNote < 0) firstNote = e->Time;
+    // Each option on its own; the setup before the first note stays with removed measures.
+    struct TCase {
+        bool strip, removeEmpty;
+        int controls;
+        int32_t firstNote;
+    };
+    for (const TCase& c :
+         {TCase{false, false, 2, 6144}, TCase{false, true, 2, 0}, TCase{true, false, 0, 6144}}) {
+        TMidiSeq song;
+        ASSERT_TRUE(song.LoadBytes(bassSong()));
+        const auto made = MakeClip(song, 1, c.strip, c.removeEmpty);
+        int controls = 0;
+        int32_t firstNote = -1;
+        for (const TTrackEvent* e : *made) {
+            controls += e->Category() == catControls;
+            if (e->IsNoteOn() && firstNote < 0) firstNote = e->Time;
+        }
+        EXPECT_EQ(controls, c.controls) << c.strip << c.removeEmpty;
+        EXPECT_EQ(firstNote, c.firstNote) << c.strip << c.removeEmpty;
     }
-    EXPECT_EQ(controls, 2);
-    EXPECT_EQ(firstNote, 6144);
 }
 
 TEST(KeyMapEdits, AnExportedClipReadsBackAsTheSameTrack) {
