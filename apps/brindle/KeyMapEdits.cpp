@@ -66,33 +66,33 @@ uint32_t DerivedRelease(uint32_t press, uint32_t release, const TReleaseStyle& s
 }
 
 bool EditEntries(TKeyMap& map, bool pressTable, const std::vector<int>& keys, TEntryField field,
-                 int value, const TReleaseStyle& style) {
+                 int value, const TReleaseStyle& style, uint32_t emptyStart) {
     auto& table = pressTable ? map.Press : map.Release;
     bool changed = false;
     for (int key : keys) {
         if (!validKey(key)) continue;
         uint32_t& entry = table[size_t(key)];
-        const int status = int(entry & 0xFF);
-        uint32_t next = entry;
+        uint32_t next = entry == 0 ? emptyStart & 0x00FFFFFF : entry;
+        const int status = int(next & 0xFF);
         switch (field) {
             case TEntryField::Channel:
-                if (isMessage(entry) && isChannelStatus(status))
-                    next = withStatus(entry, (status & 0xF0) | (value & 0x0F));
+                if (isMessage(next) && isChannelStatus(status))
+                    next = withStatus(next, (status & 0xF0) | (value & 0x0F));
                 break;
             case TEntryField::StatusFunction:
-                if (isMessage(entry) && isChannelStatus(status) && isChannelStatus(value))
-                    next = withStatus(entry, (value & 0xF0) | (status & 0x0F));
+                if (isMessage(next) && isChannelStatus(status) && isChannelStatus(value))
+                    next = withStatus(next, (value & 0xF0) | (status & 0x0F));
                 else
-                    next = withStatus(entry & 0x00FFFFFF, value);
+                    next = withStatus(next & 0x00FFFFFF, value);
                 break;
             case TEntryField::Status:
-                next = withStatus(entry & 0x00FFFFFF, value);
+                next = withStatus(next & 0x00FFFFFF, value);
                 break;
             case TEntryField::Data1:
-                if (isMessage(entry)) next = (entry & 0xFFFF00FFu) | uint32_t(value & 0x7F) << 8;
+                if (isMessage(next)) next = (next & 0xFFFF00FFu) | uint32_t(value & 0x7F) << 8;
                 break;
             case TEntryField::Data2:
-                if (isMessage(entry)) next = (entry & 0xFF00FFFFu) | uint32_t(value & 0x7F) << 16;
+                if (isMessage(next)) next = (next & 0xFF00FFFFu) | uint32_t(value & 0x7F) << 16;
                 break;
         }
         if (next != entry) {

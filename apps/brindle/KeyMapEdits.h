@@ -40,10 +40,11 @@ bool IsNoteOnEntry(uint32_t entry);
 uint32_t DerivedRelease(uint32_t press, uint32_t release, const TReleaseStyle& style);
 
 // Applies one change to the chosen table's entry of every key; value is the new status byte,
-// channel (0-15) or data byte. A change to the press table derives the keys' release entries.
-// True when an entry changed.
+// channel (0-15) or data byte. An empty entry (0) first becomes emptyStart, the message the
+// editor showed for it (0: stays empty but for the change). A change to the press table derives
+// the keys' release entries. True when an entry changed.
 bool EditEntries(TKeyMap& map, bool pressTable, const std::vector<int>& keys, TEntryField field,
-                 int value, const TReleaseStyle& style);
+                 int value, const TReleaseStyle& style, uint32_t emptyStart = 0);
 // Makes the press entries of the keys messages, clip selectors or clip triggers (a message keeps
 // its bytes); true when one changed.
 bool SetEntryType(TKeyMap& map, const std::vector<int>& keys, int type);

@@ -528,8 +528,12 @@ void TKeyMapForm::showSelection() {
         const int code = codes.front();
         const uint32_t entry =
             (EditingPress() ? context_.KeyMap.Press : context_.KeyMap.Release)[size_t(code)];
-        // An empty entry is shown as a note-on to start from.
-        dataEdit_->SetPacked(entry & 0xFF ? entry & 0x00FFFFFF : 0x90);
+        // An empty entry shows a note to start from (it stays empty until it is changed).
+        const uint32_t start = EditingPress() ? KeyEntry(0x90, 60, 100)
+                               : ReleaseStyle.UseNoteOff
+                                   ? KeyEntry(0x80, 60, uint8_t(ReleaseStyle.OffVelocity & 0x7F))
+                                   : KeyEntry(0x90, 60, 0);
+        dataEdit_->SetPacked(entry & 0xFF ? entry & 0x00FFFFFF : start);
         entryType_->setCurrentIndex(
             std::clamp(KeyEntryType(context_.KeyMap.Press[size_t(code)]), 0, 2));
         const int clip = context_.KeyMap.ClipIndex[size_t(code)];
@@ -569,8 +573,9 @@ void TKeyMapForm::mapChanged() {
 
 void TKeyMapForm::applyDataChange(TEntryField field, int value) {
     if (showing_) return;
+    // An empty key takes the whole message shown, as changed now.
     if (EditEntries(context_.KeyMap, EditingPress(), keyboard_->SelectedCodes(), field, value,
-                    ReleaseStyle))
+                    ReleaseStyle, dataEdit_->Packed()))
         mapChanged();
     else
         showSelection();  // nothing could change: show the entry as it is

@@ -254,6 +254,13 @@ TEST_F(KeyMapFormTest, TheMessagePageEditsEverySelectedKeyOfTheChosenTable) {
     form_->DataEdit()->Data2Spin()->stepBy(1);
     EXPECT_EQ(map().Press['D'], KeyEntry(0x90, 2, 100, ketClipTrigger));
 
+    // An empty key takes the note the page shows for it, as changed.
+    click('F');
+    EXPECT_EQ(map().Press['F'], 0u);
+    form_->DataEdit()->Data1Spin()->stepBy(1);
+    EXPECT_EQ(map().Press['F'], KeyEntry(0x90, 61, 100));
+    EXPECT_EQ(map().Release['F'], KeyEntry(0x90, 61, 0));
+
     // The Up table is edited on its own.
     form_->UpButton()->setChecked(true);
     click('A');
