@@ -584,6 +584,9 @@ void TKeyMapForm::applyDataChange(TEntryField field, int value) {
 // With click notes on, each newly clicked key gets the notes after the last one.
 void TKeyMapForm::keyClicked(int number) {
     if (!Action("optionsClickNotes")->isChecked()) return;
+    // Clicked again, the key keeps the note it was just given.
+    if (number == lastClickedKey_) return;
+    lastClickedKey_ = number;
     const int code = KeyboardLayout()[size_t(number - 1)].Code;
     uint32_t& press = context_.KeyMap.Press[size_t(code)];
     uint32_t& release = context_.KeyMap.Release[size_t(code)];
@@ -603,8 +606,10 @@ void TKeyMapForm::keyClicked(int number) {
 void TKeyMapForm::SetClickNotes(bool on) {
     Action("optionsClickNotes")->setChecked(on);
     clickNote_.reset();
+    lastClickedKey_ = 0;
     if (!on) return;
     const std::vector<int> codes = keyboard_->SelectedCodes();
+    if (keyboard_->SelectionCount() == 1) lastClickedKey_ = keyboard_->Selected().front();
     if (codes.size() == 1 && IsNoteOnEntry(context_.KeyMap.Press[size_t(codes.front())]))
         clickNote_ = {context_.KeyMap.Press[size_t(codes.front())],
                       context_.KeyMap.Release[size_t(codes.front())]};

@@ -163,6 +163,7 @@ private:
     bool portsYielded_ = false;
     // Click notes: the entries the next clicked key receives, raised by one.
     std::optional<std::pair<uint32_t, uint32_t>> clickNote_;
+    int lastClickedKey_ = 0;  // key number
     std::optional<TExportedClip> exported_;
 
     TKeyboardCtrl* keyboard_;

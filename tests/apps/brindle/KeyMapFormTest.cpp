@@ -277,7 +277,7 @@ TEST_F(KeyMapFormTest, ClickNotesLayOutAscendingNotesAndSeveralKeysEndThem) {
     click('Z');
     form_->Action("optionsClickNotes")->trigger();
     ASSERT_TRUE(form_->Action("optionsClickNotes")->isChecked());
-    for (int code : {'X', 'C', 'V', 'B'})
+    for (int code : {'Z', 'X', 'C', 'C', 'V', 'B'})  // Z and C again: they keep their notes
         click(code);
     int expected = 61;
     for (int code : {'X', 'C', 'V', 'B'}) {
@@ -285,6 +285,7 @@ TEST_F(KeyMapFormTest, ClickNotesLayOutAscendingNotesAndSeveralKeysEndThem) {
         EXPECT_EQ(map().Release[size_t(code)], KeyEntry(0x80, uint8_t(expected), 64)) << code;
         ++expected;
     }
+    EXPECT_EQ(map().Press['Z'], KeyEntry(0x90, 60, 100));
     click('N', Qt::ControlModifier);
     EXPECT_FALSE(form_->Action("optionsClickNotes")->isChecked());
     click('M');
