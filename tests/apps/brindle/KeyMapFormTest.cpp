@@ -349,6 +349,18 @@ TEST_F(KeyMapFormTest, TrackNoGivesTheSelectedKeysAClip) {
     EXPECT_EQ(map().ClipIndex['A'], 1);
     EXPECT_FALSE(form_->TrackNumber()->isEnabled());
     EXPECT_EQ(form_->DeleteButton()->toolTip(), "Delete track");
+
+    // Moved, then deleted, the clips take the keys' indexes with them.
+    form_->ClipList()->OnMove(1, 0);
+    EXPECT_EQ(map().ClipIndex['A'], 0);
+    form_->ClipList()->setCurrentItem(form_->ClipList()->topLevelItem(1));
+    form_->DeleteSelection();
+    EXPECT_EQ(map().ClipCount(), 1);
+    EXPECT_EQ(form_->ClipList()->topLevelItemCount(), 1);
+    EXPECT_EQ(map().ClipIndex['A'], 0);
+    form_->ClipList()->setCurrentItem(form_->ClipList()->topLevelItem(0));
+    form_->DeleteSelection();
+    EXPECT_EQ(map().ClipIndex['A'], -1);
     form_->Pages()->setCurrentIndex(0);
     EXPECT_EQ(form_->DeleteButton()->toolTip(), "Delete message");
 }
