@@ -1,7 +1,6 @@
 #include "apps/cadenzo/CadenzoForm.h"
 
 #include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,18 +16,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,6 +48,7 @@
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/MidiTimeEdit.h"
+#include "apps/widgets/OutputStatusPanel.h"
 #include "apps/widgets/PatchDlg.h"
 #include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
@@ -744,12 +741,8 @@ void TCadenzoForm::holdWind(bool forward, bool down) {
 }
 
 void TCadenzoForm::buildStatusBar() {
-    outputStatus_ = new QLabel;
-    outputStatus_->setObjectName("outputStatus");
-    outputStatus_->setAutoFillBackground(true);
-    outputStatus_->setMinimumWidth(80);
-    outputStatus_->setAlignment(Qt::AlignCenter);
-    outputStatus_->installEventFilter(this);
+    outputStatus_ = new TOutputStatusPanel;
+    connect(outputStatus_, &TOutputStatusPanel::clicked, this, &TCadenzoForm::outputStatusClicked);
     statusBar()->addPermanentWidget(outputStatus_);
 }
 
@@ -758,37 +751,7 @@ QString TCadenzoForm::OutputStatusText() const {
 }
 
 void TCadenzoForm::refreshOutputStatus() {
-    const TMidiOutputs& outputs = context_.Outputs;
-    QString text, hint;
-    QColor colour = palette().color(QPalette::Button);
-    const QString unavailable = QString::fromStdString(outputs.UnavailableText());
-    if (outputs.IsOpen()) {
-        text = "Open";
-        hint = "Output Status - Open";
-        colour = QColor(0, 200, 0);
-        // Open, but a port was left out: the status says so and the hint says why.
-        if (!unavailable.isEmpty()) {
-            colour = QColor(255, 255, 0);
-            hint += "\n" + unavailable;
-        }
-    } else if (!unavailable.isEmpty()) {
-        text = "Unavailable";
-        colour = QColor(255, 0, 0);
-        hint = "Output Status - " + unavailable;
-    } else if (outputs.OpenState() == TMidiOutputs::osClosed) {
-        text = "Closed";
-        hint = "Output Status - Closed by application, click to open";
-    } else {
-        const TMMError& error = outputs.LastError();
-        text = error.Code == 4 ? "Allocated" : "Error";
-        colour = error.Code == 4 ? QColor(255, 255, 0) : QColor(255, 0, 0);
-        hint = "Output Status - " + QString::fromStdString(outputs.ErrorText(error));
-    }
-    outputStatus_->setText(text);
-    outputStatus_->setToolTip(hint);
-    QPalette p = outputStatus_->palette();
-    p.setColor(QPalette::Window, colour);
-    outputStatus_->setPalette(p);
+    outputStatus_->Refresh(context_.Outputs);
 }
 
 // --- the model's notifications ---------------------------------------------------------------
@@ -1133,10 +1096,7 @@ bool TCadenzoForm::playKey(QKeyEvent* event) {
     keys.CtrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     if (event->type() == QEvent::KeyRelease)
         return context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
-    QWidget* focus = QApplication::focusWidget();
-    const bool typing = qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
-                        qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
-    if (typing || keys.CtrlOrAlt || context_.KeyMap.Press[key] == 0) return false;
+    if (TypingFocus() || keys.CtrlOrAlt || context_.KeyMap.Press[key] == 0) return false;
     if (!context_.Outputs.IsOpen() && !context_.Sharing.AcquirePorts(true)) {
         statusBar()->showMessage(
             "The computer keyboard plays nothing: the output ports cannot "
@@ -1251,24 +1211,24 @@ void TCadenzoForm::closeEvent(QCloseEvent* event) {
 }
 
 // The keyboard plays while this window is active, and while the voice chooser is open over it
-// (so that a voice can be tried from the keyboard). A click on the output status while the
-// ports are not open takes them again.
+// (so that a voice can be tried from the keyboard).
 bool TCadenzoForm::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         watched->isWidgetType() &&
         (QApplication::activeWindow() == this ||
          qobject_cast<TPatchDlg*>(QApplication::activeWindow())))
         return playKey(static_cast<QKeyEvent*>(event)) || QMainWindow::eventFilter(watched, event);
-    if (watched == outputStatus_ && event->type() == QEvent::MouseButtonRelease &&
-        !context_.Outputs.IsOpen()) {
-        if (context_.Transport->TakePorts)
-            context_.Transport->TakePorts();
-        else
-            context_.Outputs.OpenAll();
-        refreshOutputStatus();
-        return true;
-    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A click on the output status while the ports are not open takes them again.
+void TCadenzoForm::outputStatusClicked() {
+    if (context_.Outputs.IsOpen()) return;
+    if (context_.Transport->TakePorts)
+        context_.Transport->TakePorts();
+    else
+        context_.Outputs.OpenAll();
+    refreshOutputStatus();
 }
 
 void TCadenzoForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -29,6 +29,7 @@ class TCadenzoContext;
 class TControlsPage;
 class TEventsPage;
 class TNotesPage;
+class TOutputStatusPanel;
 class TSysExPage;
 class TTracksPage;
 class TMidiTimeEdit;
@@ -125,6 +126,7 @@ private:
     void refreshTrackChooser();
     void refreshPlayState();
     void refreshOutputStatus();
+    void outputStatusClicked();
     void refreshOutputsMenu();
     void refreshPureMode();
     void showPosition(int32_t tick);
@@ -164,7 +166,7 @@ private:
     QComboBox* trackChooser_ = nullptr;
     TMidiTimeEdit* positionBox_ = nullptr;
     QLabel* tempoPanel_ = nullptr;
-    QLabel* outputStatus_ = nullptr;
+    TOutputStatusPanel* outputStatus_ = nullptr;
     QToolButton* playButton_ = nullptr;
     QTimer* windTimer_ = nullptr;
     bool portsYielded_ = false;  // given up when the program was left; taken back on return

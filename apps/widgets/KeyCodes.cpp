@@ -1,7 +1,13 @@
 #include "apps/widgets/KeyCodes.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <array>
 
 namespace cadenzo {
@@ -117,6 +123,13 @@ constexpr std::array<int, 120> physicalKeys = [] {
 }();
 
 }  // namespace
+
+bool TypingFocus() {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* box = qobject_cast<QComboBox*>(focus)) return box->isEditable();
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+           qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
+}
 
 int VirtualKeyOfScanCode(uint32_t scanCode) {
     if (scanCode < 8 || scanCode - 8 >= physicalKeys.size()) return 0;

@@ -10,6 +10,9 @@ class QKeyEvent;
 
 namespace cadenzo {
 
+// True when the focused widget takes typed text (a field, a number, a text box): keys typed
+// there are not played.
+bool TypingFocus();
 // The virtual-key code of a key event, 0 for a key without one.
 int VirtualKeyOf(const QKeyEvent& event);
 // The code of the physical key an X11 or Wayland key code (the Linux input code + 8) names.

@@ -89,8 +89,49 @@ TKeyMap::TKeyMap(const TMidiEnvironment& env) : env_(&env) {
 TKeyMap::~TKeyMap() = default;
 
 int TKeyMap::AddClip(std::unique_ptr<TTrack> clip) {
+    // A clip writes its settings (the reference note of transposed play) with its events.
+    clip->States |= tsKeyMap;
     clips_.push_back(std::move(clip));
     return ClipCount() - 1;
+}
+
+std::unique_ptr<TTrack> TKeyMap::TakeClip(int index) {
+    if (index < 0 || index >= ClipCount()) return nullptr;
+    auto clip = std::move(clips_[size_t(index)]);
+    clips_.erase(clips_.begin() + index);
+    for (int32_t& named : ClipIndex)
+        if (named == index)
+            named = -1;
+        else if (named > index)
+            --named;
+    if (CurrentClip == index)
+        CurrentClip = -1;
+    else if (CurrentClip > index)
+        --CurrentClip;
+    return clip;
+}
+
+void TKeyMap::MoveClip(int from, int to) {
+    if (from < 0 || from >= ClipCount() || to < 0 || to >= ClipCount() || from == to) return;
+    // Where each old index lands.
+    const auto place = [from, to](int index) {
+        if (index == from) return to;
+        if (from < to && index > from && index <= to) return index - 1;
+        if (to < from && index >= to && index < from) return index + 1;
+        return index;
+    };
+    auto clip = std::move(clips_[size_t(from)]);
+    clips_.erase(clips_.begin() + from);
+    clips_.insert(clips_.begin() + to, std::move(clip));
+    for (int32_t& named : ClipIndex)
+        if (named >= 0) named = place(named);
+    if (CurrentClip >= 0) CurrentClip = place(CurrentClip);
+}
+
+void TKeyMap::ReplaceClip(int index, std::unique_ptr<TTrack> clip) {
+    if (index < 0 || index >= ClipCount() || !clip) return;
+    clip->States |= tsKeyMap;
+    clips_[size_t(index)] = std::move(clip);
 }
 
 void TKeyMap::Clear() {
@@ -137,6 +178,7 @@ void TKeyMap::readClips(TByteReader& in, std::span<const uint8_t> bytes,
                                "); it is left empty.");
             track = std::make_unique<TTrack>(*env_);
         }
+        track->States |= tsKeyMap;
         clips_.push_back(std::move(track));
     }
 }

@@ -85,6 +85,13 @@ public:
     TTrack& Clip(int index) const { return *clips_.at(static_cast<size_t>(index)); }
     // Takes a clip track (its events at TimeBase); returns its index.
     int AddClip(std::unique_ptr<TTrack> clip);
+    // Takes a clip out of the list (nothing when index is not a clip). Keys that named it name
+    // none; keys naming a later clip follow it down.
+    std::unique_ptr<TTrack> TakeClip(int index);
+    // Moves a clip to another place in the list; the keys keep naming the same clips.
+    void MoveClip(int from, int to);
+    // Puts another track in place of a clip; the keys naming it name the new one.
+    void ReplaceClip(int index, std::unique_ptr<TTrack> clip);
 
     // Every entry 0, every clip index -1, no clips and nothing sounding. The clips' players hold
     // the clip tracks: stop them first (StopAllClips), as reading a file does not.

@@ -1,0 +1,44 @@
+#pragma once
+// The key-map editor's process-wide objects, made once by main (or by a test) and handed to the
+// window: a play session of its own (output ports, a sequence with its keyboard track, the
+// transport), the hand-over of the ports to the sequencer, the key map being edited and where
+// its keys' messages go.
+
+#include <memory>
+#include <string>
+
+#include "platform/PortExchange.h"
+#include "platform/qt/QtDispatcher.h"
+#include "play/MidiOutputs.h"
+#include "play/OutputDevices.h"
+#include "play/live/KeyMap.h"
+#include "play/live/KeyboardPlayer.h"
+#include "play/live/PortSharing.h"
+#include "seq/MidiSeq.h"
+#include "seq/PlaySession.h"
+#include "seq/Transport.h"
+
+namespace cadenzo {
+
+class TBrindleContext {
+public:
+    // devices: where the ports come from; settingsPath: "midioutputs.ini" (empty: defaults,
+    // nothing saved); exchange: the line to the other running programs (null: none).
+    TBrindleContext(const TOutputDeviceOptions& devices, const std::string& settingsPath,
+                    std::unique_ptr<TPortExchange> exchange = nullptr);
+    TBrindleContext(const TBrindleContext&) = delete;
+    TBrindleContext& operator=(const TBrindleContext&) = delete;
+
+    TQtDispatcher Dispatcher;
+    TPlaySession Session;
+    TMidiOutputs& Outputs;
+    TMidiEnvironment& Env;
+    TMidiSeq& Seq;
+    TTransport& Transport;
+    std::unique_ptr<TPortExchange> Exchange;
+    TPortSharing Sharing;
+    TKeyMap KeyMap;
+    TKeyboardPlayer KeyboardPlayer;
+};
+
+}  // namespace cadenzo

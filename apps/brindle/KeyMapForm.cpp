@@ -1,0 +1,999 @@
+#include "apps/brindle/KeyMapForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "apps/brindle/BrindleContext.h"
+#include "apps/brindle/KeyboardCtrl.h"
+#include "apps/widgets/HelpWindow.h"
+#include "apps/widgets/KeyCodes.h"
+#include "apps/widgets/MidiDataEdit.h"
+#include "apps/widgets/OutputStatusPanel.h"
+#include "apps/widgets/SaveFileDialog.h"
+#include "core/Errors.h"
+#include "core/FileIO.h"
+#include "seq/Track.h"
+
+namespace cadenzo {
+
+namespace {
+
+constexpr const char* Title = "Key Map Editor";
+constexpr const char* ComesWithTrackProperties =
+    "Comes with the track properties dialog (not available yet)";
+
+qint64 fileAge(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+}
+
+// "KME" and the time of day in milliseconds as five hexadecimal digits, in the temporary folder;
+// the next free name when that one is taken.
+QString makeWorkingFolder() {
+    const QDir temp = QDir::temp();
+    uint32_t stamp = uint32_t(QTime::currentTime().msecsSinceStartOfDay()) & 0xFFFFF;
+    for (int attempt = 0; attempt < 1000; ++attempt, stamp = (stamp + 1) & 0xFFFFF) {
+        const QString name = QString("KME%1").arg(stamp, 5, 16, QChar('0')).toUpper();
+        if (!temp.exists(name) && temp.mkdir(name)) return temp.filePath(name);
+    }
+    return {};
+}
+
+// A file name part made safe: no folder separators.
+QString safeName(QString name) {
+    name.replace('/', '_');
+    name.replace(QChar(0), '_');
+    return name;
+}
+
+// Step 2 of importing a clip: which track, and whether to strip its controls and remove its
+// empty measures.
+class TImportTrackDlg : public QDialog {
+public:
+    TImportTrackDlg(QWidget* parent, const QString& file, const TMidiSeq& seq) : QDialog(parent) {
+        setWindowTitle("Import Track Step 2 - Select Track and Options");
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel("Filename: " + QFileInfo(file).fileName()));
+        tracks_ = new QComboBox;
+        for (int index = 0; index < seq.TrackCount(); ++index) {
+            const TTrack& track = seq.Track(index);
+            if (track.Empty()) continue;
+            tracks_->addItem(QString("%1 - %2").arg(index).arg(QString::fromStdString(track.Name)),
+                             index);
+        }
+        // The first track that plays notes is the likely choice.
+        for (int item = 0; item < tracks_->count(); ++item) {
+            const TTrack& track = seq.Track(tracks_->itemData(item).toInt());
+            if (std::any_of(track.begin(), track.end(),
+                            [](const TTrackEvent* e) { return e->IsNoteOn(); })) {
+                tracks_->setCurrentIndex(item);
+                break;
+            }
+        }
+        layout->addWidget(tracks_);
+        strip_ = new QCheckBox("Strip Controls");
+        strip_->setChecked(true);
+        removeEmpty_ = new QCheckBox("Remove Empty Measures");
+        removeEmpty_->setChecked(true);
+        layout->addWidget(strip_);
+        layout->addWidget(removeEmpty_);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+    int Track() const { return tracks_->currentData().toInt(); }
+    bool HasTracks() const { return tracks_->count() > 0; }
+    bool Strip() const { return strip_->isChecked(); }
+    bool RemoveEmpty() const { return removeEmpty_->isChecked(); }
+
+private:
+    QComboBox* tracks_;
+    QCheckBox* strip_;
+    QCheckBox* removeEmpty_;
+};
+
+// A number that only its arrows change.
+class TStepOnlySpin : public QSpinBox {
+public:
+    TStepOnlySpin() { lineEdit()->setReadOnly(true); }
+};
+
+}  // namespace
+
+// --- the clip list
+// --------------------------------------------------------------------------------
+
+TClipListView::TClipListView(QWidget* parent) : QTreeWidget(parent) {
+    setObjectName("clipList");
+    setColumnCount(2);
+    setHeaderLabels({"Number", "Name"});
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+}
+
+void TClipListView::dropEvent(QDropEvent* event) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    if (!target || !OnMove || selectedItems().isEmpty()) return;
+    OnMove(indexOfTopLevelItem(selectedItems().front()), indexOfTopLevelItem(target));
+}
+
+// --- the window
+// -------------------------------------------------------------------------------------
+
+TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder, QWidget* parent)
+    : QMainWindow(parent), context_(context), programFolder_(programFolder) {
+    setObjectName("keyMapForm");
+    workingFolder_ = makeWorkingFolder();
+
+    AskYesNoCancel = [this](const QString& question) {
+        return QMessageBox::question(this, Title, question,
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    };
+    AskOpenFileName = [this](const QString& title, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, title, QDir::currentPath(), filter);
+    };
+    AskSaveFileName = [this](const QString& suggested) {
+        TSaveFileDialog dialog(this, "Save As", "Keyboard Map Files", {"kbm"});
+        if (!suggested.isEmpty()) dialog.selectFile(suggested);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    AskSemitones = [this]() -> std::optional<int> {
+        bool ok = false;
+        const int semitones = QInputDialog::getInt(this, "Transpose Keyboard Notes",
+                                                   "Number of Semitones", 12, -127, 127, 1, &ok);
+        if (!ok) return std::nullopt;
+        return semitones;
+    };
+    ShowMessage = [this](const QString& title, const QString& text) {
+        QMessageBox::warning(this, title, text);
+    };
+    StartProgram = [this](const QString& program, const QStringList& arguments) {
+        const QString path = QDir(programFolder_).filePath(program);
+        return QFileInfo(path).isExecutable() &&
+               QProcess::startDetached(path, arguments, programFolder_);
+    };
+
+    keyboard_ = new TKeyboardCtrl(context_.Env.Display);
+    keyboard_->ShowMap(&context_.KeyMap, true);
+    connect(keyboard_, &TKeyboardCtrl::selectionChanged, this, [this] {
+        // Several keys at once lay out no ascending notes.
+        if (keyboard_->SelectionCount() > 1 && Action("optionsClickNotes")->isChecked())
+            SetClickNotes(false);
+        showSelection();
+        updateCommands();
+    });
+    connect(keyboard_, &TKeyboardCtrl::keyClicked, this, &TKeyMapForm::keyClicked);
+
+    auto* keyGroup = new QGroupBox("Key");
+    auto* keyLayout = new QVBoxLayout(keyGroup);
+    downButton_ = new QRadioButton("Down");
+    upButton_ = new QRadioButton("Up");
+    downButton_->setChecked(true);
+    keyLayout->addWidget(downButton_);
+    keyLayout->addWidget(upButton_);
+    keyLayout->addStretch();
+    connect(downButton_, &QRadioButton::toggled, this, [this] {
+        keyboard_->ShowMap(&context_.KeyMap, EditingPress());
+        showSelection();
+    });
+
+    pages_ = new QTabWidget;
+    pages_->addTab(buildMessagePage(), "MIDI Message");
+    pages_->addTab(buildTracksPage(), "Tracks");
+    connect(pages_, &QTabWidget::currentChanged, this, [this] { updateCommands(); });
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(keyGroup);
+    bottom->addWidget(pages_, 1);
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(keyboard_, 1);
+    layout->addLayout(bottom);
+    setCentralWidget(central);
+
+    buildMenus();
+    buildToolBar();
+    context_.Outputs.OnChange = [this] { refreshOutputStatus(); };
+    context_.Outputs.OnError = [this](const TMMError&) { refreshOutputStatus(); };
+    context_.Sharing.OnPortsTaken = [this] { refreshOutputStatus(); };
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &TKeyMapForm::applicationStateChanged);
+    resize(1000, 560);
+    refreshClipList();
+    showSelection();
+    updateCaption();
+    updateCommands();
+    refreshOutputStatus();
+}
+
+TKeyMapForm::~TKeyMapForm() {
+    qApp->removeEventFilter(this);
+    context_.Outputs.OnChange = nullptr;
+    context_.Outputs.OnError = nullptr;
+    context_.Sharing.OnPortsTaken = nullptr;
+    if (!workingFolder_.isEmpty()) QDir(workingFolder_).removeRecursively();
+}
+
+QWidget* TKeyMapForm::buildMessagePage() {
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    dataEdit_ = new TMidiDataEdit(context_.Env.Display);
+    layout->addWidget(dataEdit_, 1);
+    auto* typeLayout = new QVBoxLayout;
+    typeLayout->addWidget(new QLabel("Entry"));
+    entryType_ = new QComboBox;
+    entryType_->setObjectName("entryType");
+    entryType_->addItems({"MIDI Message", "Clip Selector", "Clip Trigger"});
+    entryType_->setToolTip(
+        "What the key does when pressed: send its message, choose its clip for the note keys "
+        "(with Transpose Enabled), or play its clip");
+    typeLayout->addWidget(entryType_);
+    typeLayout->addStretch();
+    layout->addLayout(typeLayout);
+    connect(entryType_, &QComboBox::activated, this, [this](int type) {
+        if (showing_) return;
+        if (SetEntryType(context_.KeyMap, keyboard_->SelectedCodes(), type)) mapChanged();
+    });
+    connect(dataEdit_, &TMidiDataEdit::statusChanged, this, [this] {
+        const uint8_t status = dataEdit_->Status();
+        // The function box keeps each key's channel; a status typed whole sets the byte.
+        const bool function = (status & 0x0F) == (shownStatus_ & 0x0F) && status >= 0x80 &&
+                              status <= 0xEF && shownStatus_ >= 0x80 && shownStatus_ <= 0xEF;
+        applyDataChange(function ? TEntryField::StatusFunction : TEntryField::Status, status);
+    });
+    connect(dataEdit_, &TMidiDataEdit::channelChanged, this,
+            [this] { applyDataChange(TEntryField::Channel, dataEdit_->Status() & 0x0F); });
+    connect(dataEdit_, &TMidiDataEdit::data1Changed, this,
+            [this] { applyDataChange(TEntryField::Data1, dataEdit_->Data1()); });
+    connect(dataEdit_, &TMidiDataEdit::data2Changed, this,
+            [this] { applyDataChange(TEntryField::Data2, dataEdit_->Data2()); });
+    return page;
+}
+
+QWidget* TKeyMapForm::buildTracksPage() {
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    clipList_ = new TClipListView;
+    clipList_->OnMove = [this](int from, int to) {
+        if (from == to || from < 0 || to < 0) return;
+        context_.KeyMap.MoveClip(from, to);
+        refreshClipList();
+        clipList_->setCurrentItem(clipList_->topLevelItem(to));
+        mapChanged();
+    };
+    connect(clipList_, &QTreeWidget::itemSelectionChanged, this, [this] { updateCommands(); });
+    connect(clipList_, &QTreeWidget::itemDoubleClicked, this, [this] { EditClip(); });
+    layout->addWidget(clipList_, 1);
+
+    auto* buttons = new QVBoxLayout;
+    auto* import = new QPushButton("Import");
+    import->setObjectName("importButton");
+    connect(import, &QPushButton::clicked, this, &TKeyMapForm::importCommand);
+    auto* edit = new QPushButton("Edit");
+    edit->setObjectName("editButton");
+    connect(edit, &QPushButton::clicked, this, [this] { EditClip(); });
+    buttons->addWidget(import);
+    buttons->addWidget(edit);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    auto* trackNo = new QGroupBox("Track No");
+    auto* trackLayout = new QVBoxLayout(trackNo);
+    changeTrack_ = new QCheckBox("Change Track");
+    trackNumber_ = new TStepOnlySpin;
+    trackNumber_->setObjectName("trackNumber");
+    trackNumber_->setMinimum(-1);
+    trackNumber_->setMaximum(0);
+    trackLayout->addWidget(changeTrack_);
+    trackLayout->addWidget(trackNumber_);
+    trackLayout->addStretch();
+    layout->addWidget(trackNo);
+    connect(changeTrack_, &QCheckBox::clicked, this, [this](bool on) {
+        if (showing_) return;
+        if (SetClipIndex(context_.KeyMap, keyboard_->SelectedCodes(), on ? 0 : -1)) mapChanged();
+        showSelection();
+    });
+    connect(trackNumber_, &QSpinBox::valueChanged, this, [this](int index) {
+        if (showing_) return;
+        if (SetClipIndex(context_.KeyMap, keyboard_->SelectedCodes(), index)) mapChanged();
+        showSelection();
+    });
+    return page;
+}
+
+void TKeyMapForm::buildMenus() {
+    const auto add = [this](QMenu* menu, const QString& name, const QString& text,
+                            std::function<void()> run) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(name);
+        if (run) connect(action, &QAction::triggered, this, std::move(run));
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu("&File");
+    QMenu* newMenu = file->addMenu("&New");
+    add(newMenu, "fileNewEmpty", "Empty", [this] {
+        if (AskToSave()) NewEmpty();
+    });
+    add(newMenu, "fileNewDefault", "Default", [this] {
+        if (AskToSave()) NewDefault();
+    });
+    add(file, "fileOpen", "&Open...", [this] {
+        if (!AskToSave()) return;
+        const QString path = AskOpenFileName("Open", "Keyboard Map files (*.kbm)");
+        if (!path.isEmpty()) OpenFile(path);
+    })->setShortcut(QKeySequence::Open);
+    add(file, "fileSave", "&Save", [this] { Save(); })->setShortcut(QKeySequence::Save);
+    add(file, "fileSaveAs", "Save &As...", [this] { SaveAs(); });
+    add(file, "fileSaveAsCurrent", "Save As &Current", [this] { SaveAsCurrent(); });
+    file->addSeparator();
+    add(file, "fileExit", "E&xit", [this] { close(); });
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->setToolTipsVisible(true);
+    // No Del shortcut: Del is a key of the keyboard being played.
+    add(edit, "editDelete", "&Delete", [this] { DeleteSelection(); });
+    add(edit, "editSelectNotes", "Select Notes", [this] { SelectNotes(); });
+    add(edit, "editTransposeNotes", "&Transpose Notes", [this] { transposeCommand(); });
+    add(edit, "editClearSelected", "Clear Selected", [this] { ClearSelected(); });
+    edit->addSeparator();
+    for (auto [name, text] : {std::pair{"editKeyboardProperties", "Keyboard Properties"},
+                              std::pair{"editProperties", "&Properties"}}) {
+        QAction* action = add(edit, name, text, nullptr);
+        action->setEnabled(false);
+        action->setToolTip(ComesWithTrackProperties);
+    }
+
+    QMenu* track = menuBar()->addMenu("&Track");
+    track->setToolTipsVisible(true);
+    add(track, "trackEdit", "&Edit Track", [this] { EditClip(); });
+    QAction* properties = add(track, "trackProperties", "&Track Properties", nullptr);
+    properties->setEnabled(false);
+    properties->setToolTip(ComesWithTrackProperties);
+    add(track, "trackStripControls", "&Strip Controls", [this] { StripClipControls(); });
+
+    QMenu* options = menuBar()->addMenu("&Options");
+    options->setToolTipsVisible(true);
+    QAction* keyboard = add(options, "optionsKeyboard", "&Keyboard Enabled",
+                            [this] { SetKeyboardEnabled(Action("optionsKeyboard")->isChecked()); });
+    keyboard->setCheckable(true);
+    keyboard->setChecked(context_.Transport.KeyboardEnabled);
+    QAction* channelOverride =
+        add(options, "optionsChannelOverride", "Keyboard Channel Override", [this] {
+            context_.Seq.KeyboardTrack().ChannelOverride =
+                Action("optionsChannelOverride")->isChecked();
+        });
+    channelOverride->setCheckable(true);
+    channelOverride->setChecked(context_.Seq.KeyboardTrack().ChannelOverride);
+    QAction* transpose = add(options, "optionsTranspose", "&Transpose Enabled", [this] {
+        context_.KeyMap.TransposeEnabled = Action("optionsTranspose")->isChecked();
+    });
+    transpose->setCheckable(true);
+    QAction* sync = add(options, "optionsTransposeSync", "Transpose Sync Enabled", nullptr);
+    sync->setCheckable(true);
+    sync->setToolTip("Starts clips on the clip's snap grid once clips play");
+    QAction* clickNotes = add(options, "optionsClickNotes", "&Click Notes Enabled",
+                              [this] { SetClickNotes(Action("optionsClickNotes")->isChecked()); });
+    clickNotes->setCheckable(true);
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    add(help, "helpContents", "&Contents", [this] {
+        THelpWindow::Show(this, help_, "Key Map Editor Help", programFolder_, "keymap-editor",
+                          Action("fileExit"));
+    })->setShortcut(QKeySequence::HelpContents);
+}
+
+void TKeyMapForm::buildToolBar() {
+    QToolBar* bar = addToolBar("Tools");
+    bar->setObjectName("toolBar");
+    bar->setMovable(false);
+    bar->addAction(Action("fileNewEmpty"));
+    bar->addAction(Action("fileOpen"));
+    bar->addAction(Action("fileSave"));
+    bar->addSeparator();
+    deleteButton_ = new QToolButton;
+    deleteButton_->setObjectName("deleteButton");
+    deleteButton_->setText("Delete");
+    connect(deleteButton_, &QToolButton::clicked, this, [this] { DeleteSelection(); });
+    bar->addWidget(deleteButton_);
+    propertiesButton_ = new QToolButton;
+    propertiesButton_->setObjectName("propertiesButton");
+    propertiesButton_->setText("Properties");
+    propertiesButton_->setEnabled(false);
+    bar->addWidget(propertiesButton_);
+    bar->addSeparator();
+    bar->addWidget(new QLabel(" Tempo "));
+    auto* tempo = new QSpinBox;
+    tempo->setObjectName("tempoBox");
+    tempo->setRange(32, 240);
+    tempo->setValue(120);
+    tempo->setEnabled(false);
+    tempo->setToolTip("The tempo clips play at (clips do not play yet)");
+    bar->addWidget(tempo);
+    auto* voice = new QToolButton;
+    voice->setObjectName("voiceButton");
+    voice->setText("Voice");
+    voice->setEnabled(false);
+    voice->setToolTip(QString("Voice/Patch/Preset... : ") + ComesWithTrackProperties);
+    bar->addWidget(voice);
+    auto* spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    outputStatus_ = new TOutputStatusPanel;
+    connect(outputStatus_, &TOutputStatusPanel::clicked, this, [this] {
+        if (!context_.Outputs.IsOpen()) context_.Sharing.AcquirePorts(true);
+        refreshOutputStatus();
+    });
+    bar->addWidget(outputStatus_);
+}
+
+QAction* TKeyMapForm::Action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
+
+const TKeyMap& TKeyMapForm::Map() const {
+    return context_.KeyMap;
+}
+
+bool TKeyMapForm::EditingPress() const {
+    return downButton_->isChecked();
+}
+
+QString TKeyMapForm::Caption() const {
+    return QString(Title) + " - " +
+           (fileName_.isEmpty() ? QString("Untitled") : QFileInfo(fileName_).fileName());
+}
+
+QString TKeyMapForm::SaveQuestion() const {
+    return fileName_.isEmpty() ? QString("Save changes to untitled file")
+                               : "Save changes to " + fileName_;
+}
+
+QString TKeyMapForm::mapBaseName() const {
+    return fileName_.isEmpty() ? QString("Untitled") : QFileInfo(fileName_).completeBaseName();
+}
+
+int TKeyMapForm::SelectedClip() const {
+    const QList<QTreeWidgetItem*> items = clipList_->selectedItems();
+    return items.isEmpty() ? -1 : clipList_->indexOfTopLevelItem(items.front());
+}
+
+void TKeyMapForm::setModified(bool modified) {
+    modified_ = modified;
+    updateCaption();
+}
+
+void TKeyMapForm::updateCaption() {
+    setWindowTitle(Caption());
+}
+
+void TKeyMapForm::updateCommands() {
+    const bool tracksPage = pages_->currentIndex() == 1;
+    const bool keys = keyboard_->SelectionCount() > 0;
+    const bool clip = SelectedClip() >= 0;
+    deleteButton_->setToolTip(tracksPage ? "Delete track" : "Delete message");
+    deleteButton_->setEnabled(tracksPage ? clip : keys);
+    propertiesButton_->setToolTip(QString(tracksPage ? "Track properties" : "Keyboard properties") +
+                                  " - " + ComesWithTrackProperties);
+    Action("editDelete")->setEnabled(tracksPage ? clip : keys);
+    Action("editClearSelected")->setEnabled(keys);
+    Action("trackEdit")->setEnabled(clip);
+    Action("trackStripControls")->setEnabled(clip);
+    if (auto* edit = findChild<QPushButton*>("editButton")) edit->setEnabled(clip);
+}
+
+// The page shows the chosen table's entry of the first selected key; its changes go to all.
+void TKeyMapForm::showSelection() {
+    showing_ = true;
+    const std::vector<int> codes = keyboard_->SelectedCodes();
+    const bool any = !codes.empty();
+    dataEdit_->setEnabled(any);
+    entryType_->setEnabled(any && EditingPress());
+    changeTrack_->setEnabled(any);
+    trackNumber_->setMaximum(std::max(0, context_.KeyMap.ClipCount() - 1));
+    if (any) {
+        const int code = codes.front();
+        const uint32_t entry =
+            (EditingPress() ? context_.KeyMap.Press : context_.KeyMap.Release)[size_t(code)];
+        // An empty entry shows a note to start from (it stays empty until it is changed).
+        const uint32_t start = EditingPress() ? KeyEntry(0x90, 60, 100)
+                               : ReleaseStyle.UseNoteOff
+                                   ? KeyEntry(0x80, 60, uint8_t(ReleaseStyle.OffVelocity & 0x7F))
+                                   : KeyEntry(0x90, 60, 0);
+        dataEdit_->SetPacked(entry & 0xFF ? entry & 0x00FFFFFF : start);
+        entryType_->setCurrentIndex(
+            std::clamp(KeyEntryType(context_.KeyMap.Press[size_t(code)]), 0, 2));
+        const int clip = context_.KeyMap.ClipIndex[size_t(code)];
+        changeTrack_->setChecked(clip >= 0);
+        trackNumber_->setEnabled(clip >= 0);
+        trackNumber_->setMaximum(std::max(trackNumber_->maximum(), clip));
+        trackNumber_->setValue(clip);
+    } else {
+        changeTrack_->setChecked(false);
+        trackNumber_->setEnabled(false);
+        trackNumber_->setValue(-1);
+    }
+    shownStatus_ = dataEdit_->Status();
+    showing_ = false;
+}
+
+void TKeyMapForm::refreshClipList() {
+    const int selected = SelectedClip();
+    clipList_->clear();
+    for (int index = 0; index < context_.KeyMap.ClipCount(); ++index) {
+        auto* item = new QTreeWidgetItem(
+            {QString::number(index), QString::fromStdString(context_.KeyMap.Clip(index).Name)});
+        item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
+        clipList_->addTopLevelItem(item);
+    }
+    if (selected >= 0 && selected < clipList_->topLevelItemCount())
+        clipList_->setCurrentItem(clipList_->topLevelItem(selected));
+    updateCommands();
+}
+
+void TKeyMapForm::mapChanged() {
+    keyboard_->MapChanged();
+    showSelection();
+    setModified(true);
+    updateCommands();
+}
+
+void TKeyMapForm::applyDataChange(TEntryField field, int value) {
+    if (showing_) return;
+    // An empty key takes the whole message shown, as changed now.
+    if (EditEntries(context_.KeyMap, EditingPress(), keyboard_->SelectedCodes(), field, value,
+                    ReleaseStyle, dataEdit_->Packed()))
+        mapChanged();
+    else
+        showSelection();  // nothing could change: show the entry as it is
+}
+
+// With click notes on, each newly clicked key gets the notes after the last one.
+void TKeyMapForm::keyClicked(int number) {
+    if (!Action("optionsClickNotes")->isChecked()) return;
+    // Clicked again, the key keeps the note it was just given.
+    if (number == lastClickedKey_) return;
+    lastClickedKey_ = number;
+    const int code = KeyboardLayout()[size_t(number - 1)].Code;
+    uint32_t& press = context_.KeyMap.Press[size_t(code)];
+    uint32_t& release = context_.KeyMap.Release[size_t(code)];
+    if (clickNote_) {
+        const uint32_t nextPress = NextNote(clickNote_->first);
+        if (nextPress == 0) return;  // past the highest note
+        press = nextPress;
+        release = NextNote(clickNote_->second);
+        if (release == 0) release = DerivedRelease(press, 0, ReleaseStyle);
+        clickNote_ = {press, release};
+        mapChanged();
+    } else if (IsNoteOnEntry(press)) {
+        clickNote_ = {press, release};
+    }
+}
+
+void TKeyMapForm::SetClickNotes(bool on) {
+    Action("optionsClickNotes")->setChecked(on);
+    clickNote_.reset();
+    lastClickedKey_ = 0;
+    if (!on) return;
+    const std::vector<int> codes = keyboard_->SelectedCodes();
+    if (keyboard_->SelectionCount() == 1) lastClickedKey_ = keyboard_->Selected().front();
+    if (codes.size() == 1 && IsNoteOnEntry(context_.KeyMap.Press[size_t(codes.front())]))
+        clickNote_ = {context_.KeyMap.Press[size_t(codes.front())],
+                      context_.KeyMap.Release[size_t(codes.front())]};
+}
+
+// --- files
+// ----------------------------------------------------------------------------------------
+
+void TKeyMapForm::Start(const QString& fileArgument) {
+    if (fileArgument.isEmpty()) {
+        const QString current = QDir(programFolder_).filePath("current.kbm");
+        if (!QFileInfo::exists(current) || !OpenFile(current)) NewDefault();
+        fileName_.clear();
+        setModified(false);
+    } else if (!QFileInfo::exists(fileArgument)) {
+        // A new map: it is saved under the name given.
+        NewEmpty();
+        fileName_ = fileArgument;
+        updateCaption();
+        statusBar()->showMessage(fileArgument + " does not exist yet: a new key map.", 8000);
+    } else {
+        OpenFile(fileArgument);
+    }
+    SetKeyboardEnabled(true);
+}
+
+void TKeyMapForm::NewEmpty() {
+    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
+    context_.KeyMap.Clear();
+    fileName_.clear();
+    clickNote_.reset();
+    keyboard_->ClearSelection();
+    refreshClipList();
+    keyboard_->MapChanged();
+    showSelection();
+    setModified(false);
+}
+
+bool TKeyMapForm::NewDefault() {
+    const QString path = QDir(programFolder_).filePath("keymap.dfl");
+    TKeyMap shipped(context_.Env);
+    if (!QFileInfo::exists(path)) {
+        TKeyMap::MakeDefault(shipped);
+        try {
+            shipped.SaveKeyMap(path.toStdString());
+        } catch (const ECadenzoError& e) {
+            // Not fatal: the shipped map is used as it is.
+            statusBar()->showMessage(QString("The default key map could not be written to %1 "
+                                             "(%2).")
+                                         .arg(path, e.what()),
+                                     8000);
+        }
+    }
+    NewEmpty();
+    if (QFileInfo::exists(path)) {
+        if (!context_.KeyMap.LoadKeyMap(path.toStdString()) ||
+            !context_.KeyMap.LoadProblems().empty())
+            ShowMessage(Title,
+                        "The default key map " + path + " was not read completely: " +
+                            QString::fromStdString(context_.KeyMap.LoadProblems().empty()
+                                                       ? std::string("it cannot be read")
+                                                       : context_.KeyMap.LoadProblems().front()));
+    } else {
+        TKeyMap::MakeDefault(context_.KeyMap);
+    }
+    refreshClipList();
+    keyboard_->MapChanged();
+    showSelection();
+    return true;
+}
+
+bool TKeyMapForm::OpenFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        ShowMessage(Title, "The key map " + path + " does not exist.");
+        return false;
+    }
+    // Read into a map of its own first: a file that cannot be read leaves the map as it was.
+    TKeyMap read(context_.Env);
+    if (!read.LoadKeyMap(path.toStdString())) {
+        ShowMessage(Title, "The key map " + path + " cannot be read: " +
+                               QString::fromStdString(read.LoadProblems().empty()
+                                                          ? std::string("unknown reason")
+                                                          : read.LoadProblems().front()));
+        return false;
+    }
+    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
+    context_.KeyMap.LoadKeyMap(path.toStdString());
+    if (!context_.KeyMap.LoadProblems().empty()) {
+        QStringList problems;
+        for (const std::string& problem : context_.KeyMap.LoadProblems())
+            problems << QString::fromStdString(problem);
+        ShowMessage(Title,
+                    "The key map " + path + " was not read completely:\n" + problems.join("\n"));
+    }
+    fileName_ = path;
+    clickNote_.reset();
+    refreshClipList();
+    keyboard_->MapChanged();
+    showSelection();
+    setModified(false);
+    return true;
+}
+
+bool TKeyMapForm::SaveToFile(const QString& path) {
+    try {
+        context_.KeyMap.SaveKeyMap(path.toStdString());
+    } catch (const ECadenzoError& e) {
+        ShowMessage("Save", QString("The key map could not be saved as %1: %2")
+                                .arg(path, QString::fromUtf8(e.what())));
+        return false;
+    }
+    fileName_ = path;
+    setModified(false);
+    return true;
+}
+
+bool TKeyMapForm::Save() {
+    if (fileName_.isEmpty()) return SaveAs();
+    return SaveToFile(fileName_);
+}
+
+bool TKeyMapForm::SaveAs() {
+    const QString path = AskSaveFileName(fileName_);
+    return !path.isEmpty() && SaveToFile(path);
+}
+
+bool TKeyMapForm::SaveAsCurrent() {
+    const QString path = QDir(programFolder_).filePath("current.kbm");
+    try {
+        context_.KeyMap.SaveKeyMap(path.toStdString());
+    } catch (const ECadenzoError& e) {
+        ShowMessage("Save As Current", QString("The key map could not be saved as %1: %2")
+                                           .arg(path, QString::fromUtf8(e.what())));
+        return false;
+    }
+    statusBar()->showMessage("Saved as " + path, 5000);
+    return true;
+}
+
+bool TKeyMapForm::AskToSave() {
+    if (!modified_) return true;
+    switch (AskYesNoCancel(SaveQuestion())) {
+        case QMessageBox::Yes:
+            return Save();
+        case QMessageBox::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TKeyMapForm::closeEvent(QCloseEvent* event) {
+    if (!AskToSave()) {
+        event->ignore();
+        return;
+    }
+    releaseHeldKeys();
+    context_.Transport.Shutdown();
+    if (help_) help_->close();
+    event->accept();
+}
+
+// --- edits
+// ------------------------------------------------------------------------------------------
+
+void TKeyMapForm::DeleteSelection() {
+    if (pages_->currentIndex() == 1) {
+        const int clip = SelectedClip();
+        if (clip < 0) return;
+        context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
+        context_.KeyMap.TakeClip(clip);
+        if (exported_ && exported_->Clip == clip) exported_.reset();
+        refreshClipList();
+        mapChanged();
+        return;
+    }
+    if (ClearEntries(context_.KeyMap, keyboard_->SelectedCodes())) mapChanged();
+}
+
+void TKeyMapForm::SelectNotes() {
+    const std::vector<int> codes = NoteKeys(context_.KeyMap);
+    keyboard_->ClearSelection();
+    for (const TKeyboardKey& key : KeyboardLayout())
+        if (std::find(codes.begin(), codes.end(), key.Code) != codes.end())
+            keyboard_->SetSelected(key.Number, true);
+}
+
+void TKeyMapForm::transposeCommand() {
+    const std::optional<int> semitones = AskSemitones();
+    if (semitones && *semitones != 0) TransposeNotes(*semitones);
+}
+
+void TKeyMapForm::TransposeNotes(int semitones) {
+    if (semitones != 0 && cadenzo::TransposeNotes(context_.KeyMap, semitones) > 0) mapChanged();
+}
+
+void TKeyMapForm::ClearSelected() {
+    keyboard_->ClearSelection();
+}
+
+void TKeyMapForm::importCommand() {
+    const QString path =
+        AskOpenFileName("Import Track Step 1 - Select Midi File", "Midi Files (*.mid)");
+    if (path.isEmpty()) return;
+    if (!context_.Seq.LoadFile(path.toStdString())) {
+        ShowMessage("Import", "The file " + path + " cannot be read: " +
+                                  QString::fromStdString(context_.Seq.LastLoadError));
+        return;
+    }
+    TImportTrackDlg dialog(this, path, context_.Seq);
+    if (!dialog.HasTracks()) {
+        ShowMessage("Import", "The file " + path + " holds no track with events.");
+        return;
+    }
+    if (dialog.exec() == QDialog::Accepted)
+        ImportClip(QString(), dialog.Track(), dialog.Strip(), dialog.RemoveEmpty());
+}
+
+bool TKeyMapForm::ImportClip(const QString& midiFile, int trackIndex, bool stripControls,
+                             bool removeEmptyMeasures) {
+    if (!midiFile.isEmpty() && !context_.Seq.LoadFile(midiFile.toStdString())) {
+        ShowMessage("Import", "The file " + midiFile + " cannot be read: " +
+                                  QString::fromStdString(context_.Seq.LastLoadError));
+        return false;
+    }
+    if (trackIndex < 0 || trackIndex >= context_.Seq.TrackCount()) return false;
+    auto clip = MakeClip(context_.Seq, trackIndex, stripControls, removeEmptyMeasures);
+    context_.Seq.ResetToNew();
+    const int index = context_.KeyMap.AddClip(std::move(clip));
+    refreshClipList();
+    clipList_->setCurrentItem(clipList_->topLevelItem(index));
+    mapChanged();
+    return true;
+}
+
+void TKeyMapForm::StripClipControls() {
+    const int clip = SelectedClip();
+    if (clip < 0) return;
+    const int before = context_.KeyMap.Clip(clip).Count();
+    cadenzo::StripClipControls(context_.KeyMap.Clip(clip));
+    if (context_.KeyMap.Clip(clip).Count() != before) mapChanged();
+}
+
+bool TKeyMapForm::EditClip() {
+    const int clip = SelectedClip();
+    if (clip < 0 || workingFolder_.isEmpty()) return false;
+    const TTrack& track = context_.KeyMap.Clip(clip);
+    QString name = mapBaseName() + " Keymap Track " + QString::number(clip);
+    if (!track.Name.empty()) name += " " + QString::fromStdString(track.Name);
+    const QString path = QDir(workingFolder_).filePath(safeName(name) + ".mid");
+    // Only one clip is out for editing at a time.
+    if (exported_ && exported_->Path != path) QFile::remove(exported_->Path);
+    try {
+        WriteFileAtomically(path.toStdString(), ClipFileBytes(track, context_.KeyMap.TimeBase));
+    } catch (const ECadenzoError& e) {
+        ShowMessage("Edit Track", QString("The track could not be written to %1: %2")
+                                      .arg(path, QString::fromUtf8(e.what())));
+        return false;
+    }
+    exported_ = TExportedClip{path, fileAge(path), clip};
+    if (!StartProgram("cadenzo", {path})) {
+        ShowMessage("Edit Track", QString("The sequencer could not be started: \"cadenzo\" is "
+                                          "not installed beside the key-map editor (%1).")
+                                      .arg(programFolder_));
+        return false;
+    }
+    return true;
+}
+
+bool TKeyMapForm::ReadBackEditedClip() {
+    if (!exported_ || !QFileInfo::exists(exported_->Path) ||
+        fileAge(exported_->Path) == exported_->Age)
+        return false;
+    std::unique_ptr<TTrack> clip;
+    try {
+        clip = ReadClipFile(ReadWholeFile(exported_->Path.toStdString()), context_.Env);
+    } catch (const ECadenzoError& e) {
+        // The file stays, so that nothing of the edit is lost.
+        ShowMessage("Edit Track", QString("The edited track %1 cannot be read back: %2")
+                                      .arg(exported_->Path, QString::fromUtf8(e.what())));
+        exported_->Age = fileAge(exported_->Path);
+        return false;
+    }
+    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
+    if (exported_->Clip < context_.KeyMap.ClipCount())
+        context_.KeyMap.ReplaceClip(exported_->Clip, std::move(clip));
+    else
+        context_.KeyMap.AddClip(std::move(clip));
+    QFile::remove(exported_->Path);
+    exported_.reset();
+    refreshClipList();
+    mapChanged();
+    return true;
+}
+
+// --- playing ------------------------------------------------------------------------------------
+
+void TKeyMapForm::SetKeyboardEnabled(bool on) {
+    if (on && !context_.Sharing.AcquirePorts(true)) {
+        Action("optionsKeyboard")->setChecked(false);
+        context_.Transport.KeyboardEnabled = false;
+        statusBar()->showMessage("The keyboard plays nothing: the output ports cannot be opened.",
+                                 8000);
+        refreshOutputStatus();
+        return;
+    }
+    if (!on) releaseHeldKeys();
+    context_.KeyMap.ClearKeyState();
+    context_.Transport.KeyboardEnabled = on;
+    Action("optionsKeyboard")->setChecked(on);
+    refreshOutputStatus();
+}
+
+// Keys typed into a field, and shortcuts (with Ctrl or Alt), are not played; a key that comes
+// up is always heard, so that no note is left hanging. A key that plays is the instrument's
+// alone: it does not reach the focused control too, where a letter would choose an item of a
+// box or a list and so change the map while it is being played.
+bool TKeyMapForm::playKey(QKeyEvent* event) {
+    if (!context_.Transport.KeyboardEnabled) return false;
+    const int key = VirtualKeyOf(*event);
+    if (key == 0) return false;
+    if (event->isAutoRepeat()) return context_.KeyMap.IsHeld(key);
+    TKeyContext keys = keyContext();
+    keys.CtrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (event->type() == QEvent::KeyRelease) {
+        const bool played = context_.KeyMap.IsHeld(key);
+        keyboard_->SetHeld(key, false);
+        context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
+        return played;
+    }
+    if (TypingFocus() || keys.CtrlOrAlt || context_.KeyMap.Press[size_t(key)] == 0) return false;
+    if (!context_.Outputs.IsOpen() && !context_.Sharing.AcquirePorts(true)) {
+        statusBar()->showMessage(
+            "The computer keyboard plays nothing: the output ports cannot be opened.", 5000);
+        refreshOutputStatus();
+        return false;
+    }
+    keyboard_->SetHeld(key, true);
+    context_.KeyMap.KeyDown(key, keys, context_.KeyboardPlayer);
+    return true;
+}
+
+TKeyContext TKeyMapForm::keyContext() const {
+    TKeyContext keys;
+    keys.ChannelOverride = context_.Seq.KeyboardTrack().ChannelOverride;
+    keys.Channel = context_.Seq.KeyboardTrack().Channel & 0x0F;
+    return keys;
+}
+
+void TKeyMapForm::releaseHeldKeys() {
+    const TKeyContext keys = keyContext();
+    for (int key = 0; key < KeyCodeCount; ++key)
+        if (context_.KeyMap.IsHeld(key)) {
+            context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
+            keyboard_->SetHeld(key, false);
+        }
+    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
+}
+
+bool TKeyMapForm::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        QApplication::activeWindow() == this && watched->isWidgetType())
+        return playKey(static_cast<QKeyEvent*>(event)) || QMainWindow::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Back from the sequencer: the clip edited there is read back, and the ports taken again;
+// leaving, the ports go to whoever needs them.
+void TKeyMapForm::applicationStateChanged(Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) {
+        ReadBackEditedClip();
+        if (portsYielded_ || context_.Transport.KeyboardEnabled)
+            context_.Sharing.AcquirePorts(true);
+        portsYielded_ = false;
+        refreshOutputStatus();
+    } else if (state == Qt::ApplicationInactive && !portsYielded_) {
+        releaseHeldKeys();
+        portsYielded_ = context_.Sharing.ReleasePorts();
+        refreshOutputStatus();
+    }
+}
+
+void TKeyMapForm::refreshOutputStatus() {
+    if (outputStatus_) outputStatus_->Refresh(context_.Outputs);
+}
+
+}  // namespace cadenzo

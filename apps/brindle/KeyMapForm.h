@@ -1,0 +1,184 @@
+#pragma once
+// The key-map editor's main window: the on-screen keyboard over two pages, "MIDI Message" (the
+// message-data control editing the chosen table's entry of every selected key) and "Tracks"
+// (the clips: import from a MIDI file, edit in the sequencer, reorder by dragging, and the clip
+// index of the selected keys). Keys pressed on the computer keyboard play through the map
+// being edited while the window is active; the output ports are handed to the sequencer when
+// the user switches to it. Clips exported for editing live in a working folder of the
+// program's own in the temporary folder, removed when the window closes.
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QTreeWidget>
+#include <functional>
+#include <optional>
+
+#include "apps/brindle/KeyMapEdits.h"
+#include "play/live/KeyMap.h"
+
+class QCheckBox;
+class QComboBox;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTextBrowser;
+class QToolButton;
+
+namespace cadenzo {
+
+class TBrindleContext;
+class TKeyboardCtrl;
+class TMidiDataEdit;
+class TOutputStatusPanel;
+class TTrack;
+
+// The clip list: rows dragged onto another row move there.
+class TClipListView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TClipListView(QWidget* parent = nullptr);
+    std::function<void(int from, int to)> OnMove;
+
+protected:
+    void dropEvent(QDropEvent* event) override;
+};
+
+class TKeyMapForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // programFolder: where "current.kbm" and "keymap.dfl" live and "cadenzo" is started from.
+    TKeyMapForm(TBrindleContext& context, const QString& programFolder, QWidget* parent = nullptr);
+    ~TKeyMapForm() override;
+
+    // Loads the file named on the command line and takes its name (a file that does not exist
+    // yet starts an empty map under that name), or without one the program folder's
+    // "current.kbm" (staying untitled); then switches the keyboard on.
+    void Start(const QString& fileArgument);
+
+    // --- what is shown ---------------------------------------------------------------------------
+    const TKeyMap& Map() const;
+    const QString& FileName() const { return fileName_; }
+    bool Modified() const { return modified_; }
+    QString Caption() const;
+    QString SaveQuestion() const;
+    QString WorkingFolder() const { return workingFolder_; }
+    // The table the MIDI Message page edits: the press table ("Down") or the release table.
+    bool EditingPress() const;
+    TKeyboardCtrl* Keyboard() const { return keyboard_; }
+    TMidiDataEdit* DataEdit() const { return dataEdit_; }
+    QComboBox* EntryTypeBox() const { return entryType_; }
+    TClipListView* ClipList() const { return clipList_; }
+    QCheckBox* ChangeTrackBox() const { return changeTrack_; }
+    QSpinBox* TrackNumber() const { return trackNumber_; }
+    QRadioButton* UpButton() const { return upButton_; }
+    QRadioButton* DownButton() const { return downButton_; }
+    QTabWidget* Pages() const { return pages_; }
+    QToolButton* DeleteButton() const { return deleteButton_; }
+    QToolButton* PropertiesButton() const { return propertiesButton_; }
+    TOutputStatusPanel* OutputStatus() const { return outputStatus_; }
+    QAction* Action(const QString& name) const;
+    // The clip exported for editing in the sequencer: its file, empty when none.
+    QString ExportedClipFile() const { return exported_ ? exported_->Path : QString(); }
+
+    // --- commands (the menus call these) ---------------------------------------------------------
+    void NewEmpty();
+    bool NewDefault();
+    bool OpenFile(const QString& path);  // false, with a message, when it cannot be read
+    bool SaveToFile(const QString& path);
+    bool Save();
+    bool SaveAs();
+    bool SaveAsCurrent();
+    // Asks to save a changed map; false when the user cancels.
+    bool AskToSave();
+    void DeleteSelection();
+    void SelectNotes();
+    void TransposeNotes(int semitones);
+    void ClearSelected();
+    // Step 2 of an import, with the song already chosen: the track and its options.
+    bool ImportClip(const QString& midiFile, int trackIndex, bool stripControls,
+                    bool removeEmptyMeasures);
+    void StripClipControls();
+    // Exports the selected clip to the working folder and opens it in the sequencer.
+    bool EditClip();
+    // Reads the exported clip back when the sequencer saved it; true when it did.
+    bool ReadBackEditedClip();
+    void SetKeyboardEnabled(bool on);
+    void SetClickNotes(bool on);
+    // The selected clip row, -1 for none.
+    int SelectedClip() const;
+
+    // How releases that end notes are written (the sequencer's note-off settings).
+    TReleaseStyle ReleaseStyle;
+
+    // --- the questions, replaceable in tests -----------------------------------------------------
+    std::function<QMessageBox::StandardButton(const QString&)> AskYesNoCancel;
+    std::function<QString(const QString& title, const QString& filter)> AskOpenFileName;
+    std::function<QString(const QString& suggested)> AskSaveFileName;
+    std::function<std::optional<int>()> AskSemitones;
+    std::function<void(const QString& title, const QString& text)> ShowMessage;
+    // Starts a program of the suite from the program folder with arguments; false on failure.
+    std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TExportedClip {
+        QString Path;
+        qint64 Age = 0;
+        int Clip = 0;
+    };
+
+    void buildMenus();
+    void buildToolBar();
+    QWidget* buildMessagePage();
+    QWidget* buildTracksPage();
+    void setModified(bool modified);
+    void updateCaption();
+    void updateCommands();
+    void showSelection();  // the data editor and Track No follow the first selected key
+    void refreshClipList();
+    void mapChanged();  // the keyboard, the page and the changed flag after an edit
+    void applyDataChange(TEntryField field, int value);
+    void keyClicked(int number);
+    void importCommand();
+    void transposeCommand();
+    bool playKey(QKeyEvent* event);
+    void releaseHeldKeys();
+    TKeyContext keyContext() const;
+    void applicationStateChanged(Qt::ApplicationState state);
+    void refreshOutputStatus();
+    QString mapBaseName() const;
+
+    TBrindleContext& context_;
+    QString programFolder_;
+    QString workingFolder_;
+    QString fileName_;
+    bool modified_ = false;
+    bool showing_ = false;  // the page is being filled from the map, not edited
+    uint8_t shownStatus_ = 0;
+    bool portsYielded_ = false;
+    // Click notes: the entries the next clicked key receives, raised by one.
+    std::optional<std::pair<uint32_t, uint32_t>> clickNote_;
+    int lastClickedKey_ = 0;  // key number
+    std::optional<TExportedClip> exported_;
+
+    TKeyboardCtrl* keyboard_;
+    QRadioButton* downButton_;
+    QRadioButton* upButton_;
+    QTabWidget* pages_;
+    TMidiDataEdit* dataEdit_;
+    QComboBox* entryType_;
+    TClipListView* clipList_;
+    QCheckBox* changeTrack_;
+    QSpinBox* trackNumber_;
+    QToolButton* deleteButton_ = nullptr;
+    QToolButton* propertiesButton_ = nullptr;
+    TOutputStatusPanel* outputStatus_ = nullptr;
+    QPointer<QTextBrowser> help_;
+};
+
+}  // namespace cadenzo

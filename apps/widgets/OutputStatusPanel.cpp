@@ -1,0 +1,54 @@
+#include "apps/widgets/OutputStatusPanel.h"
+
+#include <QMouseEvent>
+
+#include "play/MidiOutputs.h"
+
+namespace cadenzo {
+
+TOutputStatusPanel::TOutputStatusPanel(QWidget* parent) : QLabel(parent) {
+    setObjectName("outputStatus");
+    setAutoFillBackground(true);
+    setMinimumWidth(80);
+    setAlignment(Qt::AlignCenter);
+}
+
+void TOutputStatusPanel::Refresh(const TMidiOutputs& outputs) {
+    QString text, hint;
+    QColor colour = palette().color(QPalette::Button);
+    const QString unavailable = QString::fromStdString(outputs.UnavailableText());
+    if (outputs.IsOpen()) {
+        text = "Open";
+        hint = "Output Status - Open";
+        colour = QColor(0, 200, 0);
+        // Open, but a port was left out: the status says so and the hint says why.
+        if (!unavailable.isEmpty()) {
+            colour = QColor(255, 255, 0);
+            hint += "\n" + unavailable;
+        }
+    } else if (!unavailable.isEmpty()) {
+        text = "Unavailable";
+        colour = QColor(255, 0, 0);
+        hint = "Output Status - " + unavailable;
+    } else if (outputs.OpenState() == TMidiOutputs::osClosed) {
+        text = "Closed";
+        hint = "Output Status - Closed by application, click to open";
+    } else {
+        const TMMError& error = outputs.LastError();
+        text = error.Code == 4 ? "Allocated" : "Error";
+        colour = error.Code == 4 ? QColor(255, 255, 0) : QColor(255, 0, 0);
+        hint = "Output Status - " + QString::fromStdString(outputs.ErrorText(error));
+    }
+    setText(text);
+    setToolTip(hint);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
+}
+
+void TOutputStatusPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+}  // namespace cadenzo

@@ -1,0 +1,28 @@
+#pragma once
+// The output status panel of the programs that play (the sequencer and the key-map editor):
+// whether the output ports are open, closed, taken by another program or failed, with the
+// reason in its hint. A click asks the program to take the ports (the panel does not itself).
+
+#include <QLabel>
+
+namespace cadenzo {
+
+class TMidiOutputs;
+
+class TOutputStatusPanel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TOutputStatusPanel(QWidget* parent = nullptr);
+
+    // Shows the state of the ports now.
+    void Refresh(const TMidiOutputs& outputs);
+
+signals:
+    // A click on the panel (the program takes the ports when they are not open).
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+}  // namespace cadenzo
