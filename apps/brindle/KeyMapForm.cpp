@@ -34,6 +34,7 @@
 #include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/MidiDataEdit.h"
 #include "apps/widgets/OutputStatusPanel.h"
+#include "apps/widgets/PatchDlg.h"
 #include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -45,7 +46,7 @@ namespace {
 
 constexpr const char* Title = "Key Map Editor";
 constexpr const char* ComesWithTrackProperties =
-    "Comes with the track properties dialog (not available yet)";
+    "Not in the key-map editor yet: set the keyboard track in the sequencer";
 
 qint64 fileAge(const QString& path) {
     const QFileInfo info(path);
@@ -402,9 +403,10 @@ void TKeyMapForm::buildMenus() {
         context_.KeyMap.TransposeEnabled = Action("optionsTranspose")->isChecked();
     });
     transpose->setCheckable(true);
-    QAction* sync = add(options, "optionsTransposeSync", "Transpose Sync Enabled", nullptr);
+    QAction* sync = add(options, "optionsTransposeSync", "Transpose Sync Enabled", [this] {
+        context_.KeyboardPlayer.TransposeSync = Action("optionsTransposeSync")->isChecked();
+    });
     sync->setCheckable(true);
-    sync->setToolTip("Starts clips on the clip's snap grid once clips play");
     QAction* clickNotes = add(options, "optionsClickNotes", "&Click Notes Enabled",
                               [this] { SetClickNotes(Action("optionsClickNotes")->isChecked()); });
     clickNotes->setCheckable(true);
@@ -414,6 +416,18 @@ void TKeyMapForm::buildMenus() {
         THelpWindow::Show(this, help_, "Key Map Editor Help", programFolder_, "keymap-editor",
                           Action("fileExit"));
     })->setShortcut(QKeySequence::HelpContents);
+}
+
+// "Voice/Patch/Preset... : " and the keyboard track's voice, by the patch list of its port.
+QString TKeyMapForm::voiceHint() const {
+    const TKeyboardTrack& keyboard = context_.Seq.KeyboardTrack();
+    const int port = std::clamp(keyboard.Port, 0, std::max(0, context_.Outputs.PortCount() - 1));
+    const std::string name =
+        context_.Outputs.PortCount() > 0
+            ? context_.Outputs.Port(port).PatchName(keyboard.Program, keyboard.BankMsb,
+                                                    keyboard.BankLsb, keyboard.Channel)
+            : std::string();
+    return "Voice/Patch/Preset... : " + QString::fromStdString(name);
 }
 
 void TKeyMapForm::buildToolBar() {
@@ -446,8 +460,13 @@ void TKeyMapForm::buildToolBar() {
     auto* voice = new QToolButton;
     voice->setObjectName("voiceButton");
     voice->setText("Voice");
-    voice->setEnabled(false);
-    voice->setToolTip(QString("Voice/Patch/Preset... : ") + ComesWithTrackProperties);
+    connect(voice, &QToolButton::clicked, this, [this, voice] {
+        TPatchDlg chooser(context_.Outputs, this);
+        chooser.ForKeyboardTrack(context_.Seq.KeyboardTrack());
+        chooser.exec();
+        voice->setToolTip(voiceHint());
+    });
+    voice->setToolTip(voiceHint());
     bar->addWidget(voice);
     auto* spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

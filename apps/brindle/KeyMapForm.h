@@ -149,6 +149,7 @@ private:
     bool playKey(QKeyEvent* event);
     void releaseHeldKeys();
     TKeyContext keyContext() const;
+    QString voiceHint() const;
     void applicationStateChanged(Qt::ApplicationState state);
     void refreshOutputStatus();
     QString mapBaseName() const;
