@@ -42,6 +42,8 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
+#include "apps/cadenzo/measures/MeasureEdit.h"
+#include "apps/cadenzo/measures/MeasuresPage.h"
 #include "apps/cadenzo/sysex/SysExPage.h"
 #include "apps/cadenzo/sysex/XGPopUp.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
@@ -143,8 +145,12 @@ void TCadenzoForm::buildPages() {
     connect(tracksPage_, &TTracksPage::statusText, this, &TCadenzoForm::showStatusText);
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
     pages_->addTab(eventsPage_, "Events");
-    for (const char* name : {"Tempo", "Measures"})
-        pages_->addTab(comingPage(name), name);
+    pages_->addTab(comingPage("Tempo"), "Tempo");
+    measuresPage_ = new TMeasuresPage(*context_.Seq, *context_.Clipboard);
+    pages_->addTab(measuresPage_, "Measures");
+    connect(measuresPage_, &TMeasuresPage::statusText, this, &TCadenzoForm::showStatusText);
+    connect(&measuresPage_->Editor(), &TMeasureEdit::trackSelected, this,
+            [this](int track) { trackChooser_->setCurrentIndex(track); });
     notesPage_ =
         new TNotesPage(*context_.Seq, context_.Outputs, context_.Snap, *context_.Clipboard);
     pages_->addTab(notesPage_, "Notes");
@@ -173,8 +179,8 @@ QStringList TCadenzoForm::PageNames() {
 }
 
 bool TCadenzoForm::PageAvailable(const QString& name) const {
-    return name == "tracks" || name == "events" || name == "notes" || name == "controls" ||
-           name == "sysex";
+    return name == "tracks" || name == "events" || name == "measures" || name == "notes" ||
+           name == "controls" || name == "sysex";
 }
 
 bool TCadenzoForm::ShowPage(const QString& name) {
@@ -369,7 +375,7 @@ void TCadenzoForm::buildEditMenu() {
     addCommand(events, "eventsPasteAfter", "Paste A&fter",
                [this] { eventsPage_->Paste(TMidiSeq::epAfter); });
     tracksPage_->BuildMenu(edit->addMenu("&Tracks"));
-    edit->addMenu("&Measures")->menuAction()->setEnabled(false);
+    measuresPage_->FillMenu(edit->addMenu("&Measures"));
     buildNotesMenu(edit->addMenu("&Notes"));
     buildControlsMenu(edit->addMenu("&Controls"));
     sysExPage_->FillEditMenu(edit->addMenu("&SysEx"));
@@ -521,7 +527,18 @@ void TCadenzoForm::buildPlayMenu() {
             transport.Loop(metro.MeasureStart(measure), metro.MeasureStart(measure + 1));
         });
     });
-    addCommand(play, "playLoopSelected", "Loop Selected &Measures", nullptr);  // measures page
+    addCommand(play, "playLoopSelected", "Loop Selected &Measures", [this, &transport] {
+        if (transport.PlayState() == psLive) {
+            transport.Stop();
+            return;
+        }
+        const TMeasureRange range = measuresPage_->Editor().SelectedRange();
+        const TMetroTrack& metro = context_.Seq->MetroTrack();
+        startPlaying([&transport, &metro, range] {
+            transport.Loop(metro.MeasureStart(range.FirstMeasure),
+                           metro.MeasureStart(range.LastMeasure + 1));
+        });
+    });
     QAction* solo = addCommand(play, "playSolo", "S&olo", [this, &transport] {
         transport.SetPlayMode(transport.PlayMode() == pmSolo ? pmNormal : pmSolo);
         refreshPlayState();
@@ -795,6 +812,7 @@ void TCadenzoForm::showPosition(int32_t tick) {
     positionBox_->SetTimeIfIdle(tick);
     notesPage_->SetPlayPosition(tick);
     controlsPage_->SetPlayPosition(tick);
+    measuresPage_->Editor().SetPlayPosition(tick);
 }
 
 void TCadenzoForm::showTempo(uint32_t microsecondsPerQuarter) {
@@ -1119,6 +1137,9 @@ void TCadenzoForm::applyEditorSettings() {
     TSqNoteEdit& notes = notesPage_->NoteEdit();
     notes.NoteOnDutyCycle = std::clamp(settings_.NoteOnDutyCycle, 1, 1000);
     notes.PasteType = settings_.NotePasteType;
+    measuresPage_->SetPasteType(settings_.MeasurePasteType);
+    measuresPage_->Editor().Grid().SetRedError(settings_.RedError);
+    measuresPage_->Editor().Grid().SetPositionsFromZero(settings_.PositionsFromZero);
     notes.UseNoteOff = settings_.UseNoteOff;
     notes.NewOffVelocity = std::clamp(settings_.NewOffVelocity, 0, 127);
     notesPage_->SetShowControls(settings_.NoteShowControls);
@@ -1131,6 +1152,7 @@ void TCadenzoForm::applyEditorSettings() {
 void TCadenzoForm::writeSettings() {
     settings_.NoteShowControls = notesPage_->ShowControls();
     settings_.NotePasteType = notesPage_->NoteEdit().PasteType;
+    settings_.MeasurePasteType = measuresPage_->PasteType();
     settings_.ControlNoteDisplay = controlsPage_->NoteDisplay();
     settings_.Maximized = isMaximized();
     if (!settings_.Maximized) settings_.Geometry = geometry();

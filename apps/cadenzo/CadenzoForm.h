@@ -28,6 +28,7 @@ namespace cadenzo {
 class TCadenzoContext;
 class TControlsPage;
 class TEventsPage;
+class TMeasuresPage;
 class TNotesPage;
 class TSysExPage;
 class TTracksPage;
@@ -150,6 +151,7 @@ private:
     TTracksPage* tracksPage_ = nullptr;
     TEventsPage* eventsPage_ = nullptr;
     TNotesPage* notesPage_ = nullptr;
+    TMeasuresPage* measuresPage_ = nullptr;
     TControlsPage* controlsPage_ = nullptr;
     TSysExPage* sysExPage_ = nullptr;
     QMenu* reopenMenu_ = nullptr;
