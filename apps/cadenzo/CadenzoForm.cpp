@@ -46,6 +46,7 @@
 #include "apps/cadenzo/measures/MeasuresPage.h"
 #include "apps/cadenzo/sysex/SysExPage.h"
 #include "apps/cadenzo/sysex/XGPopUp.h"
+#include "apps/cadenzo/tempo/TempoPage.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TracksPage.h"
 #include "apps/widgets/HelpWindow.h"
@@ -62,17 +63,6 @@ namespace {
 
 QString programFolder() {
     return QCoreApplication::applicationDirPath();
-}
-
-// A page whose view comes later: says so plainly.
-QWidget* comingPage(const QString& name) {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* text = new QLabel(QString("The %1 page is not available yet.").arg(name));
-    text->setAlignment(Qt::AlignCenter);
-    text->setEnabled(false);
-    layout->addWidget(text);
-    return page;
 }
 
 // A tool button that shows a state of the transport (paused, recording, looping). A click
@@ -145,7 +135,9 @@ void TCadenzoForm::buildPages() {
     connect(tracksPage_, &TTracksPage::statusText, this, &TCadenzoForm::showStatusText);
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
     pages_->addTab(eventsPage_, "Events");
-    pages_->addTab(comingPage("Tempo"), "Tempo");
+    tempoPage_ = new TTempoPage(*context_.Seq);
+    pages_->addTab(tempoPage_, "Tempo");
+    connect(tempoPage_, &TTempoPage::statusText, this, &TCadenzoForm::showStatusText);
     measuresPage_ = new TMeasuresPage(*context_.Seq, *context_.Clipboard);
     pages_->addTab(measuresPage_, "Measures");
     connect(measuresPage_, &TMeasuresPage::statusText, this, &TCadenzoForm::showStatusText);
@@ -179,8 +171,8 @@ QStringList TCadenzoForm::PageNames() {
 }
 
 bool TCadenzoForm::PageAvailable(const QString& name) const {
-    return name == "tracks" || name == "events" || name == "measures" || name == "notes" ||
-           name == "controls" || name == "sysex";
+    return name == "tracks" || name == "events" || name == "tempo" || name == "measures" ||
+           name == "notes" || name == "controls" || name == "sysex";
 }
 
 bool TCadenzoForm::ShowPage(const QString& name) {
@@ -813,6 +805,7 @@ void TCadenzoForm::showPosition(int32_t tick) {
     notesPage_->SetPlayPosition(tick);
     controlsPage_->SetPlayPosition(tick);
     measuresPage_->Editor().SetPlayPosition(tick);
+    tempoPage_->SetPlayPosition(tick);
 }
 
 void TCadenzoForm::showTempo(uint32_t microsecondsPerQuarter) {

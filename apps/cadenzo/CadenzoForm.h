@@ -29,6 +29,7 @@ class TCadenzoContext;
 class TControlsPage;
 class TEventsPage;
 class TMeasuresPage;
+class TTempoPage;
 class TNotesPage;
 class TSysExPage;
 class TTracksPage;
@@ -152,6 +153,7 @@ private:
     TEventsPage* eventsPage_ = nullptr;
     TNotesPage* notesPage_ = nullptr;
     TMeasuresPage* measuresPage_ = nullptr;
+    TTempoPage* tempoPage_ = nullptr;
     TControlsPage* controlsPage_ = nullptr;
     TSysExPage* sysExPage_ = nullptr;
     QMenu* reopenMenu_ = nullptr;
