@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include "apps/cadenzo/CadenzoContext.h"
+#include "apps/cadenzo/dialogs/CantUndoForm.h"
 #include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "apps/cadenzo/dialogs/FileProperties.h"
 #include "apps/cadenzo/editors/ControlsPage.h"
@@ -88,6 +89,9 @@ TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidge
     };
     AskSaveFileName = [this](const QString& title) {
         return TSaveFileDialog::Ask(this, title, "Standard Midi File", {"mid"});
+    };
+    ConfirmCantUndo = [this](int question, bool& skip) {
+        return TCantUndoForm::Confirm(static_cast<TCantUndoForm::TQuestion>(question), skip, this);
     };
     AskOpenFileName = [this](bool& pure) {
         QFileDialog dialog(this, "Open", {}, "Midi Files (*.mid *.midi *.kar);;All Files (*)");
@@ -264,10 +268,12 @@ void TCadenzoForm::buildFileMenu() {
     file->addSeparator();
     addCommand(file, "fileExport0", "&Export To Format 0", [this] { ExportFormat0(); });
     addCommand(file, "fileConvert0", "Convert to Format &0", [this] {
+        if (!ConfirmCantUndo(TCantUndoForm::cqFormat0, settings_.SkipConvertUndo)) return;
         context_.Transport->Stop();
         context_.Seq->ConvertToFormat0();
     });
     addCommand(file, "fileConvert1", "Convert to Format &1", [this] {
+        if (!ConfirmCantUndo(TCantUndoForm::cqFormat1, settings_.SkipConvertUndo)) return;
         context_.Transport->Stop();
         context_.Seq->ConvertToFormat1();
     });

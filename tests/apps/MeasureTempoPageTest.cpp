@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include "apps/cadenzo/dialogs/CantUndoForm.h"
 #include "apps/cadenzo/measures/MeasureEdit.h"
 #include "apps/cadenzo/tempo/SqTempoEdit.h"
 #include "platform/Clipboard.h"
@@ -204,6 +209,38 @@ TEST_F(TempoPage, DoubleClickInsertsAndPeriodDeletesTheCurrentTempo) {
     QTest::keyClick(edit.get(), Qt::Key_Period);
     EXPECT_EQ(seq.TempoTrack().Count(), 2);
     EXPECT_EQ(seq.UndoCount(), 2);  // "New Tempo", "Delete Tempo"
+}
+
+// --- the confirmation before what cannot be undone -------------------------------------------
+
+TEST(CantUndoForm, YesStoresTheCheckBoxInTheSkipFlagAndASetFlagAsksNoMore) {
+    bool skip = false;
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TCantUndoForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->windowTitle(), "Confirm");
+        EXPECT_EQ(form->Message()->text(),
+                  "Breaking up a track can not be undone, procede anyway?");
+        form->DontShowBox()->setChecked(true);
+        for (QPushButton* button : form->findChildren<QPushButton*>())
+            if (button->text() == "&Yes") button->click();
+    });
+    EXPECT_TRUE(TCantUndoForm::Confirm(TCantUndoForm::cqBreakUp, skip, nullptr));
+    EXPECT_TRUE(skip);
+    EXPECT_TRUE(TCantUndoForm::Confirm(TCantUndoForm::cqFormat0, skip, nullptr));  // not shown
+}
+
+TEST(CantUndoForm, NoGoesNowhereAndKeepsAsking) {
+    bool skip = false;
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TCantUndoForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(form);
+        form->DontShowBox()->setChecked(true);
+        for (QPushButton* button : form->findChildren<QPushButton*>())
+            if (button->text() == "&No") button->click();
+    });
+    EXPECT_FALSE(TCantUndoForm::Confirm(TCantUndoForm::cqFormat1, skip, nullptr));
+    EXPECT_FALSE(skip);
 }
 
 }  // namespace
