@@ -31,8 +31,21 @@ TSqTempoEdit::TSqTempoEdit(TMidiSeq& seq, QWidget* parent) : TSqTimeControl(pare
     changes_ = seq_.Subscribe([this](const TSequenceChange& change) { songChanged(change); });
 }
 
+void TSqTempoEdit::FitSong() {
+    const int pixels = std::max(width(), 600);
+    int shift = MinZoomShift;
+    while (shift < MaxZoomShift &&
+           (int64_t{pixels} << std::max(0, shift)) >> std::max(0, -shift) < seq_.EndOfSong())
+        ++shift;
+    SetOrigin(0);
+    SetZoomShift(shift);
+}
+
 void TSqTempoEdit::songChanged(const TSequenceChange& change) {
-    if (change.Song) current_ = nullptr;
+    if (change.Song) {
+        current_ = nullptr;
+        FitSong();
+    }
     if (current_ && seq_.TempoTrack().IndexOf(current_) < 0) current_ = nullptr;
     if (change.Has(catTempo) || change.Has(catTimeSignature) || change.UndoHistory) {
         recomputeRange();
@@ -98,8 +111,10 @@ void TSqTempoEdit::paintEvent(QPaintEvent*) {
         painter.drawLine(s.Left, s.Y, s.Right, s.Y);
         painter.setPen(palette().color(QPalette::Text));
         // Above the segment in the lower half, below it in the upper half.
-        const QRect label(s.Left, s.Y > middle ? s.Y - 16 : s.Y + 2, std::max(60, s.Right - s.Left),
-                          14);
+        // Centred on the part of the segment that shows.
+        const int left = std::max(s.Left, 0);
+        const int right = std::min(s.Right, width());
+        const QRect label(left, s.Y > middle ? s.Y - 16 : s.Y + 2, std::max(60, right - left), 14);
         painter.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter, tempoText(*tempo));
     }
     paintCaretAndPlayLine(painter, 0, height());

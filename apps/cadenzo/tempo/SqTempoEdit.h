@@ -35,6 +35,8 @@ public:
     // Inserts a tempo at the tick with the tempo of the height and makes it current.
     void InsertTempoAt(int32_t tick, int y);
     void DeleteCurrent();
+    // Zooms so that the whole song shows, from its start.
+    void FitSong();
 
 signals:
     void statusText(const QString& text);
