@@ -132,8 +132,11 @@ TMeasureEdit::TMeasureEdit(TMidiSeq& seq, TClipboard& clipboard, QWidget* parent
 void TMeasureEdit::songChanged(const TSequenceChange& change) {
     if (!change.Song && !change.Tracks && !change.Kinds) return;
     const TMeasureRange range = SelectedRange();
+    // Putting the selection back is no choice of the user's: the song's current track stays.
+    restoring_ = true;
     model_->Recount();
     Select(range);
+    restoring_ = false;
 }
 
 TMeasureRange TMeasureEdit::SelectedRange() const {
@@ -304,7 +307,7 @@ void TMeasureEdit::currentChanged(const QModelIndex& current, const QModelIndex&
     if (!typed_.isEmpty() && !applying_ && current.column() != typedMeasure_) ApplyTyped();
     if (!current.isValid()) return;
     if (current.column() >= model_->columnCount() - 1) model_->GrowTo(current.column());
-    if (current.row() != previous.row()) emit trackSelected(current.row());
+    if (current.row() != previous.row() && !restoring_) emit trackSelected(current.row());
 }
 
 }  // namespace cadenzo

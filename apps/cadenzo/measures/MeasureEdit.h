@@ -111,6 +111,7 @@ private:
     QString typed_;
     int typedMeasure_ = -1;
     bool applying_ = false;
+    bool restoring_ = false;
     TSubscription changes_;
 };
 
