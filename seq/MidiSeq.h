@@ -213,6 +213,15 @@ public:
     // Recorded as "Delete Tempo"; the default tempo and events not in the tempo track are
     // refused silently.
     void DeleteTempo(TTempoEvent* event);
+    // The steps of a drag on the tempo page, all undone at once: the first step that changes
+    // something begins the command, EndTempoDrag() ends it. A value drag on the built-in
+    // initial tempo creates a tempo at tick 0 ("New Tempo") and returns it; on another tempo it
+    // records "Tempo Change". A time drag ("Tempo Time") keeps the tempo after the one before
+    // it and before the one after it; the first tempo does not move. Both return the event the
+    // drag goes on with (nullptr when the event is not in the tempo track).
+    TTempoEvent* DragTempoValue(TTempoEvent* event, uint32_t microsecondsPerQuarter);
+    TTempoEvent* DragTempoTime(TTempoEvent* event, int32_t tick);
+    void EndTempoDrag();
 
     // --- time signatures and division -----------------------------------------------------
     // Gives each measure cut short by the next time signature a signature of its own length:
@@ -606,6 +615,8 @@ private:
     // The change being recorded (see recordChange), and the rings of the notes a drag began
     // with: a drag moves what it began with, however the notes are linked meanwhile.
     const TUndoCommand* changeCommand_ = nullptr;
+    const TUndoCommand* tempoDragCommand_ = nullptr;
+    bool inTempoDrag() const;
     TTrack* changeTrack_ = nullptr;
     bool changeOrderSaved_ = false;
     std::unordered_set<const TTrackEvent*> changeRecorded_;

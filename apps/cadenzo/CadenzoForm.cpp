@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include "apps/cadenzo/CadenzoContext.h"
+#include "apps/cadenzo/dialogs/CantUndoForm.h"
 #include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "apps/cadenzo/dialogs/FileProperties.h"
 #include "apps/cadenzo/editors/ControlsPage.h"
@@ -40,9 +41,12 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventsPage.h"
+#include "apps/cadenzo/measures/MeasureEdit.h"
+#include "apps/cadenzo/measures/MeasuresPage.h"
 #include "apps/cadenzo/options/OptionsForm.h"
 #include "apps/cadenzo/sysex/SysExPage.h"
 #include "apps/cadenzo/sysex/XGPopUp.h"
+#include "apps/cadenzo/tempo/TempoPage.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TracksPage.h"
 #include "apps/widgets/HelpWindow.h"
@@ -61,17 +65,6 @@ namespace {
 
 QString programFolder() {
     return QCoreApplication::applicationDirPath();
-}
-
-// A page whose view comes later: says so plainly.
-QWidget* comingPage(const QString& name) {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* text = new QLabel(QString("The %1 page is not available yet.").arg(name));
-    text->setAlignment(Qt::AlignCenter);
-    text->setEnabled(false);
-    layout->addWidget(text);
-    return page;
 }
 
 // A tool button that shows a state of the transport (paused, recording, looping). A click
@@ -97,6 +90,9 @@ TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidge
     };
     AskSaveFileName = [this](const QString& title) {
         return TSaveFileDialog::Ask(this, title, "Standard Midi File", {"mid"});
+    };
+    ConfirmCantUndo = [this](int question, bool& skip) {
+        return TCantUndoForm::Confirm(static_cast<TCantUndoForm::TQuestion>(question), skip, this);
     };
     AskOpenFileName = [this](bool& pure) {
         QFileDialog dialog(this, "Open", {}, "Midi Files (*.mid *.midi *.kar);;All Files (*)");
@@ -146,8 +142,14 @@ void TCadenzoForm::buildPages() {
     connect(tracksPage_, &TTracksPage::statusText, this, &TCadenzoForm::showStatusText);
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
     pages_->addTab(eventsPage_, "Events");
-    for (const char* name : {"Tempo", "Measures"})
-        pages_->addTab(comingPage(name), name);
+    tempoPage_ = new TTempoPage(*context_.Seq);
+    pages_->addTab(tempoPage_, "Tempo");
+    connect(tempoPage_, &TTempoPage::statusText, this, &TCadenzoForm::showStatusText);
+    measuresPage_ = new TMeasuresPage(*context_.Seq, *context_.Clipboard);
+    pages_->addTab(measuresPage_, "Measures");
+    connect(measuresPage_, &TMeasuresPage::statusText, this, &TCadenzoForm::showStatusText);
+    connect(&measuresPage_->Editor(), &TMeasureEdit::trackSelected, this,
+            [this](int track) { trackChooser_->setCurrentIndex(track); });
     notesPage_ =
         new TNotesPage(*context_.Seq, context_.Outputs, context_.Snap, *context_.Clipboard);
     pages_->addTab(notesPage_, "Notes");
@@ -176,8 +178,8 @@ QStringList TCadenzoForm::PageNames() {
 }
 
 bool TCadenzoForm::PageAvailable(const QString& name) const {
-    return name == "tracks" || name == "events" || name == "notes" || name == "controls" ||
-           name == "sysex";
+    return name == "tracks" || name == "events" || name == "tempo" || name == "measures" ||
+           name == "notes" || name == "controls" || name == "sysex";
 }
 
 bool TCadenzoForm::ShowPage(const QString& name) {
@@ -269,10 +271,12 @@ void TCadenzoForm::buildFileMenu() {
     file->addSeparator();
     addCommand(file, "fileExport0", "&Export To Format 0", [this] { ExportFormat0(); });
     addCommand(file, "fileConvert0", "Convert to Format &0", [this] {
+        if (!ConfirmCantUndo(TCantUndoForm::cqFormat0, settings_.SkipConvertUndo)) return;
         context_.Transport->Stop();
         context_.Seq->ConvertToFormat0();
     });
     addCommand(file, "fileConvert1", "Convert to Format &1", [this] {
+        if (!ConfirmCantUndo(TCantUndoForm::cqFormat1, settings_.SkipConvertUndo)) return;
         context_.Transport->Stop();
         context_.Seq->ConvertToFormat1();
     });
@@ -372,7 +376,7 @@ void TCadenzoForm::buildEditMenu() {
     addCommand(events, "eventsPasteAfter", "Paste A&fter",
                [this] { eventsPage_->Paste(TMidiSeq::epAfter); });
     tracksPage_->BuildMenu(edit->addMenu("&Tracks"));
-    edit->addMenu("&Measures")->menuAction()->setEnabled(false);
+    measuresPage_->FillMenu(edit->addMenu("&Measures"));
     buildNotesMenu(edit->addMenu("&Notes"));
     buildControlsMenu(edit->addMenu("&Controls"));
     sysExPage_->FillEditMenu(edit->addMenu("&SysEx"));
@@ -524,7 +528,18 @@ void TCadenzoForm::buildPlayMenu() {
             transport.Loop(metro.MeasureStart(measure), metro.MeasureStart(measure + 1));
         });
     });
-    addCommand(play, "playLoopSelected", "Loop Selected &Measures", nullptr);  // measures page
+    addCommand(play, "playLoopSelected", "Loop Selected &Measures", [this, &transport] {
+        if (transport.PlayState() == psLive) {
+            transport.Stop();
+            return;
+        }
+        const TMeasureRange range = measuresPage_->Editor().SelectedRange();
+        const TMetroTrack& metro = context_.Seq->MetroTrack();
+        startPlaying([&transport, &metro, range] {
+            transport.Loop(metro.MeasureStart(range.FirstMeasure),
+                           metro.MeasureStart(range.LastMeasure + 1));
+        });
+    });
     QAction* solo = addCommand(play, "playSolo", "S&olo", [this, &transport] {
         transport.SetPlayMode(transport.PlayMode() == pmSolo ? pmNormal : pmSolo);
         refreshPlayState();
@@ -787,6 +802,8 @@ void TCadenzoForm::showPosition(int32_t tick) {
     positionBox_->SetTimeIfIdle(tick);
     notesPage_->SetPlayPosition(tick);
     controlsPage_->SetPlayPosition(tick);
+    measuresPage_->Editor().SetPlayPosition(tick);
+    tempoPage_->SetPlayPosition(tick);
 }
 
 void TCadenzoForm::showTempo(uint32_t microsecondsPerQuarter) {
@@ -1178,6 +1195,9 @@ void TCadenzoForm::applyEditorSettings() {
     TSqNoteEdit& notes = notesPage_->NoteEdit();
     notes.NoteOnDutyCycle = std::clamp(settings_.NoteOnDutyCycle, 1, 1000);
     notes.PasteType = settings_.NotePasteType;
+    measuresPage_->SetPasteType(settings_.MeasurePasteType);
+    measuresPage_->Editor().Grid().SetRedError(settings_.RedError);
+    measuresPage_->Editor().Grid().SetPositionsFromZero(settings_.PositionsFromZero);
     notes.UseNoteOff = settings_.UseNoteOff;
     notes.NewOffVelocity = std::clamp(settings_.NewOffVelocity, 0, 127);
     notesPage_->SetShowControls(settings_.NoteShowControls);
@@ -1190,6 +1210,7 @@ void TCadenzoForm::applyEditorSettings() {
 void TCadenzoForm::writeSettings() {
     settings_.NoteShowControls = notesPage_->ShowControls();
     settings_.NotePasteType = notesPage_->NoteEdit().PasteType;
+    settings_.MeasurePasteType = measuresPage_->PasteType();
     settings_.ControlNoteDisplay = controlsPage_->NoteDisplay();
     settings_.Maximized = isMaximized();
     if (!settings_.Maximized) settings_.Geometry = geometry();

@@ -28,6 +28,8 @@ namespace cadenzo {
 class TCadenzoContext;
 class TControlsPage;
 class TEventsPage;
+class TMeasuresPage;
+class TTempoPage;
 class TNotesPage;
 class TOutputStatusPanel;
 class TSysExPage;
@@ -50,6 +52,9 @@ public:
     std::function<QString(const QString& title)> AskSaveFileName;
     std::function<QString(bool& pure)> AskOpenFileName;
     std::function<void(const QString& title, const QString& text)> ShowError;
+    // Asked before a command that cannot be undone (TCantUndoForm's question 0, 1 or 2; the
+    // skip flag is set when the user asks not to be asked again); true goes ahead.
+    std::function<bool(int question, bool& skip)> ConfirmCantUndo;
 
     // Reads the settings and opens the file named on the command line (when it exists).
     void Start(const QString& fileToOpen = {});
@@ -158,6 +163,8 @@ private:
     TTracksPage* tracksPage_ = nullptr;
     TEventsPage* eventsPage_ = nullptr;
     TNotesPage* notesPage_ = nullptr;
+    TMeasuresPage* measuresPage_ = nullptr;
+    TTempoPage* tempoPage_ = nullptr;
     TControlsPage* controlsPage_ = nullptr;
     TSysExPage* sysExPage_ = nullptr;
     QMenu* reopenMenu_ = nullptr;

@@ -48,6 +48,10 @@ protected:
             return saveName;
         };
         form_.ShowError = [this](const QString&, const QString& text) { errors.push_back(text); };
+        form_.ConfirmCantUndo = [this](int question, bool& skip) {
+            cantUndoQuestions.push_back(question);
+            return skip || goAhead;
+        };
         form_.Start();
     }
     TOutputDeviceOptions captureOnly() {
@@ -82,6 +86,8 @@ protected:
     std::vector<QString> questions;
     std::vector<QString> errors;
     std::vector<QString> saveTitles;
+    std::vector<int> cantUndoQuestions;
+    bool goAhead = true;  // the answer to TCantUndoForm
     int answer = QMessageBox::Cancel;
     QString saveName;
 };
@@ -175,6 +181,18 @@ TEST_F(CadenzoForm, ExportToFormat0WritesNothingForAFormat0Song) {
     EXPECT_TRUE(saveTitles.empty());
     EXPECT_EQ(errors, std::vector<QString>{"The song is already format 0"});
     EXPECT_EQ(ReadWholeFile(saveName.toStdString()), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+}
+
+TEST_F(CadenzoForm, AsksBeforeConvertingAndNoLeavesTheSong) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    goAhead = false;
+    form_.Action("fileConvert0")->trigger();
+    form_.Action("fileConvert1")->trigger();
+    EXPECT_EQ(cantUndoQuestions, (std::vector<int>{0, 1}));
+    EXPECT_EQ(context_.Seq->Format, 1);
+    goAhead = true;
+    form_.Action("fileConvert0")->trigger();
+    EXPECT_EQ(context_.Seq->Format, 0);
 }
 
 TEST_F(CadenzoForm, WritesTheSettingsOnCloseEvenWhenTheCloseIsCancelled) {

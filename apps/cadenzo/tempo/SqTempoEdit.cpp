@@ -1,0 +1,235 @@
+#include "apps/cadenzo/tempo/SqTempoEdit.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+namespace {
+
+constexpr int Margin = 16;  // room above and below the tempo area for the labels
+
+QString tempoText(const TTempoEvent& tempo) {
+    return QString::fromStdString(tempo.EditText()) + " BPM";
+}
+
+double bpmOf(const TTempoEvent& tempo) {
+    const uint32_t us = tempo.MicrosecondsPerQuarter();
+    return us ? 6e7 / us : 0.0;
+}
+
+}  // namespace
+
+TSqTempoEdit::TSqTempoEdit(TMidiSeq& seq, QWidget* parent) : TSqTimeControl(parent), seq_(seq) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setMinimumHeight(120);
+    SetMeasureMap(&seq_.MetroTrack());
+    recomputeRange();
+    changes_ = seq_.Subscribe([this](const TSequenceChange& change) { songChanged(change); });
+}
+
+void TSqTempoEdit::FitSong() {
+    const int pixels = std::max(width(), 600);
+    int shift = MinZoomShift;
+    while (shift < MaxZoomShift &&
+           (int64_t{pixels} << std::max(0, shift)) >> std::max(0, -shift) < seq_.EndOfSong())
+        ++shift;
+    SetOrigin(0);
+    SetZoomShift(shift);
+}
+
+void TSqTempoEdit::songChanged(const TSequenceChange& change) {
+    if (change.Song) {
+        current_ = nullptr;
+        FitSong();
+    }
+    if (current_ && seq_.TempoTrack().IndexOf(current_) < 0) current_ = nullptr;
+    if (change.Has(catTempo) || change.Has(catTimeSignature) || change.UndoHistory) {
+        recomputeRange();
+        update();
+    }
+}
+
+void TSqTempoEdit::recomputeRange() {
+    range_ = DisplayedTempoRange(seq_.TempoTrack());
+}
+
+int TSqTempoEdit::TempoTop() const {
+    return Margin;
+}
+
+int TSqTempoEdit::TempoBottom() const {
+    return std::max(Margin + 1, height() - Margin);
+}
+
+TTempoEvent* TSqTempoEdit::tempoAt(int index) const {
+    const TTempoTrack& tempos = seq_.TempoTrack();
+    if (index < 0 || index >= tempos.Count()) return nullptr;
+    return static_cast<TTempoEvent*>(tempos[index]);
+}
+
+std::vector<TTempoSegment> TSqTempoEdit::Segments() const {
+    const TTempoTrack& tempos = seq_.TempoTrack();
+    std::vector<TTempoSegment> segments;
+    segments.reserve(static_cast<size_t>(tempos.Count()));
+    for (int i = 0; i < tempos.Count(); ++i) {
+        const auto& tempo = static_cast<const TTempoEvent&>(*tempos[i]);
+        TTempoSegment s;
+        s.Left = XOf(tempo.Time);
+        s.Right = i + 1 < tempos.Count() ? XOf(tempos[i + 1]->Time) : width();
+        s.Y = YOfTempo(bpmOf(tempo), TempoTop(), TempoBottom(), range_);
+        segments.push_back(s);
+    }
+    return segments;
+}
+
+void TSqTempoEdit::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    paintTimeGrid(painter, 0, height());
+    // The tempo scale: the range's ends and 120.
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    for (const double bpm : {range_.Lowest, 120.0, range_.Highest}) {
+        const int y = YOfTempo(bpm, TempoTop(), TempoBottom(), range_);
+        painter.drawText(QRect(2, y - 14, 60, 14), Qt::AlignLeft | Qt::AlignBottom,
+                         QString::number(qRound(bpm)));
+    }
+    const std::vector<TTempoSegment> segments = Segments();
+    const int middle = (TempoTop() + TempoBottom()) / 2;
+    const QColor line = palette().color(QPalette::Highlight);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const TTempoSegment& s = segments[i];
+        if (s.Right < 0 || s.Left > width()) continue;
+        TTempoEvent* tempo = tempoAt(static_cast<int>(i));
+        const bool current = tempo == current_;
+        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+        painter.drawLine(s.Left, 0, s.Left, height());
+        painter.setPen(QPen(current ? palette().color(QPalette::Text) : line, current ? 3 : 2));
+        painter.drawLine(s.Left, s.Y, s.Right, s.Y);
+        painter.setPen(palette().color(QPalette::Text));
+        // Above the segment in the lower half, below it in the upper half.
+        // Centred on the part of the segment that shows.
+        const int left = std::max(s.Left, 0);
+        const int right = std::min(s.Right, width());
+        const QRect label(left, s.Y > middle ? s.Y - 16 : s.Y + 2, std::max(60, right - left), 14);
+        painter.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter, tempoText(*tempo));
+    }
+    paintCaretAndPlayLine(painter, 0, height());
+}
+
+void TSqTempoEdit::showTempoOf(int y) {
+    emit statusText(QString("%1 BPM at %2")
+                        .arg(TempoOfY(y, TempoTop(), TempoBottom(), range_), 0, 'f', 1)
+                        .arg(QString::fromStdString(seq_.PositionText(TickAt(last_.x())))));
+}
+
+void TSqTempoEdit::mousePressEvent(QMouseEvent* event) {
+    last_ = event->position().toPoint();
+    SetCaret(TickAt(last_.x()));
+    if (event->button() != Qt::LeftButton) return;
+    const TTempoHit hit = HitTestTempo(Segments(), last_.x(), last_.y());
+    dragMode_ = hit.Kind == thValue ? dmValue : hit.Kind == thTime ? dmTime : dmNone;
+    if (hit.Index >= 0) current_ = tempoAt(hit.Index);
+    update();
+}
+
+void TSqTempoEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    last_ = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) InsertTempoAt(TickAt(last_.x()), last_.y());
+}
+
+void TSqTempoEdit::mouseMoveEvent(QMouseEvent* event) {
+    last_ = event->position().toPoint();
+    if (!(event->buttons() & Qt::LeftButton) || dragMode_ == dmNone || !current_) {
+        const TTempoHit hit = HitTestTempo(Segments(), last_.x(), last_.y());
+        setCursor(hit.Kind == thValue  ? Qt::SizeVerCursor
+                  : hit.Kind == thTime ? Qt::SizeHorCursor
+                                       : Qt::ArrowCursor);
+        showTempoOf(last_.y());
+        return;
+    }
+    if (dragMode_ == dmValue) {
+        const double bpm = TempoOfY(last_.y(), TempoTop(), TempoBottom(), range_);
+        if (TTempoEvent* now = seq_.DragTempoValue(current_, MicrosecondsOfBpm(bpm)))
+            current_ = now;
+        emit statusText(QString("%1 BPM").arg(bpm, 0, 'f', 1));
+    } else {
+        if (TTempoEvent* now = seq_.DragTempoTime(current_, TickAt(last_.x()))) current_ = now;
+        emit statusText(QString::fromStdString(seq_.PositionText(current_->Time)));
+    }
+    update();
+}
+
+void TSqTempoEdit::mouseReleaseEvent(QMouseEvent* event) {
+    last_ = event->position().toPoint();
+    if (dragMode_ != dmNone) seq_.EndTempoDrag();
+    dragMode_ = dmNone;
+    recomputeRange();
+    update();
+}
+
+void TSqTempoEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        InsertTempoAt(TickAt(last_.x()), last_.y());
+        return;
+    }
+    if (event->key() == Qt::Key_Period) {
+        DeleteCurrent();
+        return;
+    }
+    TSqTimeControl::keyPressEvent(event);
+}
+
+void TSqTempoEdit::InsertTempoAt(int32_t tick, int y) {
+    const uint32_t us = MicrosecondsOfBpm(TempoOfY(y, TempoTop(), TempoBottom(), range_));
+    TTempoEvent* tempo = seq_.SetTempo(tick, us);
+    // A tempo already at the tick takes the new value as a change of its own.
+    if (tempo && tempo->MicrosecondsPerQuarter() != us) {
+        tempo = seq_.DragTempoValue(tempo, us);
+        seq_.EndTempoDrag();
+    }
+    current_ = tempo;
+    recomputeRange();
+    update();
+}
+
+void TSqTempoEdit::DeleteCurrent() {
+    if (!current_) return;
+    TTempoEvent* doomed = current_;
+    current_ = nullptr;
+    seq_.DeleteTempo(doomed);
+    update();
+}
+
+// --- the time-signature strip ---------------------------------------------------------------
+
+TSqTimeSigEdit::TSqTimeSigEdit(TMidiSeq& seq, QWidget* parent) : TSqTimeControl(parent), seq_(seq) {
+    setFixedHeight(22);
+    SetMeasureMap(&seq_.MetroTrack());
+    changes_ = seq_.Subscribe([this](const TSequenceChange& change) {
+        if (change.Has(catTimeSignature) || change.UndoHistory) update();
+    });
+}
+
+void TSqTimeSigEdit::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const TMetroTrack& metro = seq_.MetroTrack();
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (int i = 0; i < metro.Count(); ++i) {
+        const auto& signature = static_cast<const TMetroEvent&>(*metro[i]);
+        const int x = XOf(signature.Time);
+        const int next = i + 1 < metro.Count() ? XOf(metro[i + 1]->Time) : width();
+        if (next < 0 || x > width()) continue;
+        painter.drawLine(x, 0, x, height());
+        painter.drawText(QRect(x + 3, 0, std::max(0, next - x - 4), height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QString("%1/%2").arg(signature.Numerator()).arg(signature.NoteValue()));
+    }
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+}  // namespace cadenzo

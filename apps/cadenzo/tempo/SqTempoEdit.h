@@ -1,0 +1,79 @@
+#pragma once
+// The tempo editor of the "Tempo" page, TSqTempoEdit: each tempo of the song as a horizontal
+// segment whose height is its tempo, from its tick to the next tempo's. A segment's height is
+// dragged (value), its start moved (time); a double-click or Space inserts a tempo, "." deletes
+// the current one; every drag is one step of undo. TSqTimeSigEdit, the strip above it, shows
+// each time signature where it starts. Both share the time axis of TSqTimeControl.
+
+#include <vector>
+
+#include "apps/cadenzo/editors/SqTimeControl.h"
+#include "apps/cadenzo/tempo/TempoGeometry.h"
+#include "seq/SequenceChange.h"
+
+namespace cadenzo {
+
+class TMidiSeq;
+class TTempoEvent;
+
+class TSqTempoEdit : public TSqTimeControl {
+    Q_OBJECT
+public:
+    enum TDragMode { dmNone, dmValue, dmTime };
+
+    explicit TSqTempoEdit(TMidiSeq& seq, QWidget* parent = nullptr);
+
+    const TTempoRange& Range() const { return range_; }
+    // The tempo the keyboard and the thick line work on (nullptr: none).
+    TTempoEvent* Current() const { return current_; }
+    TDragMode DragMode() const { return dragMode_; }
+    // Where each tempo's segment lies now, in the order of the tempo track.
+    std::vector<TTempoSegment> Segments() const;
+    // The top and bottom of the area the tempos are drawn in.
+    int TempoTop() const;
+    int TempoBottom() const;
+    // Inserts a tempo at the tick with the tempo of the height and makes it current.
+    void InsertTempoAt(int32_t tick, int y);
+    void DeleteCurrent();
+    // Zooms so that the whole song shows, from its start.
+    void FitSong();
+
+signals:
+    void statusText(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void songChanged(const TSequenceChange& change);
+    void recomputeRange();
+    TTempoEvent* tempoAt(int index) const;
+    void showTempoOf(int y);
+
+    TMidiSeq& seq_;
+    TTempoRange range_;
+    TTempoEvent* current_ = nullptr;
+    TDragMode dragMode_ = dmNone;
+    QPoint last_;
+    TSubscription changes_;
+};
+
+class TSqTimeSigEdit : public TSqTimeControl {
+    Q_OBJECT
+public:
+    explicit TSqTimeSigEdit(TMidiSeq& seq, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TMidiSeq& seq_;
+    TSubscription changes_;
+};
+
+}  // namespace cadenzo

@@ -1,0 +1,48 @@
+#include "apps/cadenzo/tempo/TempoPage.h"
+
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "apps/cadenzo/tempo/SqTempoEdit.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+
+TTempoPage::TTempoPage(TMidiSeq& seq, QWidget* parent) : QWidget(parent), seq_(seq) {
+    signatures_ = new TSqTimeSigEdit(seq);
+    tempo_ = new TSqTempoEdit(seq);
+    hScroll_ = new QScrollBar(Qt::Horizontal);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(signatures_);
+    layout->addWidget(tempo_, 1);
+    layout->addWidget(hScroll_);
+    connect(tempo_, &TSqTempoEdit::statusText, this, &TTempoPage::statusText);
+    connect(tempo_, &TSqTimeControl::viewChanged, this, [this] {
+        signatures_->SetZoomShift(tempo_->ZoomShift());
+        signatures_->SetOrigin(tempo_->Origin());
+        syncScrollBar();
+    });
+    connect(hScroll_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!syncing_) tempo_->SetOrigin(value);
+    });
+    syncScrollBar();
+}
+
+void TTempoPage::SetPlayPosition(int32_t tick) {
+    tempo_->SetPlayPosition(tick);
+    signatures_->SetPlayPosition(tick);
+}
+
+void TTempoPage::syncScrollBar() {
+    syncing_ = true;
+    const int32_t visible = std::max(1, tempo_->VisibleEnd() - tempo_->VisibleStart());
+    hScroll_->setRange(0, std::max(seq_.EndOfSong(), tempo_->Origin()));
+    hScroll_->setPageStep(visible);
+    hScroll_->setSingleStep(std::max(1, visible / 16));
+    hScroll_->setValue(tempo_->Origin());
+    syncing_ = false;
+}
+
+}  // namespace cadenzo

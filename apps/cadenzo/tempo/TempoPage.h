@@ -1,0 +1,38 @@
+#pragma once
+// The main window's "Tempo" page: the time-signature strip over the tempo editor, sharing one
+// time axis, with a scroll bar for time. The window hands it the play position, which the
+// editor follows.
+
+#include <QWidget>
+
+class QScrollBar;
+
+namespace cadenzo {
+
+class TMidiSeq;
+class TSqTempoEdit;
+class TSqTimeSigEdit;
+
+class TTempoPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTempoPage(TMidiSeq& seq, QWidget* parent = nullptr);
+
+    TSqTempoEdit& TempoEdit() const { return *tempo_; }
+    TSqTimeSigEdit& TimeSigEdit() const { return *signatures_; }
+    void SetPlayPosition(int32_t tick);
+
+signals:
+    void statusText(const QString& text);
+
+private:
+    void syncScrollBar();
+
+    TMidiSeq& seq_;
+    TSqTimeSigEdit* signatures_;
+    TSqTempoEdit* tempo_;
+    QScrollBar* hScroll_;
+    bool syncing_ = false;
+};
+
+}  // namespace cadenzo
