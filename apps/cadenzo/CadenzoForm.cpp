@@ -1022,6 +1022,9 @@ TOptionsForm* TCadenzoForm::OpenOptions(TOptionsPage page, int port) {
 // After the options dialog applied its values: everything saved at once, the views and menus
 // brought up to date, a key map chosen there loaded and kept as "current.kbm".
 void TCadenzoForm::optionsApplied() {
+    // The dialog sets the measure editor's paste type in the settings; the page takes it before
+    // the pages' own state is written back.
+    measuresPage_->SetPasteType(settings_.MeasurePasteType);
     writeSettings();
     applyEditorSettings();
     settings_.ApplyTo(context_.Env, context_.Seq->MetroTrack());

@@ -77,6 +77,7 @@ public:
     TTracksPage* TracksPage() const { return tracksPage_; }
     TEventsPage* EventsPage() const { return eventsPage_; }
     TNotesPage* NotesPage() const { return notesPage_; }
+    TMeasuresPage* MeasuresPage() const { return measuresPage_; }
     TControlsPage* ControlsPage() const { return controlsPage_; }
     TSysExPage* SysExPage() const { return sysExPage_; }
     // Shows a page by its name in lower case (notes, controls, tracks, events, measures,

@@ -25,6 +25,7 @@
 #include "apps/cadenzo/editors/NotesPage.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
+#include "apps/cadenzo/measures/MeasuresPage.h"
 #include "apps/cadenzo/options/OptionRules.h"
 #include "apps/cadenzo/options/OptionsForm.h"
 #include "platform/Clipboard.h"
@@ -165,7 +166,9 @@ TEST_F(OptionsForm, AppliedOptionsTakeEffectAndAreThereAfterARestart) {
         child<QSpinBox>(*options, "thinThreshold")->setValue(35);
         child<QCheckBox>(*options, "betaXG")->setChecked(true);
         buttonWithText(*options, "Ticks")->setChecked(true);
+        buttonWithText(*options, "Merge")->setChecked(true);
         ASSERT_TRUE(options->Apply());
+        EXPECT_EQ(program.form.MeasuresPage()->PasteType(), 2);  // the Measures page's too
 
         // In effect at once, the refused velocity corrected to 64.
         const TSqNoteEdit& notes = program.form.NotesPage()->NoteEdit();
@@ -182,6 +185,7 @@ TEST_F(OptionsForm, AppliedOptionsTakeEffectAndAreThereAfterARestart) {
     EXPECT_TRUE(again.form.NotesPage()->NoteEdit().UseNoteOff);
     EXPECT_EQ(ClickOf(again.context.Seq->MetroTrack().ClickMessage).Velocity, 90);
     EXPECT_EQ(again.context.Env.Display.PositionFormat, pfTicks);
+    EXPECT_EQ(again.form.MeasuresPage()->PasteType(), 2);
     TOptionsForm* options = again.form.OpenOptions(opNotes);
     EXPECT_TRUE(child<QCheckBox>(*options, "noteReverse")->isChecked());
     EXPECT_TRUE(buttonWithText(*options, "Note Off")->isChecked());
