@@ -127,8 +127,7 @@ public:
 
 }  // namespace
 
-// --- the clip list
-// --------------------------------------------------------------------------------
+// --- the clip list ------------------------------------------------------------------------------
 
 TClipListView::TClipListView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName("clipList");
@@ -151,8 +150,7 @@ void TClipListView::dropEvent(QDropEvent* event) {
     OnMove(indexOfTopLevelItem(selectedItems().front()), indexOfTopLevelItem(target));
 }
 
-// --- the window
-// -------------------------------------------------------------------------------------
+// --- the window ---------------------------------------------------------------------------------
 
 TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder, QWidget* parent)
     : QMainWindow(parent), context_(context), programFolder_(programFolder) {
@@ -634,8 +632,7 @@ void TKeyMapForm::SetClickNotes(bool on) {
                       context_.KeyMap.Release[size_t(codes.front())]};
 }
 
-// --- files
-// ----------------------------------------------------------------------------------------
+// --- files --------------------------------------------------------------------------------------
 
 void TKeyMapForm::Start(const QString& fileArgument) {
     if (fileArgument.isEmpty()) {
@@ -791,8 +788,7 @@ void TKeyMapForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// --- edits
-// ------------------------------------------------------------------------------------------
+// --- edits --------------------------------------------------------------------------------------
 
 void TKeyMapForm::DeleteSelection() {
     if (pages_->currentIndex() == 1) {

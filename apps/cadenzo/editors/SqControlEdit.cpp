@@ -586,8 +586,7 @@ const std::vector<TTrackEvent*>* TSqControlEdit::rowEvents(int row) const {
                                                                 : nullptr;
 }
 
-// --- the keyboard and the commands
-// -----------------------------------------------------------------
+// --- the keyboard and the commands --------------------------------------------------------------
 
 bool TSqControlEdit::takesKey(const QKeyEvent& key, bool overRows) const {
     return key.key() == Qt::Key_Space && key.modifiers() == Qt::NoModifier && overRows &&
