@@ -1,4 +1,4 @@
-#include "apps/cadenzo/dialogs/TrackPropertyDlg.h"
+#include "apps/widgets/TrackPropertyDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "apps/cadenzo/editors/SnapSyncPage.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
+#include "apps/widgets/SnapSyncPage.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
 

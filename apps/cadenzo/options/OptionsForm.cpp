@@ -27,10 +27,10 @@
 #include "apps/cadenzo/CadenzoSettings.h"
 #include "apps/cadenzo/editors/ControlsPage.h"
 #include "apps/cadenzo/editors/NotesPage.h"
-#include "apps/cadenzo/editors/SnapSyncPage.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/options/OptionRules.h"
+#include "apps/widgets/SnapSyncPage.h"
 #include "core/Errors.h"
 
 namespace cadenzo {

@@ -5,11 +5,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "apps/cadenzo/dialogs/TrackPropertyDlg.h"
 #include "apps/cadenzo/tracks/TrackControl.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TrackGridModel.h"
 #include "apps/widgets/SaveFileDialog.h"
+#include "apps/widgets/TrackPropertyDlg.h"
 #include "core/Errors.h"
 #include "seq/MidiSeq.h"
 

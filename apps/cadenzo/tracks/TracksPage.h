@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "apps/cadenzo/dialogs/KeyboardSwitches.h"
+#include "apps/widgets/KeyboardSwitches.h"
 
 class QMenu;
 class QToolBar;

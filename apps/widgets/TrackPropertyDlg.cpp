@@ -1,4 +1,4 @@
-#include "apps/cadenzo/dialogs/TrackPropertyDlg.h"
+#include "apps/widgets/TrackPropertyDlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,10 +16,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "apps/cadenzo/editors/SnapSyncPage.h"
 #include "apps/widgets/MidiTimeEdit.h"
 #include "apps/widgets/PatchDlg.h"
 #include "apps/widgets/RPNGrid.h"
+#include "apps/widgets/SnapSyncPage.h"
 #include "core/FileText.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <array>
 
-#include "apps/cadenzo/dialogs/KeyboardSwitches.h"
+#include "apps/widgets/KeyboardSwitches.h"
 #include "core/MidiParams.h"
 #include "seq/Track.h"
 

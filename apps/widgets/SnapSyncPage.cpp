@@ -1,4 +1,4 @@
-#include "apps/cadenzo/editors/SnapSyncPage.h"
+#include "apps/widgets/SnapSyncPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
