@@ -990,11 +990,6 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
     setGeometry(settings_.Geometry);
     if (settings_.Maximized) setWindowState(Qt::WindowMaximized);
     Action("optionsMetronome")->setChecked(settings_.MetronomeEnable);
-    if (!settings_.BetaXG) {
-        auto* sysEx = static_cast<QTabWidget*>(pages_->widget(pages_->count() - 1));
-        sysEx->setTabVisible(1, false);
-        sysEx->setCurrentIndex(0);
-    }
     const QString columnsProblem = tracksPage_->LoadStartColumns();
     NewSong();
     if (!fileToOpen.isEmpty() && QFileInfo::exists(fileToOpen)) OpenFile(fileToOpen);
@@ -1022,9 +1017,10 @@ TOptionsForm* TCadenzoForm::OpenOptions(TOptionsPage page, int port) {
 // After the options dialog applied its values: everything saved at once, the views and menus
 // brought up to date, a key map chosen there loaded and kept as "current.kbm".
 void TCadenzoForm::optionsApplied() {
-    // The dialog sets the measure editor's paste type in the settings; the page takes it before
-    // the pages' own state is written back.
+    // The dialog sets values that pages also switch themselves (paste type, all notes); the
+    // pages take them before the pages' own state is written back.
     measuresPage_->SetPasteType(settings_.MeasurePasteType);
+    notesPage_->SetShowAllNotes(settings_.ShowAllNotes);
     writeSettings();
     applyEditorSettings();
     settings_.ApplyTo(context_.Env, context_.Seq->MetroTrack());
@@ -1208,11 +1204,23 @@ void TCadenzoForm::applyEditorSettings() {
     notesPage_->SetDrumTopToBottom(settings_.DrumTopToBottom);
     controlsPage_->SetTopToBottom(settings_.ControlTopToBottom);
     controlsPage_->SetNoteDisplay(settings_.ControlNoteDisplay);
+    notesPage_->SetShowAllNotes(settings_.ShowAllNotes);
+    notesPage_->SetSmoothFollow(settings_.NoteAlwaysSmooth, settings_.ControlAlwaysSmooth);
+    controlsPage_->SetSmoothFollow(settings_.ControlAlwaysSmooth);
+    showBetaFeatures();
+}
+
+// The SysEx page's "XG" tab shows only with the XG editor switched on.
+void TCadenzoForm::showBetaFeatures() {
+    auto* sysEx = static_cast<QTabWidget*>(pages_->widget(pages_->count() - 1));
+    sysEx->setTabVisible(1, settings_.BetaXG);
+    if (!settings_.BetaXG) sysEx->setCurrentIndex(0);
 }
 
 void TCadenzoForm::writeSettings() {
     settings_.NoteShowControls = notesPage_->ShowControls();
     settings_.NotePasteType = notesPage_->NoteEdit().PasteType;
+    settings_.ShowAllNotes = notesPage_->ShowAllNotes();
     settings_.MeasurePasteType = measuresPage_->PasteType();
     settings_.ControlNoteDisplay = controlsPage_->NoteDisplay();
     settings_.Maximized = isMaximized();

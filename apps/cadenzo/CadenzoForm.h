@@ -111,6 +111,7 @@ private:
     void selectTrack(int index);
     void pageChanged();
     void applyEditorSettings();
+    void showBetaFeatures();
 private slots:
     void showStatusText(const QString& text);
 

@@ -96,6 +96,8 @@ void TCadenzoSettings::Write(QSettings& settings) const {
 
 void TCadenzoSettings::ApplyTo(TMidiEnvironment& env, TMetroTrack& metro) const {
     env.WritePortNumbers = WritePortNumbers;
+    env.AssociatePortamentoControl = AssociatePortamento;
+    env.AssociatePitchWheel = AssociatePitchWheel;
     env.Display.PositionFormat = ShowTicks ? pfTicks : pfMeasuresBeatsTicks;
     env.Display.CountFromZero = PositionsFromZero;
     metro.Enabled = MetronomeEnable;

@@ -330,6 +330,33 @@ TEST_F(NoteEditor, TheWheelZoomsAboutThePointerWithCtrlAndScrollsTimeWithShift) 
     EXPECT_GT(edit.TopRow(), top);
 }
 
+TEST_F(NoteEditor, FollowsThePlayLineSmoothlyOrAPageAtATime) {
+    // Play moves through the view from the start, in both modes, then leaves it.
+    for (bool smooth : {true, false}) {
+        edit.SetOrigin(0);
+        edit.SetPlayPosition(0);
+        edit.SmoothFollow = smooth;
+        const int32_t page = edit.VisibleEnd() - edit.VisibleStart();
+        edit.SetPlayPosition(page / 4 - 8);  // before the quarter mark: nothing moves
+        EXPECT_EQ(edit.Origin(), 0) << smooth;
+        edit.SetPlayPosition(page / 2);
+        EXPECT_EQ(edit.Origin(), smooth ? page / 2 - page / 4 : 0) << smooth;
+        const int32_t far = 40 * page;
+        edit.SetPlayPosition(far);  // out of sight: brought back in either mode
+        EXPECT_LE(edit.VisibleStart(), far);
+        EXPECT_GT(edit.VisibleEnd(), far);
+    }
+    // A view the user scrolled away is left alone until the line leaves it.
+    edit.SmoothFollow = true;
+    edit.SetOrigin(0);
+    edit.SetPlayPosition(10);
+    const int32_t page = edit.VisibleEnd() - edit.VisibleStart();
+    edit.SetOrigin(page);             // the line is behind the view now
+    edit.SetPlayPosition(page + 10);  // and enters it
+    edit.SetPlayPosition(page + page / 2);
+    EXPECT_EQ(edit.Origin(), page + page / 2 - page / 4);
+}
+
 class ControlEditor : public testing::Test {
 protected:
     void SetUp() override {

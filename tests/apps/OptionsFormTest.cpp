@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -155,6 +157,14 @@ TEST_F(OptionsForm, APortsOutputsItemOpensItsResetPageAndEveryCaptionFollowsTheT
     EXPECT_EQ(options->windowTitle(), "Options - Display - Controls");
 }
 
+// The SysEx page's inner pages, "General" and "XG".
+QTabWidget* xgTab(TCadenzoForm& form) {
+    for (QTabWidget* tabs : form.findChildren<QTabWidget*>())
+        if (tabs->count() == 2 && tabs->tabText(1) == "XG") return tabs;
+    ADD_FAILURE() << "no XG tab";
+    return nullptr;
+}
+
 TEST_F(OptionsForm, AppliedOptionsTakeEffectAndAreThereAfterARestart) {
     {
         TProgram program(store_, dir_.path());
@@ -165,6 +175,9 @@ TEST_F(OptionsForm, AppliedOptionsTakeEffectAndAreThereAfterARestart) {
         child<QSpinBox>(*options, "metronomeVelocity")->setValue(90);
         child<QSpinBox>(*options, "thinThreshold")->setValue(35);
         child<QCheckBox>(*options, "betaXG")->setChecked(true);
+        child<QCheckBox>(*options, "showAllNotes")->setChecked(true);
+        child<QCheckBox>(*options, "associatePitchWheel")->setChecked(true);
+        child<QCheckBox>(*options, "noteSmooth")->setChecked(false);
         buttonWithText(*options, "Ticks")->setChecked(true);
         buttonWithText(*options, "Merge")->setChecked(true);
         ASSERT_TRUE(options->Apply());
@@ -179,6 +192,12 @@ TEST_F(OptionsForm, AppliedOptionsTakeEffectAndAreThereAfterARestart) {
         EXPECT_EQ(program.form.ControlsPage()->Editor().ThinThresholdMs, 35);
         EXPECT_EQ(program.form.NotesPage()->Lane().ThinThresholdMs, 35);
         EXPECT_EQ(program.context.Env.Display.PositionFormat, pfTicks);
+        EXPECT_TRUE(program.context.Env.AssociatePitchWheel);
+        EXPECT_FALSE(program.context.Env.AssociatePortamentoControl);
+        EXPECT_TRUE(child<QAction>(*program.form.NotesPage(), "showAllNotes")->isChecked());
+        EXPECT_FALSE(notes.SmoothFollow);
+        EXPECT_TRUE(program.form.NotesPage()->Lane().SmoothFollow);  // the controls' setting
+        EXPECT_TRUE(xgTab(program.form)->isTabVisible(1));           // no restart needed
         EXPECT_TRUE(program.errors.isEmpty()) << program.errors.join('\n').toStdString();
     }
     TProgram again(store_, dir_.path());
@@ -186,6 +205,8 @@ TEST_F(OptionsForm, AppliedOptionsTakeEffectAndAreThereAfterARestart) {
     EXPECT_EQ(ClickOf(again.context.Seq->MetroTrack().ClickMessage).Velocity, 90);
     EXPECT_EQ(again.context.Env.Display.PositionFormat, pfTicks);
     EXPECT_EQ(again.form.MeasuresPage()->PasteType(), 2);
+    EXPECT_FALSE(again.form.NotesPage()->ShowAllNotes());  // for one run only
+    EXPECT_TRUE(xgTab(again.form)->isTabVisible(1));
     TOptionsForm* options = again.form.OpenOptions(opNotes);
     EXPECT_TRUE(child<QCheckBox>(*options, "noteReverse")->isChecked());
     EXPECT_TRUE(buttonWithText(*options, "Note Off")->isChecked());

@@ -141,6 +141,10 @@ void TControlsPage::SetTopToBottom(bool on) {
     applyKit();
 }
 
+void TControlsPage::SetSmoothFollow(bool on) {
+    editor_->SmoothFollow = on;
+}
+
 void TControlsPage::SetMaximised(bool on) {
     if (on == Maximised()) return;
     const int index = editor_->CaretIndex();

@@ -28,6 +28,7 @@ public:
     void SetTrack(int index);
     TSqControlEdit& Editor() const { return *editor_; }
     void SetTopToBottom(bool on);
+    void SetSmoothFollow(bool on);
     void SetPlayPosition(int32_t tick);
     QSpinBox* ValueBox() const { return valueBox_; }
     // "Value Snap" in both controller editors at once.

@@ -85,14 +85,11 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     bar->addSeparator();
     bar->addAction("Zoom In", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() - 1); });
     bar->addAction("Zoom Out", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() + 1); });
-    QAction* showAll = bar->addAction("All Notes");
-    showAll->setObjectName("showAllNotes");
-    showAll->setCheckable(true);
-    showAll->setToolTip("Show a row for every note, also those the kit has no row for");
-    connect(showAll, &QAction::toggled, this, [this](bool on) {
-        showAllNotes_ = on;
-        applyKits();
-    });
+    showAllNotes_ = bar->addAction("All Notes");
+    showAllNotes_->setObjectName("showAllNotes");
+    showAllNotes_->setCheckable(true);
+    showAllNotes_->setToolTip("Show a row for every note, also those the kit has no row for");
+    connect(showAllNotes_, &QAction::toggled, this, [this] { applyKits(); });
     QAction* follow = bar->addAction("Follow Play");
     follow->setObjectName("followPlay");
     follow->setCheckable(true);
@@ -194,6 +191,15 @@ void TNotesPage::SetTrack(int index) {
     syncScrollBars();
 }
 
+void TNotesPage::SetShowAllNotes(bool on) {
+    showAllNotes_->setChecked(on);  // toggled() applies it
+}
+
+void TNotesPage::SetSmoothFollow(bool notes, bool lane) {
+    notes_->SmoothFollow = notes;
+    lane_->SmoothFollow = lane;
+}
+
 void TNotesPage::SetTopToBottom(bool on) {
     topToBottom_ = on;
     applyKits();
@@ -224,7 +230,7 @@ void TNotesPage::applyKits() {
                              : TKit::DefaultNoteKit(seq_.Environment().Display));
         noteKit.TopToBottom = topToBottom_;
     }
-    noteKit.SetShowAll(showAllNotes_, seq_.Environment().Display);
+    noteKit.SetShowAll(ShowAllNotes(), seq_.Environment().Display);
     const TKit& controls =
         hasPort ? outputs_.Port(port).Kit(ktControls) : TDefaultKits::Builtin().Controls;
     if (noteKit.StoredRows() != notes_->Kit().StoredRows() ||

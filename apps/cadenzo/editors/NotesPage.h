@@ -36,6 +36,12 @@ public:
     bool ShowControls() const;
     void SetShowControls(bool on);
     void SetTopToBottom(bool on);
+    // A row for every note, also those the kit has none for (the tool bar's "All Notes").
+    bool ShowAllNotes() const { return showAllNotes_->isChecked(); }
+    void SetShowAllNotes(bool on);
+    // Smooth following of the play position: the notes' own, the lane's (the controller
+    // editors' setting).
+    void SetSmoothFollow(bool notes, bool lane);
     // The row order of drum kits, which tracks on a drum channel of their port show.
     void SetDrumTopToBottom(bool on);
     // The presets of the three velocity buttons.
@@ -71,11 +77,11 @@ private:
     QAction* snapAction_;
     QComboBox* snapInterval_;
     QAction* showControls_;
+    QAction* showAllNotes_;
     QScrollBar* hScroll_;
     QScrollBar* vScroll_;
     bool topToBottom_ = true;
     bool drumTopToBottom_ = false;
-    bool showAllNotes_ = false;
     bool syncing_ = false;
     TSubscription changes_;
 };

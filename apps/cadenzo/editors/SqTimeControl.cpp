@@ -70,12 +70,18 @@ void TSqTimeControl::SetCaret(int32_t tick) {
 void TSqTimeControl::SetPlayPosition(int32_t tick) {
     if (tick == play_) return;
     const int oldX = XOf(play_);
+    const bool wasInSight = play_ >= VisibleStart() && play_ < VisibleEnd();
     play_ = tick;
-    if (FollowPlay && tick >= 0 && (tick < VisibleStart() || tick >= VisibleEnd())) {
-        // A page at a time, the play line a little right of the left edge.
+    if (FollowPlay && tick >= 0) {
         const int32_t page = VisibleEnd() - VisibleStart();
-        SetOrigin(std::max(0, tick - page / 20));
-        return;
+        const bool outOfSight = tick < VisibleStart() || tick >= VisibleEnd();
+        // Smooth: once the line passes the quarter mark of a view it was in, the view moves
+        // with it; a view the user scrolled elsewhere is only brought back when the line leaves.
+        const bool pastMark = SmoothFollow && wasInSight && tick > VisibleStart() + page / 4;
+        if (outOfSight || pastMark) {
+            SetOrigin(std::max(0, tick - (SmoothFollow ? page / 4 : page / 20)));
+            return;
+        }
     }
     // Only the two thin stripes the line leaves and enters.
     const int newX = XOf(tick);

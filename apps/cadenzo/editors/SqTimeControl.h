@@ -47,10 +47,13 @@ public:
 
     int32_t Caret() const { return caret_; }
     void SetCaret(int32_t tick);
-    // The play line; with FollowPlay the view turns the page when it leaves the visible range.
+    // The play line. With FollowPlay the view keeps it in sight: with SmoothFollow it scrolls
+    // along under a line that stays a quarter of the way in, otherwise it turns the page when
+    // the line leaves the visible range.
     void SetPlayPosition(int32_t tick);
     int32_t PlayPosition() const { return play_; }
     bool FollowPlay = true;
+    bool SmoothFollow = true;
 
 signals:
     // The origin or the zoom changed (scroll bars and the coupled editor follow).

@@ -368,12 +368,15 @@ QWidget* TOptionsForm::makeNotesPage() {
     noteSmooth_ = new QCheckBox("Always Draw Smooth");
     noteReverse_ = new QCheckBox("Reverse Row Order");
     noteReverse_->setObjectName("noteReverse");
+    noteSmooth_->setObjectName("noteSmooth");
     showAllNotes_ = new QCheckBox("Show All Notes");
+    showAllNotes_->setObjectName("showAllNotes");
     for (QCheckBox* box : {noteSmooth_, noteReverse_, showAllNotes_})
         layout->addWidget(box);
     layout->addWidget(radioBox(page, "Default Paste Type", {"Normal", "Transpose"}, notePaste_));
     associatePortamento_ = new QCheckBox("Associate Portamento Control");
     associatePitchWheel_ = new QCheckBox("Associate Pitch Wheel");
+    associatePitchWheel_->setObjectName("associatePitchWheel");
     layout->addWidget(associatePortamento_);
     layout->addWidget(associatePitchWheel_);
     return page;
@@ -517,9 +520,14 @@ QWidget* TOptionsForm::makeBetaTestPage() {
     betaDrums_ = new QCheckBox("Drum Editor");
     betaXG_ = new QCheckBox("XG Editor");
     betaXG_->setObjectName("betaXG");
+    // Drum tracks are edited on the Notes page, in their kit's rows; the switch is kept so
+    // that the setting survives, but it has nothing of its own to show.
+    betaDrums_->setEnabled(false);
+    betaDrums_->setToolTip("Drum tracks show their kit on the Notes page");
+    betaXG_->setToolTip("Shows the XG tab of the SysEx page");
     layout->addWidget(betaDrums_);
     layout->addWidget(betaXG_);
-    layout->addWidget(new QLabel("Features still being tried out; they show after a restart."));
+    layout->addWidget(new QLabel("Features still being tried out."));
     return page;
 }
 
