@@ -21,10 +21,12 @@
 #include <sstream>
 
 #include "apps/brindle/BrindleContext.h"
+#include "apps/brindle/KeyMapEdits.h"
 #include "apps/brindle/KeyMapForm.h"
 #include "apps/widgets/MidiTimeEdit.h"
 #include "apps/widgets/TrackPropertyDlg.h"
 #include "core/ByteStream.h"
+#include "core/FileIO.h"
 #include "platform/midi/CaptureDevice.h"
 #include "play/live/KeyMap.h"
 #include "seq/SimulatedDriver.h"
@@ -247,7 +249,14 @@ TEST_F(KeyMapPropertiesTest, TheTransposeReferenceChosenInTheDialogDecidesTheNot
 }
 
 TEST_F(KeyMapPropertiesTest, CancelOrAnUnchangedOkLeavesTheClipAsItWas) {
-    const std::vector<uint8_t> before = chunkOf(map().Clip(0));
+    // A clip read from the map's file and one imported from a song at 96 ticks a quarter, with
+    // a volume before its first note.
+    auto song = riff();
+    song->InsertSorted(test::Control(0, 0, 7, 90).release());
+    song->RescaleTimes(768, 96);
+    WriteFileAtomically(path("song.mid").toStdString(), ClipFileBytes(*song, 96));
+    ASSERT_TRUE(form_->ImportClip(path("song.mid"), 0, false, false));
+    ASSERT_TRUE(form_->Save());
     const std::function<void(TTrackPropertyDlg&)> ways[] = {
         [](TTrackPropertyDlg& dialog) {  // everything changed, then Cancel
             dialog.NameEdit().setText("Other");
@@ -259,13 +268,14 @@ TEST_F(KeyMapPropertiesTest, CancelOrAnUnchangedOkLeavesTheClipAsItWas) {
         },
         [](TTrackPropertyDlg& dialog) { dialog.accept(); },  // nothing changed
     };
-    for (const auto& way : ways) {
-        edit_ = way;
-        EXPECT_FALSE(form_->ClipProperties(0));
-        EXPECT_EQ(chunkOf(map().Clip(0)), before);
-        EXPECT_FALSE(form_->Modified());
-        EXPECT_EQ(form_->windowTitle(), "Key Map Editor - riffs.kbm");
-    }
+    for (int clip : {0, 2})
+        for (const auto& way : ways) {
+            const std::vector<uint8_t> before = chunkOf(map().Clip(clip));
+            edit_ = way;
+            EXPECT_FALSE(form_->ClipProperties(clip)) << clip;
+            EXPECT_EQ(chunkOf(map().Clip(clip)), before) << clip;
+            EXPECT_FALSE(form_->Modified()) << clip;
+        }
 }
 
 TEST_F(KeyMapPropertiesTest, TheTempoBoxSetsThePaceOfClipsAtOnceEvenWhileOneSounds) {
