@@ -231,6 +231,11 @@ void TRealPlayer::Stop() {
     Pause();
 }
 
+void TRealPlayer::SetTicksPerMs(double ticksPerMs) {
+    if (!IsIdle() && !WaitingForQueues) updateCurrent();
+    TicksPerMs = ticksPerMs;
+}
+
 int32_t TRealPlayer::LoopedTick() const {
     if (!Looping || LoopLength <= 0) return Current;
     return static_cast<int32_t>(LoopStart + (int64_t{Current} - LoopStart) -

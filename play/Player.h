@@ -162,6 +162,9 @@ public:
 
     void Start(int32_t tick, int32_t loopStart, double ticksPerMs, int32_t loopEnd);
     void Stop();
+    // A new rate (the tempo changed while it plays): the ticks reached so far stay, the new
+    // rate counts from now on.
+    void SetTicksPerMs(double ticksPerMs);
     void Pass() override;
     // The tick the player has reached, looped.
     int32_t LoopedTick() const;

@@ -222,6 +222,8 @@ int TTransport::StartClip(const TTrack& clip, int note, int port, int channel, b
     auto cursor = std::make_unique<TClipCursor>(clip, clip.RealTime, seq_.Division, streams_, start,
                                                 note, port, channel);
     realPlayer_->Add(cursor.get());
+    // Another clip may already be waiting for a later tick: this one must not wait for it.
+    if (!realPlayer_->Looping) realPlayer_->NextDue = std::min(realPlayer_->NextDue, start);
     const int id = nextClipId_++;
     clips_[id] = std::move(cursor);
     return id;

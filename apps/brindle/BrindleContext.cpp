@@ -5,8 +5,12 @@ namespace cadenzo {
 TBrindleContext::TBrindleContext(const TOutputDeviceOptions& devices,
                                  const std::string& settingsPath,
                                  std::unique_ptr<TPortExchange> exchange)
-    : Session(TSessionClock::RealTime, TPlaySession::SystemPorts(devices, settingsPath),
-              &Dispatcher),
+    : TBrindleContext(TPlaySession::SystemPorts(devices, settingsPath), TSessionClock::RealTime,
+                      std::move(exchange)) {}
+
+TBrindleContext::TBrindleContext(const TPlaySession::TPortBuilder& ports, TSessionClock clock,
+                                 std::unique_ptr<TPortExchange> exchange)
+    : Session(clock, ports, clock == TSessionClock::RealTime ? &Dispatcher : nullptr),
       Outputs(Session.Outputs()),
       Env(Session.Env()),
       Seq(Session.Seq()),

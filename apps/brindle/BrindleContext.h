@@ -26,6 +26,10 @@ public:
     // nothing saved); exchange: the line to the other running programs (null: none).
     TBrindleContext(const TOutputDeviceOptions& devices, const std::string& settingsPath,
                     std::unique_ptr<TPortExchange> exchange = nullptr);
+    // Ports of the caller's choice on a clock of its choice (a simulated clock, which only the
+    // session's driver moves, for tests).
+    TBrindleContext(const TPlaySession::TPortBuilder& ports, TSessionClock clock,
+                    std::unique_ptr<TPortExchange> exchange = nullptr);
     TBrindleContext(const TBrindleContext&) = delete;
     TBrindleContext& operator=(const TBrindleContext&) = delete;
 

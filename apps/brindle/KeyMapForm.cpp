@@ -27,8 +27,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "apps/brindle/BrindleContext.h"
+#include "apps/brindle/ClipSong.h"
 #include "apps/brindle/KeyboardCtrl.h"
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KeyCodes.h"
@@ -36,6 +38,7 @@
 #include "apps/widgets/OutputStatusPanel.h"
 #include "apps/widgets/PatchDlg.h"
 #include "apps/widgets/SaveFileDialog.h"
+#include "apps/widgets/TrackPropertyDlg.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "seq/Track.h"
@@ -45,8 +48,6 @@ namespace cadenzo {
 namespace {
 
 constexpr const char* Title = "Key Map Editor";
-constexpr const char* ComesWithTrackProperties =
-    "Not in the key-map editor yet: set the keyboard track in the sequencer";
 
 qint64 fileAge(const QString& path) {
     const QFileInfo info(path);
@@ -184,6 +185,7 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
         return QFileInfo(path).isExecutable() &&
                QProcess::startDetached(path, arguments, programFolder_);
     };
+    RunPropertiesDialog = [](TTrackPropertyDlg& dialog) { return dialog.exec(); };
 
     keyboard_ = new TKeyboardCtrl(context_.Env.Display);
     keyboard_->ShowMap(&context_.KeyMap, true);
@@ -369,19 +371,13 @@ void TKeyMapForm::buildMenus() {
     add(edit, "editTransposeNotes", "&Transpose Notes", [this] { transposeCommand(); });
     add(edit, "editClearSelected", "Clear Selected", [this] { ClearSelected(); });
     edit->addSeparator();
-    for (auto [name, text] : {std::pair{"editKeyboardProperties", "Keyboard Properties"},
-                              std::pair{"editProperties", "&Properties"}}) {
-        QAction* action = add(edit, name, text, nullptr);
-        action->setEnabled(false);
-        action->setToolTip(ComesWithTrackProperties);
-    }
+    add(edit, "editKeyboardProperties", "Keyboard Properties", [this] { KeyboardProperties(); });
+    add(edit, "editProperties", "&Properties", [this] { Properties(); });
 
     QMenu* track = menuBar()->addMenu("&Track");
     track->setToolTipsVisible(true);
     add(track, "trackEdit", "&Edit Track", [this] { EditClip(); });
-    QAction* properties = add(track, "trackProperties", "&Track Properties", nullptr);
-    properties->setEnabled(false);
-    properties->setToolTip(ComesWithTrackProperties);
+    add(track, "trackProperties", "&Track Properties", [this] { ClipProperties(SelectedClip()); });
     add(track, "trackStripControls", "&Strip Controls", [this] { StripClipControls(); });
 
     QMenu* options = menuBar()->addMenu("&Options");
@@ -401,10 +397,12 @@ void TKeyMapForm::buildMenus() {
         context_.KeyMap.TransposeEnabled = Action("optionsTranspose")->isChecked();
     });
     transpose->setCheckable(true);
+    transpose->setChecked(context_.KeyMap.TransposeEnabled);
     QAction* sync = add(options, "optionsTransposeSync", "Transpose Sync Enabled", [this] {
         context_.KeyboardPlayer.TransposeSync = Action("optionsTransposeSync")->isChecked();
     });
     sync->setCheckable(true);
+    sync->setChecked(context_.KeyboardPlayer.TransposeSync);
     QAction* clickNotes = add(options, "optionsClickNotes", "&Click Notes Enabled",
                               [this] { SetClickNotes(Action("optionsClickNotes")->isChecked()); });
     clickNotes->setCheckable(true);
@@ -444,28 +442,29 @@ void TKeyMapForm::buildToolBar() {
     propertiesButton_ = new QToolButton;
     propertiesButton_->setObjectName("propertiesButton");
     propertiesButton_->setText("Properties");
-    propertiesButton_->setEnabled(false);
+    connect(propertiesButton_, &QToolButton::clicked, this, [this] { Properties(); });
     bar->addWidget(propertiesButton_);
     bar->addSeparator();
     bar->addWidget(new QLabel(" Tempo "));
-    auto* tempo = new QSpinBox;
-    tempo->setObjectName("tempoBox");
-    tempo->setRange(32, 240);
-    tempo->setValue(120);
-    tempo->setEnabled(false);
-    tempo->setToolTip("The tempo clips play at (clips do not play yet)");
-    bar->addWidget(tempo);
-    auto* voice = new QToolButton;
-    voice->setObjectName("voiceButton");
-    voice->setText("Voice");
-    connect(voice, &QToolButton::clicked, this, [this, voice] {
+    tempoBox_ = new QSpinBox;
+    tempoBox_->setObjectName("tempoBox");
+    tempoBox_->setRange(MinClipTempo, MaxClipTempo);
+    tempoBox_->setValue(DefaultClipTempo);
+    tempoBox_->setToolTip("The tempo clips play at, in beats per minute");
+    SetClipTempo(DefaultClipTempo);
+    connect(tempoBox_, &QSpinBox::valueChanged, this, [this](int bpm) { SetClipTempo(bpm); });
+    bar->addWidget(tempoBox_);
+    voiceButton_ = new QToolButton;
+    voiceButton_->setObjectName("voiceButton");
+    voiceButton_->setText("Voice");
+    connect(voiceButton_, &QToolButton::clicked, this, [this] {
         TPatchDlg chooser(context_.Outputs, this);
         chooser.ForKeyboardTrack(context_.Seq.KeyboardTrack());
         chooser.exec();
-        voice->setToolTip(voiceHint());
+        voiceButton_->setToolTip(voiceHint());
     });
-    voice->setToolTip(voiceHint());
-    bar->addWidget(voice);
+    voiceButton_->setToolTip(voiceHint());
+    bar->addWidget(voiceButton_);
     auto* spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
@@ -523,11 +522,11 @@ void TKeyMapForm::updateCommands() {
     const bool clip = SelectedClip() >= 0;
     deleteButton_->setToolTip(tracksPage ? "Delete track" : "Delete message");
     deleteButton_->setEnabled(tracksPage ? clip : keys);
-    propertiesButton_->setToolTip(QString(tracksPage ? "Track properties" : "Keyboard properties") +
-                                  " - " + ComesWithTrackProperties);
+    propertiesButton_->setToolTip(tracksPage ? "Track properties" : "Keyboard properties");
     Action("editDelete")->setEnabled(tracksPage ? clip : keys);
     Action("editClearSelected")->setEnabled(keys);
     Action("trackEdit")->setEnabled(clip);
+    Action("trackProperties")->setEnabled(clip);
     Action("trackStripControls")->setEnabled(clip);
     if (auto* edit = findChild<QPushButton*>("editButton")) edit->setEnabled(clip);
 }
@@ -829,6 +828,7 @@ void TKeyMapForm::importCommand() {
     const QString path =
         AskOpenFileName("Import Track Step 1 - Select Midi File", "Midi Files (*.mid)");
     if (path.isEmpty()) return;
+    const TBorrowedSong borrowed(context_.Seq, context_.Transport.RealPlayer());
     if (!context_.Seq.LoadFile(path.toStdString())) {
         ShowMessage("Import", "The file " + path + " cannot be read: " +
                                   QString::fromStdString(context_.Seq.LastLoadError));
@@ -845,6 +845,9 @@ void TKeyMapForm::importCommand() {
 
 bool TKeyMapForm::ImportClip(const QString& midiFile, int trackIndex, bool stripControls,
                              bool removeEmptyMeasures) {
+    // Without a file the song was loaded (and borrowed) by the caller.
+    std::optional<TBorrowedSong> borrowed;
+    if (!midiFile.isEmpty()) borrowed.emplace(context_.Seq, context_.Transport.RealPlayer());
     if (!midiFile.isEmpty() && !context_.Seq.LoadFile(midiFile.toStdString())) {
         ShowMessage("Import", "The file " + midiFile + " cannot be read: " +
                                   QString::fromStdString(context_.Seq.LastLoadError));
@@ -852,7 +855,6 @@ bool TKeyMapForm::ImportClip(const QString& midiFile, int trackIndex, bool strip
     }
     if (trackIndex < 0 || trackIndex >= context_.Seq.TrackCount()) return false;
     auto clip = MakeClip(context_.Seq, trackIndex, stripControls, removeEmptyMeasures);
-    context_.Seq.ResetToNew();
     const int index = context_.KeyMap.AddClip(std::move(clip));
     refreshClipList();
     clipList_->setCurrentItem(clipList_->topLevelItem(index));
@@ -918,6 +920,85 @@ bool TKeyMapForm::ReadBackEditedClip() {
     refreshClipList();
     mapChanged();
     return true;
+}
+
+// --- properties
+// -----------------------------------------------------------------------------------
+
+void TKeyMapForm::KeyboardProperties() {
+    // The dialog takes the keys: nothing held may be left sounding.
+    releaseHeldKeys();
+    TKeyboardTrack& keyboard = context_.Seq.KeyboardTrack();
+    TTrackPropertyDlg dialog(context_.Seq, context_.Outputs, &context_.Transport, 0, {}, this);
+    dialog.SetKeyboardSwitches(
+        {&context_.KeyMap.TransposeEnabled, &context_.KeyboardPlayer.TransposeSync});
+    const bool wasEnabled = context_.Transport.KeyboardEnabled;
+    const auto voice = std::tuple(keyboard.Port, keyboard.Channel, keyboard.Program,
+                                  keyboard.BankMsb, keyboard.BankLsb);
+    if (RunPropertiesDialog(dialog) != QDialog::Accepted) return;
+    // Switching the keyboard on takes the ports, as the Options menu does.
+    const bool enabled = context_.Transport.KeyboardEnabled;
+    context_.Transport.KeyboardEnabled = wasEnabled;
+    if (enabled != wasEnabled) SetKeyboardEnabled(enabled);
+    const bool voiceChanged = voice != std::tuple(keyboard.Port, keyboard.Channel, keyboard.Program,
+                                                  keyboard.BankMsb, keyboard.BankLsb);
+    if (voiceChanged && context_.Outputs.IsOpen()) context_.Transport.SendKeyboardSetup();
+    showKeyboardSwitches();
+    voiceButton_->setToolTip(voiceHint());
+}
+
+bool TKeyMapForm::ClipProperties(int clip) {
+    if (clip < 0 || clip >= context_.KeyMap.ClipCount()) return false;
+    // The clips' players hold the clip tracks, and the dialog takes the keys.
+    releaseHeldKeys();
+    TClipInSong lent(context_.Seq, context_.Transport.RealPlayer(), context_.KeyMap.Clip(clip),
+                     context_.KeyMap.TimeBase);
+    if (!lent.Loaded()) {
+        ShowMessage("Track Properties", QString("The properties of track %1 cannot be shown: %2")
+                                            .arg(clip)
+                                            .arg(QString::fromStdString(lent.Error())));
+        return false;
+    }
+    std::unique_ptr<TTrack> edited;
+    {
+        TTrackPropertyDlg dialog(context_.Seq, context_.Outputs, &context_.Transport,
+                                 TClipInSong::TrackIndex, TTrackPropertyDlg::RealTimePage, this);
+        dialog.setWindowTitle(QString("Keymap Track %1 Properties").arg(clip));
+        if (RunPropertiesDialog(dialog) != QDialog::Accepted) return false;
+    }
+    try {
+        edited = lent.TakeEdited();
+    } catch (const ECadenzoError& e) {
+        ShowMessage("Track Properties", QString("The changes to track %1 cannot be taken: %2")
+                                            .arg(clip)
+                                            .arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    if (!edited) return false;
+    context_.KeyMap.ReplaceClip(clip, std::move(edited));
+    refreshClipList();
+    mapChanged();
+    return true;
+}
+
+void TKeyMapForm::Properties() {
+    if (pages_->currentIndex() == 1 && SelectedClip() >= 0)
+        ClipProperties(SelectedClip());
+    else
+        KeyboardProperties();
+}
+
+void TKeyMapForm::SetClipTempo(int bpm) {
+    bpm = std::clamp(bpm, MinClipTempo, MaxClipTempo);
+    cadenzo::SetClipTempo(context_.Seq, context_.Transport.RealPlayer(), bpm);
+    if (tempoBox_ && tempoBox_->value() != bpm) tempoBox_->setValue(bpm);
+}
+
+void TKeyMapForm::showKeyboardSwitches() {
+    Action("optionsKeyboard")->setChecked(context_.Transport.KeyboardEnabled);
+    Action("optionsChannelOverride")->setChecked(context_.Seq.KeyboardTrack().ChannelOverride);
+    Action("optionsTranspose")->setChecked(context_.KeyMap.TransposeEnabled);
+    Action("optionsTransposeSync")->setChecked(context_.KeyboardPlayer.TransposeSync);
 }
 
 // --- playing ------------------------------------------------------------------------------------

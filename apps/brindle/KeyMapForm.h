@@ -33,6 +33,7 @@ class TKeyboardCtrl;
 class TMidiDataEdit;
 class TOutputStatusPanel;
 class TTrack;
+class TTrackPropertyDlg;
 
 // The clip list: rows dragged onto another row move there.
 class TClipListView : public QTreeWidget {
@@ -77,6 +78,7 @@ public:
     QTabWidget* Pages() const { return pages_; }
     QToolButton* DeleteButton() const { return deleteButton_; }
     QToolButton* PropertiesButton() const { return propertiesButton_; }
+    QSpinBox* TempoBox() const { return tempoBox_; }
     TOutputStatusPanel* OutputStatus() const { return outputStatus_; }
     QAction* Action(const QString& name) const;
     // The clip exported for editing in the sequencer: its file, empty when none.
@@ -105,6 +107,17 @@ public:
     // Reads the exported clip back when the sequencer saved it; true when it did.
     bool ReadBackEditedClip();
     void SetKeyboardEnabled(bool on);
+    // The track properties dialog of the keyboard track ("Keyboard Properties"): its switches
+    // take effect on OK; the key map itself is not changed.
+    void KeyboardProperties();
+    // The track properties dialog of a clip ("&Track Properties"), on its "Real Time" page. OK
+    // puts the clip as edited in place of the clip and marks the map changed when anything
+    // changed; Cancel leaves the clip untouched. False when nothing changed.
+    bool ClipProperties(int clip);
+    // "&Properties": the selected clip's on the Tracks page, else the keyboard track's.
+    void Properties();
+    // The tempo clips play at, in beats per minute (32-240): at once, also while clips sound.
+    void SetClipTempo(int bpm);
     void SetClickNotes(bool on);
     // The selected clip row, -1 for none.
     int SelectedClip() const;
@@ -120,6 +133,8 @@ public:
     std::function<void(const QString& title, const QString& text)> ShowMessage;
     // Starts a program of the suite from the program folder with arguments; false on failure.
     std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
+    // Shows the track properties dialog modally and returns how it ended.
+    std::function<int(TTrackPropertyDlg& dialog)> RunPropertiesDialog;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -152,6 +167,7 @@ private:
     QString voiceHint() const;
     void applicationStateChanged(Qt::ApplicationState state);
     void refreshOutputStatus();
+    void showKeyboardSwitches();  // the Options menu's switches as the model has them
     QString mapBaseName() const;
 
     TBrindleContext& context_;
@@ -178,6 +194,8 @@ private:
     QSpinBox* trackNumber_;
     QToolButton* deleteButton_ = nullptr;
     QToolButton* propertiesButton_ = nullptr;
+    QSpinBox* tempoBox_ = nullptr;
+    QToolButton* voiceButton_ = nullptr;
     TOutputStatusPanel* outputStatus_ = nullptr;
     QPointer<QTextBrowser> help_;
 };

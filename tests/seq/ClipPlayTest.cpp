@@ -68,5 +68,43 @@ TEST(ClipPlay, ALoopingClipRepeatsItsLoopWhileItSounds) {
     EXPECT_EQ(test::SoundingNotes(rig.Sent()), 0);
 }
 
+// A clip started while another sounds begins at once, not at the other clip's next event. With
+// "Transpose Sync Enabled" it waits for the next snap point of its own snap setting, but only
+// when that snap is enabled ("Syncronization Enabled"): a clip read from a key map always
+// carries a snap setting, enabled or not.
+TEST(ClipPlay, ASecondClipStartsAtOnceOrAtItsEnabledSnap) {
+    struct {
+        bool hasSnap, snapEnabled, sync;
+        int64_t firstNoteMs;  // after the first clip started
+    } cases[] = {
+        {true, true, true, 500},   // the next quarter
+        {true, false, true, 100},  // at once
+        {false, false, true, 100},
+        {true, true, false, 100},
+    };
+    for (const auto& c : cases) {
+        test::TPlayRig rig("clip-sync");
+        rig.Seq->SetDivision(480);
+        ASSERT_TRUE(rig.Outputs.OpenAll());
+        auto first = clip(rig.Seq->Environment());
+        auto second = clip(rig.Seq->Environment());
+        if (c.hasSnap) {
+            second->Snap = std::make_unique<TSnap>();
+            second->Snap->Interval = siQuarter;
+            second->Snap->Enabled = c.snapEnabled;
+        }
+        rig.Transport->StartClip(*first, -1, 0, 0, false);
+        rig.Driver->Run(100);
+        rig.Transport->StartClip(*second, -1, 0, 1, c.sync);
+        rig.Driver->Run(600);
+        std::vector<int64_t> starts;  // the first note-on of each clip (by channel)
+        for (const test::TSent& m : rig.Sent())
+            if (m.IsNoteOn() && m.Bytes[1] == 60) starts.push_back(m.Us);
+        ASSERT_EQ(starts.size(), 2u) << c.hasSnap << c.snapEnabled << c.sync;
+        EXPECT_EQ((starts[1] - starts[0]) / 1000, c.firstNoteMs)
+            << c.hasSnap << c.snapEnabled << c.sync;
+    }
+}
+
 }  // namespace
 }  // namespace cadenzo
