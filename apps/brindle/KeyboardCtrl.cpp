@@ -303,16 +303,23 @@ void TKeyboardCtrl::paintEvent(QPaintEvent*) {
         const QRectF inner = r.adjusted(4, 2, -4, -2);
         painter.setFont(captionFont);
         painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, key.Caption);
-        QString bottom = second;
-        if (hasClip)
-            bottom = (bottom.isEmpty() ? QString() : bottom + " ") +
-                     QString("T%1").arg(map_->ClipIndex[size_t(key.Code)]);
+        const QString clip =
+            hasClip ? QString("T%1").arg(map_->ClipIndex[size_t(key.Code)]) : QString();
+        QString bottom = second.isEmpty() || clip.isEmpty() ? second + clip : second + " " + clip;
         if (!bottom.isEmpty()) {
-            // Smaller until it fits the key.
+            // Smaller until it fits the key; at the smallest size the entry's text gives way
+            // to the clip number, which must stay readable.
             QFont fitted = entryFont;
             while (fitted.pixelSize() > 7 &&
                    QFontMetricsF(fitted).horizontalAdvance(bottom) > inner.width())
                 fitted.setPixelSize(fitted.pixelSize() - 1);
+            const QFontMetricsF metrics(fitted);
+            if (metrics.horizontalAdvance(bottom) > inner.width() && !second.isEmpty()) {
+                const QString tail = clip.isEmpty() ? QString() : " " + clip;
+                bottom = metrics.elidedText(second, Qt::ElideRight,
+                                            inner.width() - metrics.horizontalAdvance(tail)) +
+                         tail;
+            }
             painter.setFont(fitted);
             painter.setPen(selected ? text : QColor(120, 40, 0));
             painter.drawText(inner, Qt::AlignRight | Qt::AlignBottom, bottom);
