@@ -128,29 +128,6 @@ public:
 
 }  // namespace
 
-// --- the clip list ------------------------------------------------------------------------------
-
-TClipListView::TClipListView(QWidget* parent) : QTreeWidget(parent) {
-    setObjectName("clipList");
-    setColumnCount(2);
-    setHeaderLabels({"Number", "Name"});
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDropIndicatorShown(true);
-    setDragDropMode(QAbstractItemView::InternalMove);
-}
-
-void TClipListView::dropEvent(QDropEvent* event) {
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
-    QTreeWidgetItem* target = itemAt(event->position().toPoint());
-    if (!target || !OnMove || selectedItems().isEmpty()) return;
-    OnMove(indexOfTopLevelItem(selectedItems().front()), indexOfTopLevelItem(target));
-}
-
 // --- the window ---------------------------------------------------------------------------------
 
 TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder, QWidget* parent)
@@ -288,8 +265,10 @@ QWidget* TKeyMapForm::buildMessagePage() {
 QWidget* TKeyMapForm::buildTracksPage() {
     auto* page = new QWidget;
     auto* layout = new QHBoxLayout(page);
-    clipList_ = new TClipListView;
-    clipList_->OnMove = [this](int from, int to) {
+    clipList_ = new TReorderList({"Number", "Name"}, QAbstractItemView::SingleSelection);
+    clipList_->setObjectName("clipList");
+    clipList_->OnMove = [this](const std::vector<int>& rows, int to) {
+        const int from = rows.front();
         if (from == to || from < 0 || to < 0) return;
         context_.KeyMap.MoveClip(from, to);
         refreshClipList();

@@ -11,9 +11,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
-#include <QTreeWidget>
 #include <functional>
 #include <optional>
+#include "apps/widgets/ReorderList.h"
 
 #include "apps/brindle/KeyMapEdits.h"
 #include "play/live/KeyMap.h"
@@ -36,16 +36,6 @@ class TTrack;
 class TTrackPropertyDlg;
 
 // The clip list: rows dragged onto another row move there.
-class TClipListView : public QTreeWidget {
-    Q_OBJECT
-public:
-    explicit TClipListView(QWidget* parent = nullptr);
-    std::function<void(int from, int to)> OnMove;
-
-protected:
-    void dropEvent(QDropEvent* event) override;
-};
-
 class TKeyMapForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -70,7 +60,7 @@ public:
     TKeyboardCtrl* Keyboard() const { return keyboard_; }
     TMidiDataEdit* DataEdit() const { return dataEdit_; }
     QComboBox* EntryTypeBox() const { return entryType_; }
-    TClipListView* ClipList() const { return clipList_; }
+    TReorderList* ClipList() const { return clipList_; }
     QCheckBox* ChangeTrackBox() const { return changeTrack_; }
     QSpinBox* TrackNumber() const { return trackNumber_; }
     QRadioButton* UpButton() const { return upButton_; }
@@ -189,7 +179,7 @@ private:
     QTabWidget* pages_;
     TMidiDataEdit* dataEdit_;
     QComboBox* entryType_;
-    TClipListView* clipList_;
+    TReorderList* clipList_;
     QCheckBox* changeTrack_;
     QSpinBox* trackNumber_;
     QToolButton* deleteButton_ = nullptr;

@@ -154,37 +154,12 @@ QString programFolder() {
 
 }  // namespace
 
-// --- the list -----------------------------------------------------------------------------------
-
-TKitListView::TKitListView(QWidget* parent) : QTreeWidget(parent) {
-    setObjectName("kitList");
-    setColumnCount(2);
-    setHeaderLabels({"Name", "Value"});
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDropIndicatorShown(true);
-    setDragDropMode(QAbstractItemView::InternalMove);
-}
-
-void TKitListView::dropEvent(QDropEvent* event) {
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
-    QTreeWidgetItem* target = itemAt(event->position().toPoint());
-    if (!target || !OnMove) return;
-    std::vector<int> lines;
-    for (QTreeWidgetItem* item : selectedItems())
-        lines.push_back(indexOfTopLevelItem(item));
-    OnMove(lines, indexOfTopLevelItem(target));
-}
-
 // --- the window ---------------------------------------------------------------------------------
 
 TKitForm::TKitForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName("kitForm");
-    list_ = new TKitListView(this);
+    list_ = new TReorderList({"Name", "Value"}, QAbstractItemView::ExtendedSelection, this);
+    list_->setObjectName("kitList");
     list_->setItemDelegate(new TKitLineDelegate(*this, list_));
     list_->OnMove = [this](const std::vector<int>& lines, int target) { MoveLines(lines, target); };
     setCentralWidget(list_);

@@ -9,10 +9,10 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTreeWidget>
 #include <functional>
 #include <memory>
 #include <string>
+#include "apps/widgets/ReorderList.h"
 
 #include "apps/quorra/KitDialogs.h"
 #include "kit/Kit.h"
@@ -37,16 +37,6 @@ struct TKitObject {
 };
 
 // The list: lines dragged onto another line move there.
-class TKitListView : public QTreeWidget {
-    Q_OBJECT
-public:
-    explicit TKitListView(QWidget* parent = nullptr);
-    std::function<void(const std::vector<int>& lines, int target)> OnMove;
-
-protected:
-    void dropEvent(QDropEvent* event) override;
-};
-
 class TKitForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -62,7 +52,7 @@ public:
     bool Modified() const { return modified_; }
     QString Caption() const;
     QString SaveQuestion() const;
-    TKitListView* List() const { return list_; }
+    TReorderList* List() const { return list_; }
     QAction* Action(const QString& name) const;
     QComboBox* ChangeTypeBox() const { return changeType_; }
     TTestControlsForm* TestControls() const;
@@ -129,7 +119,7 @@ private:
     QString fileName_;
     QString suggestedName_;  // for Save As while untitled
     bool modified_ = false;
-    TKitListView* list_;
+    TReorderList* list_;
     QToolBar* controlBar_;
     QComboBox* changeType_;
     std::unique_ptr<QPrinter> printer_;

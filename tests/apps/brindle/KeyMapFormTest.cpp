@@ -351,7 +351,7 @@ TEST_F(KeyMapFormTest, TrackNoGivesTheSelectedKeysAClip) {
     EXPECT_EQ(form_->DeleteButton()->toolTip(), "Delete track");
 
     // Moved, then deleted, the clips take the keys' indexes with them.
-    form_->ClipList()->OnMove(1, 0);
+    form_->ClipList()->OnMove({1}, 0);
     EXPECT_EQ(map().ClipIndex['A'], 0);
     form_->ClipList()->setCurrentItem(form_->ClipList()->topLevelItem(1));
     form_->DeleteSelection();
