@@ -52,7 +52,14 @@ TTransport::~TTransport() {
 void TTransport::SetPlayState(TPlayState state) {
     if (state == state_) return;
     if (OnPlayStateChanging) OnPlayStateChanging(state);
-    if (state_ == psPlaying) streamPlayer_->Stop();
+    if (state_ == psPlaying) {
+        streamPlayer_->Stop();
+        // A count-in ends with the play that it introduced.
+        if (countIn_) {
+            streamPlayer_->Remove(countIn_.get());
+            countIn_.reset();
+        }
+    }
     if (state_ == psLive) {
         realPlayer_->Stop();
         realCursors_.clear();
