@@ -170,7 +170,7 @@ void TTransport::playFrom(int32_t tick, bool sendSetup) {
     for (auto& cursor : streamCursors_)
         streamPlayer_->Add(cursor.get());
     // The count-in's clicks lead in on the same stream, at the tempo the song starts with:
-    // the player times them, and the song follows the last click by one click's length.
+    // the player times them, and the song starts where their measure ends.
     int32_t leadIn = 0;
     if (countIn) {
         TCountIn clicks = CountInBefore(seq_.MetroTrack(), tick);
