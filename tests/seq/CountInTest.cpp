@@ -21,6 +21,8 @@ std::vector<TSent> clicksIn(const std::vector<TSent>& sent) {
     return clicks;
 }
 
+// The meter and tempo of the song from Start; before it (when Start is above 0) the song is in
+// 4/4 at 120 beats a minute.
 struct TMeterCase {
     int Numerator;
     int Denominator;
@@ -39,7 +41,8 @@ TEST_P(CountIn, PlaysOneMeasureOfClicksBeforeTheSongStartsAndRecords) {
     const TMeterCase c = GetParam();
     TPlayRig rig("count-in", 2);
     TSong song(480);
-    song.Meter(0, c.Numerator, c.Denominator).Tempo(0, c.BeatsPerMinute);
+    if (c.Start > 0) song.Meter(0, 4, 4).Tempo(0, 120);
+    song.Meter(c.Start, c.Numerator, c.Denominator).Tempo(c.Start, c.BeatsPerMinute);
     song.On(1).Note(c.Start, 60, 480).Note(c.Start + 4 * 1920, 62, 480);
     song.LoadInto(*rig.Seq);
     const int tracks = rig.Seq->TrackCount();
@@ -85,7 +88,7 @@ TEST_P(CountIn, PlaysOneMeasureOfClicksBeforeTheSongStartsAndRecords) {
 INSTANTIATE_TEST_SUITE_P(Meters, CountIn,
                          testing::Values(TMeterCase{4, 4, 120, 0, 4, 500000},
                                          TMeterCase{3, 4, 120, 0, 3, 500000},
-                                         TMeterCase{3, 4, 90, 1440, 3, 666667}));
+                                         TMeterCase{3, 4, 60, 1920, 3, 1000000}));
 
 TEST(CountInClicks, KeepTheSongsClickGridWhenTheStartFallsBetweenClicks) {
     TMetroTrack metro;
