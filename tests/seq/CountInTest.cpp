@@ -24,6 +24,7 @@ std::vector<TSent> clicksIn(const std::vector<TSent>& sent) {
 // The meter and tempo of the song from Start; before it (when Start is above 0) the song is in
 // 4/4 at 120 beats a minute.
 struct TMeterCase {
+    const char* Name;
     int Numerator;
     int Denominator;
     double BeatsPerMinute;
@@ -86,9 +87,11 @@ TEST_P(CountIn, PlaysOneMeasureOfClicksBeforeTheSongStartsAndRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Meters, CountIn,
-                         testing::Values(TMeterCase{4, 4, 120, 0, 4, 500000},
-                                         TMeterCase{3, 4, 120, 0, 3, 500000},
-                                         TMeterCase{3, 4, 60, 1920, 3, 1000000}));
+                         testing::Values(TMeterCase{"FourFour", 4, 4, 120, 0, 4, 500000},
+                                         TMeterCase{"ThreeFour", 3, 4, 120, 0, 3, 500000},
+                                         TMeterCase{"ChangedAtTheStart", 3, 4, 60, 1920, 3,
+                                                    1000000}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CountInClicks, KeepTheSongsClickGridWhenTheStartFallsBetweenClicks) {
     TMetroTrack metro;
