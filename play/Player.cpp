@@ -125,11 +125,12 @@ void TPlayer::reportInternal(uint8_t context) {
 TStreamPlayer::TStreamPlayer(TOutputStreams& streams, TDispatcher* dispatcher)
     : TPlayer(streams, dispatcher) {}
 
-void TStreamPlayer::Start(int32_t tick, int division, uint32_t tempo) {
-    StartTick = tick;
-    NextDue = 0;
+void TStreamPlayer::Start(int32_t tick, int division, uint32_t tempo, int32_t leadIn) {
+    StartTick =
+        static_cast<int32_t>(std::max<int64_t>(int64_t{tick} - std::max(leadIn, 0), INT32_MIN));
+    NextDue = StartTick;
     EndReached = false;
-    streams_.SetStreamTick(tick);
+    streams_.SetStreamTick(StartTick);
     repositionAll(tick);
     waitingForQueues_ = true;
     streams_.OnQueuesEmpty = [this] {

@@ -128,7 +128,9 @@ public:
     // The sequence stops when the last buffer went out after the end was reached.
     std::function<void()> OnEnd;
 
-    void Start(int32_t tick, int division, uint32_t tempo);
+    // Starts the sources at tick; with a lead-in (ticks) the stream starts that much earlier,
+    // at the tempo given, for the sources that play before tick (a count-in).
+    void Start(int32_t tick, int division, uint32_t tempo, int32_t leadIn = 0);
     void Stop();
     void Pass() override;
     // The streams reported that their last buffer finished.

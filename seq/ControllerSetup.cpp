@@ -54,6 +54,14 @@ void TMidiSeq::SetSetupValue(TTrack& track, int slot, int value) {
     if (slot < 0 || slot >= ControlKindCount) return;
     if (IsParameterSlot(track.Port, slot) || !track.CanHoldSetup()) return;
     value = value < 0 ? -1 : std::min(value, maxValueOf(slot));
+    // While the song records controller changes a value is played into the take, not stored
+    // (a removal is no performance: it stays an edit).
+    if (value >= 0 && RecordsControls()) {
+        auto played = TTrackEvent::CreatePacked(0, ControlTemplate(slot) | track.Channel);
+        played->SetControlValue(value);
+        ControlRecorder->RecordControl(std::max(0, track.Port), played->Packed() & 0xFFFFFF);
+        return;
+    }
     auto& primary = static_cast<TTrack&>(*track.Reference);
     const int current = GetSetupValue(primary, slot);
     if (value == current) return;
@@ -131,9 +139,18 @@ uint32_t TMidiSeq::GetPatch(const TTrack& track) const {
 
 void TMidiSeq::SetPatch(TTrack& track, uint32_t patch) {
     TChangeScope scope(*this);
+    auto value = [](uint32_t b) { return b == 255 ? -1 : static_cast<int>(b); };
+    if (RecordsControls() && track.CanHoldSetup()) {
+        // Played, not stored: the bytes that are set, in the order a module takes them.
+        for (const int slot : {0, 32, int{ckProgramChange}}) {
+            const int shift = slot == 0 ? 16 : slot == 32 ? 24 : 8;
+            const int v = value((patch >> shift) & 0xFF);
+            if (v >= 0) SetSetupValue(track, slot, v);
+        }
+        return;
+    }
     const bool opened = !history_.Pending();
     if (opened) BeginCommand(ukVoicePatchPresetChange);
-    auto value = [](uint32_t b) { return b == 255 ? -1 : static_cast<int>(b); };
     SetSetupValue(track, 0, value((patch >> 16) & 0xFF));
     SetSetupValue(track, 32, value((patch >> 24) & 0xFF));
     SetSetupValue(track, ckProgramChange, value((patch >> 8) & 0xFF));

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "seq/ControlRecorder.h"
 #include "seq/MetroTrack.h"
 #include "seq/Recording.h"
 #include "seq/RefTrack.h"
@@ -157,6 +158,16 @@ public:
     // command "Record". Returns the number of new tracks.
     int MergeRecording(const std::vector<TRecordedMessage>& take);
     int TakeCounter = 0;
+    // Where controller changes go instead of the song while it records them ("Record Controls
+    // Enabled"); the transport that plays the sequence sets itself here. Not owned.
+    TControlRecorder* ControlRecorder = nullptr;
+    // Controller changes are being recorded: setup values and the controller editor's values
+    // go into the take, not into the song.
+    bool RecordsControls() const { return ControlRecorder && ControlRecorder->TakesControls(); }
+    // While RecordsControls(): the value of a control row (see DrawControl; key pressure on
+    // pkpNote) on the track's port and channel goes into the take at the live position and
+    // sounds at once; false (nothing done) when not recording controls or for a bad row.
+    bool RecordRowValue(const TTrack& track, int index, int value, int pkpNote);
 
     // --- track operations -----------------------------------------------------------------
     // Each records undo and announces OnTracksChanged.
@@ -176,11 +187,14 @@ public:
     // The value of a setup slot (control kind 0..133) of the track's Primary; -1 when empty.
     int GetSetupValue(const TTrack& track, int slot) const;
     // Sets a setup slot, recorded as "Control Change"; -1 removes the slot's event. Refused
-    // for the port's parameter slots and for tracks that cannot hold a setup.
+    // for the port's parameter slots and for tracks that cannot hold a setup. While
+    // RecordsControls() a value (not a removal) goes into the take instead and the song is
+    // left as it is.
     void SetSetupValue(TTrack& track, int slot, int value);
     // Program in bits 8-15, bank MSB in 16-23, bank LSB in 24-31; 255 in a byte: not set.
     uint32_t GetPatch(const TTrack& track) const;
-    // Recorded as "Voice/Patch/Preset Change" when no command is pending.
+    // Recorded as "Voice/Patch/Preset Change" when no command is pending; while
+    // RecordsControls() the bytes that are set go into the take (banks, then program).
     void SetPatch(TTrack& track, uint32_t patch);
     // Moves the whole track and its events to a port or channel ("Port Change",
     // "Channel Change").

@@ -4,6 +4,7 @@
 
 #include "core/EventList.h"
 #include "play/OutputStreams.h"
+#include "seq/CountIn.h"
 #include "seq/MetroTrack.h"
 #include "seq/PlayList.h"
 #include "seq/Track.h"
@@ -204,12 +205,7 @@ void TMetroCursor::PlayDue() {
         const int64_t k = std::max<int32_t>(signature.ClickTicks, 1);
         click = gridAtOrAfter(t, signature.Time, k);
         if (click == t) {
-            const uint32_t m = metro_.ClickMessage;
-            TTrackEvent silent(DueTick, m & 0xFF, (m >> 8) & 0x7F, 0);
-            TTrackEvent sound(DueTick, m & 0xFF, (m >> 8) & 0x7F, (m >> 16) & 0x7F);
-            silent.Port = sound.Port = static_cast<uint8_t>(metro_.ClickPort);
-            streams_.StreamEvent(silent);
-            streams_.StreamEvent(sound);
+            StreamClick(streams_, metro_, DueTick);
             click += k;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "play/ControlInit.h"
 #include "play/OutputStreams.h"
+#include "seq/CountIn.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -32,9 +33,11 @@ TTransport::TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threade
     streams_.OnTempo = [this](uint32_t tempo) {
         if (OnTempoChanged) OnTempoChanged(tempo);
     };
+    seq_.ControlRecorder = this;
 }
 
 TTransport::~TTransport() {
+    if (seq_.ControlRecorder == this) seq_.ControlRecorder = nullptr;
     streams_.OnStreamEnd = nullptr;
     streams_.OnDeviceFailed = nullptr;
     streams_.OnPosition = nullptr;
@@ -49,7 +52,14 @@ TTransport::~TTransport() {
 void TTransport::SetPlayState(TPlayState state) {
     if (state == state_) return;
     if (OnPlayStateChanging) OnPlayStateChanging(state);
-    if (state_ == psPlaying) streamPlayer_->Stop();
+    if (state_ == psPlaying) {
+        streamPlayer_->Stop();
+        // A count-in ends with the play that it introduced.
+        if (countIn_) {
+            streamPlayer_->Remove(countIn_.get());
+            countIn_.reset();
+        }
+    }
     if (state_ == psLive) {
         realPlayer_->Stop();
         realCursors_.clear();
@@ -77,8 +87,8 @@ int32_t TTransport::LivePosition() const {
     if (winding_) return windPosition_;
     switch (state_) {
         case psPlaying:
-            return streamPlayer_->Playing ? streams_.StreamTickNow() + streamPlayer_->StartTick
-                                          : streamPlayer_->StartTick;
+            // The count-in plays before the song: the song waits where it will start.
+            return countIn_ ? std::max(streamPosition(), countInEnd_) : streamPosition();
         case psPaused:
             return pausePosition_;
         case psLive:
@@ -86,6 +96,11 @@ int32_t TTransport::LivePosition() const {
         default:
             return position_;
     }
+}
+
+int32_t TTransport::streamPosition() const {
+    return streamPlayer_->Playing ? streams_.StreamTickNow() + streamPlayer_->StartTick
+                                  : streamPlayer_->StartTick;
 }
 
 bool TTransport::ensurePorts(bool& taken) {
@@ -142,8 +157,11 @@ void TTransport::PlayPause() {
 }
 
 void TTransport::playFrom(int32_t tick, bool sendSetup) {
+    const bool countIn = countInNext_;
+    countInNext_ = false;
     SetPlayState(psPlaying);
     streamPlayer_->Clear();
+    countIn_.reset();
     if (sendSetup && tick > 0)
         chase(tick);
     else
@@ -151,7 +169,18 @@ void TTransport::playFrom(int32_t tick, bool sendSetup) {
     buildStreamCursors();
     for (auto& cursor : streamCursors_)
         streamPlayer_->Add(cursor.get());
-    streamPlayer_->Start(tick, seq_.Division, seq_.TempoTrack().TempoValueAt(tick));
+    // The count-in's clicks lead in on the same stream, at the tempo the song starts with:
+    // the player times them, and the song starts where their measure ends.
+    int32_t leadIn = 0;
+    if (countIn) {
+        TCountIn clicks = CountInBefore(seq_.MetroTrack(), tick);
+        leadIn = clicks.Length;
+        countIn_ =
+            std::make_unique<TCountInCursor>(seq_.MetroTrack(), streams_, std::move(clicks.Clicks));
+        streamPlayer_->Add(countIn_.get());
+    }
+    countInEnd_ = tick;
+    streamPlayer_->Start(tick, seq_.Division, seq_.TempoTrack().TempoValueAt(tick), leadIn);
 }
 
 void TTransport::Pause() {
@@ -174,19 +203,25 @@ void TTransport::Stop() {
 
 void TTransport::Record() {
     Recording = true;
+    countInNext_ = MetronomeIntro && state_ != psPlaying;
     if (state_ == psPaused)
         Resume();
     else if (state_ == psPlaying)
         Stop();
     else
         Play();
+    countInNext_ = false;
     // Nothing started (the ports could not be taken): nothing is armed either, or the next
     // Play would record.
     if (state_ != psPlaying) Recording = false;
 }
 
+bool TTransport::CountingIn() const {
+    return state_ == psPlaying && countIn_ && streamPosition() < countInEnd_;
+}
+
 void TTransport::RecordMessage(uint32_t message, int64_t lateUs) {
-    if (!Recording || (state_ != psPlaying && state_ != psLive)) return;
+    if (!Recording || (state_ != psPlaying && state_ != psLive) || CountingIn()) return;
     int32_t tick = LivePosition();
     if (lateUs > 0)
         tick =
@@ -194,6 +229,19 @@ void TTransport::RecordMessage(uint32_t message, int64_t lateUs) {
                                                              seq_.TempoTrack().TicksPerMsAt(tick)));
     const std::lock_guard lock(takeMutex_);
     take_.push_back({tick, message});
+}
+
+bool TTransport::TakesControls() const {
+    return RecordControls && Recording && (state_ == psPlaying || state_ == psLive) &&
+           !CountingIn();
+}
+
+void TTransport::RecordControl(int port, uint32_t message) {
+    TMidiOutputs& outputs = streams_.Outputs();
+    message &= 0xFFFFFF;
+    if (outputs.IsOpen() && port >= 0 && port < outputs.PortCount())
+        outputs.SendShort(port, message);
+    RecordMessage(message | uint32_t(port & 0xFF) << 24);
 }
 
 int TTransport::StartClip(const TTrack& clip, int note, int port, int channel, bool sync) {

@@ -2,7 +2,8 @@
 // How the sequence is played: the play state, the play position, play / pause / resume /
 // stop / record, rewind and fast wind, loops, mute, solo and selection play, and the copy-track
 // preview. The transport hands the players the cursors of the tracks to play and chases the
-// controller state when play starts in the middle of the song. One transport exists per
+// controller state when play starts in the middle of the song. It keeps the take while the
+// song records, and is the sequence's recorder of controller changes. One transport exists per
 // sequence and output streams; everything here runs on the main thread.
 
 #include <functional>
@@ -12,11 +13,13 @@
 #include <vector>
 
 #include "play/Player.h"
+#include "seq/ControlRecorder.h"
 #include "seq/PlayCursors.h"
 #include "seq/Recording.h"
 
 namespace cadenzo {
 
+class TCountInCursor;
 class TMidiSeq;
 class TOutputStreams;
 class TTrack;
@@ -24,7 +27,7 @@ class TTrack;
 enum TPlayState : uint8_t { psStopped = 0, psPlaying = 1, psPaused = 2, psLive = 3 };
 enum TPlayMode : uint8_t { pmNormal = 0, pmSolo = 1, pmSelection = 2 };
 
-class TTransport {
+class TTransport final : public TControlRecorder {
 public:
     // threaded: the players run on threads of their own; otherwise the caller runs their
     // passes (rendering on a simulated clock).
@@ -51,6 +54,14 @@ public:
     void SetPlayState(TPlayState state);
     bool Recording = false;
     bool KeyboardEnabled = true;
+    // "Play metronome introduction when recording": Record first plays one measure of the
+    // metronome's clicks, then plays and records from the position.
+    bool MetronomeIntro = false;
+    // "Record Controls Enabled": while recording, controller changes go into the take.
+    bool RecordControls = false;
+    // The introduction of a recording is playing: nothing is recorded yet, and the live
+    // position stays at the position the song will play from.
+    bool CountingIn() const;
     // Where play starts; while playing the live position is LivePosition().
     int32_t Position() const { return position_; }
     // Stores the position; while playing, plays on from there; while paused, stops.
@@ -74,6 +85,10 @@ public:
     // position, less lateUs when it arrived that long ago. When the play state changes the take
     // is merged into new tracks (one undoable "Record") and emptied.
     void RecordMessage(uint32_t message, int64_t lateUs = 0);
+    // TControlRecorder: recording (not counting in) with RecordControls on.
+    bool TakesControls() const override;
+    // Sends the message at once on the port and puts it into the take like a played one.
+    void RecordControl(int port, uint32_t message) override;
     void Rewind() { SetPosition(0); }
     void FastForwardToEnd();
     // Fast wind while a button is held: Start returns the first timer interval (ms), each
@@ -147,6 +162,8 @@ private:
     bool ensurePorts(bool& taken);
     void prepare();
     void playFrom(int32_t tick, bool sendSetup);
+    // The stream's tick now, the count-in included.
+    int32_t streamPosition() const;
     void chase(int32_t tick);
     void buildStreamCursors();
     std::unique_ptr<TTrackCursor> trackCursor(int index, bool streaming);
@@ -161,6 +178,10 @@ private:
     std::unique_ptr<TStreamPlayer> streamPlayer_;
     std::unique_ptr<TRealPlayer> realPlayer_;
     std::vector<std::unique_ptr<TPlayControl>> streamCursors_;
+    // The count-in of the recording that plays, and the tick the song starts at after it.
+    std::unique_ptr<TCountInCursor> countIn_;
+    int32_t countInEnd_ = 0;
+    bool countInNext_ = false;  // the next play (started by Record) counts in
     // Real-time cursors by track index (null for tracks not handed over).
     std::vector<std::unique_ptr<TTrackCursor>> realCursors_;
     TTrackCursor* copyCursor_ = nullptr;

@@ -606,6 +606,7 @@ void TCadenzoForm::buildOptionsAndToolsMenus() {
         Action("optionsChannelOverride")->setChecked(context_.Seq->KeyboardTrack().ChannelOverride);
         Action("optionsTranspose")->setChecked(context_.KeyMap.TransposeEnabled);
         Action("optionsTransposeSync")->setChecked(context_.KeyboardPlayer.TransposeSync);
+        Action("optionsRecordControls")->setChecked(context_.Transport->RecordControls);
     });
     QAction* keyboard = addCommand(options, "optionsKeyboard", "&Keyboard Enabled", [this] {
         setKeyboardEnabled(Action("optionsKeyboard")->isChecked());
@@ -627,9 +628,12 @@ void TCadenzoForm::buildOptionsAndToolsMenus() {
         context_.KeyboardPlayer.TransposeSync = Action("optionsTransposeSync")->isChecked();
     });
     sync->setCheckable(true);
-    // Controller changes drawn in the editors are not recorded yet.
-    addCommand(options, "optionsRecordControls", "Record Controls Enabled", nullptr)
-        ->setCheckable(true);
+    QAction* recordControls =
+        addCommand(options, "optionsRecordControls", "Record Controls Enabled", [this] {
+            settings_.RecordControls = Action("optionsRecordControls")->isChecked();
+            settings_.ApplyRecording(*context_.Transport);
+        });
+    recordControls->setCheckable(true);
     QAction* noteSnap = addCommand(options, "optionsNoteSnap", "Note Snap &Enabled", [this] {
         context_.Snap.Enabled = Action("optionsNoteSnap")->isChecked();
         notesPage_->SnapChanged();
@@ -799,6 +803,8 @@ void TCadenzoForm::connectModel() {
 void TCadenzoForm::showPosition(int32_t tick) {
     if (positionShown_.isValid() && positionShown_.elapsed() < 40) return;
     positionShown_.start();
+    if (statusBar()->currentMessage() == "Count-in..." && !context_.Transport->CountingIn())
+        statusBar()->clearMessage();
     positionBox_->SetTimeIfIdle(tick);
     notesPage_->SetPlayPosition(tick);
     controlsPage_->SetPlayPosition(tick);
@@ -843,6 +849,11 @@ void TCadenzoForm::refreshPlayState() {
     Action("playSolo")->setChecked(transport.PlayMode() == pmSolo);
     if (state == psStopped || state == psLive) positionBox_->SetTime(transport.Position());
     if (state == psPaused) positionBox_->SetTime(transport.PausePosition());
+    // The introduction of a recording is said until the song starts.
+    if (transport.CountingIn())
+        statusBar()->showMessage("Count-in...");
+    else if (statusBar()->currentMessage() == "Count-in...")
+        statusBar()->clearMessage();
 }
 
 void TCadenzoForm::refreshPureMode() {
@@ -985,6 +996,8 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
     settings_.Read(store_, context_.Seq->MetroTrack(), programFolder());
     applyEditorSettings();
     settings_.ApplyTo(context_.Env, context_.Seq->MetroTrack());
+    settings_.ApplyRecording(*context_.Transport);
+    Action("optionsRecordControls")->setChecked(settings_.RecordControls);
     context_.Seq->FineGridEnabled = settings_.UseTolerance;
     recent_.Read(store_);
     setGeometry(settings_.Geometry);
@@ -1024,6 +1037,8 @@ void TCadenzoForm::optionsApplied() {
     writeSettings();
     applyEditorSettings();
     settings_.ApplyTo(context_.Env, context_.Seq->MetroTrack());
+    settings_.ApplyRecording(*context_.Transport);
+    Action("optionsRecordControls")->setChecked(settings_.RecordControls);
     Action("optionsMetronome")->setChecked(settings_.MetronomeEnable);
     Action("optionsKeyboard")->setChecked(context_.Transport->KeyboardEnabled);
     Action("optionsChannelOverride")->setChecked(context_.Seq->KeyboardTrack().ChannelOverride);

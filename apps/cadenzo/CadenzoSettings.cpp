@@ -4,6 +4,7 @@
 
 #include "core/MidiEnvironment.h"
 #include "seq/MetroTrack.h"
+#include "seq/Transport.h"
 
 namespace cadenzo {
 
@@ -55,6 +56,7 @@ void TCadenzoSettings::Read(QSettings& settings, const TMetroTrack& metro,
     readValue(settings, "Metronome Options/Port", MetronomePort);
     readValue(settings, "Metronome Options/Metronome Data", MetronomeData);
     readValue(settings, "Metronome Options/Metronome Intro", MetronomeIntro);
+    readValue(settings, "Keyboard Options/Record Controls", RecordControls);
     readValue(settings, "Beta Test/Drums", BetaDrums);
     readValue(settings, "Beta Test/XG", BetaXG);
     readValue(settings, "Input Options/Ports", InputPorts);
@@ -89,6 +91,7 @@ void TCadenzoSettings::Write(QSettings& settings) const {
     settings.setValue("Metronome Options/Port", MetronomePort);
     settings.setValue("Metronome Options/Metronome Data", MetronomeData);
     settings.setValue("Metronome Options/Metronome Intro", MetronomeIntro);
+    settings.setValue("Keyboard Options/Record Controls", RecordControls);
     settings.setValue("Beta Test/Drums", BetaDrums);
     settings.setValue("Beta Test/XG", BetaXG);
     settings.setValue("Input Options/Ports", InputPorts);
@@ -103,6 +106,11 @@ void TCadenzoSettings::ApplyTo(TMidiEnvironment& env, TMetroTrack& metro) const 
     metro.Enabled = MetronomeEnable;
     metro.ClickPort = MetronomePort;
     metro.ClickMessage = static_cast<uint32_t>(MetronomeData);
+}
+
+void TCadenzoSettings::ApplyRecording(TTransport& transport) const {
+    transport.MetronomeIntro = MetronomeIntro;
+    transport.RecordControls = RecordControls;
 }
 
 }  // namespace cadenzo

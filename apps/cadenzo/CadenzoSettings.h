@@ -13,6 +13,7 @@ namespace cadenzo {
 
 struct TMidiEnvironment;
 class TMetroTrack;
+class TTransport;
 
 struct TCadenzoSettings {
     bool WritePortNumbers = false;
@@ -40,6 +41,8 @@ struct TCadenzoSettings {
     int MetronomePort = 0;
     int MetronomeData = 0x7F2599;
     bool MetronomeIntro = false;
+    // "Record Controls": controller changes made while recording go into the take.
+    bool RecordControls = false;
     bool BetaDrums = false;
     bool BetaXG = false;
     // The MIDI input ports recorded from, by name; opened again at start ("Input Options").
@@ -57,6 +60,8 @@ struct TCadenzoSettings {
     void Write(QSettings& settings) const;
     // Puts the values the model uses into it (display, port numbers, metronome, tolerance).
     void ApplyTo(TMidiEnvironment& env, TMetroTrack& metro) const;
+    // The recording switches: the metronome's introduction and "Record Controls".
+    void ApplyRecording(TTransport& transport) const;
 };
 
 }  // namespace cadenzo

@@ -432,6 +432,61 @@ TEST_F(ControlEditor, TheLineToolDrawsOneRampAsOneCommand) {
     EXPECT_EQ(seq.UndoCount(), 1);
 }
 
+// Stands in for the transport: takes controller changes while Taking.
+struct TTakeRecorder final : TControlRecorder {
+    bool Taking = true;
+    std::vector<std::pair<int, uint32_t>> Taken;
+    bool TakesControls() const override { return Taking; }
+    void RecordControl(int port, uint32_t message) override { Taken.emplace_back(port, message); }
+};
+
+// Drawing in a row, dragging an event's value line and the line tool all play the value under
+// the pointer into the take, once per change, and leave the song as it was.
+TEST_F(ControlEditor, PlaysValuesIntoTheTakeWhileControlsAreRecorded) {
+    TTakeRecorder recorder;
+    seq.ControlRecorder = &recorder;
+    const int events = seq.Track(1).Count();
+
+    struct TGesture {
+        const char* Name;
+        bool LineTool;
+        QPoint From, To;
+        uint8_t Controller;
+    };
+    const TGesture gestures[] = {
+        {"draw", false, at(100, 1, 20), at(500, 1, 100), 10},
+        {"value line", false, at(400, 0, 100), at(400, 0, 40), 7},
+        {"line tool", true, at(0, 1, 0), at(960, 1, 127), 10},
+    };
+    for (const TGesture& g : gestures) {
+        recorder.Taken.clear();
+        edit.LineTool = g.LineTool;
+        drag(edit, g.From, g.To);
+        ASSERT_FALSE(recorder.Taken.empty()) << g.Name;
+        int last = -1;
+        for (const auto& [port, message] : recorder.Taken) {
+            EXPECT_EQ(port, 0);
+            EXPECT_EQ(message & 0xFFFF, 0xB0u | uint32_t(g.Controller) << 8) << g.Name;
+            const int value = int(message >> 16);
+            EXPECT_NE(value, last) << g.Name;  // a value is played once
+            last = value;
+        }
+        EXPECT_EQ(last, edit.Value()) << g.Name;
+    }
+    EXPECT_EQ(seq.Track(1).Count(), events);
+    EXPECT_EQ(seq.UndoCount(), 0);
+
+    // Not recording: the same drawing is an edit again.
+    recorder.Taking = false;
+    recorder.Taken.clear();
+    edit.LineTool = false;
+    drag(edit, at(100, 1, 20), at(500, 1, 100));
+    EXPECT_TRUE(recorder.Taken.empty());
+    EXPECT_GT(seq.Track(1).Count(), events);
+    EXPECT_EQ(seq.UndoCount(), 1);
+    seq.ControlRecorder = nullptr;
+}
+
 // The pages in the main window: the track chooser drives them, "Note Snap Enabled" switches
 // the program's one snap, and the editors' settings come from the settings and go back at close.
 TEST(NotesPageInWindow, FollowsTheTrackAndTheSnapSwitchAndKeepsItsSettings) {

@@ -369,6 +369,8 @@ void TSqControlEdit::mousePressEvent(QMouseEvent* event) {
     pressRow_ = RowAt(p.y());
     dragging_ = false;
     drawStarted_ = false;
+    recordingDraw_ = seq_.RecordsControls();
+    lastValue_ = -1;
     anchor_ = nullptr;
     mode_ = mdNone;
     if (pressRow_ >= 0) SetCaretRow(pressRow_);
@@ -382,7 +384,7 @@ void TSqControlEdit::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (!Editable() || p.x() < LeftMargin() || pressRow_ < 0) return;
-    const THit hit = LineTool ? THit{} : HitTest(p);
+    const THit hit = LineTool || recordingDraw_ ? THit{} : HitTest(p);
     if (hit.Mode != mdNone) {
         mode_ = hit.Mode;
         anchor_ = hit.Event;
@@ -404,6 +406,13 @@ void TSqControlEdit::drawStep(int32_t tick, int value) {
     TTrack* track = Track();
     const int index = indexOfRow(pressRow_);
     if (!track || index < 0) return;
+    if (recordingDraw_) {
+        if (value != lastValue_ && seq_.RecordRowValue(*track, index, value, seq_.PKPNote())) {
+            lastValue_ = value;
+            SetValue(value);
+        }
+        return;
+    }
     if (!drawStarted_) {
         // Nothing to draw where the row already has the value.
         if (seq_.RowValueAt(*track, index, tick, seq_.PKPNote()) == value) return;
@@ -471,7 +480,8 @@ void TSqControlEdit::mouseMoveEvent(QMouseEvent* event) {
         if (track && mode_ >= mdMoveBoth)
             seq_.BeginEventChange(*track, mode_ == mdValue ? ukSetControlValue : ukControlTime,
                                   dragEvents(), false);
-        if (mode_ == mdDraw && !LineTool) drawStep(pressTick_, valueAt(pressRow_, pressPoint_.y()));
+        if (mode_ == mdDraw && (!LineTool || recordingDraw_))
+            drawStep(pressTick_, valueAt(pressRow_, pressPoint_.y()));
     }
     dragTo(p);
 }
@@ -488,7 +498,7 @@ void TSqControlEdit::dragTo(const QPoint& p) {
         case mdDraw: {
             const int top = RowTop(pressRow_);
             const int y = std::clamp(p.y(), top, top + rowHeight_ - 1);
-            if (LineTool) {
+            if (LineTool && !recordingDraw_) {
                 linePreview_ = QLine(pressPoint_, QPoint(p.x(), y));
                 update();
             } else {
@@ -549,7 +559,7 @@ void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
             finishBand(p, mode == mdBandAdd);
             break;
         case mdDraw:
-            if (LineTool) {
+            if (LineTool && !recordingDraw_) {
                 linePreview_ = {};
                 const int top = RowTop(pressRow_);
                 const int y = std::clamp(p.y(), top, top + rowHeight_ - 1);
@@ -615,6 +625,10 @@ void TSqControlEdit::DrawAtPointer() {
     const int index = indexOfRow(row);
     const int32_t tick = TickAt(p.x());
     const int value = valueAt(row, p.y());
+    if (seq_.RecordRowValue(*track, index, value, seq_.PKPNote())) {
+        SetValue(value);
+        return;
+    }
     if (seq_.RowValueAt(*track, index, tick, seq_.PKPNote()) != value &&
         seq_.DrawControl(*track, index, tick, value, seq_.PKPNote(), tick)) {
         seq_.EndCommand();

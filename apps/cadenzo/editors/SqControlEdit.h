@@ -134,6 +134,9 @@ private:
     int32_t firstDrawn_ = 0, lastDrawn_ = 0;
     int lastValue_ = -1;
     bool drawStarted_ = false;
+    // The press came while the song records controller changes: the pointer plays the row's
+    // value into the take (at the live position) instead of drawing or moving events.
+    bool recordingDraw_ = false;
     QLine linePreview_;
 };
 

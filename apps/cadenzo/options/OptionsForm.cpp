@@ -449,6 +449,7 @@ QWidget* TOptionsForm::makeMetronomePage() {
     layout->addWidget(test);
     metroEnabled_ = new QCheckBox("Metronome Enabled");
     metroIntro_ = new QCheckBox("Play metronome introduction when recording");
+    metroIntro_->setObjectName("metronomeIntro");
     layout->addWidget(metroEnabled_);
     layout->addWidget(metroIntro_);
     return page;
@@ -461,7 +462,11 @@ QWidget* TOptionsForm::makeKeyboardPage() {
     transposeEnabled_ = new QCheckBox("Transpose Enabled");
     channelOverride_ = new QCheckBox("Keyboard Channel Override");
     transposeSync_ = new QCheckBox("Transpose Sync Enabled");
-    for (QCheckBox* box : {keyboardEnabled_, transposeEnabled_, channelOverride_, transposeSync_})
+    recordControls_ = new QCheckBox("Record Controls");
+    recordControls_->setObjectName("recordControls");
+    recordControls_->setToolTip("While recording, controller changes go into the take");
+    for (QCheckBox* box :
+         {keyboardEnabled_, transposeEnabled_, channelOverride_, transposeSync_, recordControls_})
         layout->addWidget(box);
     auto* keyMap = new QHBoxLayout;
     auto* load = new QPushButton("Load Keymap");
@@ -652,6 +657,7 @@ void TOptionsForm::load() {
     transposeEnabled_->setChecked(c.KeyMap.TransposeEnabled);
     channelOverride_->setChecked(c.Seq->KeyboardTrack().ChannelOverride);
     transposeSync_->setChecked(c.KeyboardPlayer.TransposeSync);
+    recordControls_->setChecked(c.Transport->RecordControls);
     keyMapFile_->setText(QString::fromStdString(c.KeyMap.FileName()));
     inputs_->clear();
     QStringList available;
@@ -789,6 +795,8 @@ bool TOptionsForm::Apply() {
     c.KeyMap.TransposeEnabled = transposeEnabled_->isChecked();
     c.Seq->KeyboardTrack().ChannelOverride = channelOverride_->isChecked();
     c.KeyboardPlayer.TransposeSync = transposeSync_->isChecked();
+    s.RecordControls = recordControls_->isChecked();
+    s.ApplyRecording(*c.Transport);
     chosenInputs_.clear();
     for (int i = 0; i < inputs_->count(); ++i)
         if (inputs_->item(i)->checkState() == Qt::Checked)

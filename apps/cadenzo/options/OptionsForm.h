@@ -178,6 +178,7 @@ private:
     QCheckBox* transposeEnabled_;
     QCheckBox* channelOverride_;
     QCheckBox* transposeSync_;
+    QCheckBox* recordControls_;
     QLabel* keyMapFile_;
     QListWidget* inputs_;
     QString chosenKeyMap_;

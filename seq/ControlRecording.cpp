@@ -1,0 +1,37 @@
+// Controller changes recorded rather than stored: while the song records with "Record Controls
+// Enabled", a setup value or a value drawn in the controller editor is a performance, heard at
+// once and kept in the take at the live position; the merge at the end of the take makes it a
+// controller event of the new track.
+
+#include <algorithm>
+
+#include "core/ControlKinds.h"
+#include "seq/ControlRows.h"
+#include "seq/MidiSeq.h"
+
+namespace cadenzo {
+
+namespace {
+
+// The control rows the controller editor shows.
+bool isControlRow(int index) {
+    return (index >= 0 && index <= ckKeyPressure) || index == ckProgramChange ||
+           index == ckChannelPressure || index == ckPitchBend;
+}
+
+}  // namespace
+
+bool TMidiSeq::RecordRowValue(const TTrack& track, int index, int value, int pkpNote) {
+    if (!RecordsControls() || !isControlRow(index)) return false;
+    if (index == ckKeyPressure && (pkpNote < 0 || pkpNote > 127)) return false;
+    const uint32_t packed = ControlTemplate(index);
+    const int channel = track.HasChannel() ? track.Channel : 0;
+    TTrackEvent event(0, static_cast<uint8_t>((packed & 0xF0) | channel),
+                      static_cast<uint8_t>(index == ckKeyPressure ? pkpNote : (packed >> 8) & 0x7F),
+                      0);
+    SetControlValueOf(event, value);
+    ControlRecorder->RecordControl(std::max(0, track.Port), event.Packed() & 0xFFFFFF);
+    return true;
+}
+
+}  // namespace cadenzo
