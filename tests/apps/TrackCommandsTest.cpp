@@ -224,6 +224,24 @@ TEST_F(TrackCommands, ThePreviewPlaysTheDialogsValuesWhileTheRealTimePlayerRuns)
     EXPECT_EQ(seq().TrackCount(), 3);
 }
 
+// The source's own volume, pan and program before its first note are what the dialog replaces:
+// each time the loop comes round the preview plays the dialog's values instead.
+TEST_F(TrackCommands, TheLoopingPreviewKeepsTheDialogsSound) {
+    context_.Transport->Loop(0, 240);  // an eighth of a second at 120 BPM
+    TCopyTrackForm dialog(seq(), context_.Outputs, context_.Transport, 1, &form_);
+    ASSERT_TRUE(dialog.Previewing());
+    dialog.VolumeBox()->setValue(70);
+    dialog.SetPatch(0xFFFF0000 | (20u << 8));
+    for (int i = 0; i < 200 && sent("b2 07 46") < 3; ++i)
+        QTest::qWait(20);
+    ASSERT_GE(sent("b2 07 46"), 3);  // the change, then the loop at least twice
+    EXPECT_EQ(sent("b2 07 64"), 1);  // the source's 100 only when the preview started
+    EXPECT_GE(sent("c2 14"), 3);
+    EXPECT_EQ(sent("c2 05"), 1);     // the source's program only when the preview started
+    EXPECT_GE(sent("b2 0a 28"), 3);  // the pan the dialog did not change: the source's
+    dialog.reject();
+}
+
 TEST_F(TrackCommands, EveryWayOfClosingTheDialogEndsThePreview) {
     context_.Transport->Loop(0, 1920);
     const std::pair<const char*, std::function<void(TCopyTrackForm&)>> closings[] = {
