@@ -79,7 +79,8 @@ bool TTrackCommands::BreakUpTrack() {
     const int before = seq_.TrackCount();
     if (transport_) transport_->Stop();
     seq_.BreakUpTrack(track);
-    emit statusText(QString("%1 new tracks").arg(seq_.TrackCount() - before));
+    emit statusText(
+        QString("The track was broken up into %1 new tracks").arg(seq_.TrackCount() - before));
     return true;
 }
 
