@@ -65,6 +65,7 @@ protected:
         form_.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
         form_.ConfirmCantUndo = [this](int question, bool& skip) {
             questions.push_back(question);
+            skipFlag = &skip;
             return skip || goAhead;
         };
         form_.Start();
@@ -112,6 +113,7 @@ protected:
     TCadenzoContext context_;
     TCadenzoForm form_;
     std::vector<int> questions;
+    bool* skipFlag = nullptr;  // the flag the question was asked with
     bool goAhead = true;
     std::function<void(TCopyTrackForm&)> fillDialog;
 };
@@ -311,6 +313,8 @@ TEST_F(TrackCommands, BreakingUpAsksFirstAndSplitsByChannel) {
     goAhead = false;
     form_.Action("tracksMenuBreakUp")->trigger();
     EXPECT_EQ(questions, (std::vector<int>{2}));
+    // Its own "don't ask again", not the format conversions'.
+    EXPECT_EQ(skipFlag, &form_.Settings().SkipBreakUpUndo);
     EXPECT_EQ(seq().TrackCount(), 4);
     EXPECT_GT(seq().UndoCount(), 0);
 
