@@ -25,6 +25,7 @@
 namespace cadenzo {
 
 class TClipboard;
+struct TMeasureRange;
 
 // What the view in front is, which decides what the sequence may leave unrefreshed for a while.
 enum TViewMode : uint8_t {
@@ -296,9 +297,11 @@ public:
     bool AppendFile(std::span<const uint8_t> fileBytes);
     // Pastes the measures on the clipboard at a measure, from a track row on (0: the
     // conductor): mode 0 replaces the measures there, 1 inserts them, 2 merges them in. False
-    // when the clipboard holds nothing that fits there.
+    // when the clipboard holds nothing that fits there. pasted, when given, receives the
+    // measures and tracks the paste covers (new tracks included).
     enum TPasteMode : uint8_t { pmReplace = 0, pmInsert = 1, pmMerge = 2 };
-    bool PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int measure, int row);
+    bool PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int measure, int row,
+                       TMeasureRange* pasted = nullptr);
 
     // Spaces the port's system exclusive before its first note: each message waits for the one
     // before it to be sent (its pacing delay, and at least its time on the wire at 31250 baud).

@@ -40,7 +40,8 @@ bool isPasted(const TTrackEvent& e) {
 
 }  // namespace
 
-bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int measure, int row) {
+bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int measure, int row,
+                             TMeasureRange* pasted) {
     TChangeScope scope(*this);
     // The row after the last track takes new tracks.
     if (mode < pmReplace || mode > pmMerge || measure < 0 || row < 0 || row > TrackCount())
@@ -186,6 +187,8 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
     if (pastEnd) ReplaceSetups(true);
     EndCommand();
     if (addedTracks) noteChange({.Tracks = true});
+    // Measured after the paste: an insert may have brought its own meter along.
+    if (pasted) *pasted = {measure, metro_.MeasureOf(start + length - 1), row, row + lists - 1};
     return true;
 }
 

@@ -92,6 +92,7 @@ void TTrackCursor::send(const TTrackEvent& event) {
     if (!event.IsChannelMessage() || Muted) return;
     uint32_t message = event.Packed() & 0xFFFFFF;
     if (ChannelOverride >= 0) message = (message & ~0x0Fu) | static_cast<uint32_t>(ChannelOverride);
+    if (event.Time <= SetupUntil) message = withSetupSound(message);
     outputs.SendShort(port, message);
     if (!CountsNotes) return;
     int32_t& count = Sounding[event.Data1 & 0x7F];
@@ -99,6 +100,33 @@ void TTrackCursor::send(const TTrackEvent& event) {
         ++count;
     else if (event.IsNoteOff() && count > 0)
         --count;
+}
+
+uint32_t TTrackCursor::withSetupSound(uint32_t message) const {
+    const uint32_t status = message & 0xF0;
+    const uint32_t number = (message >> 8) & 0x7F;
+    auto withData = [&](int value, int shift) {
+        const uint32_t byte = static_cast<uint32_t>(value) & 0xFF;
+        if (value < 0 || byte == 0xFF) return message;
+        return (message & ~(0x7Fu << shift)) | ((byte & 0x7F) << shift);
+    };
+    const auto patchByte = [&](int shift) {
+        return static_cast<int>((SetupPatch >> shift) & 0xFF);
+    };
+    if (status == 0xC0) return withData(patchByte(8), 8);
+    if (status != 0xB0) return message;
+    switch (number) {
+        case 7:
+            return withData(SetupVolume, 16);
+        case 10:
+            return withData(SetupPan, 16);
+        case 0:
+            return patchByte(8) == 0xFF ? message : withData(patchByte(16), 16);
+        case 32:
+            return patchByte(8) == 0xFF ? message : withData(patchByte(24), 16);
+        default:
+            return message;
+    }
 }
 
 void TTrackCursor::Silence(int port, int channel, bool noteOffVelocity, int velocity) {

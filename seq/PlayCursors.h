@@ -37,6 +37,13 @@ public:
     bool CountsNotes = true;  // false for multi-port and multi-channel tracks
     int32_t Delay = 0;        // ticks every event plays later (the copy preview)
     int ChannelOverride = -1;
+    // The copy preview's sound: up to the tick of the list's first note (SetupUntil), its
+    // volume (control 7), pan (10), bank selects (0, 32) and program changes give way to these,
+    // as the copy's setup will (-1, or a byte 255 of the patch: the list's own value).
+    int SetupVolume = -1;
+    int SetupPan = -1;
+    uint32_t SetupPatch = 0xFFFFFFFF;  // program in bits 8-15, bank MSB 16-23, bank LSB 24-31
+    int32_t SetupUntil = -1;
     int NextIndex = 0;
     // A real-time tempo event of the conductor hands its rate here.
     TRealPlayer* RateTarget = nullptr;
@@ -58,6 +65,8 @@ private:
     int32_t dueTickOf(const TTrackEvent& event) const;
     void stream(const TTrackEvent& event);
     void send(const TTrackEvent& event);
+    // The message with the preview's setup values in place of the list's own.
+    uint32_t withSetupSound(uint32_t message) const;
 };
 
 // A clip played from the computer keyboard: its events from a start tick on (the cursor's

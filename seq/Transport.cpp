@@ -521,6 +521,12 @@ void TTransport::sendCopySound(const TCopySettings& settings) {
     }
 }
 
+void TTransport::setCopySound(const TCopySettings& settings) {
+    copyCursor_->SetupVolume = settings.Volume;
+    copyCursor_->SetupPan = settings.Pan;
+    copyCursor_->SetupPatch = settings.Patch;
+}
+
 void TTransport::StartCopyPreview(int sourceTrack, const TCopySettings& settings) {
     EndCopyPreview();
     bool taken;
@@ -531,7 +537,15 @@ void TTransport::StartCopyPreview(int sourceTrack, const TCopySettings& settings
     cursor->Kind = TPlayControl::pkTrackAlt;
     cursor->ChannelOverride = settings.Channel & 15;
     cursor->Delay = settings.DelayTicks;
+    // The source's own setup would undo the dialog's sound each time the loop comes round.
+    cursor->SetupUntil = EndOfTime;
+    for (const TTrackEvent* e : seq_.Track(sourceTrack))
+        if (e->IsNoteOn()) {
+            cursor->SetupUntil = e->Time;
+            break;
+        }
     copyCursor_ = cursor.release();
+    setCopySound(settings);
     sendCopySound(settings);
     attachToRealPlayer(copyCursor_);
 }
@@ -550,6 +564,7 @@ void TTransport::ChangeCopyPreview(const TCopySettings& settings) {
     if (settings.Patch == copySettings_.Patch && settings.Channel == copySettings_.Channel)
         changed.Patch = 0xFFFFFFFF;
     sendCopySound(changed);
+    setCopySound(settings);
     if (settings.DelayTicks != copySettings_.DelayTicks) {
         copyCursor_->Delay = settings.DelayTicks;
         realPlayer_->Remove(copyCursor_);

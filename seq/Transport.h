@@ -172,6 +172,8 @@ private:
     void streamEnded();
     void attachToRealPlayer(TTrackCursor* cursor);
     void sendCopySound(const TCopySettings& settings);
+    // What the preview's cursor plays in place of the source's own setup.
+    void setCopySound(const TCopySettings& settings);
 
     TMidiSeq& seq_;
     TOutputStreams& streams_;

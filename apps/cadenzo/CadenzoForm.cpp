@@ -47,6 +47,7 @@
 #include "apps/cadenzo/sysex/SysExPage.h"
 #include "apps/cadenzo/sysex/XGPopUp.h"
 #include "apps/cadenzo/tempo/TempoPage.h"
+#include "apps/cadenzo/tracks/TrackCommands.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TracksPage.h"
 #include "apps/widgets/HelpWindow.h"
@@ -375,7 +376,23 @@ void TCadenzoForm::buildEditMenu() {
                [this] { eventsPage_->Paste(TMidiSeq::epBefore); });
     addCommand(events, "eventsPasteAfter", "Paste A&fter",
                [this] { eventsPage_->Paste(TMidiSeq::epAfter); });
-    tracksPage_->BuildMenu(edit->addMenu("&Tracks"));
+    QMenu* tracksMenu = edit->addMenu("&Tracks");
+    tracksPage_->BuildMenu(tracksMenu);
+    auto* trackCommands =
+        new TTrackCommands(*context_.Seq, context_.Outputs, context_.Transport, this);
+    trackCommands->setObjectName("trackCommands");
+    // The grid's row on the Tracks page (its first row is the keyboard track), else the chosen
+    // track.
+    trackCommands->CurrentTrack = [this] {
+        if (pages_->currentWidget() != tracksPage_) return trackChooser_->currentIndex();
+        const int row = tracksPage_->Editor().CurrentTrack();
+        return row > 0 ? row : -1;
+    };
+    trackCommands->ConfirmBreakUp = [this] {
+        return ConfirmCantUndo(TCantUndoForm::cqBreakUp, settings_.SkipBreakUpUndo);
+    };
+    connect(trackCommands, &TTrackCommands::statusText, this, &TCadenzoForm::showStatusText);
+    trackCommands->FillMenu(tracksMenu);
     measuresPage_->FillMenu(edit->addMenu("&Measures"));
     buildNotesMenu(edit->addMenu("&Notes"));
     buildControlsMenu(edit->addMenu("&Controls"));

@@ -52,6 +52,7 @@ void TCadenzoSettings::Read(QSettings& settings, const TMetroTrack& metro,
     readValue(settings, "Measure Editor Options/Use Tolerance", UseTolerance);
     readValue(settings, "Measure Editor Options/Red Error", RedError);
     readValue(settings, "Warnings/Skip Convert Undo", SkipConvertUndo);
+    readValue(settings, "Warnings/Skip Convert Undo", SkipBreakUpUndo);
     readValue(settings, "Metronome Options/Enable", MetronomeEnable);
     readValue(settings, "Metronome Options/Port", MetronomePort);
     readValue(settings, "Metronome Options/Metronome Data", MetronomeData);

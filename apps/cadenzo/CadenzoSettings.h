@@ -37,6 +37,8 @@ struct TCadenzoSettings {
     bool UseTolerance = true;
     bool RedError = true;
     bool SkipConvertUndo = false;
+    // Not asking before breaking a track up; read from the same setting as the conversions'.
+    bool SkipBreakUpUndo = false;
     bool MetronomeEnable = false;
     int MetronomePort = 0;
     int MetronomeData = 0x7F2599;

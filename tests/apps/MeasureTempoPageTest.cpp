@@ -80,6 +80,42 @@ TEST_F(MeasurePage, PastesACopiedMeasureInEachMode) {
     }
 }
 
+TEST_F(MeasurePage, APasteSelectsThePastedMeasuresAndRows) {
+    TTrack& second = seq.NewTrack(2);
+    seq.InsertEvent(second, test::NoteOn(1920, 1, 48, 90));
+    const struct {
+        TMidiSeq::TPasteMode Mode;
+        TMeasureRange Copied;
+        int Measure, Row;
+        TMeasureRange Selected;
+    } cases[] = {
+        // Two measures of both tracks, at measure 2 of track 1.
+        {TMidiSeq::pmReplace, {0, 1, 1, 2}, 2, 1, {2, 3, 1, 2}},
+        {TMidiSeq::pmInsert, {0, 1, 1, 2}, 2, 1, {2, 3, 1, 2}},
+        {TMidiSeq::pmMerge, {0, 1, 1, 2}, 2, 1, {2, 3, 1, 2}},
+        // From the last track on: the second list becomes a new track, selected too.
+        {TMidiSeq::pmMerge, {0, 0, 1, 2}, 5, 2, {5, 5, 2, 3}},
+        // The conductor with a track, into the conductor row.
+        {TMidiSeq::pmReplace, {1, 3, 0, 1}, 4, 0, {4, 6, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        const int tracks = seq.TrackCount();
+        edit->Select(c.Copied);
+        ASSERT_TRUE(edit->Copy());
+        edit->Select({c.Measure, c.Measure, c.Row, c.Row});
+        edit->PasteType = c.Mode;
+        ASSERT_TRUE(edit->Paste()) << int(c.Mode);
+        const TMeasureRange selected = edit->SelectedRange();
+        EXPECT_EQ(selected.FirstMeasure, c.Selected.FirstMeasure) << int(c.Mode);
+        EXPECT_EQ(selected.LastMeasure, c.Selected.LastMeasure) << int(c.Mode);
+        EXPECT_EQ(selected.FirstTrack, c.Selected.FirstTrack) << int(c.Mode);
+        EXPECT_EQ(selected.LastTrack, c.Selected.LastTrack) << int(c.Mode);
+        EXPECT_EQ(edit->currentIndex(), edit->Grid().index(c.Row, c.Measure));
+        seq.Undo();
+        ASSERT_EQ(seq.TrackCount(), tracks);
+    }
+}
+
 TEST_F(MeasurePage, CutDeletesTheSelectedMeasuresOfTheSelectedTracksOnly) {
     edit->Select({2, 2, 1, 1});
     ASSERT_TRUE(edit->Cut());

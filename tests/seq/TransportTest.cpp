@@ -381,6 +381,29 @@ TEST(Transport, ADeviceThatGoesAwayWhilePlayingIsReportedOnceAndThePlayEnds) {
     EXPECT_EQ(errors[0], "Device : Vanishing the device was unplugged , Short Message");
 }
 
+// The track's own volume and program before its first note would undo the preview's sound each
+// time the preview passes them; later changes of the track play as they are.
+TEST(Transport, TheCopyPreviewPlaysItsSoundInPlaceOfTheTracksSetup) {
+    TPlayRig rig("copysetup");
+    loadSong(*rig.Seq);
+    TTransport::TCopySettings copy;
+    copy.Channel = 5;
+    copy.Volume = 90;
+    copy.Patch = 0xFFFF0700;  // program 7, no bank
+    rig.Transport->StartCopyPreview(1, copy);
+    rig.Driver->Run(2600);  // past the volume change of the second measure
+    std::vector<int> volumes, programs;
+    for (const TSent& m : rig.Sent()) {
+        if (m.Bytes.size() == 3 && m.Bytes[0] == 0xB5 && m.Bytes[1] == 7)
+            volumes.push_back(m.Bytes[2]);
+        if (m.Bytes.size() == 2 && m.Bytes[0] == 0xC5) programs.push_back(m.Bytes[1]);
+    }
+    // Sent at the start, then the track's own setup replaced, then its change to 80 as it is.
+    EXPECT_EQ(volumes, (std::vector<int>{90, 90, 80}));
+    EXPECT_EQ(programs, (std::vector<int>{7, 7}));
+    rig.Transport->EndCopyPreview();
+}
+
 TEST(Transport, TheCopyPreviewPlaysTheTrackWithItsOwnChannelAndSound) {
     TPlayRig rig("copy");
     loadSong(*rig.Seq);

@@ -218,7 +218,11 @@ bool TMeasureEdit::CanPaste() const {
 bool TMeasureEdit::PasteAs(TMidiSeq::TPasteMode mode) {
     const TMeasureRange at = SelectedRange();
     try {
-        if (seq_.PasteMeasures(clipboard_, mode, at.FirstMeasure, at.FirstTrack)) return true;
+        TMeasureRange pasted;
+        if (seq_.PasteMeasures(clipboard_, mode, at.FirstMeasure, at.FirstTrack, &pasted)) {
+            Select(pasted);
+            return true;
+        }
         emit statusText("Nothing on the clipboard fits there");
     } catch (const ECadenzoError& error) {
         emit signatureRefused(QString::fromStdString(error.what()));

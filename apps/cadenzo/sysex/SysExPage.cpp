@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "apps/cadenzo/dialogs/EventDialogs.h"
+#include "apps/cadenzo/sysex/MoveSysExDlg.h"
 #include "apps/cadenzo/sysex/SysExGrid.h"
 #include "core/TrackEvent.h"
 #include "play/MidiOutputs.h"
@@ -31,6 +32,7 @@ TSysExPage::TSysExPage(TMidiSeq& seq, TMidiOutputs& outputs, TXGEdit& xg, TClipb
     AskNewSysEx = [this] {
         return NewEventDialog(this, seq_, TNewEventKind::SysEx, 0, grid_->CurrentEvent(), -1);
     };
+    RunMoveDialog = [](TMoveSysExDlg& dialog) { return dialog.exec(); };
     addTab(buildGeneral(), "General");
     xgView_ = new QTreeWidget;
     xgView_->setRootIsDecorated(false);
@@ -184,6 +186,7 @@ void TSysExPage::FillEditMenu(QMenu* menu) {
     add("sysexPaste", "&Paste", &TSysExPage::Paste);
     QAction* remove = add("sysexDelete", "&Delete", &TSysExPage::DeleteSelected);
     QAction* all = add("sysexSelectAll", "Select &All", &TSysExPage::SelectAll);
+    add("sysexMove", "&Move...", &TSysExPage::MoveEvents);
     remove->setShortcut(QKeySequence::Delete);
     all->setShortcut(QKeySequence::SelectAll);
     for (QAction* action : {remove, all})
@@ -203,6 +206,18 @@ void TSysExPage::hideEvent(QHideEvent* event) {
     QTabWidget::hideEvent(event);
     for (QAction* action : grid_->actions())
         action->setEnabled(false);
+}
+
+void TSysExPage::MoveEvents() {
+    QStringList ports, tracks;
+    for (int i = 0; i < ports_->count(); ++i)
+        ports << ports_->itemText(i);
+    for (int i = 0; i < seq_.TrackCount(); ++i)
+        tracks << QString::fromStdString(seq_.TrackDisplayName(i));
+    TMoveSysExDlg dialog(ports, tracks,
+                         static_cast<int>(grid_->selectionModel()->selectedRows().size()), this);
+    if (RunMoveDialog(dialog) == QDialog::Accepted)
+        MoveSysExEvents(seq_, *grid_, Port(), dialog.Choice());
 }
 
 QToolButton* TSysExPage::Button(const QString& text) const {

@@ -22,6 +22,7 @@ namespace cadenzo {
 class TClipboard;
 class TMidiSeq;
 class TMidiOutputs;
+class TMoveSysExDlg;
 class TSysExGrid;
 class TTrackEvent;
 class TXGEdit;
@@ -52,6 +53,11 @@ public:
     // read leaves the song as it was.
     void Paste();
     void SelectAll();
+    // "Move System Exclusives": asks where to and which messages, then moves them as one
+    // command.
+    void MoveEvents();
+    // Runs the move dialog (exec by default); tests set its values and answer themselves.
+    std::function<int(TMoveSysExDlg& dialog)> RunMoveDialog;
     // Presses (down) or releases a reset switch, as a click does.
     void PressReset(TResetSwitch which, bool down);
 
