@@ -302,13 +302,15 @@ void TCadenzoForm::buildEditMenu() {
     edit->addSeparator();
     // The common commands act on the page in front.
     auto onPage = [this](std::function<void()> events, std::function<void()> notes,
-                         std::function<void()> controls) {
-        return [this, events, notes, controls] {
+                         std::function<void()> controls, std::function<void()> measures) {
+        return [this, events, notes, controls, measures] {
             QWidget* page = pages_->currentWidget();
             if (page == notesPage_) {
                 if (notes) notes();
             } else if (page == controlsPage_) {
                 if (controls) controls();
+            } else if (page == measuresPage_) {
+                measures();
             } else if (page == eventsPage_) {
                 events();
             }
@@ -316,21 +318,25 @@ void TCadenzoForm::buildEditMenu() {
     };
     TSqNoteEdit& notes = notesPage_->NoteEdit();
     TSqControlEdit& controls = controlsPage_->Editor();
+    TMeasureEdit& measures = measuresPage_->Editor();
     addCommand(edit, "editCut", "Cu&t",
-               onPage([this] { eventsPage_->CutSelected(); }, [&notes] { notes.Cut(); }, nullptr),
+               onPage([this] { eventsPage_->CutSelected(); }, [&notes] { notes.Cut(); }, nullptr,
+                      [&measures] { measures.Cut(); }),
                QKeySequence::Cut);
     addCommand(edit, "editCopy", "&Copy",
-               onPage([this] { eventsPage_->CopySelected(); }, [&notes] { notes.Copy(); }, nullptr),
+               onPage([this] { eventsPage_->CopySelected(); }, [&notes] { notes.Copy(); }, nullptr,
+                      [&measures] { measures.Copy(); }),
                QKeySequence::Copy);
     addCommand(edit, "editPaste", "&Paste",
                onPage([this] { eventsPage_->Paste(TMidiSeq::epNormal); },
-                      [&notes] { notes.Paste(); }, nullptr),
+                      [&notes] { notes.Paste(); }, nullptr, [&measures] { measures.Paste(); }),
                QKeySequence::Paste);
     addCommand(
         edit, "editDelete", "&Delete",
         [this,
          other = onPage([this] { eventsPage_->DeleteSelected(); }, [&notes] { notes.Delete(); },
-                        [&controls] { controls.DeleteSelected(); })] {
+                        [&controls] { controls.DeleteSelected(); },
+                        [&measures] { measures.Delete(); })] {
             if (pages_->currentWidget() == tracksPage_)
                 tracksPage_->DeleteTrack();
             else
@@ -348,7 +354,8 @@ void TCadenzoForm::buildEditMenu() {
     });
     addCommand(edit, "editSelectAll", "Select &All",
                onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAllOfRow(); },
-                      [&controls] { controls.SelectAllOfRow(); }),
+                      [&controls] { controls.SelectAllOfRow(); },
+                      [&measures] { measures.SelectAllCells(); }),
                QKeySequence::SelectAll);
 
     QMenu* events = edit->addMenu("E&vents");
@@ -477,6 +484,20 @@ void TCadenzoForm::refreshEditCommands() {
             Action(name)->setEnabled(false);
         Action("editDelete")->setEnabled(tracksPage_->Editor().CurrentTrack() > 0);
         Action("editProperties")->setEnabled(tracksPage_->Editor().CurrentTrack() >= 0);
+        return;
+    }
+    if (page == measuresPage_) {
+        for (const char* name : {"editCut", "editCopy", "editDelete", "editSelectAll"})
+            Action(name)->setEnabled(true);
+        Action("editPaste")->setEnabled(measuresPage_->Editor().CanPaste());
+        Action("editProperties")->setEnabled(false);
+        return;
+    }
+    if (page != eventsPage_ && page != notesPage_ && page != controlsPage_) {
+        // The tempo page edits with the mouse and its own keys.
+        for (const char* name :
+             {"editCut", "editCopy", "editPaste", "editDelete", "editProperties", "editSelectAll"})
+            Action(name)->setEnabled(false);
         return;
     }
     if (page == notesPage_ || page == controlsPage_) {

@@ -22,8 +22,11 @@
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventGridModel.h"
 #include "apps/cadenzo/events/EventsPage.h"
+#include "apps/cadenzo/measures/MeasureEdit.h"
+#include "apps/cadenzo/measures/MeasuresPage.h"
 #include "apps/widgets/MidiTimeEdit.h"
 #include "core/FileIO.h"
+#include "seq/ClipboardFormats.h"
 #include "tests/seq/Song.h"
 
 namespace cadenzo {
@@ -410,6 +413,29 @@ TEST_F(CadenzoForm, TheTrackChooserAndTheEventListShowATextTheSameWay) {
     const std::string latin1 = "St\xFCrmisch";
     const std::vector<uint8_t> saved = ReadWholeFile(path.toStdString());
     EXPECT_NE(std::string(saved.begin(), saved.end()).find(latin1), std::string::npos);
+}
+
+// The Edit menu's common commands act on the Measures page's selection; the Tempo page has none.
+TEST_F(CadenzoForm, EditCommandsWorkOnTheMeasuresPageAndAreOffOnTheTempoPage) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    ASSERT_TRUE(form_.ShowPage("Measures"));
+    TMeasureEdit& grid = form_.MeasuresPage()->Editor();
+    grid.Select({0, 1, 1, 1});  // measures 1 and 2 of track 1
+    for (const char* name : {"editCut", "editCopy", "editDelete", "editSelectAll"})
+        EXPECT_TRUE(form_.Action(name)->isEnabled()) << name;
+    form_.Action("editCopy")->trigger();
+
+    ASSERT_TRUE(form_.ShowPage("Tempo"));
+    for (const char* name : {"editCut", "editCopy", "editPaste", "editDelete", "editSelectAll"})
+        EXPECT_FALSE(form_.Action(name)->isEnabled()) << name;
+
+    ASSERT_TRUE(form_.ShowPage("Measures"));
+    ASSERT_TRUE(form_.Action("editPaste")->isEnabled());
+    const int steps = context_.Seq->UndoCount();
+    grid.Select({4, 1, 4, 1});
+    form_.Action("editPaste")->trigger();
+    EXPECT_EQ(context_.Seq->UndoCount(), steps + 1);
+    EXPECT_EQ(context_.Seq->UndoCaption(), "&Undo Paste Replace Measures");  // the page's type
 }
 
 TEST_F(CadenzoForm, PureModeShowsOnlyTheEventsPage) {
