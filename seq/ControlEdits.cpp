@@ -14,11 +14,6 @@
 namespace cadenzo {
 namespace {
 
-bool isRowIndex(int index) {
-    return (index >= 0 && index <= ckKeyPressure) || index == ckProgramChange ||
-           index == ckChannelPressure || index == ckPitchBend;
-}
-
 // The control kit of a port: the port's own or the program's default; the built-in kit when the
 // sequence has no ports of the output layer.
 const TKit& controlKitOf(const TMidiEnvironment& env, int port) {
@@ -33,7 +28,7 @@ const TKit& controlKitOf(const TMidiEnvironment& env, int port) {
 std::vector<TTrackEvent*> TMidiSeq::RowEvents(const TTrack& track, int index,
                                               int pressureNote) const {
     std::vector<TTrackEvent*> row;
-    if (!isRowIndex(index)) return row;
+    if (!IsControlRow(index)) return row;
     for (TTrackEvent* e : track)
         if (ControlIndexOf(*e) == index && (index != ckKeyPressure || e->Data1 == pressureNote))
             row.push_back(e);
@@ -55,7 +50,7 @@ int32_t TMidiSeq::ThinSpacing(int port, int32_t tick) const {
 
 int TMidiSeq::ThinRow(TTrack& track, int index, int thresholdMs) {
     TChangeScope scope(*this);
-    if (!isRowIndex(index) || CommandPending()) return 0;
+    if (!IsControlRow(index) || CommandPending()) return 0;
     const std::vector<TTrackEvent*> row = RowEvents(track, index, pkpNote_);
     const TKit& kit = controlKitOf(*env_, std::max(0, track.Port));
     TThinRules rules;
@@ -74,7 +69,7 @@ int TMidiSeq::ThinRow(TTrack& track, int index, int thresholdMs) {
 TTrackEvent* TMidiSeq::DrawControl(TTrack& track, int index, int32_t tick, int value, int pkpNote,
                                    int32_t clearFrom) {
     TChangeScope scope(*this);
-    if (!isRowIndex(index) || tick < 0 || tick > LastEditTick ||
+    if (!IsControlRow(index) || tick < 0 || tick > LastEditTick ||
         (index == ckKeyPressure && (pkpNote < 0 || pkpNote > 127)))
         return nullptr;
     const bool drawing = CommandPending() && history_.Last()->Kind == ukDrawControl;
@@ -184,7 +179,7 @@ int TMidiSeq::AutoCorrectRow(TTrack& track, int index) {
 int TMidiSeq::DrawControlLine(TTrack& track, int index, int32_t fromTick, int fromValue,
                               int32_t toTick, int toValue, int pkpNote) {
     TChangeScope scope(*this);
-    if (!isRowIndex(index) || CommandPending() || fromTick < 0 || toTick < 0 ||
+    if (!IsControlRow(index) || CommandPending() || fromTick < 0 || toTick < 0 ||
         fromTick > LastEditTick || toTick > LastEditTick ||
         (index == ckKeyPressure && (pkpNote < 0 || pkpNote > 127)))
         return 0;

@@ -11,18 +11,8 @@
 
 namespace cadenzo {
 
-namespace {
-
-// The control rows the controller editor shows.
-bool isControlRow(int index) {
-    return (index >= 0 && index <= ckKeyPressure) || index == ckProgramChange ||
-           index == ckChannelPressure || index == ckPitchBend;
-}
-
-}  // namespace
-
 bool TMidiSeq::RecordRowValue(const TTrack& track, int index, int value, int pkpNote) {
-    if (!RecordsControls() || !isControlRow(index)) return false;
+    if (!RecordsControls() || !IsControlRow(index)) return false;
     if (index == ckKeyPressure && (pkpNote < 0 || pkpNote > 127)) return false;
     const uint32_t packed = ControlTemplate(index);
     const int channel = track.HasChannel() ? track.Channel : 0;

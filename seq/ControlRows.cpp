@@ -11,6 +11,11 @@
 
 namespace cadenzo {
 
+bool IsControlRow(int index) {
+    return (index >= 0 && index <= ckKeyPressure) || index == ckProgramChange ||
+           index == ckChannelPressure || index == ckPitchBend;
+}
+
 int ControlIndexOf(const TTrackEvent& event) {
     switch (event.Status & 0xF0) {
         case 0xA0:

@@ -15,6 +15,8 @@ class TTrackEvent;
 // The row of an event: 0-127 a control change (its controller number), 128 polyphonic key
 // pressure, 130 program change, 131 channel pressure, 132 pitch bend; -1 for anything else.
 int ControlIndexOf(const TTrackEvent& event);
+// Whether an index names one of those rows.
+bool IsControlRow(int index);
 // Data 2, but pitch bend's 14 bits (data 2 * 128 + data 1, 0..16383) and the one data byte of
 // program change and channel pressure.
 int ControlValueOf(const TTrackEvent& event);
