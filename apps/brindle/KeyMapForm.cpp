@@ -34,6 +34,7 @@
 #include "apps/brindle/KeyboardCtrl.h"
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KeyCodes.h"
+#include "apps/widgets/KeyboardSwitchItems.h"
 #include "apps/widgets/MidiDataEdit.h"
 #include "apps/widgets/OutputStatusPanel.h"
 #include "apps/widgets/PatchDlg.h"
@@ -361,27 +362,11 @@ void TKeyMapForm::buildMenus() {
 
     QMenu* options = menuBar()->addMenu("&Options");
     options->setToolTipsVisible(true);
-    QAction* keyboard = add(options, "optionsKeyboard", "&Keyboard Enabled",
-                            [this] { SetKeyboardEnabled(Action("optionsKeyboard")->isChecked()); });
-    keyboard->setCheckable(true);
-    keyboard->setChecked(context_.Transport.KeyboardEnabled);
-    QAction* channelOverride =
-        add(options, "optionsChannelOverride", "Keyboard Channel Override", [this] {
-            context_.Seq.KeyboardTrack().ChannelOverride =
-                Action("optionsChannelOverride")->isChecked();
-        });
-    channelOverride->setCheckable(true);
-    channelOverride->setChecked(context_.Seq.KeyboardTrack().ChannelOverride);
-    QAction* transpose = add(options, "optionsTranspose", "&Transpose Enabled", [this] {
-        context_.KeyMap.TransposeEnabled = Action("optionsTranspose")->isChecked();
-    });
-    transpose->setCheckable(true);
-    transpose->setChecked(context_.KeyMap.TransposeEnabled);
-    QAction* sync = add(options, "optionsTransposeSync", "Transpose Sync Enabled", [this] {
-        context_.KeyboardPlayer.TransposeSync = Action("optionsTransposeSync")->isChecked();
-    });
-    sync->setCheckable(true);
-    sync->setChecked(context_.KeyboardPlayer.TransposeSync);
+    keyboardItems_ = new TKeyboardSwitchItems(
+        options,
+        {&context_.Transport.KeyboardEnabled, &context_.Seq.KeyboardTrack().ChannelOverride,
+         &context_.KeyMap.TransposeEnabled, &context_.KeyboardPlayer.TransposeSync},
+        [this](bool on) { SetKeyboardEnabled(on); }, "&Transpose Enabled");
     QAction* clickNotes = add(options, "optionsClickNotes", "&Click Notes Enabled",
                               [this] { SetClickNotes(Action("optionsClickNotes")->isChecked()); });
     clickNotes->setCheckable(true);
@@ -922,7 +907,7 @@ void TKeyMapForm::KeyboardProperties() {
     const bool voiceChanged = voice != std::tuple(keyboard.Port, keyboard.Channel, keyboard.Program,
                                                   keyboard.BankMsb, keyboard.BankLsb);
     if (voiceChanged && context_.Outputs.IsOpen()) context_.Transport.SendKeyboardSetup();
-    showKeyboardSwitches();
+    keyboardItems_->Show();
     voiceButton_->setToolTip(voiceHint());
 }
 
@@ -971,13 +956,6 @@ void TKeyMapForm::SetClipTempo(int bpm) {
     bpm = std::clamp(bpm, MinClipTempo, MaxClipTempo);
     cadenzo::SetClipTempo(context_.Seq, context_.Transport.RealPlayer(), bpm);
     if (tempoBox_ && tempoBox_->value() != bpm) tempoBox_->setValue(bpm);
-}
-
-void TKeyMapForm::showKeyboardSwitches() {
-    Action("optionsKeyboard")->setChecked(context_.Transport.KeyboardEnabled);
-    Action("optionsChannelOverride")->setChecked(context_.Seq.KeyboardTrack().ChannelOverride);
-    Action("optionsTranspose")->setChecked(context_.KeyMap.TransposeEnabled);
-    Action("optionsTransposeSync")->setChecked(context_.KeyboardPlayer.TransposeSync);
 }
 
 // --- playing ------------------------------------------------------------------------------------

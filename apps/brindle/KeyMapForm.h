@@ -30,6 +30,7 @@ namespace cadenzo {
 
 class TBrindleContext;
 class TKeyboardCtrl;
+class TKeyboardSwitchItems;
 class TMidiDataEdit;
 class TOutputStatusPanel;
 class TTrack;
@@ -157,7 +158,6 @@ private:
     QString voiceHint() const;
     void applicationStateChanged(Qt::ApplicationState state);
     void refreshOutputStatus();
-    void showKeyboardSwitches();  // the Options menu's switches as the model has them
     QString mapBaseName() const;
 
     TBrindleContext& context_;
@@ -174,6 +174,7 @@ private:
     std::optional<TExportedClip> exported_;
 
     TKeyboardCtrl* keyboard_;
+    TKeyboardSwitchItems* keyboardItems_ = nullptr;
     QRadioButton* downButton_;
     QRadioButton* upButton_;
     QTabWidget* pages_;

@@ -52,6 +52,7 @@
 #include "apps/cadenzo/tracks/TracksPage.h"
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KeyCodes.h"
+#include "apps/widgets/KeyboardSwitchItems.h"
 #include "apps/widgets/MidiTimeEdit.h"
 #include "apps/widgets/OutputStatusPanel.h"
 #include "apps/widgets/PatchDlg.h"
@@ -638,34 +639,15 @@ void TCadenzoForm::refreshOutputsMenu() {
 
 void TCadenzoForm::buildOptionsAndToolsMenus() {
     QMenu* options = menuBar()->addMenu("&Options");
-    // The keyboard's switches are also set elsewhere (the keyboard track's properties).
+    // Record Controls is also set in the options dialog.
     connect(options, &QMenu::aboutToShow, this, [this] {
-        Action("optionsKeyboard")->setChecked(context_.Transport->KeyboardEnabled);
-        Action("optionsChannelOverride")->setChecked(context_.Seq->KeyboardTrack().ChannelOverride);
-        Action("optionsTranspose")->setChecked(context_.KeyMap.TransposeEnabled);
-        Action("optionsTransposeSync")->setChecked(context_.KeyboardPlayer.TransposeSync);
         Action("optionsRecordControls")->setChecked(context_.Transport->RecordControls);
     });
-    QAction* keyboard = addCommand(options, "optionsKeyboard", "&Keyboard Enabled", [this] {
-        setKeyboardEnabled(Action("optionsKeyboard")->isChecked());
-    });
-    keyboard->setCheckable(true);
-    keyboard->setChecked(context_.Transport->KeyboardEnabled);
-    QAction* channelOverride =
-        addCommand(options, "optionsChannelOverride", "Keyboard Channel Override", [this] {
-            context_.Seq->KeyboardTrack().ChannelOverride =
-                Action("optionsChannelOverride")->isChecked();
-        });
-    channelOverride->setCheckable(true);
-    channelOverride->setChecked(context_.Seq->KeyboardTrack().ChannelOverride);
-    QAction* transpose = addCommand(options, "optionsTranspose", "Transpose Enabled", [this] {
-        context_.KeyMap.TransposeEnabled = Action("optionsTranspose")->isChecked();
-    });
-    transpose->setCheckable(true);
-    QAction* sync = addCommand(options, "optionsTransposeSync", "Transpose Sync Enabled", [this] {
-        context_.KeyboardPlayer.TransposeSync = Action("optionsTransposeSync")->isChecked();
-    });
-    sync->setCheckable(true);
+    keyboardItems_ = new TKeyboardSwitchItems(
+        options,
+        {&context_.Transport->KeyboardEnabled, &context_.Seq->KeyboardTrack().ChannelOverride,
+         &context_.KeyMap.TransposeEnabled, &context_.KeyboardPlayer.TransposeSync},
+        [this](bool on) { setKeyboardEnabled(on); }, "Transpose Enabled");
     QAction* recordControls =
         addCommand(options, "optionsRecordControls", "Record Controls Enabled", [this] {
             settings_.RecordControls = Action("optionsRecordControls")->isChecked();
@@ -1078,10 +1060,7 @@ void TCadenzoForm::optionsApplied() {
     settings_.ApplyRecording(*context_.Transport);
     Action("optionsRecordControls")->setChecked(settings_.RecordControls);
     Action("optionsMetronome")->setChecked(settings_.MetronomeEnable);
-    Action("optionsKeyboard")->setChecked(context_.Transport->KeyboardEnabled);
-    Action("optionsChannelOverride")->setChecked(context_.Seq->KeyboardTrack().ChannelOverride);
-    Action("optionsTranspose")->setChecked(context_.KeyMap.TransposeEnabled);
-    Action("optionsTransposeSync")->setChecked(context_.KeyboardPlayer.TransposeSync);
+    keyboardItems_->Show();
     Action("optionsNoteSnap")->setChecked(context_.Snap.Enabled);
     const QString chosen = options_->ChosenKeyMap();
     if (!chosen.isEmpty()) {

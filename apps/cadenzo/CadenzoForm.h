@@ -28,6 +28,7 @@ namespace cadenzo {
 class TCadenzoContext;
 class TControlsPage;
 class TEventsPage;
+class TKeyboardSwitchItems;
 class TMeasuresPage;
 class TTempoPage;
 class TNotesPage;
@@ -184,6 +185,7 @@ private:
     TSubscription seqChanges_;
     QPointer<QTextBrowser> help_;
     TOptionsForm* options_ = nullptr;
+    TKeyboardSwitchItems* keyboardItems_ = nullptr;
     QString toldCannotPlay_;  // the last reason a Play was told in a message
 };
 
