@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/midi/CaptureDevice.h"
 #include "play/MidiOutputs.h"
@@ -85,8 +86,9 @@ private:
     static std::vector<std::string> capturePaths(const std::string& name, int devices) {
         std::vector<std::string> paths;
         for (int i = 0; i < devices; ++i) {
-            paths.push_back(testing::TempDir() + "/cadenzo-play-" + name + "-" + std::to_string(i) +
-                            ".txt");
+            // The process id keeps apart the cases of one test that run side by side.
+            paths.push_back(testing::TempDir() + "/cadenzo-play-" + name + "-" +
+                            std::to_string(getpid()) + "-" + std::to_string(i) + ".txt");
             std::remove(paths.back().c_str());
         }
         return paths;
