@@ -168,15 +168,16 @@ TTrackPropertyDlg::TTrackPropertyDlg(TMidiSeq& seq, TMidiOutputs& outputs, TTran
     setWindowTitle(keyboard ? "Keyboard Track Properties" : "Track Properties");
     if (ordinary_) seq_.SetViewMode(vmTrackList);
     const bool single = !ordinary_ || (!ordinary_->IsMultiPort() && !ordinary_->IsMultiChannel());
+    // The keyboard track holds no events and sends only its voice: channel modes and parameter
+    // lists would have nowhere to go, so their pages are left out rather than ignored on OK.
+    const bool setups = ordinary_ != nullptr;
     if (keyboard) pages_->addTab(buildKeyboardPage(), KeyboardPage);
     pages_->addTab(buildDescriptionPage(), DescriptionPage);
-    if (single) {
-        pages_->addTab(buildPortChannelPage(), PortChannelPage);
-        pages_->addTab(buildChannelModePage(), ChannelModePage);
-    }
+    if (single) pages_->addTab(buildPortChannelPage(), PortChannelPage);
+    if (single && setups) pages_->addTab(buildChannelModePage(), ChannelModePage);
     pages_->addTab(buildVoicePage(), VoicePage);
-    if (single) pages_->addTab(buildRPNPage(false), RPNPage);
-    pages_->addTab(buildRPNPage(true), NRPNPage);
+    if (single && setups) pages_->addTab(buildRPNPage(false), RPNPage);
+    if (setups) pages_->addTab(buildRPNPage(true), NRPNPage);
     if (ordinary_ && (ordinary_->States & (tsKeyMap | tsHasSettings)))
         pages_->addTab(buildRealTimePage(), RealTimePage);
     if (ordinary_) pages_->addTab(buildSummaryPage(), EventSummaryPage);

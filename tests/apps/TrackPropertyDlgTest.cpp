@@ -87,7 +87,9 @@ TEST_F(TrackProperties, PagesFollowTheTrack) {
     TTrackPropertyDlg keyboard(seq_, outputs_, nullptr, 0, "Event Summary");
     EXPECT_EQ(keyboard.windowTitle(), "Keyboard Track Properties");
     EXPECT_EQ(keyboard.PageControl().tabText(keyboard.PageControl().currentIndex()), "Keyboard");
-    EXPECT_FALSE(keyboard.Pages().contains("Event Summary"));
+    // It sends only its voice: no pages whose values it could not keep.
+    EXPECT_EQ(keyboard.Pages(),
+              (QStringList{"Keyboard", "Description", "Port/Channel", "Voice/Patch/Preset..."}));
 
     seq_.Track(1).States |= tsHasSettings;
     TTrackPropertyDlg settings(seq_, outputs_, nullptr, 1);
