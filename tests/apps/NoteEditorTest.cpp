@@ -340,7 +340,7 @@ TEST_F(NoteEditor, FollowsThePlayLineSmoothlyOrAPageAtATime) {
         edit.SetPlayPosition(page / 4 - 8);  // before the quarter mark: nothing moves
         EXPECT_EQ(edit.Origin(), 0) << smooth;
         edit.SetPlayPosition(page / 2);
-        EXPECT_EQ(edit.Origin(), smooth ? page / 2 - page / 4 : 0) << smooth;
+        EXPECT_NEAR(edit.Origin(), smooth ? page / 2 - page / 4 : 0, 4) << smooth;  // a pixel
         const int32_t far = 40 * page;
         edit.SetPlayPosition(far);  // out of sight: brought back in either mode
         EXPECT_LE(edit.VisibleStart(), far);
@@ -354,7 +354,19 @@ TEST_F(NoteEditor, FollowsThePlayLineSmoothlyOrAPageAtATime) {
     edit.SetOrigin(page);             // the line is behind the view now
     edit.SetPlayPosition(page + 10);  // and enters it
     edit.SetPlayPosition(page + page / 2);
-    EXPECT_EQ(edit.Origin(), page + page / 2 - page / 4);
+    EXPECT_NEAR(edit.Origin(), page + page / 2 - page / 4, 4);
+
+    // Zoomed out the view moves by whole pixels: a step of the line within one pixel moves
+    // nothing.
+    edit.SetZoomShift(8);
+    const int32_t wide = edit.VisibleEnd() - edit.VisibleStart();
+    edit.SetOrigin(0);
+    edit.SetPlayPosition(10);
+    edit.SetPlayPosition(wide / 2);
+    const int32_t origin = edit.Origin();
+    EXPECT_EQ(origin % 256, 0);
+    edit.SetPlayPosition(wide / 2 + 100);
+    EXPECT_EQ(edit.Origin(), origin);
 }
 
 class ControlEditor : public testing::Test {

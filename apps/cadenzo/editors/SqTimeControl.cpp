@@ -79,8 +79,14 @@ void TSqTimeControl::SetPlayPosition(int32_t tick) {
         // with it; a view the user scrolled elsewhere is only brought back when the line leaves.
         const bool pastMark = SmoothFollow && wasInSight && tick > VisibleStart() + page / 4;
         if (outOfSight || pastMark) {
-            SetOrigin(std::max(0, tick - (SmoothFollow ? page / 4 : page / 20)));
-            return;
+            int32_t origin = std::max(0, tick - (SmoothFollow ? page / 4 : page / 20));
+            // Whole pixels only: zoomed out, most steps of the line move the view by none,
+            // and those need no repaint of the whole view.
+            if (zoomShift_ > 0) origin &= ~((int32_t{1} << zoomShift_) - 1);
+            if (origin != origin_) {
+                SetOrigin(origin);
+                return;
+            }
         }
     }
     // Only the two thin stripes the line leaves and enters.
