@@ -27,6 +27,7 @@
 #include "apps/widgets/MidiTimeEdit.h"
 #include "core/FileIO.h"
 #include "seq/ClipboardFormats.h"
+#include "tests/apps/CaptureOnly.h"
 #include "tests/seq/Song.h"
 
 namespace cadenzo {
@@ -40,7 +41,8 @@ class CadenzoForm : public testing::Test {
 protected:
     CadenzoForm()
         : store_(dir_.filePath("settings.ini"), QSettings::IniFormat),
-          context_(captureOnly(), {}, std::make_unique<TMemoryClipboard>()),
+          context_(test::CaptureOnly(dir_.filePath("sent.txt")), {},
+                   std::make_unique<TMemoryClipboard>()),
           form_(context_, store_) {
         form_.AskYesNoCancel = [this](const QString& question) {
             questions.push_back(question);
@@ -56,13 +58,6 @@ protected:
             return skip || goAhead;
         };
         form_.Start();
-    }
-    TOutputDeviceOptions captureOnly() {
-        TOutputDeviceOptions options;
-        options.Synthesizer = false;
-        options.SystemPorts = false;
-        options.CaptureFile = dir_.filePath("sent.txt").toStdString();
-        return options;
     }
     QString copyOfDemo(const QString& name) {
         const QString path = dir_.filePath(name);

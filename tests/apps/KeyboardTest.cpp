@@ -19,6 +19,7 @@
 #include "apps/widgets/PatchDlg.h"
 #include "apps/widgets/PatchView.h"
 #include "platform/Clipboard.h"
+#include "tests/apps/CaptureOnly.h"
 
 namespace cadenzo {
 namespace {
@@ -53,7 +54,8 @@ class Keyboard : public testing::Test {
 protected:
     Keyboard()
         : store_(dir_.filePath("settings.ini"), QSettings::IniFormat),
-          context_(captureOnly(), {}, std::make_unique<TMemoryClipboard>()),
+          context_(test::CaptureOnly(dir_.filePath("sent.txt")), {},
+                   std::make_unique<TMemoryClipboard>()),
           form_(context_, store_) {
         form_.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
         form_.ShowError = [this](const QString&, const QString& text) { errors.push_back(text); };
@@ -61,13 +63,6 @@ protected:
         form_.show();
         QApplication::setActiveWindow(&form_);
         context_.Seq->KeyboardTrack().Channel = 2;
-    }
-    TOutputDeviceOptions captureOnly() {
-        TOutputDeviceOptions options;
-        options.Synthesizer = false;
-        options.SystemPorts = false;
-        options.CaptureFile = dir_.filePath("sent.txt").toStdString();
-        return options;
     }
     std::vector<std::string> sent() const { return capturedLines(dir_.filePath("sent.txt")); }
     // Lines of the capture with a status byte of the kind (0x90 note-on, 0x80 note-off).

@@ -16,6 +16,7 @@
 #include "apps/cadenzo/CadenzoForm.h"
 #include "apps/cadenzo/options/OptionsForm.h"
 #include "platform/Clipboard.h"
+#include "tests/apps/CaptureOnly.h"
 
 namespace cadenzo {
 namespace {
@@ -23,17 +24,12 @@ namespace {
 // One run of the program over a settings store that outlives it; its one port a capture file.
 struct TProgram {
     TProgram(QSettings& store, const QString& folder)
-        : context(options(folder), {}, std::make_unique<TMemoryClipboard>()), form(context, store) {
+        : context(test::CaptureOnly(folder + "/sent.txt"), {},
+                  std::make_unique<TMemoryClipboard>()),
+          form(context, store) {
         form.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
         form.ShowError = [](const QString&, const QString&) {};
         form.Start();
-    }
-    static TOutputDeviceOptions options(const QString& folder) {
-        TOutputDeviceOptions o;
-        o.Synthesizer = false;
-        o.SystemPorts = false;
-        o.CaptureFile = folder.toStdString() + "/sent.txt";
-        return o;
     }
     TCadenzoContext context;
     TCadenzoForm form;

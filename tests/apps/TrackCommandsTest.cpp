@@ -28,6 +28,7 @@
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TracksPage.h"
 #include "platform/Clipboard.h"
+#include "tests/apps/CaptureOnly.h"
 #include "tests/seq/Song.h"
 
 namespace cadenzo {
@@ -60,7 +61,8 @@ class TrackCommands : public testing::Test {
 protected:
     TrackCommands()
         : store_(dir_.filePath("settings.ini"), QSettings::IniFormat),
-          context_(captureOnly(), {}, std::make_unique<TMemoryClipboard>()),
+          context_(test::CaptureOnly(dir_.filePath("sent.txt")), {},
+                   std::make_unique<TMemoryClipboard>()),
           form_(context_, store_) {
         form_.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
         form_.ConfirmCantUndo = [this](int question, bool& skip) {
@@ -77,13 +79,6 @@ protected:
         };
     }
     ~TrackCommands() override { context_.Transport->Stop(); }
-    TOutputDeviceOptions captureOnly() {
-        TOutputDeviceOptions options;
-        options.Synthesizer = false;
-        options.SystemPorts = false;
-        options.CaptureFile = dir_.filePath("sent.txt").toStdString();
-        return options;
-    }
     TMidiSeq& seq() { return *context_.Seq; }
     TTrackCommands& commands() { return *form_.findChild<TTrackCommands*>("trackCommands"); }
     // The messages sent so far ("b2 07 46"), without their times.

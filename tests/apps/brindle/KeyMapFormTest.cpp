@@ -29,17 +29,10 @@
 #include "core/FileIO.h"
 #include "play/live/KeyMap.h"
 #include "seq/Track.h"
+#include "tests/apps/CaptureOnly.h"
 
 namespace cadenzo {
 namespace {
-
-TOutputDeviceOptions captureOnly(const QString& file) {
-    TOutputDeviceOptions options;
-    options.Synthesizer = false;
-    options.SystemPorts = false;
-    options.CaptureFile = file.toStdString();
-    return options;
-}
 
 // The key number of the first key with a virtual-key code.
 int keyOf(int code) {
@@ -51,7 +44,7 @@ int keyOf(int code) {
 class KeyMapFormTest : public testing::Test {
 protected:
     KeyMapFormTest()
-        : context_(captureOnly(dir_.filePath("sent.txt")), {}),
+        : context_(test::CaptureOnly(dir_.filePath("sent.txt")), {}),
           form_(std::make_unique<TKeyMapForm>(context_, dir_.path())) {
         form_->AskYesNoCancel = [this](const QString& question) {
             questions_ << question;
