@@ -11,16 +11,22 @@
 
 namespace cadenzo {
 
-bool TMidiSeq::RecordRowValue(const TTrack& track, int index, int value, int pkpNote) {
-    if (!RecordsControls() || !IsControlRow(index)) return false;
-    if (index == ckKeyPressure && (pkpNote < 0 || pkpNote > 127)) return false;
-    const uint32_t packed = ControlTemplate(index);
+void TMidiSeq::playIntoTake(const TTrack& track, uint32_t controlTemplate, int value) {
     const int channel = track.HasChannel() ? track.Channel : 0;
-    TTrackEvent event(0, static_cast<uint8_t>((packed & 0xF0) | channel),
-                      static_cast<uint8_t>(index == ckKeyPressure ? pkpNote : (packed >> 8) & 0x7F),
-                      0);
+    TTrackEvent event(0, static_cast<uint8_t>((controlTemplate & 0xF0) | channel),
+                      static_cast<uint8_t>((controlTemplate >> 8) & 0x7F), 0);
     SetControlValueOf(event, value);
     ControlRecorder->RecordControl(std::max(0, track.Port), event.Packed() & 0xFFFFFF);
+}
+
+bool TMidiSeq::RecordRowValue(const TTrack& track, int index, int value, int pkpNote) {
+    if (!RecordsControls() || !IsControlRow(index)) return false;
+    uint32_t message = ControlTemplate(index);
+    if (index == ckKeyPressure) {
+        if (pkpNote < 0 || pkpNote > 127) return false;
+        message = (message & ~0x7F00u) | (static_cast<uint32_t>(pkpNote) << 8);
+    }
+    playIntoTake(track, message, value);
     return true;
 }
 

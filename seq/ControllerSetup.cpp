@@ -57,9 +57,7 @@ void TMidiSeq::SetSetupValue(TTrack& track, int slot, int value) {
     // While the song records controller changes a value is played into the take, not stored
     // (a removal is no performance: it stays an edit).
     if (value >= 0 && RecordsControls()) {
-        auto played = TTrackEvent::CreatePacked(0, ControlTemplate(slot) | track.Channel);
-        played->SetControlValue(value);
-        ControlRecorder->RecordControl(std::max(0, track.Port), played->Packed() & 0xFFFFFF);
+        playIntoTake(track, ControlTemplate(slot), value);
         return;
     }
     auto& primary = static_cast<TTrack&>(*track.Reference);

@@ -508,6 +508,9 @@ private:
     // Throws ECadenzoError BeyondLastTickText when an edit would put an event at the tick, that
     // is after LastEditTick; edits ask before they change anything.
     static void requireEditTick(int64_t tick);
+    // A controller value played into the take on the track's port and channel, not stored:
+    // controlTemplate is the control's message (status and number) as ControlTemplate gives it.
+    void playIntoTake(const TTrack& track, uint32_t controlTemplate, int value);
     // Opened by every operation that changes the song. When the outermost one closes and no
     // command is pending, what changed is announced.
     class TChangeScope {
