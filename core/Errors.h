@@ -19,6 +19,13 @@ public:
     using ECadenzoError::ECadenzoError;
 };
 
+// A list that cannot be written as it stands (an event before its predecessor): a fault of the
+// program, caught before any byte reaches a file.
+class EMidiWriteError : public ECadenzoError {
+public:
+    using ECadenzoError::ECadenzoError;
+};
+
 // An index outside a list, or an item of the wrong type in a typed list.
 class EListError : public ECadenzoError {
 public:

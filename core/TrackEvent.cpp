@@ -15,6 +15,10 @@ namespace cadenzo {
 namespace {
 
 void writeDelta(TByteWriter& out, int32_t time, int32_t& lastTime) {
+    // A negative delta cannot be written: as a quantity it would wrap into a huge one.
+    if (time < lastTime)
+        throw EMidiWriteError("Events Out of Time Order: an event at tick " + std::to_string(time) +
+                              " follows one at tick " + std::to_string(lastTime));
     out.WriteVarLen(static_cast<uint32_t>(time) - static_cast<uint32_t>(lastTime));
     lastTime = time;
 }

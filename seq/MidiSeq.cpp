@@ -239,9 +239,15 @@ std::vector<uint8_t> TMidiSeq::SaveBytes() {
     const TViewMode previousMode = viewMode_;
     SetViewMode(vmEventList);
     TByteWriter out;
-    WriteHeader(out, {Format, static_cast<uint16_t>(TrackCount()), Division});
-    for (const auto& track : tracks_)
-        track->WriteChunk(out);
+    try {
+        WriteHeader(out, {Format, static_cast<uint16_t>(TrackCount()), Division});
+        for (const auto& track : tracks_)
+            track->WriteChunk(out);
+    } catch (...) {
+        // Refused (a track the writer cannot represent): the song stays as it was shown.
+        SetViewMode(previousMode);
+        throw;
+    }
     SetViewMode(previousMode);
     Modified = false;
     return out.TakeBytes();

@@ -7,8 +7,9 @@
 //     song.LoadInto(seq);
 //
 // reads "track 1, named Bass: volume 90 at 0, C4 from 0 for 480 ticks; track 2 on channel 10:
-// a bass drum at 0". Events go in as written (the file's order), so a test can also build a
-// song whose events are out of order. Add() takes any event for what the words do not cover.
+// a bass drum at 0". A file holds each track in time order, so the events are written sorted
+// by time, those of one tick in the order written. Add() takes any event for what the words do
+// not cover.
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,15 @@ public:
         return Add(std::move(event));
     }
 
-    std::vector<uint8_t> Bytes() const { return file_.Write(); }
+    std::vector<uint8_t> Bytes() const {
+        for (auto& track : file_.Tracks)
+            track->SortByTime();
+        return file_.Write();
+    }
     void LoadInto(TMidiSeq& seq) const { ASSERT_TRUE(seq.LoadBytes(Bytes())) << seq.LastLoadError; }
 
 private:
-    TMidiFile file_;
+    mutable TMidiFile file_;  // sorted when written
     int track_ = 0;
     int channel_ = 0;
 };
