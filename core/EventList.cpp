@@ -1,6 +1,7 @@
 #include "core/EventList.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/Errors.h"
 #include "core/MidiFile.h"
@@ -170,6 +171,32 @@ int TEventList::Reposition(int index) {
         }
     }
     return i;
+}
+
+void TEventList::RepositionEvents(const std::vector<TTrackEvent*>& moved) {
+    if (moved.empty()) return;
+    if (moved.size() == 1) {
+        RepositionEvent(moved.front());
+        return;
+    }
+    // Take them out, order them, and merge them back in one pass: each goes before the first
+    // of the others it does not sort after, as an insertion would put it.
+    const std::unordered_set<const TTrackEvent*> movedSet(moved.begin(), moved.end());
+    std::vector<TTrackEvent*> rest, sortedMoved;
+    rest.reserve(items_.size());
+    for (TTrackEvent* e : items_)
+        (movedSet.count(e) ? sortedMoved : rest).push_back(e);
+    std::stable_sort(
+        sortedMoved.begin(), sortedMoved.end(),
+        [&](const TTrackEvent* a, const TTrackEvent* b) { return SortsAfter(*b, *a); });
+    items_.clear();
+    size_t r = 0;
+    for (TTrackEvent* m : sortedMoved) {
+        while (r < rest.size() && SortsAfter(*m, *rest[r]))
+            items_.push_back(rest[r++]);
+        items_.push_back(m);
+    }
+    items_.insert(items_.end(), rest.begin() + static_cast<std::ptrdiff_t>(r), rest.end());
 }
 
 int TEventList::RepositionEvent(TTrackEvent* event) {

@@ -86,6 +86,10 @@ public:
     // Moves the item at index to its place after its data changed; returns the new index.
     int Reposition(int index);
     int RepositionEvent(TTrackEvent* event);
+    // Puts events whose times or data changed together back in order. Unlike repositioning
+    // them one at a time, the result is sorted whatever their new places; the other events
+    // must be in order among themselves. Linear in the list's length.
+    void RepositionEvents(const std::vector<TTrackEvent*>& moved);
     int RepositionByTime(int index);
     int RepositionEventByTime(TTrackEvent* event);
     // The message for the first pair of neighbours out of time order, if any.

@@ -107,30 +107,7 @@ void TMidiSeq::removeWithUndo(TTrack& track, const std::vector<TTrackEvent*>& ev
 void TMidiSeq::repositionMoved(TTrack& track, const std::vector<TTrackEvent*>& moved) {
     for (TTrackEvent* e : moved)
         markChanged(e, &track);
-    if (moved.size() <= 8) {
-        for (TTrackEvent* e : moved)
-            track.RepositionEvent(e);
-        return;
-    }
-    // Many at once: take them out, order them, and merge them back in one pass.
-    const std::unordered_set<const TTrackEvent*> movedSet(moved.begin(), moved.end());
-    std::vector<TTrackEvent*> rest, sortedMoved;
-    rest.reserve(static_cast<size_t>(track.Count()));
-    for (TTrackEvent* e : track)
-        (movedSet.count(e) ? sortedMoved : rest).push_back(e);
-    std::stable_sort(
-        sortedMoved.begin(), sortedMoved.end(),
-        [&](const TTrackEvent* a, const TTrackEvent* b) { return track.SortsAfter(*b, *a); });
-    std::vector<TTrackEvent*> merged;
-    merged.reserve(rest.size() + sortedMoved.size());
-    size_t r = 0;
-    for (TTrackEvent* m : sortedMoved) {
-        while (r < rest.size() && track.SortsAfter(*m, *rest[r]))
-            merged.push_back(rest[r++]);
-        merged.push_back(m);
-    }
-    merged.insert(merged.end(), rest.begin() + static_cast<std::ptrdiff_t>(r), rest.end());
-    track.TakeItems(std::move(merged));
+    track.RepositionEvents(moved);
 }
 
 // --- selection ------------------------------------------------------------------------------

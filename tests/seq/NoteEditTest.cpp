@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/Errors.h"
+#include "core/Snap.h"
+
 #include "core/ControlLists.h"
 #include "platform/Clipboard.h"
 #include "seq/ClipboardFormats.h"
@@ -113,6 +118,103 @@ TEST(NoteEdits, OneUndoPutsADragBackExactly) {
         EXPECT_EQ(briefs(track), before);
         EXPECT_EQ(std::vector<TTrackEvent*>(track.begin(), track.end()), order);
     }
+}
+
+// Moves on the grid carry events past others that stay: the track must come out sorted, save
+// as it shows, read back the same, and stay sorted through undo.
+TEST(NoteEdits, SnappedMovesOfEveryKindKeepTheTrackInOrderThroughSaveAndUndo) {
+    struct TCase {
+        const char* name;
+        std::function<void(TMidiSeq&, TTrack&)> move;
+    };
+    const auto selectedOns = [](TTrack& track, std::initializer_list<int> which) {
+        std::vector<TTrackEvent*> ons;
+        for (int i : which)
+            ons.push_back(noteOns(track)[static_cast<size_t>(i)]);
+        return ons;
+    };
+    const TCase cases[] = {
+        {"a short note one beat right, past the notes after it",
+         [&](TMidiSeq& seq, TTrack& track) {
+             ASSERT_TRUE(seq.MoveNotes(track, selectedOns(track, {0}), 0, 480));
+         }},
+        {"a drag right, then back left past its own start",
+         [&](TMidiSeq& seq, TTrack& track) {
+             const auto dragged = selectedOns(track, {0});
+             ASSERT_TRUE(seq.BeginEventChange(track, ukNoteMove, dragged, true));
+             EXPECT_TRUE(seq.MoveNotes(track, dragged, 0, 240));
+             EXPECT_TRUE(seq.MoveNotes(track, dragged, 2, 720));
+             EXPECT_TRUE(seq.MoveNotes(track, dragged, -1, -480));
+             seq.EndCommand();
+         }},
+        {"two notes left over the notes before them",
+         [&](TMidiSeq& seq, TTrack& track) {
+             ASSERT_TRUE(seq.MoveNotes(track, selectedOns(track, {4, 5}), 0, -960));
+         }},
+        {"every note at once, one measure right",
+         [&](TMidiSeq& seq, TTrack& track) {
+             ASSERT_TRUE(seq.MoveNotes(track, noteOns(track), 0, 1920));
+         }},
+        {"a note with its key pressure two beats right",
+         [&](TMidiSeq& seq, TTrack& track) {
+             ASSERT_TRUE(seq.MoveNotes(track, selectedOns(track, {1}), 1, 960));
+         }},
+        {"controls dragged past other controls",
+         [&](TMidiSeq& seq, TTrack& track) {
+             std::vector<TTrackEvent*> volumes;
+             for (TTrackEvent* e : track)
+                 if ((e->Status & 0xF0) == 0xB0 && e->Data1 == 7) volumes.push_back(e);
+             ASSERT_TRUE(seq.BeginEventChange(track, ukControlTime, volumes, false));
+             EXPECT_TRUE(seq.MoveControls(track, volumes, 0, 720));
+             EXPECT_TRUE(seq.MoveControls(track, volumes, 0, 480));
+             seq.EndCommand();
+         }},
+        {"quantized starts and ends",
+         [&](TMidiSeq& seq, TTrack& track) {
+             TSnap snap;
+             snap.Enabled = true;
+             EXPECT_GT(seq.QuantizeNotes(track, snap, 100, true), 0);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMidiSeq seq;
+        TSong song;
+        song.On(1).Control(0, 7, 100).Add(NoteOn(0, 0, 60)).Add(NoteOn(100, 0, 62));
+        song.Add(NoteOff(120, 0, 60)).Add(KeyPressure(130, 0, 62, 40)).Add(NoteOff(200, 0, 62));
+        song.Control(240, 7, 90).Add(NoteOn(250, 0, 64)).Control(300, 10, 20);
+        song.Add(NoteOff(310, 0, 64)).Add(NoteOn(480, 0, 65)).Control(500, 7, 80);
+        song.Add(NoteOff(580, 0, 65));
+        song.Note(1010, 67, 30).Add(NoteOn(1450, 0, 69)).Bend(1500, 9000);
+        song.Add(NoteOff(2150, 0, 69));
+        song.LoadInto(seq);
+        TTrack& track = seq.Track(1);
+
+        c.move(seq, track);
+        ASSERT_EQ(track.CheckOrder("after the move"), std::nullopt);
+        const std::vector<uint8_t> saved = seq.SaveBytes();
+        TMidiSeq again;
+        ASSERT_TRUE(again.LoadBytes(saved)) << again.LastLoadError;
+        EXPECT_EQ(briefs(again.Track(1)), briefs(track));
+        EXPECT_EQ(again.SaveBytes(), saved);
+
+        while (seq.UndoCount() > 0)
+            seq.Undo();
+        EXPECT_EQ(track.CheckOrder("after undo"), std::nullopt);
+        EXPECT_NO_THROW(seq.SaveBytes());
+    }
+}
+
+// A list out of order is a fault of the program: the writer refuses it rather than write a
+// negative delta that no reader takes back.
+TEST(NoteEdits, TheWriterRefusesATrackOutOfOrder) {
+    TMidiSeq seq;
+    TSong song;
+    song.On(1).Note(0, 60, 120).Note(480, 62, 120);
+    song.LoadInto(seq);
+    TTrack& track = seq.Track(1);
+    track[0]->Time = 600;  // what a faulty edit would leave behind
+    EXPECT_THROW(seq.SaveBytes(), EMidiWriteError);
 }
 
 TEST(NoteEdits, ANewNoteEndsAsTheSettingsSayAndIsTheOnlySelection) {
