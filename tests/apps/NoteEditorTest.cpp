@@ -25,6 +25,7 @@
 #include "apps/cadenzo/editors/NotesPage.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
+#include "core/FileIO.h"
 #include "core/Snap.h"
 #include "platform/Clipboard.h"
 #include "play/MidiOutputs.h"
@@ -154,6 +155,30 @@ TEST_F(NoteEditor, MovesANoteWithItsEndOnTheGridAndOnlyAcrossRowsWithCtrl) {
     EXPECT_EQ(edit.NotesOf(57).front()->Time, 0);
     seq.Undo();
     EXPECT_EQ(channelEvents(track()), before);
+}
+
+// The demo song's first note dragged one beat right on the grid passes the notes after it:
+// the song saved then reads back exactly as the editor showed it.
+TEST_F(NoteEditor, ASnappedMoveOnTheDemoSongSavesAndReadsBackAsShown) {
+    ASSERT_TRUE(seq.LoadBytes(ReadWholeFile(CADENZO_DEMO_DIR "/demo-song.mid")));
+    edit.SetTrack(1);
+    snap.Enabled = true;
+    const TTrackEvent* first = nullptr;
+    for (const TTrackEvent* e : track())
+        if (!first && e->IsNoteOn()) first = e;
+    ASSERT_NE(first, nullptr);
+    const int note = first->Data1;
+    const int32_t start = first->Time;
+    edit.SetTopRow(std::max(0, 127 - note - 5));
+    drag(edit, onBar(start + 10, note), onBar(start + 10 + seq.Division, note));
+    EXPECT_EQ(first->Time, start + seq.Division);
+    EXPECT_EQ(track().CheckOrder("after the drag"), std::nullopt);
+
+    const std::vector<uint8_t> saved = seq.SaveBytes();
+    const std::vector<std::string> shown = channelEvents(track());
+    TMidiSeq again;
+    ASSERT_TRUE(again.LoadBytes(saved)) << again.LastLoadError;
+    EXPECT_EQ(channelEvents(again.Track(1)), shown);
 }
 
 TEST_F(NoteEditor, ResizesWithoutSnappingAndNeverShorterThanATick) {

@@ -262,7 +262,6 @@ inline void applyOne(TMidiSeq& seq, TClipboard& clipboard, TEditInput& in, int c
     }
 }
 
-
 namespace edit_detail {
 
 inline std::vector<TTrackEvent*> noteOnsOf(const TTrack& track) {
@@ -297,7 +296,8 @@ inline std::vector<TTrackEvent*> someControls(TMidiSeq& seq, const TTrack& track
     static constexpr int kRows[] = {7, 10, 11, 64, 1, 130, 131, 132};
     index = in.Flag() ? kRows[in.Byte() % std::size(kRows)] : in.Between(0, 132);
     std::vector<TTrackEvent*> row = seq.RowEvents(track, index, seq.PKPNote());
-    if (row.size() > 1 && in.Flag()) row.resize(static_cast<size_t>(in.Between(1, static_cast<int>(row.size()))));
+    if (row.size() > 1 && in.Flag())
+        row.resize(static_cast<size_t>(in.Between(1, static_cast<int>(row.size()))));
     return row;
 }
 
@@ -306,7 +306,8 @@ inline int32_t tickOffsetOf(const TMidiSeq& seq, TEditInput& in) {
     const int32_t quarter = seq.Division;
     if (in.Flag()) {
         static constexpr int kSteps[] = {1, 2, 4, 8, 16};
-        const int32_t step = std::max<int32_t>(1, quarter * 4 / kSteps[in.Byte() % std::size(kSteps)]);
+        const int32_t step =
+            std::max<int32_t>(1, quarter * 4 / kSteps[in.Byte() % std::size(kSteps)]);
         return step * in.Between(-8, 8);
     }
     return in.Between(-4 * quarter, 4 * quarter);
@@ -328,7 +329,8 @@ inline void applyEditorOne(TMidiSeq& seq, TEditInput& in, int code) {
     switch (code) {
         case 32: {
             const std::vector<TTrackEvent*> notes = someNotes(track, in);
-            if (!notes.empty()) seq.MoveNotes(track, notes, in.Between(-12, 12), tickOffsetOf(seq, in));
+            if (!notes.empty())
+                seq.MoveNotes(track, notes, in.Between(-12, 12), tickOffsetOf(seq, in));
             return;
         }
         case 33: {
@@ -402,8 +404,7 @@ inline void applyEditorOne(TMidiSeq& seq, TEditInput& in, int code) {
         case 41: {
             const int32_t start = in.Between(0, std::max(0, seq.EndOfSong()) + seq.Division);
             seq.CreateNote(track, start, start + in.Between(0, 2 * seq.Division),
-                           in.Between(0, 127), in.Between(1, 127),
-                           {in.Flag(), in.Between(0, 127)});
+                           in.Between(0, 127), in.Between(1, 127), {in.Flag(), in.Between(0, 127)});
             return;
         }
         default: {
@@ -422,7 +423,8 @@ inline void checkTimeOrder(const TMidiSeq& seq, const std::string& after) {
     }
 }
 
-// Each track's events as the file holds them (time and message), for comparing a song with the song it saved.
+// Each track's events as the file holds them (time and message), for comparing a song with the song
+// it saved.
 inline std::vector<std::string> eventTexts(const TMidiSeq& seq) {
     std::vector<std::string> texts;
     for (int i = 0; i < seq.TrackCount(); ++i) {
@@ -473,8 +475,8 @@ inline void RunEditChain(const std::vector<std::vector<uint8_t>>& songs,
             return i < texts.size() ? texts[i] : std::string("(nothing)");
         };
         throw TChainFailure("a saved song loads with other events after operations " + done +
-                            ": line " + std::to_string(i) + " was \"" + line(before) +
-                            "\", is \"" + line(after) + "\"");
+                            ": line " + std::to_string(i) + " was \"" + line(before) + "\", is \"" +
+                            line(after) + "\"");
     }
     if (again.SaveBytes() != saved)
         throw TChainFailure("a loaded song saves other bytes after operations " + done);
