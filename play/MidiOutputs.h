@@ -22,9 +22,10 @@
 
 #include "core/TrackEvent.h"
 #include "kit/Kit.h"
+#include "patches/PatchList.h"
+#include "platform/MonotonicClock.h"
 #include "platform/midi/MidiDevice.h"
 #include "play/OutputSettings.h"
-#include "xg/PatchList.h"
 
 namespace cadenzo {
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/MonotonicClock.h"
 #include "platform/midi/MidiDevice.h"
 
 namespace cadenzo {

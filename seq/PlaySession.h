@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/MidiEnvironment.h"
+#include "platform/MonotonicClock.h"
 #include "play/OutputDevices.h"
 #include "play/OutputSettings.h"
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "live/KeyMap.h"
+#include "live/KeyboardPlayer.h"
+#include "live/PortSharing.h"
 #include "platform/PortExchange.h"
 #include "platform/qt/QtDispatcher.h"
 #include "play/MidiOutputs.h"
 #include "play/OutputDevices.h"
-#include "play/live/KeyMap.h"
-#include "play/live/KeyboardPlayer.h"
-#include "play/live/PortSharing.h"
 #include "seq/MidiSeq.h"
 #include "seq/PlaySession.h"
 #include "seq/Transport.h"

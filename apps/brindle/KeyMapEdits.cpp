@@ -5,7 +5,7 @@
 #include "core/ByteStream.h"
 #include "core/ControlKinds.h"
 #include "core/Errors.h"
-#include "play/live/KeyMap.h"
+#include "live/KeyMap.h"
 #include "seq/MetroTrack.h"
 #include "seq/MidiSeq.h"
 #include "seq/Track.h"

@@ -16,7 +16,7 @@
 #include "apps/widgets/ReorderList.h"
 
 #include "apps/brindle/KeyMapEdits.h"
-#include "play/live/KeyMap.h"
+#include "live/KeyMap.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/ValueDisplay.h"
-#include "play/live/KeyMap.h"
+#include "live/KeyMap.h"
 
 namespace cadenzo {
 

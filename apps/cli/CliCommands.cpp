@@ -22,8 +22,8 @@
 #include "core/FileText.h"
 #include "core/MidiFile.h"
 #include "kit/Kit.h"
+#include "patches/PatchList.h"
 #include "seq/MidiSeq.h"
-#include "xg/PatchList.h"
 #include "xg/XGDescriber.h"
 
 namespace cadenzo {

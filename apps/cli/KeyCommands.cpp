@@ -5,7 +5,7 @@
 
 #include "apps/cli/CliSupport.h"
 #include "core/Errors.h"
-#include "play/live/KeyMap.h"
+#include "live/KeyMap.h"
 #include "seq/Track.h"
 
 namespace cadenzo {

@@ -7,9 +7,9 @@
 #include "apps/cli/CliSupport.h"
 #include "core/FileIO.h"
 #include "core/FileText.h"
+#include "patches/PatchList.h"
 #include "play/OutputSettings.h"
 #include "seq/MidiSeq.h"
-#include "xg/PatchList.h"
 
 namespace cadenzo {
 namespace {

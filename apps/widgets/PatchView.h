@@ -5,7 +5,7 @@
 
 #include <QTreeWidget>
 
-#include "xg/PatchList.h"
+#include "patches/PatchList.h"
 
 namespace cadenzo {
 

@@ -5,18 +5,6 @@
 #include <ctime>
 
 namespace cadenzo {
-namespace {
-
-class TSystemClock final : public TMonotonicClock {
-public:
-    int64_t NowMicroseconds() const override {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
-    }
-};
-
-}  // namespace
 
 int ShortMessageLength(uint8_t status) {
     if (status >= 0x80 && status <= 0xEF) return (status & 0xE0) == 0xC0 ? 2 : 3;
@@ -43,11 +31,6 @@ const char* TechnologyName(TMidiTechnology technology) {
             return "capture";
     }
     return "";
-}
-
-const TMonotonicClock& TMonotonicClock::System() {
-    static const TSystemClock clock;
-    return clock;
 }
 
 TCaptureDevice::TCaptureDevice(std::string path, const TMonotonicClock& clock)

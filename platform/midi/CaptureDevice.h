@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/MonotonicClock.h"
 #include "platform/midi/MidiDevice.h"
 
 namespace cadenzo {

@@ -57,13 +57,4 @@ public:
 // position, 1 for the rest.
 int ShortMessageLength(uint8_t status);
 
-// Monotonic time in microseconds.
-class TMonotonicClock {
-public:
-    virtual ~TMonotonicClock() = default;
-    virtual int64_t NowMicroseconds() const = 0;
-    // The system's monotonic clock.
-    static const TMonotonicClock& System();
-};
-
 }  // namespace cadenzo

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/MonotonicClock.h"
 #include "platform/midi/MidiDevice.h"
 #include "platform/midi/MidiInput.h"
 #include "platform/midi/QuietStandardError.h"

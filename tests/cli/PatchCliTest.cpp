@@ -2,8 +2,8 @@
 
 #include "apps/cadenzo/tracks/TrackControl.h"
 #include "core/FileIO.h"
+#include "patches/PatchList.h"
 #include "tests/cli/CliTestSupport.h"
-#include "xg/PatchList.h"
 
 namespace cadenzo {
 namespace {

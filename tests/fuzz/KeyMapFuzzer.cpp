@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "play/live/KeyMap.h"
+#include "live/KeyMap.h"
 
 namespace {
 

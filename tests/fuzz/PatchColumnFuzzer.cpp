@@ -10,7 +10,7 @@
 #include <span>
 
 #include "apps/cadenzo/tracks/TrackControl.h"
-#include "xg/PatchList.h"
+#include "patches/PatchList.h"
 
 namespace {
 

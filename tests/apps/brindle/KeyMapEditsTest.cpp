@@ -6,7 +6,7 @@
 #include "apps/brindle/KeyMapEdits.h"
 #include "core/ByteStream.h"
 #include "core/Errors.h"
-#include "play/live/KeyMap.h"
+#include "live/KeyMap.h"
 #include "seq/MidiSeq.h"
 #include "seq/Track.h"
 

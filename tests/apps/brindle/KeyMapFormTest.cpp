@@ -27,7 +27,7 @@
 #include "apps/widgets/OutputStatusPanel.h"
 #include "core/ByteStream.h"
 #include "core/FileIO.h"
-#include "play/live/KeyMap.h"
+#include "live/KeyMap.h"
 #include "seq/Track.h"
 #include "tests/apps/CaptureOnly.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/ByteStream.h"
 #include "core/TrackEvent.h"
-#include "play/live/KeyMap.h"
+#include "live/KeyMap.h"
 #include "seq/Track.h"
 #include "tests/core/EventBuilders.h"
 

@@ -1,4 +1,4 @@
-#include "play/live/KeyMap.h"
+#include "live/KeyMap.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // MIDI input ports: what arrives on a port's thread is heard on the keyboard's port and channel
 // and recorded while the song records.
 
-#include "play/live/MidiInputs.h"
+#include "live/MidiInputs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the keyboard track's channel when the key map's entries are overridden), and into the take
 // while the song records; and where its clips play: on the transport's real-time player.
 
-#include "play/live/KeyMap.h"
+#include "live/KeyMap.h"
 
 namespace cadenzo {
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MonotonicClock.h"
 #include "platform/midi/MidiInput.h"
 
 namespace cadenzo {

@@ -1,4 +1,4 @@
-#include "play/live/PortSharing.h"
+#include "live/PortSharing.h"
 
 #include "platform/PortExchange.h"
 #include "play/MidiOutputs.h"

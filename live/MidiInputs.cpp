@@ -1,4 +1,4 @@
-#include "play/live/MidiInputs.h"
+#include "live/MidiInputs.h"
 
 #include <algorithm>
 #include <deque>

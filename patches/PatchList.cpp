@@ -1,4 +1,4 @@
-#include "xg/PatchList.h"
+#include "patches/PatchList.h"
 
 #include <cstring>
 #include <system_error>

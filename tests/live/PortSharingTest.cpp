@@ -2,7 +2,7 @@
 // opened, refusing while the song plays or loops with "Keep Ports", and a loop given up
 // playing again when the ports come back.
 
-#include "play/live/PortSharing.h"
+#include "live/PortSharing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "play/live/KeyboardPlayer.h"
+#include "live/KeyboardPlayer.h"
 
 #include "play/MidiOutputs.h"
 #include "seq/Track.h"
