@@ -24,7 +24,7 @@
 #include "apps/cadenzo/events/EventsPage.h"
 #include "apps/cadenzo/measures/MeasureEdit.h"
 #include "apps/cadenzo/measures/MeasuresPage.h"
-#include "apps/widgets/MidiTimeEdit.h"
+#include "apps/seqwidgets/MidiTimeEdit.h"
 #include "core/FileIO.h"
 #include "seq/ClipboardFormats.h"
 #include "tests/apps/CaptureOnly.h"

@@ -15,8 +15,8 @@
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
+#include "apps/seqwidgets/PatchDlg.h"
 #include "apps/widgets/KeyCodes.h"
-#include "apps/widgets/PatchDlg.h"
 #include "apps/widgets/PatchView.h"
 #include "platform/Clipboard.h"
 #include "tests/apps/CaptureOnly.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "apps/widgets/MidiTimeEdit.h"
+#include "apps/seqwidgets/MidiTimeEdit.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {

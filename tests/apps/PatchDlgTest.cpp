@@ -1,4 +1,4 @@
-#include "apps/widgets/PatchDlg.h"
+#include "apps/seqwidgets/PatchDlg.h"
 
 #include <gtest/gtest.h>
 

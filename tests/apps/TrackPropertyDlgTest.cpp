@@ -1,4 +1,4 @@
-#include "apps/widgets/TrackPropertyDlg.h"
+#include "apps/seqwidgets/TrackPropertyDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "apps/widgets/PatchDlg.h"
+#include "apps/seqwidgets/PatchDlg.h"
 #include "core/FileText.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"

@@ -7,7 +7,7 @@
 #include "apps/cadenzo/dialogs/StringEventDlg.h"
 #include "apps/cadenzo/dialogs/SysExEventDlg.h"
 #include "apps/cadenzo/dialogs/TempoEventDlg.h"
-#include "apps/widgets/MidiTimeEdit.h"
+#include "apps/seqwidgets/MidiTimeEdit.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {

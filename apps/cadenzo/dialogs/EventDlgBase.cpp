@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "apps/widgets/MidiTimeEdit.h"
+#include "apps/seqwidgets/MidiTimeEdit.h"
 #include "core/FileText.h"
 #include "seq/MidiSeq.h"
 

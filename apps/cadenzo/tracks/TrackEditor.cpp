@@ -8,7 +8,7 @@
 #include "apps/cadenzo/tracks/TrackCellDelegate.h"
 #include "apps/cadenzo/tracks/TrackControlDlg.h"
 #include "apps/cadenzo/tracks/TrackGridModel.h"
-#include "apps/widgets/PatchDlg.h"
+#include "apps/seqwidgets/PatchDlg.h"
 #include "core/FileIO.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"

@@ -8,8 +8,8 @@
 #include "apps/cadenzo/tracks/TrackControl.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TrackGridModel.h"
+#include "apps/seqwidgets/TrackPropertyDlg.h"
 #include "apps/widgets/SaveFileDialog.h"
-#include "apps/widgets/TrackPropertyDlg.h"
 #include "core/Errors.h"
 #include "seq/MidiSeq.h"
 

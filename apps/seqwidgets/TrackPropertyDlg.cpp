@@ -1,4 +1,4 @@
-#include "apps/widgets/TrackPropertyDlg.h"
+#include "apps/seqwidgets/TrackPropertyDlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,8 +16,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "apps/widgets/MidiTimeEdit.h"
-#include "apps/widgets/PatchDlg.h"
+#include "apps/seqwidgets/MidiTimeEdit.h"
+#include "apps/seqwidgets/PatchDlg.h"
 #include "apps/widgets/RPNGrid.h"
 #include "apps/widgets/SnapSyncPage.h"
 #include "core/FileText.h"

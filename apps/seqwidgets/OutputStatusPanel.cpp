@@ -1,4 +1,4 @@
-#include "apps/widgets/OutputStatusPanel.h"
+#include "apps/seqwidgets/OutputStatusPanel.h"
 
 #include <QMouseEvent>
 

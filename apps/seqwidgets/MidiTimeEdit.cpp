@@ -1,4 +1,4 @@
-#include "apps/widgets/MidiTimeEdit.h"
+#include "apps/seqwidgets/MidiTimeEdit.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,8 +1,4 @@
-#include "apps/widgets/PatchDlg.h"
-
-#include <QDialogButtonBox>
-#include <QKeyEvent>
-#include <QVBoxLayout>
+#include "apps/seqwidgets/PatchDlg.h"
 
 #include "apps/widgets/PatchView.h"
 #include "core/FileText.h"
@@ -10,30 +6,9 @@
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
-namespace {
-
-int byteOrNone(int bankByte) {
-    return bankByte < 0 ? 255 : bankByte;
-}
-
-}  // namespace
-
 TPatchDlg::TPatchDlg(TMidiOutputs& outputs, QWidget* parent)
-    : QDialog(parent), outputs_(outputs), view_(new TPatchView(this)) {
+    : TPatchChooser(parent), outputs_(outputs) {
     setWindowTitle("Set Voice/Patch/Preset...");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(view_);
-    layout->addWidget(buttons);
-    resize(360, 480);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(view_, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { Audition(TPatchView::EntryOf(item)); });
-    connect(view_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (item->childCount() == 0) accept();
-    });
-    view_->installEventFilter(this);
 }
 
 void TPatchDlg::ForTrack(TMidiSeq& seq, TTrack& track) {
@@ -70,7 +45,6 @@ void TPatchDlg::ForPort(int port, int channel, TPatch current) {
 }
 
 void TPatchDlg::Prepare() {
-    result_.reset();
     auditionOpenedCommand_ = false;
     TPatchList list;
     bool drum = false;
@@ -80,20 +54,12 @@ void TPatchDlg::Prepare() {
         port.ClearPatchListChanged();
         drum = port.IsDrumChannel(channel_);
     }
-    view_->Load(list);
-    view_->SelectEntry(list.PatchIndex(current_.Program, current_.BankMsb, current_.BankLsb, drum));
-    view_->setFocus();
+    Show(list, current_, drum);
 }
 
 int TPatchDlg::exec() {
     Prepare();
     return QDialog::exec();
-}
-
-TPatchDlg::TPatch TPatchDlg::patchOfEntry(int entry) const {
-    const uint32_t key = view_->List().Entry(entry).Key;
-    return {patchkey::Program(key), byteOrNone(patchkey::BankMsb(key)),
-            byteOrNone(patchkey::BankLsb(key))};
 }
 
 void TPatchDlg::sendPatch(const TPatch& patch) {
@@ -109,10 +75,8 @@ void TPatchDlg::sendPatch(const TPatch& patch) {
 }
 
 void TPatchDlg::Audition(int entry) {
-    if (entry < 0 || entry >= view_->List().Count()) return;
-    const uint32_t key = view_->List().Entry(entry).Key;
-    if (!patchkey::IsPatch(key)) return;
-    const TPatch patch = patchOfEntry(entry);
+    if (!IsVoice(entry)) return;
+    const TPatch patch = PatchOfEntry(entry);
     sendPatch(patch);
     if (seq_ && track_) {
         // The auditions of one showing are one command, kept on OK and taken back otherwise.
@@ -126,36 +90,31 @@ void TPatchDlg::Audition(int entry) {
         keyboard_->BankMsb = patch.BankMsb == 255 ? 0 : patch.BankMsb;
         keyboard_->BankLsb = patch.BankLsb == 255 ? 0 : patch.BankLsb;
     }
-    emit patchChosen(key);
+    TPatchChooser::Audition(entry);
 }
 
-void TPatchDlg::done(int r) {
-    const int entry = view_->CurrentEntry();
-    const bool valid =
-        r == QDialog::Accepted && entry >= 0 && patchkey::IsPatch(view_->List().Entry(entry).Key);
-    if (valid) result_ = patchOfEntry(entry);
+void TPatchDlg::Finished(bool chosen) {
     if (seq_ && track_) {
-        if (valid) {
+        if (chosen) {
             // A voice chosen without an audition (from the keyboard) joins the same command.
-            seq_->SetPatch(*track_, result_->Packed());
+            seq_->SetPatch(*track_, Result()->Packed());
             if (auditionOpenedCommand_) seq_->EndCommand();
         } else if (auditionOpenedCommand_) {
             seq_->EndCommand();
             seq_->Undo();
         }
-    } else if (keyboard_ && !valid) {
+    } else if (keyboard_ && !chosen) {
         keyboard_->Program = current_.Program;
         keyboard_->BankMsb = current_.BankMsb;
         keyboard_->BankLsb = current_.BankLsb;
     }
-    if (!valid) {
+    if (!chosen) {
         // The instrument goes back to the track's own sound.
         TPatch own = current_;
         if (seq_ && track_) own = TPatch::FromPacked(seq_->GetPatch(*track_));
         SendSetParts(outputs_, port_, channel_, own);
     }
     auditionOpenedCommand_ = false;
-    QDialog::done(r);
 }
 
 void TPatchDlg::SendSetParts(TMidiOutputs& outputs, int port, int channel, const TPatch& patch) {
@@ -168,21 +127,6 @@ void TPatchDlg::SendSetParts(TMidiOutputs& outputs, int port, int channel, const
             port, 0xB0u | status | (32u << 8) | (static_cast<uint32_t>(patch.BankLsb) << 16));
     if (patch.Program <= 127)
         outputs.SendShort(port, 0xC0u | status | (static_cast<uint32_t>(patch.Program) << 8));
-}
-
-bool TPatchDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_) {
-        if (event->type() == QEvent::KeyRelease) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !key->isAutoRepeat())
-                Audition(view_->CurrentEntry());
-        } else if (event->type() == QEvent::KeyPress &&
-                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-            if (QTreeWidgetItem* item = view_->currentItem()) item->setExpanded(true);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace cadenzo
