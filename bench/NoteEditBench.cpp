@@ -68,14 +68,14 @@ void BM_DragStep(benchmark::State& state) {
     auto seq = loadSong();
     TTrack& track = seq->Track(1);
     const auto notes = middleNotes(track, static_cast<int>(state.range(0)));
-    seq->BeginEventChange(track, ukNoteMove, notes, true);
+    TCommandHold drag = seq->BeginEventChange(track, ukNoteMove, notes, true);
     int step = 0;
     for (auto _ : state) {
         // Up and right, then back: the notes stay where a drag would take them.
         const int sign = (step++ % 2) ? -1 : 1;
         benchmark::DoNotOptimize(seq->MoveNotes(track, notes, sign, sign * 30));
     }
-    seq->EndCommand();
+    drag.Release();
     state.counters["events"] = track.Count();
 }
 BENCHMARK(BM_DragStep)->ArgName("notes")->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -85,8 +85,8 @@ void BM_BeginDrag(benchmark::State& state) {
     TTrack& track = seq->Track(1);
     const auto notes = middleNotes(track, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        seq->BeginEventChange(track, ukNoteMove, notes, true);
-        seq->EndCommand();
+        TCommandHold drag = seq->BeginEventChange(track, ukNoteMove, notes, true);
+        drag.Release();
     }
 }
 BENCHMARK(BM_BeginDrag)->ArgName("notes")->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -69,6 +69,17 @@ int TEventList::InsertSorted(TTrackEvent* event) {
     return index;
 }
 
+void TEventList::InsertAllSorted(const std::vector<TTrackEvent*>& events) {
+    if (events.size() == 1) {
+        InsertSorted(events.front());
+        return;
+    }
+    std::vector<TTrackEvent*> incoming(events);
+    mergeIn(std::move(items_), incoming);
+    for (TTrackEvent* e : incoming)
+        EventAdded(e);
+}
+
 // --- removal ------------------------------------------------------------------------------
 
 void TEventList::Delete(int index) {
@@ -186,12 +197,17 @@ void TEventList::RepositionEvents(const std::vector<TTrackEvent*>& moved) {
     rest.reserve(items_.size());
     for (TTrackEvent* e : items_)
         (movedSet.count(e) ? sortedMoved : rest).push_back(e);
+    mergeIn(std::move(rest), sortedMoved);
+}
+
+void TEventList::mergeIn(std::vector<TTrackEvent*> rest, std::vector<TTrackEvent*>& incoming) {
     std::stable_sort(
-        sortedMoved.begin(), sortedMoved.end(),
+        incoming.begin(), incoming.end(),
         [&](const TTrackEvent* a, const TTrackEvent* b) { return SortsAfter(*b, *a); });
     items_.clear();
+    items_.reserve(rest.size() + incoming.size());
     size_t r = 0;
-    for (TTrackEvent* m : sortedMoved) {
+    for (TTrackEvent* m : incoming) {
         while (r < rest.size() && SortsAfter(*m, *rest[r]))
             items_.push_back(rest[r++]);
         items_.push_back(m);

@@ -54,6 +54,9 @@ public:
     // The same place found by binary search; returns the index.
     virtual int InsertSorted(TTrackEvent* event);
     virtual void InsertAt(int index, TTrackEvent* event);
+    // Many events in one pass: each goes where InsertSorted would put it among the list's
+    // events; new events of one place keep the order given.
+    void InsertAllSorted(const std::vector<TTrackEvent*>& events);
 
     // --- removal ---------------------------------------------------------------------------
     void Delete(int index);
@@ -144,6 +147,10 @@ protected:
     std::vector<TTrackEvent*>& items() { return items_; }
 
 private:
+    // The items become rest (in order) with incoming merged in, each incoming event before the
+    // first of rest it does not sort after; incoming is sorted first, keeping ties in order.
+    void mergeIn(std::vector<TTrackEvent*> rest, std::vector<TTrackEvent*>& incoming);
+
     std::vector<TTrackEvent*> items_;
     const TMidiEnvironment* env_;
 };

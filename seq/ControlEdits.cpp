@@ -72,21 +72,21 @@ TTrackEvent* TMidiSeq::DrawControl(TTrack& track, int index, int32_t tick, int v
     if (!IsControlRow(index) || tick < 0 || tick > LastEditTick ||
         (index == ckKeyPressure && (pkpNote < 0 || pkpNote > 127)))
         return nullptr;
-    const bool drawing = CommandPending() && history_.Last()->Kind == ukDrawControl;
-    if (CommandPending() && !drawing) return nullptr;
-    if (!drawing) BeginCommand(ukDrawControl);
+    // A drawing in several steps holds its command open (HoldCommand) and each step joins it.
+    if (CommandPending() && history_.Last()->Kind != ukDrawControl) return nullptr;
+    auto edit = Edit(ukDrawControl);
 
     const int32_t low = std::clamp(std::min(clearFrom, tick), 0, tick);
     const int32_t high = std::max(clearFrom, tick);
+    std::vector<TTrackEvent*> cleared;
     for (int i = track.FindLast(high); i >= 0; --i) {
         TTrackEvent* e = track[i];
         if (e->Time < low) break;
         if (e->Time > high || ControlIndexOf(*e) != index) continue;
         if (index == ckKeyPressure && e->Data1 != pkpNote) continue;
-        if (e->IsSelected()) track.Deselect(e);
-        AddEventRecord(ukDeleteControl, amLast, i, &track, e);
-        track.Delete(i);
+        cleared.push_back(e);
     }
+    edit.Remove(track, cleared);
 
     const uint32_t packed = ControlTemplate(index);
     const int channel = track.HasChannel() ? track.Channel : 0;
@@ -95,8 +95,7 @@ TTrackEvent* TMidiSeq::DrawControl(TTrack& track, int index, int32_t tick, int v
     if (index == ckKeyPressure) created->Data1 = static_cast<uint8_t>(pkpNote);
     SetControlValueOf(*created, value);
     if (track.Port >= 0) created->Port = static_cast<uint8_t>(track.Port);
-    TTrackEvent* e = created.release();
-    AddEventRecord(ukDrawControl, amLast, track.InsertSorted(e), &track, e);
+    TTrackEvent* e = edit.Insert(track, std::move(created));
     track.Select(e);
     selectionChanged();
     return e;
@@ -127,23 +126,12 @@ bool TMidiSeq::MoveControls(TTrack& track, const std::vector<TTrackEvent*>& even
     tickOffset = static_cast<int32_t>(std::clamp<int64_t>(tickOffset, lowestTick, highestTick));
     if (valueOffset == 0 && tickOffset == 0) return false;
 
-    const bool ownCommand = !CommandPending();
-    if (ownCommand) BeginCommand(ukMoveControl);
-    recordChange(track, ukMoveControl, moving, tickOffset != 0);
-    for (TTrackEvent* e : moving) {
-        SetControlValueOf(*e, ControlValueOf(*e) + valueOffset);
-        e->Time += tickOffset;
-    }
-    if (tickOffset != 0) {
-        repositionMoved(track, moving);
-    } else {
-        for (TTrackEvent* e : moving)
-            markChanged(e, &track);
-    }
-    if (ownCommand) {
-        SetPlural(moving.size() > 1);
-        EndCommand();
-    }
+    auto edit = Edit(ukMoveControl);
+    edit.Modify(track, moving, [&](TTrackEvent& e) {
+        SetControlValueOf(e, ControlValueOf(e) + valueOffset);
+        e.Time += tickOffset;
+    });
+    if (edit.OwnsCommand()) edit.SetPlural(moving.size() > 1);
     return true;
 }
 
@@ -168,11 +156,9 @@ int TMidiSeq::AutoCorrectRow(TTrack& track, int index) {
         }
     }
     if (doomed.empty()) return 0;
-    const bool ownCommand = !CommandPending();
-    if (ownCommand) BeginCommand(ukMoveControl);
-    removeWithUndo(track, doomed, ukDeleteControl);
+    auto edit = Edit(ukMoveControl);
+    edit.Remove(track, doomed);
     selectionChanged();
-    if (ownCommand) EndCommand();
     return static_cast<int>(doomed.size());
 }
 
@@ -192,6 +178,7 @@ int TMidiSeq::DrawControlLine(TTrack& track, int index, int32_t fromTick, int fr
     toValue = std::clamp(toValue, 0, range - 1);
     const int port = std::max(0, track.Port);
     track.ClearSelection();
+    const TCommandHold line = HoldCommand(ukDrawControl);
     int drawn = 0;
     int last = -1;
     int32_t clearFrom = fromTick;
@@ -214,19 +201,20 @@ int TMidiSeq::DrawControlLine(TTrack& track, int index, int32_t fromTick, int fr
         tick = static_cast<int32_t>(std::min<int64_t>(int64_t{tick} + step, toTick));
     }
     // The row's events after the last point drawn and up to the end of the line go too.
+    auto edit = Edit(ukDrawControl);  // joins the line's command
     if (clearFrom <= toTick) {
+        std::vector<TTrackEvent*> cleared;
         for (int i = track.FindLast(toTick); i >= 0; --i) {
             TTrackEvent* e = track[i];
             if (e->Time < clearFrom) break;
             if (e->Time > toTick || ControlIndexOf(*e) != index) continue;
             if (index == ckKeyPressure && e->Data1 != pkpNote) continue;
-            AddEventRecord(ukDeleteControl, amLast, i, &track, e);
-            track.Delete(i);
+            cleared.push_back(e);
         }
+        edit.Remove(track, cleared);
     }
     track.RecountSelection();
-    SetPlural(drawn > 1);
-    EndCommand();
+    edit.SetPlural(drawn > 1);
     return drawn;
 }
 

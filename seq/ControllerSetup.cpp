@@ -66,15 +66,16 @@ void TMidiSeq::SetSetupValue(TTrack& track, int slot, int value) {
 
     // Dragging a slider sends many values: they continue the last command of the same slot.
     const TUndoCommand* last = LastCommand();
-    const bool continues = !history_.Pending() && last && last->Kind == ukControlChange &&
-                           !last->Records.empty() && last->Records.front()->Slot == slot &&
-                           last->Records.front()->Track == &primary;
-    const TAddMode mode = history_.Pending() ? amLast : amLastAny;
-    if (!continues)
-        AddSetupRecord(ukControlChange, history_.Pending() ? amLast : amNew, slot, current,
-                       &primary);
-    primary.PatchPending = true;
-    Modified = true;
+    const bool continues = !history_.Pending() && transaction_.Depth == 0 && last &&
+                           last->Kind == ukControlChange && last->ContinuedSlot == slot &&
+                           last->ContinuedTrack == &primary;
+    const TCommandHold continued = continues ? reopenLast() : TCommandHold();
+    auto edit = Edit(ukControlChange);
+    edit.Touch(primary).PatchPending = true;
+    edit.ContinuesSetup(slot, primary);
+    primary.ChangedKinds |= KindBit(catControls);
+    primary.EarlyKinds |= KindBit(catControls);
+    noteChange({.Kinds = KindBit(catControls)});
 
     TTrackEvent* e = primary.Setup.Get(slot);
     if (!e) {
@@ -92,22 +93,19 @@ void TMidiSeq::SetSetupValue(TTrack& track, int slot, int value) {
         auto created = TTrackEvent::CreatePacked(tick, message);
         created->SetControlValue(value);
         created->Port = static_cast<uint8_t>(std::max(0, primary.Port));
-        TTrackEvent* raw = created.release();
-        const int index = primary.InsertSorted(raw);
-        primary.Setup.Set(slot, raw);
-        AddEventRecord(ukCreateEvent, mode, index, &primary, raw);
+        primary.Setup.Set(slot, edit.Insert(primary, std::move(created)));
     } else if (value < 0) {
-        DeleteEventWithUndo(e, primary, mode);
+        edit.Remove(primary, {e});
         primary.Setup.Set(slot, nullptr);
     } else {
-        e->SetControlValue(value);
-        dropLaterValues(primary, slot, mode);
+        edit.Modify(primary, {e}, [value](TTrackEvent& ev) { ev.SetControlValue(value); });
+        dropLaterValues(edit, primary, slot);
     }
 }
 
 // Later values of the slot before the first note would override the setup's before anything
 // sounds: they go, so that the new value is the one heard.
-void TMidiSeq::dropLaterValues(TTrack& primary, int slot, TAddMode mode) {
+void TMidiSeq::dropLaterValues(TSongEdit& edit, TTrack& primary, int slot) {
     TTrackEvent* first = primary.Setup.Get(slot);
     const TTrackEvent* last = primary.LoadingSetup.Get(slot);
     if (!first || !last || last == first || !primary.HasNotes()) return;
@@ -122,8 +120,7 @@ void TMidiSeq::dropLaterValues(TTrack& primary, int slot, TAddMode mode) {
             if (e == last) break;
         }
     }
-    for (TTrackEvent* e : later)
-        DeleteEventWithUndo(e, primary, mode);
+    edit.Remove(primary, later);
     primary.LoadingSetup.Set(slot, first);
 }
 
@@ -147,13 +144,11 @@ void TMidiSeq::SetPatch(TTrack& track, uint32_t patch) {
         }
         return;
     }
-    const bool opened = !history_.Pending();
-    if (opened) BeginCommand(ukVoicePatchPresetChange);
+    auto edit = Edit(ukVoicePatchPresetChange);
     SetSetupValue(track, 0, value((patch >> 16) & 0xFF));
     SetSetupValue(track, 32, value((patch >> 24) & 0xFF));
     SetSetupValue(track, ckProgramChange, value((patch >> 8) & 0xFF));
     track.PatchPending = true;
-    if (opened) EndCommand();
 }
 
 void TMidiSeq::SetParameterLists(TTrack& track, const TPNList& rpn, const TPNList& nrpn) {
@@ -161,15 +156,12 @@ void TMidiSeq::SetParameterLists(TTrack& track, const TPNList& rpn, const TPNLis
     if (!track.CanHoldSetup()) return;
     auto& primary = static_cast<TTrack&>(*track.Reference);
     if (primary.Params.RPN.Same(rpn) && primary.Params.NRPN.Same(nrpn)) return;
-    TUndo& record = AddRecord(ukRPNChange, history_.Pending() ? amLast : amNew);
-    record.Track = &primary;
-    record.SavedRPN = primary.Params.RPN.Entries;
-    record.SavedNRPN = primary.Params.NRPN.Entries;
+    auto edit = Edit(ukRPNChange);
+    edit.Touch(primary);
     primary.Params.RPN.Entries = rpn.Entries;
     primary.Params.NRPN.Entries = nrpn.Entries;
     primary.ChangedKinds |= KindBit(catParameterNumbers);
     noteChange({.Kinds = KindBit(catParameterNumbers)});
-    Modified = true;
 }
 
 // --- laying out the setups ----------------------------------------------------------------
@@ -182,7 +174,8 @@ int32_t TMidiSeq::spacing(int port, TDelayType type, int32_t tick) const {
     return std::max<int32_t>(1, static_cast<int32_t>(std::lround(ticks)));
 }
 
-int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start, int32_t lower, int32_t upper) {
+int32_t TMidiSeq::placeSetup(TSongEdit& edit, TTrack& track, int32_t start, int32_t lower,
+                             int32_t upper) {
     track.Setup.SortAndReindex();
     track.ChangedKinds &= static_cast<TKindSet>(~KindBit(catControls));
     const TMidiParams& params = track.Params;
@@ -210,7 +203,7 @@ int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start, int32_t lower, int32_
             const TDelayType type = env_->ControlDelays[kind];
             if (!forwards) step(type, false);
             if (!dryRun && e->Time != current)
-                ChangeEventTimeWithUndo(e, track, current, amPending);
+                edit.Modify(track, {e}, [current](TTrackEvent& ev) { ev.Time = current; });
             if (forwards) step(type, true);
         };
         if (forwards)
@@ -225,7 +218,7 @@ int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start, int32_t lower, int32_
         auto visit = [&](TTrackEvent* e) {
             if (!forwards) step(dlothercontrol, false);
             if (!dryRun && e->Time != current)
-                ChangeEventTimeWithUndo(e, track, current, amPending);
+                edit.Modify(track, {e}, [current](TTrackEvent& ev) { ev.Time = current; });
             if (forwards) step(dlothercontrol, true);
         };
         if (forwards)
@@ -252,7 +245,7 @@ int32_t TMidiSeq::placeSetup(TTrack& track, int32_t start, int32_t lower, int32_
 void TMidiSeq::ReplaceSetups(bool all) {
     TChangeScope scope(*this);
     // The moves join the command under way, or make one "Time Change" of their own.
-    const bool wasPending = history_.Pending();
+    auto edit = Edit(ukTimeChange);
     std::vector<TTrack*> tracks;
     for (int i = 1; i < TrackCount(); ++i)
         if (Track(i).CanHoldSetup()) tracks.push_back(&Track(i));
@@ -309,13 +302,12 @@ void TMidiSeq::ReplaceSetups(bool all) {
             const int32_t lower = before == trackBefore.end()
                                       ? SysExTrackOfPort(std::max(0, t->Port)).EarliestNoteTime
                                       : before->second->LastNoteTime();
-            placeSetup(*t, upper, std::min(lower, upper), upper);
+            placeSetup(edit, *t, upper, std::min(lower, upper), upper);
         } else {
             const int32_t upper = groups.at({t->Port, t->Channel}).front()->FirstNoteTime();
-            c = placeSetup(*t, c, 0, upper);
+            c = placeSetup(edit, *t, c, 0, upper);
         }
     }
-    if (!wasPending) history_.End();
 }
 
 }  // namespace cadenzo

@@ -25,23 +25,9 @@ int TMidiSeq::DeleteEvents(TTrack& track, const std::vector<TTrackEvent*>& event
     TChangeScope scope(*this);
     if (events.empty()) return 0;
     if (cutTo) CopyEventRows(*this, track, events, *cutTo);
-    track.ClearFlagBit(efRowMark);
-    for (TTrackEvent* e : events)
-        e->Flags |= efRowMark;
-    BeginCommand(cutTo ? ukCut : ukDeleteEvent);
-    int removed = 0;
-    // From the back: each recorded index stays right for the undo, which puts the events back
-    // from the front.
-    for (int i = track.Count() - 1; i >= 0; --i) {
-        TTrackEvent* e = track[i];
-        if (!(e->Flags & efRowMark)) continue;
-        e->Flags &= static_cast<uint8_t>(~efRowMark);
-        AddEventRecord(ukDeleteEvent, amLast, i, &track, e);
-        track.Delete(i);
-        ++removed;
-    }
-    if (!cutTo) SetPlural(removed > 1);
-    EndCommand();
+    auto edit = Edit(cutTo ? ukCut : ukDeleteEvent);
+    const int removed = edit.Remove(track, events);
+    if (!cutTo) edit.SetPlural(removed > 1);
     return removed;
 }
 
@@ -57,30 +43,24 @@ std::vector<TTrackEvent*> TMidiSeq::PasteEvents(TTrack& track, const TClipboard&
     // Nothing goes after the end of track: pasting after it pastes before it.
     if (place >= 0 && mode == epAfter && !at->IsEndOfTrack()) ++place;
 
-    BeginCommand(ukPaste);
+    auto edit = Edit(ukPaste);
     for (TTrackEvent* e : events) {
         takeTrackPort(track, e);
         if (place >= 0) e->Time = at->Time;
-        int index = place;
-        if (index < 0)
-            index = track.InsertSorted(e);
-        else
-            track.InsertAt(place++, e);
-        AddEventRecord(ukCreateEvent, amLast, index, &track, e);
     }
-    EndCommand();
+    if (place < 0)
+        edit.InsertHeld(track, events);
+    else
+        edit.InsertHeldAt(track, place, events);
     // The track holds the events now; the pasted list lets go of its references here.
     return events;
 }
 
 TTrackEvent* TMidiSeq::InsertEvent(TTrack& track, std::unique_ptr<TTrackEvent> event) {
     TChangeScope scope(*this);
-    TTrackEvent* e = event.release();
-    takeTrackPort(track, e);
-    BeginCommand(ukCreateEvent);
-    AddEventRecord(ukCreateEvent, amLast, track.InsertSorted(e), &track, e);
-    EndCommand();
-    return e;
+    takeTrackPort(track, event.get());
+    auto edit = Edit(ukCreateEvent);
+    return edit.Insert(track, std::move(event));
 }
 
 TTrackEvent* TMidiSeq::ReplaceEvent(TTrack& track, TTrackEvent* current,
@@ -88,28 +68,22 @@ TTrackEvent* TMidiSeq::ReplaceEvent(TTrack& track, TTrackEvent* current,
     TChangeScope scope(*this);
     const int index = track.IndexOf(current);
     if (index < 0 || !edited) return current;
-    BeginCommand(ukSetEventProperties);
-    TTrackEvent* result = current;
+    auto edit = Edit(ukSetEventProperties);
     if (typeid(*current) == typeid(*edited)) {
-        AddEventRecord(ukSetEventProperties, amLast, index, &track, current);
-        // The flags belong to the track's event (its holders, marks and switches) and the links
-        // to its track, not to the dialog's copy.
-        const uint8_t flags = current->Flags;
-        current->Assign(*edited);
-        current->Flags = flags;
-        current->RingNext = current->Partner = nullptr;
-        track.RepositionEvent(current);
-        markChanged(current, &track);
-    } else {
-        // Another class of event (a dialog that changed the kind): the old one goes, the new
-        // one comes, both in this command.
-        AddEventRecord(ukDeleteEvent, amLast, index, &track, current);
-        track.Delete(index);
-        result = edited.release();
-        AddEventRecord(ukCreateEvent, amLast, track.InsertSorted(result), &track, result);
+        edit.Modify(track, {current}, [&](TTrackEvent& e) {
+            // The flags belong to the track's event (its holders, marks and switches) and the
+            // links to its track, not to the dialog's copy.
+            const uint8_t flags = e.Flags;
+            e.Assign(*edited);
+            e.Flags = flags;
+            e.RingNext = e.Partner = nullptr;
+        });
+        return current;
     }
-    EndCommand();
-    return result;
+    // Another class of event (a dialog that changed the kind): the old one goes, the new one
+    // comes, both in this command.
+    edit.Remove(track, {current});
+    return edit.Insert(track, std::move(edited));
 }
 
 }  // namespace cadenzo

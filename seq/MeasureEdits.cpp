@@ -58,33 +58,12 @@ int32_t startOf(const TTrackEvent& e) {
 
 }  // namespace
 
-void TMidiSeq::shiftEvents(TTrack& track, const std::vector<TTrackEvent*>& moving, int32_t by) {
+void TMidiSeq::shiftBy(TTrack& track, const std::vector<TTrackEvent*>& moving, int32_t by) {
     if (moving.empty()) return;
-    const std::vector<TTrackEvent*> before(track.begin(), track.end());
-    std::vector<int32_t> times;
-    times.reserve(before.size());
-    for (const TTrackEvent* e : before)
-        times.push_back(e->Time);
-    for (TTrackEvent* e : moving) {
-        e->Time =
-            static_cast<int32_t>(std::clamp<int64_t>(int64_t{e->Time} + by, 0, EndOfTime - 1));
-        markChanged(e, &track);
-    }
-    // Stable: events of one tick keep their order, so that undo can put each back in its place.
-    std::vector<TTrackEvent*> after = before;
-    std::stable_sort(after.begin(), after.end(),
-                     [](const TTrackEvent* a, const TTrackEvent* b) { return a->Time < b->Time; });
-    track.TakeItems(std::move(after));
-    size_t first = 0;
-    while (first < before.size() && track[static_cast<int>(first)] == before[first] &&
-           before[first]->Time == times[first])
-        ++first;
-    TUndo& record = AddRecord(ukTimeChange, amPending);
-    record.Container = &track;
-    record.Index = static_cast<int>(first);
-    if (history_.IsScratch(record)) return;
-    record.SavedEvents.assign(before.begin() + static_cast<std::ptrdiff_t>(first), before.end());
-    record.SavedTimes.assign(times.begin() + static_cast<std::ptrdiff_t>(first), times.end());
+    auto edit = Edit(ukTimeChange);
+    edit.Shift(track, moving, [by](const TTrackEvent& e) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{e.Time} + by, 0, EndOfTime - 1));
+    });
 }
 
 void TMidiSeq::InsertTime(TTrack& track, int32_t tick, int32_t length) {
@@ -98,7 +77,7 @@ void TMidiSeq::InsertTime(TTrack& track, int32_t tick, int32_t length) {
         const int32_t from = isNoteOrControl(*e) ? tick : tick - grid;
         if (startOf(*e) >= from && movesWithTime(track, *e, texts)) moving.push_back(e);
     }
-    shiftEvents(track, moving, length);
+    shiftBy(track, moving, length);
 }
 
 void TMidiSeq::ShiftTimeBack(TTrack& track, int32_t tick, int32_t length) {
@@ -108,7 +87,7 @@ void TMidiSeq::ShiftTimeBack(TTrack& track, int32_t tick, int32_t length) {
     std::vector<TTrackEvent*> moving;
     for (TTrackEvent* e : track)
         if (!e->IsEndOfTrack() && startOf(*e) >= tick) moving.push_back(e);
-    shiftEvents(track, moving, -length);
+    shiftBy(track, moving, -length);
     for (int i = 1; i < track.Count(); ++i)
         if (track[i]->Time < track[i - 1]->Time && !track[i]->IsEndOfTrack())
             throw ECadenzoError("Remove Measure Screw Up");
@@ -135,8 +114,9 @@ void TMidiSeq::DeleteRange(TTrack& track, int32_t start, int32_t end) {
     for (TTrackEvent* e : doomed) {
         if (e->Category() == catTempo) tempo_.Remove(e);
         if (e->Category() == catTimeSignature) metro_.Remove(e);
-        DeleteEventWithUndo(e, track, amPending);
     }
+    auto edit = Edit(ukDeleteEvent);
+    edit.Remove(track, doomed);
 }
 
 void TMidiSeq::removeConductorRange(int32_t start, int32_t end) {
@@ -148,7 +128,7 @@ void TMidiSeq::removeConductorRange(int32_t start, int32_t end) {
         const int32_t from = isNoteOrControl(*e) ? end : end - grid;
         if (!e->IsEndOfTrack() && startOf(*e) >= from) moving.push_back(e);
     }
-    shiftEvents(*conductor_, moving, start - end);
+    shiftBy(*conductor_, moving, start - end);
 }
 
 void TMidiSeq::InsertMeasures(int startMeasure, int count, int numerator, int denominatorPower) {
@@ -173,16 +153,13 @@ void TMidiSeq::InsertMeasures(int startMeasure, int count, int numerator, int de
     // Everything from the start on moves by the length; the old meter resumes after it.
     requireEditTick(std::max<int64_t>(start, EndOfSong()) + length);
 
-    const bool wasPending = history_.Pending();
-    if (!wasPending) BeginCommand(ukInsertMeasures);
+    auto edit = Edit(ukInsertMeasures);
     for (int i = 0; i < TrackCount(); ++i)
         InsertTime(Track(i), start, static_cast<int32_t>(length));
     const bool same = newSignature->SignatureBytes() == old.SignatureBytes();
     auto place = [&](std::unique_ptr<TMetroEvent> signature, int32_t tick) {
         signature->Time = tick;
-        TMetroEvent* raw = signature.release();
-        const int index = conductor_->InsertSorted(raw);
-        AddEventRecord(ukCreateEvent, amLastAny, index, conductor_, raw);
+        edit.Insert(*conductor_, std::move(signature));
     };
     // The new meter always starts the inserted measures: a signature standing exactly at the
     // start moved on with the time, and one that repeats the meter before it is dropped again
@@ -194,9 +171,8 @@ void TMidiSeq::InsertMeasures(int startMeasure, int count, int numerator, int de
             static_cast<TMetroEvent*>(TTrackEvent::Clone(old).release()));
         place(std::move(again), static_cast<int32_t>(start + length));
     }
-    deleteDroppedMapEvents(rebuildMapFromConductor(catTimeSignature), amLastAny);
+    deleteDroppedMapEvents(edit, rebuildMapFromConductor(catTimeSignature));
     rebuildMapFromConductor(catTempo);
-    if (!wasPending) EndCommand();
 }
 
 void TMidiSeq::RemoveMeasures(int startMeasure, int count) {
@@ -205,15 +181,13 @@ void TMidiSeq::RemoveMeasures(int startMeasure, int count) {
     const int32_t start = metro_.MeasureStart(startMeasure);
     const int32_t end = metro_.MeasureStart(startMeasure + count);
     if (end <= start) return;
-    const bool wasPending = history_.Pending();
-    if (!wasPending) BeginCommand(ukRemoveMeasures);
+    auto edit = Edit(ukRemoveMeasures);
     for (int i = 1; i < TrackCount(); ++i) {
         TTrack& track = Track(i);
         DeleteRange(track, start, end);
         ShiftTimeBack(track, start + 1, end - start);
     }
     RemoveConductorTime(start, end);
-    if (!wasPending) EndCommand();
 }
 
 void TMidiSeq::ClearMeasures(int firstMeasure, int lastMeasure, int firstTrack, int lastTrack) {
@@ -223,11 +197,9 @@ void TMidiSeq::ClearMeasures(int firstMeasure, int lastMeasure, int firstTrack, 
     if (firstMeasure < 0 || lastMeasure < firstMeasure || firstTrack > lastTrack) return;
     const int32_t start = metro_.Bounds(firstMeasure).Start;
     const int32_t end = metro_.Bounds(lastMeasure).End;
-    const bool wasPending = history_.Pending();
-    if (!wasPending) BeginCommand(ukDeleteMeasures);
+    auto edit = Edit(ukDeleteMeasures);
     for (int i = firstTrack; i <= lastTrack; ++i)
         DeleteRange(Track(i), start, end);
-    if (!wasPending) EndCommand();
 }
 
 bool TMidiSeq::AppendFile(std::span<const uint8_t> fileBytes) {
@@ -250,29 +222,24 @@ bool TMidiSeq::AppendFile(std::span<const uint8_t> fileBytes) {
     for (int i = 0; i < clips.Count(); ++i)
         clips.List(i).ModifyAll(TEventList::mmAddTime, start, 0, 0);
 
-    BeginCommand(ukAppendFile);
-    for (TTrackEvent* e : std::vector<TTrackEvent*>(clips.List(0).begin(), clips.List(0).end())) {
-        if (e->IsEndOfTrack()) {
+    {
+        // The clip lists hold their events without counting: the song takes them over.
+        auto edit = Edit(ukAppendFile);
+        std::vector<TTrackEvent*> conductorEvents, ends;
+        for (TTrackEvent* e : clips.List(0))
+            (e->IsEndOfTrack() ? ends : conductorEvents).push_back(e);
+        edit.InsertHeld(*conductor_, conductorEvents);
+        clips.List(0).TakeItems({});
+        for (TTrackEvent* e : ends)
             delete e;
-            continue;
+        for (int i = 1; i < clips.Count(); ++i) {
+            TTrack& t = edit.AddTrack(TrackCount(), std::make_unique<TTrack>(*env_, host()));
+            TEventList& list = clips.List(i);
+            edit.InsertHeld(t, std::vector<TTrackEvent*>(list.begin(), list.end()));
+            list.TakeItems({});
         }
-        const int index = conductor_->InsertSorted(e);
-        AddEventRecord(ukCreateEvent, amLast, index, conductor_, e);
+        markDirty(*conductor_, AllKinds);
     }
-    clips.List(0).TakeItems({});
-    for (int i = 1; i < clips.Count(); ++i) {
-        auto track = std::make_unique<TTrack>(*env_, host());
-        TTrack& t = *track;
-        const int index = TrackCount();
-        AddTrackRecord(ukNewTrack, amLast, index, &t);
-        tracks_.push_back(std::move(track));
-        for (TTrackEvent* e : clips.List(i))
-            t.Append(e);
-        clips.List(i).TakeItems({});
-        markDirty(t, AllKinds);
-    }
-    markDirty(*conductor_, AllKinds);
-    EndCommand();
     Refresh(AllKinds);
     ClassifyTracks();
     noteChange({.Song = true});

@@ -87,15 +87,15 @@ void TMidiSeq::rebuildMaps() {
     metro_.Rebuild(Division);
 }
 
-TMidiSeq::TChangeScope::~TChangeScope() {
-    if (seq_.openScopes_ > 1) {
-        --seq_.openScopes_;
+void TMidiSeq::closeScope() {
+    if (openScopes_ > 1) {
+        --openScopes_;
         return;
     }
     // Settling runs inside the scope: what it calls does not settle again.
-    seq_.settle();
-    --seq_.openScopes_;
-    seq_.announceChanges();
+    settle();
+    --openScopes_;
+    announceChanges();
 }
 
 void TMidiSeq::settle() {
@@ -127,7 +127,7 @@ void TMidiSeq::settle() {
 }
 
 void TMidiSeq::announceChanges() {
-    if (openScopes_ > 0 || history_.Pending() || !pendingChange_.Any()) return;
+    if (openScopes_ > 0 || !pendingChange_.Any()) return;
     const TSequenceChange change = pendingChange_;
     pendingChange_ = {};
     listeners_.Announce(change);

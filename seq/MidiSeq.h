@@ -18,6 +18,7 @@
 #include "seq/Recording.h"
 #include "seq/RefTrack.h"
 #include "seq/SequenceChange.h"
+#include "seq/SongEdit.h"
 #include "seq/TempoTrack.h"
 #include "seq/Track.h"
 #include "seq/Undo.h"
@@ -106,28 +107,18 @@ public:
     // Sorts the tracks into Primary, Reflected, Delayed, ... by port, channel and timing.
     void ClassifyTracks();
 
-    // --- undo ---------------------------------------------------------------------------
+    // --- editing, undo and redo ---------------------------------------------------------------
     static constexpr int UndoLimit = TUndoCommandList::Limit;
 
-    TUndoCommand& BeginCommand(TUndoKind kind);
-    TUndo& AddRecord(TUndoKind kind, TAddMode mode);
-    // Keeps what undoing needs by the record's type: a copy (replace), a reference (deleted
-    // from a track), the old time (extracted, time change).
-    TUndo& AddEventRecord(TUndoKind kind, TAddMode mode, int index, TEventList* container,
-                          TTrackEvent* event);
-    TUndo& AddTrackRecord(TUndoKind kind, TAddMode mode, int index, TTrack* track);
-    TUndo& AddSetupRecord(TUndoKind kind, TAddMode mode, int slot, int oldValue, TTrack* track);
-    TUndo& AddStringRecord(TUndoKind kind, TAddMode mode, TTrackString which,
-                           const std::string& oldText, TTrack* track);
-    // Takes the event out of its list, recorded as "Delete Event".
-    void DeleteEventWithUndo(TTrackEvent* event, TEventList& container, TAddMode mode);
-    // Moves the event to a new time, recorded as "Time Change", and re-sorts it.
-    void ChangeEventTimeWithUndo(TTrackEvent* event, TEventList& list, int32_t newTime,
-                                 TAddMode mode);
-    void EndCommand();
-    void SetPlural(bool plural);
+    // The edit transaction every change of the song goes through (see SongEdit.h): it begins a
+    // command of the kind, or joins the open one.
+    [[nodiscard]] TSongEdit Edit(TUndoKind kind);
+    // Begins a command of the kind and keeps it open until the hold is let go: the steps of a
+    // drag, or the auditions of a chooser, each an operation of its own, are then one command.
+    // An empty hold (nothing begun) while another command is open.
+    [[nodiscard]] TCommandHold HoldCommand(TUndoKind kind);
     bool CommandPending() const { return history_.Pending(); }
-    // While suspended nothing is recorded (conversions, breaking up a track).
+    // While suspended nothing is kept for undo (conversions, breaking up a track).
     void SuspendUndo(bool suspended) { history_.Suspend(suspended); }
     int UndoCount() const { return history_.Count(); }
     // Throws ECadenzoError "Undo Command List Index out of bounds N".
@@ -135,7 +126,13 @@ public:
     const TUndoCommand* LastCommand() const { return history_.Last(); }
     // "&Undo" when there is nothing to undo, else "&Undo " and the command's name.
     std::string UndoCaption() const;
+    // Puts the song back as it was before the last command, exactly.
     void Undo();
+    int RedoCount() const { return history_.RedoCount(); }
+    // "&Redo" when there is nothing to redo, else "&Redo " and the command's name.
+    std::string RedoCaption() const;
+    // Does the last undone command again, exactly; a new edit ends what can be redone.
+    void Redo();
     void ClearUndo();
 
     // --- deferred refresh -----------------------------------------------------------------
@@ -352,13 +349,15 @@ public:
     // only selection. Returns its note-on, or nullptr (nothing changed) for a bad argument.
     TTrackEvent* CreateNote(TTrack& track, int32_t start, int32_t end, int note, int velocity,
                             const TNoteOffStyle& style);
-    // Starts the pending command of a drag (ukDurationChange, ukNoteMove, ukOnVelocityChange,
-    // ukControlTime, ukSetControlValue, ukMoveControl) and records the events (with withRings
-    // every event of each note's ring) as they are now: one Undo puts the track back exactly,
-    // however many steps the drag took. The caller ends the drag with EndCommand(). False
-    // (nothing begun) for another kind, an empty list or while another command is pending.
-    bool BeginEventChange(TTrack& track, TUndoKind kind, const std::vector<TTrackEvent*>& events,
-                          bool withRings);
+    // Begins the command of a drag (ukDurationChange, ukNoteMove, ukOnVelocityChange,
+    // ukControlTime, ukSetControlValue, ukMoveControl) of the events (with withRings the notes'
+    // whole rings, as they are now, move together whatever links change meanwhile): one Undo
+    // puts the track back exactly, however many steps the drag took. The drag ends when the
+    // hold is let go. An empty hold (nothing begun) for another kind, no event of the track or
+    // while another command is open.
+    [[nodiscard]] TCommandHold BeginEventChange(TTrack& track, TUndoKind kind,
+                                                const std::vector<TTrackEvent*>& events,
+                                                bool withRings);
     // Moves whole notes by semitones and ticks from where they are now (a drag passes the
     // change since its last step): every event of each ring moves in time; the
     // note-on, note-off and key pressure take the new note number; ring controllers add the
@@ -505,24 +504,50 @@ public:
     void ConvertToFormat1();
 
 private:
+    friend class TSongEdit;
+    friend class TCommandHold;
+    // The command the song's changes join from now on, and its end (with the refresh of what
+    // derives from the changed kinds).
+    void beginCommand(TUndoKind kind);
+    void endCommand();
+    // What the open command keeps before a change: the track (events and fields), an event's
+    // content, the order of the tracks. Nothing while undo is suspended or no command is open.
+    void keepTrack(TTrack& track);
+    void keepContent(TTrackEvent& event);
+    void keepTrackOrder();
+    // Begins the command of the open transaction at its first change (see SongEdit.h).
+    void ensureCommand();
+    // The transaction open now: how many are nested, the outermost's kind, whether it began a
+    // command.
+    struct TTransaction {
+        int Depth = 0;
+        TUndoKind Kind = ukNone;
+        bool Began = false;
+    } transaction_;
+    // Opens the last command again for an edit that continues it; the hold closes it.
+    TCommandHold reopenLast();
+    // Undo (back) or redo: the command's snapshot exchanged with the song.
+    void stepHistory(bool back);
     // Throws ECadenzoError BeyondLastTickText when an edit would put an event at the tick, that
     // is after LastEditTick; edits ask before they change anything.
     static void requireEditTick(int64_t tick);
     // A controller value played into the take on the track's port and channel, not stored:
     // controlTemplate is the control's message (status and number) as ControlTemplate gives it.
     void playIntoTake(const TTrack& track, uint32_t controlTemplate, int value);
-    // Opened by every operation that changes the song. When the outermost one closes and no
-    // command is pending, what changed is announced.
+    // Opened by every operation that changes the song. When the outermost one closes, the
+    // tracks are settled and what changed is announced (also between the steps of a drag).
     class TChangeScope {
     public:
-        explicit TChangeScope(TMidiSeq& seq) : seq_(seq) { ++seq_.openScopes_; }
+        explicit TChangeScope(TMidiSeq& seq) : seq_(seq) { seq_.openScope(); }
         TChangeScope(const TChangeScope&) = delete;
         TChangeScope& operator=(const TChangeScope&) = delete;
-        ~TChangeScope();
+        ~TChangeScope() { seq_.closeScope(); }
 
     private:
         TMidiSeq& seq_;
     };
+    void openScope() { ++openScopes_; }
+    void closeScope();
     void noteChange(const TSequenceChange& change) { pendingChange_ |= change; }
     // What the tracks tell the sequence.
     TTrackHost* host() { return this; }
@@ -533,10 +558,9 @@ private:
     // tracks no longer list events that left their tracks, the tempo and metronome tracks
     // follow the conductor, and the events that left are let go.
     void settle();
-    // Moves the events of the track by the ticks (clamped to the song) as one "Time Change"
-    // record that keeps the track's old order from the first place that changed, so that undo
-    // puts every event back exactly.
-    void shiftEvents(TTrack& track, const std::vector<TTrackEvent*>& moving, int32_t by);
+    // Moves the events of the track by the ticks (clamped to the song); events of one tick keep
+    // their order.
+    void shiftBy(TTrack& track, const std::vector<TTrackEvent*>& moving, int32_t by);
     // Takes [start, end) out of the conductor track: its events there go as a range deletion
     // takes them (its own texts stay), later ones move back.
     void removeConductorRange(int32_t start, int32_t end);
@@ -544,8 +568,7 @@ private:
     void refreshKinds(TKindSet kinds);
     // Marks kinds of the list to be refreshed, and as changed for the views.
     void markDirty(TTrack& track, TKindSet kinds);
-    // Tells the listeners what changed since the last time, unless an operation or command is
-    // still open.
+    // Tells the listeners what changed since the last time, unless an operation is still open.
     void announceChanges();
 
     // Undo recording suspended and the view mode put back however an operation that cannot be
@@ -564,33 +587,21 @@ private:
     };
 
     // --- the editors' changes of events (NoteEdits.cpp, ControlEdits.cpp) ---------------------
-    // Records events into the pending command before they change: with order, once per command
-    // and track, the track's order and times (so that undo puts every event back in its exact
-    // place), then a copy of each event not yet recorded in this command.
-    void recordChange(TTrack& track, TUndoKind kind, const std::vector<TTrackEvent*>& events,
-                      bool order);
-    // Whether the pending command is a change recorded on this track (a drag in progress).
+    // Whether the open command is a drag of events of this track (see BeginEventChange).
     bool inChange(const TTrack& track) const;
     void forgetChange();
-    // Takes the events out of the track in one pass, each recorded as a deletion of the kind
-    // in the pending command after the track's order (so that undo also takes one pass).
-    void removeWithUndo(TTrack& track, const std::vector<TTrackEvent*>& events, TUndoKind kind);
-    // Puts events whose times changed back in their places, each as InsertSorted would.
-    void repositionMoved(TTrack& track, const std::vector<TTrackEvent*>& moved);
     // Whether the event is in the track (found by its time).
     static bool holds(const TTrack& track, const TTrackEvent* event);
     // The selection changed (announced when the operation ends).
     void selectionChanged() { noteChange({.Selection = true}); }
 
-    void undoRecord(TUndo& record);
-    void undoShift(TUndo& record);
     void markChanged(const TTrackEvent* event, TEventList* container);
     void tempoChanged();
     void resummarise(TTrack& track, TKindSet refKinds);
     // Lays the track's setup out from the start tick, within lower..upper (ticks); returns
     // the tick the placement reached.
-    int32_t placeSetup(TTrack& track, int32_t start, int32_t lower, int32_t upper);
-    void dropLaterValues(TTrack& primary, int slot, TAddMode mode);
+    int32_t placeSetup(TSongEdit& edit, TTrack& track, int32_t start, int32_t lower, int32_t upper);
+    void dropLaterValues(TSongEdit& edit, TTrack& primary, int slot);
     // After a paste made new tracks: each takes the copied setup of its place, unless its
     // type says it plays with another's.
     void giveNewTracksTheirSetups(const TClipboard& clipboard, int firstNewTrack, int row);
@@ -610,8 +621,8 @@ private:
     // Lists the conductor track's events of a map kind in the tempo or metronome track anew and
     // rebuilds it; returns the events the rebuild dropped.
     std::vector<TTrackEvent*> rebuildMapFromConductor(int kind);
-    // Deletes from the conductor track, with undo, the events a map rebuild dropped.
-    void deleteDroppedMapEvents(const std::vector<TTrackEvent*>& dropped, TAddMode mode);
+    // Deletes from the conductor track the events a map rebuild dropped.
+    void deleteDroppedMapEvents(TSongEdit& edit, const std::vector<TTrackEvent*>& dropped);
 
     const TMidiEnvironment* env_;
     std::vector<std::unique_ptr<TTrack>> tracks_;  // index 0 is the conductor
@@ -632,15 +643,14 @@ private:
     int openScopes_ = 0;
     int pkpNote_ = 60;
     TKindSet deferredKinds_ = 0;
-    // The change being recorded (see recordChange), and the rings of the notes a drag began
+    // The drag of events in progress (see BeginEventChange), and the rings of the notes it began
     // with: a drag moves what it began with, however the notes are linked meanwhile.
     const TUndoCommand* changeCommand_ = nullptr;
-    const TUndoCommand* tempoDragCommand_ = nullptr;
-    bool inTempoDrag() const;
     TTrack* changeTrack_ = nullptr;
-    bool changeOrderSaved_ = false;
-    std::unordered_set<const TTrackEvent*> changeRecorded_;
     std::unordered_map<const TTrackEvent*, std::vector<TTrackEvent*>> changeRings_;
+    // The tempo page's drag in progress.
+    TCommandHold tempoDrag_;
+    bool inTempoDrag() const;
 };
 
 }  // namespace cadenzo

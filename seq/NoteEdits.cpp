@@ -39,7 +39,7 @@ int32_t byStrength(int32_t from, int32_t to, int percent) {
 
 }  // namespace
 
-// --- recording a change ---------------------------------------------------------------------
+// --- a drag in progress ---------------------------------------------------------------------
 
 bool TMidiSeq::holds(const TTrack& track, const TTrackEvent* event) {
     if (!event) return false;
@@ -58,56 +58,7 @@ bool TMidiSeq::inChange(const TTrack& track) const {
 void TMidiSeq::forgetChange() {
     changeCommand_ = nullptr;
     changeTrack_ = nullptr;
-    changeOrderSaved_ = false;
-    changeRecorded_.clear();
     changeRings_.clear();
-}
-
-void TMidiSeq::recordChange(TTrack& track, TUndoKind kind, const std::vector<TTrackEvent*>& events,
-                            bool order) {
-    if (!inChange(track)) {
-        forgetChange();
-        changeCommand_ = history_.Last();
-        changeTrack_ = &track;
-    }
-    if (order && !changeOrderSaved_) {
-        // The whole order: a drag may move events anywhere, back to tick 0.
-        TUndo& record = AddRecord(ukTimeChange, amLast);
-        record.Container = &track;
-        record.Index = 0;
-        if (!history_.IsScratch(record)) {
-            record.SavedEvents.assign(track.begin(), track.end());
-            record.SavedTimes.reserve(record.SavedEvents.size());
-            for (const TTrackEvent* e : record.SavedEvents)
-                record.SavedTimes.push_back(e->Time);
-        }
-        changeOrderSaved_ = true;
-    }
-    for (TTrackEvent* e : events) {
-        if (!changeRecorded_.insert(e).second) continue;
-        // Index -1: the order record (when there is one) puts the event in its place.
-        AddEventRecord(kind, amLast, -1, &track, e);
-    }
-}
-
-void TMidiSeq::removeWithUndo(TTrack& track, const std::vector<TTrackEvent*>& events,
-                              TUndoKind kind) {
-    if (events.empty()) return;
-    recordChange(track, kind, {}, true);
-    track.ClearFlagBit(efRowMark);
-    for (TTrackEvent* e : events) {
-        if (e->Flags & efRowMark) continue;
-        e->Flags |= efRowMark;
-        // Undo appends the event; the order record then puts the whole track back in place.
-        AddEventRecord(kind, amLast, std::numeric_limits<int>::max(), &track, e);
-    }
-    track.RemoveFlagged(efRowMark);
-}
-
-void TMidiSeq::repositionMoved(TTrack& track, const std::vector<TTrackEvent*>& moved) {
-    for (TTrackEvent* e : moved)
-        markChanged(e, &track);
-    track.RepositionEvents(moved);
 }
 
 // --- selection ------------------------------------------------------------------------------
@@ -213,43 +164,37 @@ TTrackEvent* TMidiSeq::CreateNote(TTrack& track, int32_t start, int32_t end, int
                    : TTrackEvent::Create(end, static_cast<uint8_t>(0x90 | channel),
                                          static_cast<uint8_t>(note), 0);
     if (track.Port >= 0) on->Port = off->Port = static_cast<uint8_t>(track.Port);
-    BeginCommand(ukCreateNote);
-    TTrackEvent* noteOn = on.release();
-    AddEventRecord(ukCreateNote, amLast, track.InsertSorted(noteOn), &track, noteOn);
-    TTrackEvent* noteOff = off.release();
-    AddEventRecord(ukCreateNote, amLast, track.InsertSorted(noteOff), &track, noteOff);
+    auto edit = Edit(ukCreateNote);
+    TTrackEvent* noteOn = edit.Insert(track, std::move(on));
+    edit.Insert(track, std::move(off));
     track.ClearSelection();
     track.Select(noteOn);
     selectionChanged();
-    EndCommand();
     return noteOn;
 }
 
-bool TMidiSeq::BeginEventChange(TTrack& track, TUndoKind kind,
-                                const std::vector<TTrackEvent*>& events, bool withRings) {
+TCommandHold TMidiSeq::BeginEventChange(TTrack& track, TUndoKind kind,
+                                        const std::vector<TTrackEvent*>& events, bool withRings) {
     TChangeScope scope(*this);
-    const bool order = kind == ukDurationChange || kind == ukNoteMove || kind == ukControlTime ||
-                       kind == ukMoveControl;
-    if (!(order || kind == ukOnVelocityChange || kind == ukSetControlValue)) return false;
-    if (CommandPending()) return false;
-    std::vector<TTrackEvent*> recorded;
+    const bool known = kind == ukDurationChange || kind == ukNoteMove || kind == ukControlTime ||
+                       kind == ukMoveControl || kind == ukOnVelocityChange ||
+                       kind == ukSetControlValue;
+    if (!known || CommandPending()) return {};
     std::vector<std::pair<TTrackEvent*, std::vector<TTrackEvent*>>> rings;
+    int held = 0;
     for (TTrackEvent* e : events) {
         if (!holds(track, e)) continue;
-        if (withRings && e->IsNoteOn()) {
-            rings.emplace_back(e, NoteRing(track, e));
-            recorded.insert(recorded.end(), rings.back().second.begin(), rings.back().second.end());
-        } else {
-            recorded.push_back(e);
-        }
+        ++held;
+        if (withRings && e->IsNoteOn()) rings.emplace_back(e, NoteRing(track, e));
     }
-    if (recorded.empty()) return false;
-    BeginCommand(kind);
-    recordChange(track, kind, recorded, order);
+    if (held == 0) return {};
+    TCommandHold hold = HoldCommand(kind);
+    changeCommand_ = history_.Last();
+    changeTrack_ = &track;
     for (auto& [noteOn, ring] : rings)
         changeRings_[noteOn] = std::move(ring);
-    SetPlural(events.size() > 1);
-    return true;
+    if (held > 1) history_.Last()->Plural = true;
+    return hold;
 }
 
 bool TMidiSeq::MoveNotes(TTrack& track, const std::vector<TTrackEvent*>& noteOns, int noteOffset,
@@ -272,24 +217,18 @@ bool TMidiSeq::MoveNotes(TTrack& track, const std::vector<TTrackEvent*>& noteOns
     }
     if (moving.empty()) return false;
     if (noteOffset == 0 && tickOffset == 0) return true;
-    const bool ownCommand = !CommandPending();
-    if (ownCommand) BeginCommand(ukNoteMove);
-    recordChange(track, ukNoteMove, moving, true);
-    for (TTrackEvent* e : moving) {
-        e->Time += tickOffset;
-        if (noteOffset == 0) continue;
-        if (isNoteMessage(*e)) {
-            e->Data1 = static_cast<uint8_t>(e->Data1 + noteOffset);
-        } else if (isControlChange(*e)) {
-            const int value = e->Data2 + noteOffset;
-            e->Data2 = static_cast<uint8_t>(value < 0 || value > 127 ? 0 : value);
+    auto edit = Edit(ukNoteMove);
+    edit.Modify(track, moving, [&](TTrackEvent& e) {
+        e.Time += tickOffset;
+        if (noteOffset == 0) return;
+        if (isNoteMessage(e)) {
+            e.Data1 = static_cast<uint8_t>(e.Data1 + noteOffset);
+        } else if (isControlChange(e)) {
+            const int value = e.Data2 + noteOffset;
+            e.Data2 = static_cast<uint8_t>(value < 0 || value > 127 ? 0 : value);
         }
-    }
-    repositionMoved(track, moving);
-    if (ownCommand) {
-        SetPlural(noteOns.size() > 1);
-        EndCommand();
-    }
+    });
+    if (edit.OwnsCommand()) edit.SetPlural(noteOns.size() > 1);
     return true;
 }
 
@@ -306,16 +245,9 @@ void TMidiSeq::SetNoteLengths(TTrack& track, const std::vector<TTrackEvent*>& no
         if (off->Time != on->Time + length) offs.push_back(off);
     }
     if (offs.empty()) return;
-    const bool ownCommand = !CommandPending();
-    if (ownCommand) BeginCommand(ukDurationChange);
-    recordChange(track, ukDurationChange, offs, true);
-    for (TTrackEvent* off : offs)
-        off->Time = off->Partner->Time + length;
-    repositionMoved(track, offs);
-    if (ownCommand) {
-        SetPlural(offs.size() > 1);
-        EndCommand();
-    }
+    auto edit = Edit(ukDurationChange);
+    edit.Modify(track, offs, [&](TTrackEvent& off) { off.Time = off.Partner->Time + length; });
+    if (edit.OwnsCommand()) edit.SetPlural(offs.size() > 1);
 }
 
 void TMidiSeq::SetNoteVelocities(TTrack& track, const std::vector<TTrackEvent*>& noteOns,
@@ -327,17 +259,10 @@ void TMidiSeq::SetNoteVelocities(TTrack& track, const std::vector<TTrackEvent*>&
         if (on && on->IsNoteOn() && on->Data2 != velocity && holds(track, on))
             changing.push_back(on);
     if (changing.empty()) return;
-    const bool ownCommand = !CommandPending();
-    if (ownCommand) BeginCommand(ukOnVelocityChange);
-    recordChange(track, ukOnVelocityChange, changing, false);
-    for (TTrackEvent* on : changing) {
-        on->Data2 = static_cast<uint8_t>(velocity);
-        markChanged(on, &track);
-    }
-    if (ownCommand) {
-        SetPlural(changing.size() > 1);
-        EndCommand();
-    }
+    auto edit = Edit(ukOnVelocityChange);
+    edit.Modify(track, changing,
+                [velocity](TTrackEvent& on) { on.Data2 = static_cast<uint8_t>(velocity); });
+    if (edit.OwnsCommand()) edit.SetPlural(changing.size() > 1);
 }
 
 int TMidiSeq::SetSelectedVelocity(TTrack& track, int velocity) {
@@ -347,14 +272,10 @@ int TMidiSeq::SetSelectedVelocity(TTrack& track, int velocity) {
     for (TTrackEvent* e : track)
         if (e->IsSelected() && e->IsNoteOn()) changing.push_back(e);
     if (changing.empty() || CommandPending()) return 0;
-    BeginCommand(ukOnVelocityChange);
-    recordChange(track, ukOnVelocityChange, changing, false);
-    for (TTrackEvent* on : changing) {
-        on->Data2 = static_cast<uint8_t>(velocity);
-        markChanged(on, &track);
-    }
-    SetPlural(changing.size() > 1);
-    EndCommand();
+    auto edit = Edit(ukOnVelocityChange);
+    edit.Modify(track, changing,
+                [velocity](TTrackEvent& on) { on.Data2 = static_cast<uint8_t>(velocity); });
+    edit.SetPlural(changing.size() > 1);
     return static_cast<int>(changing.size());
 }
 
@@ -375,12 +296,11 @@ int TMidiSeq::DeleteNotes(TTrack& track, const std::vector<TTrackEvent*>& noteOn
         if (e->Flags & efRowMark) doomed.push_back(e);
     track.ClearFlagBit(efRowMark);
     if (cutTo) CopyNotes(*this, track, *cutTo);
-    BeginCommand(cutTo ? ukCut : ukDeleteNote);
-    removeWithUndo(track, doomed, ukDeleteNote);
+    auto edit = Edit(cutTo ? ukCut : ukDeleteNote);
+    edit.Remove(track, doomed);
     track.RecountSelection();
     selectionChanged();
-    SetPlural(notes > 1);
-    EndCommand();
+    edit.SetPlural(notes > 1);
     return notes;
 }
 
@@ -416,7 +336,7 @@ std::vector<TTrackEvent*> TMidiSeq::PasteNotes(TTrack& track, const TClipboard& 
         place.PasteType == 1 ? place.CaretNote - (pasted->Header.StartTime & 0xFF) : 0;
     const int channel = track.HasChannel() ? track.Channel : -1;
     track.ClearSelection();
-    BeginCommand(ukPaste);
+    auto edit = Edit(ukPaste);
     std::vector<TTrackEvent*> noteOns;
     for (TTrackEvent* e : events) {
         e->Time = static_cast<int32_t>(e->Time + offset);
@@ -433,15 +353,13 @@ std::vector<TTrackEvent*> TMidiSeq::PasteNotes(TTrack& track, const TClipboard& 
                 e->Port = static_cast<uint8_t>(track.Port);
         }
         if (channel >= 0 && e->IsChannelMessage()) e->SetChannel(channel);
-        AddEventRecord(ukCreateEvent, amLast, track.InsertSorted(e), &track, e);
-        if (e->IsNoteOn()) {
-            track.Select(e);
-            noteOns.push_back(e);
-        }
+        if (e->IsNoteOn()) noteOns.push_back(e);
     }
-    SetPlural(noteOns.size() > 1);
+    edit.InsertHeld(track, events);
+    for (TTrackEvent* on : noteOns)
+        track.Select(on);
+    edit.SetPlural(noteOns.size() > 1);
     selectionChanged();
-    EndCommand();
     return noteOns;
 }
 
@@ -486,14 +404,13 @@ int TMidiSeq::QuantizeNotes(TTrack& track, const TSnap& snap, int strengthPercen
         moving.insert(moving.end(), m.ring.begin(), m.ring.end());
     std::sort(moving.begin(), moving.end());
     moving.erase(std::unique(moving.begin(), moving.end()), moving.end());
-    BeginCommand(ukNoteMove);
-    recordChange(track, ukNoteMove, moving, true);
+    std::unordered_map<const TTrackEvent*, int32_t> newTimes;
     for (const TMove& m : moves)
         for (TTrackEvent* e : m.ring)
-            e->Time = e == m.off ? m.offTime : std::max<int32_t>(0, e->Time + m.delta);
-    repositionMoved(track, moving);
-    SetPlural(moves.size() > 1);
-    EndCommand();
+            newTimes[e] = e == m.off ? m.offTime : std::max<int32_t>(0, e->Time + m.delta);
+    auto edit = Edit(ukNoteMove);
+    edit.Modify(track, moving, [&](TTrackEvent& e) { e.Time = newTimes.at(&e); });
+    edit.SetPlural(moves.size() > 1);
     return static_cast<int>(moves.size());
 }
 

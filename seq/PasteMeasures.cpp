@@ -79,7 +79,7 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
     requireEditTick(furthest);
     const TUndoKind kinds[3] = {ukPasteReplaceMeasures, ukPasteInsertMeasures,
                                 ukPasteMergeMeasures};
-    BeginCommand(kinds[mode]);
+    auto edit = Edit(kinds[mode]);
 
     const int lists = clips.Count() - 2;
     const int existing = std::max(0, std::min(lists, TrackCount() - row));
@@ -97,16 +97,13 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
                 atStart |= e->Time == clipStart;
             if (!atStart) {
                 initial->Time = start;
-                TMetaEvent* raw = initial.release();
-                AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(raw), conductor_,
-                               raw);
+                edit.Insert(*conductor_, std::move(initial));
             }
-            for (TTrackEvent* e : std::vector<TTrackEvent*>(list.begin(), list.end())) {
-                list.Remove(e);
+            const std::vector<TTrackEvent*> events(list.begin(), list.end());
+            list.TakeItems({});
+            for (TTrackEvent* e : events)
                 e->Time = OffsetTick(start, int64_t{e->Time} - clipStart);
-                AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(e), conductor_,
-                               e);
-            }
+            edit.InsertHeld(*conductor_, events);
         };
         auto initialSignature = std::make_unique<TMetroEvent>();
         std::copy(clips.Header.TimeSignature.begin(), clips.Header.TimeSignature.end(),
@@ -118,24 +115,21 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
         auto resume = std::make_unique<TTempoEvent>();
         resume->SetMicrosecondsPerQuarter(tempoBefore);
         resume->Time = start + length;
-        TTempoEvent* raw = resume.release();
-        AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(raw), conductor_, raw);
-        deleteDroppedMapEvents(rebuildMapFromConductor(catTimeSignature), amLastAny);
-        deleteDroppedMapEvents(rebuildMapFromConductor(catTempo), amLastAny);
+        edit.Insert(*conductor_, std::move(resume));
+        deleteDroppedMapEvents(edit, rebuildMapFromConductor(catTimeSignature));
+        deleteDroppedMapEvents(edit, rebuildMapFromConductor(catTempo));
     } else if (mode == pmReplace && row == 0 && holdsConductor && !clips.List(1).Empty()) {
         const uint32_t tempoAfter = tempo_.TempoValueAt(start + length);
-        for (TTrackEvent* e :
-             std::vector<TTrackEvent*>(clips.List(1).begin(), clips.List(1).end())) {
-            clips.List(1).Remove(e);
+        const std::vector<TTrackEvent*> tempos(clips.List(1).begin(), clips.List(1).end());
+        clips.List(1).TakeItems({});
+        for (TTrackEvent* e : tempos)
             e->Time = OffsetTick(start, int64_t{e->Time} - clipStart);
-            AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(e), conductor_, e);
-        }
+        edit.InsertHeld(*conductor_, tempos);
         auto resume = std::make_unique<TTempoEvent>();
         resume->SetMicrosecondsPerQuarter(tempoAfter);
         resume->Time = start + length;
-        TTempoEvent* raw = resume.release();
-        AddEventRecord(ukCreateEvent, amLastAny, conductor_->InsertSorted(raw), conductor_, raw);
-        deleteDroppedMapEvents(rebuildMapFromConductor(catTempo), amLastAny);
+        edit.Insert(*conductor_, std::move(resume));
+        deleteDroppedMapEvents(edit, rebuildMapFromConductor(catTempo));
     }
 
     const int firstNewTrack = TrackCount();
@@ -146,16 +140,11 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
         TTrack* track = nullptr;
         const bool fresh = index >= TrackCount();
         if (fresh) {
-            auto created = std::make_unique<TTrack>(*env_, host());
-            track = created.get();
-            AddTrackRecord(ukNewTrack, amLastAny, TrackCount(), track);
-            tracks_.push_back(std::move(created));
+            track = &edit.AddTrack(TrackCount(), std::make_unique<TTrack>(*env_, host()));
             addedTracks = true;
         } else {
             track = &Track(index);
         }
-        TUndo& record = AddRecord(kinds[mode], amLastAny);
-        record.Container = track;
         const bool oneChannel = track->HasChannel() && !track->IsMultiChannel() && !fresh;
         // The device-name event a copy puts in front names the copied track's port.
         const TTrackEvent* leading =
@@ -165,28 +154,32 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
                 if (e->IsNoteOn()) return e->Time;
             return EndOfTime;
         }();
-        for (TTrackEvent* e : std::vector<TTrackEvent*>(list.begin(), list.end())) {
+        std::vector<TTrackEvent*> taken, left;
+        for (TTrackEvent* e : list) {
             const bool mergeSetup = mode == pmMerge && start == 0 && e->Category() == catControls &&
                                     e->Time < firstNoteOn;
             const bool leadingPort = fresh && e == leading;
-            if (!(isPasted(*e) || leadingPort) || mergeSetup) continue;
-            list.Remove(e);
+            if (!(isPasted(*e) || leadingPort) || mergeSetup) {
+                left.push_back(e);
+                continue;
+            }
             e->Time = leadingPort ? 0 : OffsetTick(start, int64_t{e->Time} - clipStart);
             if (oneChannel && e->IsChannelMessage()) e->SetChannel(track->Channel);
             if (!fresh && track->Port >= 0 && !e->IsMeta())
                 e->Port = static_cast<uint8_t>(track->Port);
-            track->InsertSorted(e);
-            if (!history_.IsScratch(record)) record.SavedEvents.push_back(e);
             pastEnd |= !fresh && e->Time > track->LastTime[catNotes];
+            taken.push_back(e);
         }
+        // The clip lists hold their events without counting: what the track takes leaves them.
+        list.TakeItems(std::move(left));
+        edit.InsertHeld(*track, taken);
         markDirty(*track, AllKinds);
     }
     Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
     ClassifyTracks();
     if (addedTracks) giveNewTracksTheirSetups(clipboard, firstNewTrack, row);
     if (pastEnd) ReplaceSetups(true);
-    EndCommand();
-    if (addedTracks) noteChange({.Tracks = true});
+    edit.Finish();
     // Measured after the paste: an insert may have brought its own meter along.
     if (pasted) *pasted = {measure, metro_.MeasureOf(start + length - 1), row, row + lists - 1};
     return true;
@@ -213,11 +206,12 @@ void TMidiSeq::giveNewTracksTheirSetups(const TClipboard& clipboard, int firstNe
             if (channel < 0 || used) continue;
         }
         TEventList& list = setups.List(k);
-        for (TTrackEvent* e : std::vector<TTrackEvent*>(list.begin(), list.end())) {
-            list.Remove(e);
+        const std::vector<TTrackEvent*> events(list.begin(), list.end());
+        list.TakeItems({});
+        for (TTrackEvent* e : events)
             e->Time = 0;
-            AddEventRecord(ukCreateEvent, amLastAny, track.InsertSorted(e), &track, e);
-        }
+        auto edit = Edit(ukPaste);
+        edit.InsertHeld(track, events);
         markDirty(track, KindBit(catControls) | KindBit(catParameterNumbers));
         changed = true;
     }

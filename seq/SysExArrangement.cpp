@@ -16,6 +16,7 @@ bool TMidiSeq::ArrangeSysEx(int port, bool direct) {
             break;
         }
     const std::vector<TTrackEvent*> initial = InitialSysEx(port);
+    auto edit = Edit(ukTimeChange);
     int32_t slot = 0;
     bool firstMoved = false;
     for (size_t i = 0; i < initial.size(); ++i) {
@@ -23,15 +24,21 @@ bool TMidiSeq::ArrangeSysEx(int port, bool direct) {
         TTrack* owner = nullptr;
         for (auto& track : tracks_)
             if (track->IndexOf(e) >= 0) owner = track.get();
-        e->Port = static_cast<uint8_t>(sysex.PortNumber);
-        if (owner && e->Time != slot) {
+        const auto portNumber = static_cast<uint8_t>(sysex.PortNumber);
+        if (owner && (e->Time != slot || e->Port != portNumber)) {
+            firstMoved |= i == 0 && e->Time != slot;
             if (direct) {
+                e->Port = portNumber;
                 e->Time = slot;
                 owner->RepositionEvent(e);
             } else {
-                ChangeEventTimeWithUndo(e, *owner, slot, amPending);
+                edit.Modify(*owner, {e}, [&](TTrackEvent& ev) {
+                    ev.Port = portNumber;
+                    ev.Time = slot;
+                });
             }
-            firstMoved |= i == 0;
+        } else {
+            e->Port = portNumber;
         }
         // The next message waits for this one: its pacing delay, and at least the time its
         // bytes take on the wire (10 bits each at 31250 baud: 0.32 ms a byte).
@@ -50,19 +57,16 @@ bool TMidiSeq::ArrangeSysEx(int port, bool direct) {
 
 void TMidiSeq::ArrangeChangedSysEx() {
     TChangeScope scope(*this);
-    const bool wasPending = history_.Pending();
+    auto edit = Edit(ukArrangeSysEx);
     bool any = false;
     for (int port = 0; port < PortCount(); ++port) {
         TSysExTrack& sysex = SysExTrackOfPort(port);
         if (!(sysex.ChangedKinds & KindBit(catSysEx))) continue;
         sysex.ChangedKinds &= static_cast<TKindSet>(~KindBit(catSysEx));
-        if (!wasPending && !any) BeginCommand(ukArrangeSysEx);
         any = true;
         ArrangeSysEx(port);
     }
-    if (!any) return;
-    ReplaceSetups(true);
-    if (!wasPending) history_.End();
+    if (any) ReplaceSetups(true);
 }
 
 std::vector<TTrackEvent*> TMidiSeq::InitialSysEx(int port) {
@@ -77,7 +81,7 @@ void TMidiSeq::MoveSysEx(const std::vector<TTrackEvent*>& events, int toPort, in
     TChangeScope scope(*this);
     if ((toPort < 0 && toTrack < 0) || events.empty() || toTrack >= TrackCount() || toPort > 255)
         return;
-    BeginCommand(ukMoveSysEx);
+    auto edit = Edit(ukMoveSysEx);
     bool tracksChanged = false;
     for (TTrackEvent* e : events) {
         if (!e->IsSysEx()) continue;
@@ -86,21 +90,20 @@ void TMidiSeq::MoveSysEx(const std::vector<TTrackEvent*>& events, int toPort, in
             if (track->IndexOf(e) >= 0) owner = track.get();
         if (!owner) continue;
         if (toPort >= 0 && e->Port != toPort) {
-            TUndo& record = AddTrackRecord(ukPortChange, amLast, IndexOfTrack(owner), owner);
-            record.Event = e;
-            record.OldValue = e->Port;
-            e->Port = static_cast<uint8_t>(toPort);
+            edit.Modify(*owner, {e},
+                        [toPort](TTrackEvent& ev) { ev.Port = static_cast<uint8_t>(toPort); });
             markDirty(*owner, KindBit(catSysEx));
             markDirty(*conductor_, KindBit(catSysEx));
         }
         if (toTrack >= 0 && &Track(toTrack) != owner) {
             TTrack& target = Track(toTrack);
-            DeleteEventWithUndo(e, *owner, amLast);
-            AddEventRecord(ukCreateEvent, amLast, target.InsertSorted(e), &target, e);
+            // The target takes its hold before the owner lets go.
+            edit.InsertHeld(target, {e});
+            edit.Remove(*owner, {e});
             tracksChanged = true;
         }
     }
-    EndCommand();
+    edit.Finish();
     if (tracksChanged) ClassifyTracks();
 }
 

@@ -20,14 +20,14 @@ TSysExTrack& currentTrack(TMidiSeq& seq, int port) {
 }
 
 // Puts the initial messages in this order by giving them increasing ticks from the first one's
-// tick, recorded as time changes in the pending command; the arrangement then spaces them.
-void orderInitial(TMidiSeq& seq, const std::vector<TTrackEvent*>& order) {
+// tick; the arrangement then spaces them.
+void orderInitial(TMidiSeq& seq, TSongEdit& edit, const std::vector<TTrackEvent*>& order) {
     if (order.empty()) return;
     int32_t tick = order.front()->Time;
     for (TTrackEvent* e : order) {
         tick = std::max(tick, e == order.front() ? e->Time : tick + 1);
         if (TTrack* owner = OwnerTrack(seq, e); owner && e->Time != tick)
-            seq.ChangeEventTimeWithUndo(e, *owner, tick, amLast);
+            edit.Modify(*owner, {e}, [tick](TTrackEvent& ev) { ev.Time = tick; });
     }
 }
 
@@ -50,20 +50,17 @@ TTrack* OwnerTrack(const TMidiSeq& seq, const TTrackEvent* event) {
 TTrackEvent* InsertSysEx(TMidiSeq& seq, int port, int row, std::span<const uint8_t> bytes,
                          bool append) {
     std::vector<TTrackEvent*> initial = SysExRows(seq, port, true);
-    seq.BeginCommand(append ? ukAppendSysEx : ukInsertSysEx);
+    auto edit = seq.Edit(append ? ukAppendSysEx : ukInsertSysEx);
     const size_t at =
         append ? initial.size() : static_cast<size_t>(std::clamp<int>(row, 0, int(initial.size())));
     const int32_t tick = initial.empty() ? 0 : initial[std::min(at, initial.size() - 1)]->Time;
     auto event = std::make_unique<TSysExEvent>(bytes, tick);
     event->Port = static_cast<uint8_t>(port);
-    TTrackEvent* e = event.release();
-    TTrack& conductor = seq.Track(0);
-    seq.AddEventRecord(ukCreateEvent, amLast, conductor.InsertSorted(e), &conductor, e);
+    TTrackEvent* e = edit.Insert(seq.Track(0), std::move(event));
     initial.insert(initial.begin() + static_cast<long>(at), e);
-    orderInitial(seq, initial);
+    orderInitial(seq, edit, initial);
     seq.Refresh(KindBit(catSysEx));
     seq.ArrangeSysEx(port);
-    seq.EndCommand();
     return e;
 }
 
@@ -71,14 +68,13 @@ bool MoveSysExRow(TMidiSeq& seq, int port, int from, int to) {
     std::vector<TTrackEvent*> initial = SysExRows(seq, port, true);
     const int count = static_cast<int>(initial.size());
     if (from < 0 || from >= count || to < 0 || to >= count || from == to) return false;
-    seq.BeginCommand(ukArrangeSysEx);
+    auto edit = seq.Edit(ukArrangeSysEx);
     TTrackEvent* moving = initial[static_cast<size_t>(from)];
     initial.erase(initial.begin() + from);
     initial.insert(initial.begin() + to, moving);
-    orderInitial(seq, initial);
+    orderInitial(seq, edit, initial);
     seq.Refresh(KindBit(catSysEx));
     seq.ArrangeSysEx(port);
-    seq.EndCommand();
     return true;
 }
 
@@ -88,11 +84,10 @@ int DeleteSysExRows(TMidiSeq& seq, const std::vector<TTrackEvent*>& events, TCli
         if (TTrack* owner = OwnerTrack(seq, e)) doomed.emplace_back(e, owner);
     if (doomed.empty()) return 0;
     if (cutTo) CopySysExRows(seq, events, *cutTo);
-    seq.BeginCommand(cutTo ? ukCut : ukDeleteEvent);
+    auto edit = seq.Edit(cutTo ? ukCut : ukDeleteEvent);
     for (const auto& [event, owner] : doomed)
-        seq.DeleteEventWithUndo(event, *owner, amLast);
-    if (!cutTo) seq.SetPlural(doomed.size() > 1);
-    seq.EndCommand();
+        edit.Remove(*owner, {event});
+    if (!cutTo) edit.SetPlural(doomed.size() > 1);
     return static_cast<int>(doomed.size());
 }
 
@@ -119,15 +114,12 @@ std::vector<TTrackEvent*> PasteSysEx(TMidiSeq& seq, int port, const TClipboard& 
     for (TTrackEvent* e : *pasted->Events)
         if (e->IsSysEx()) events.push_back(e);
     if (events.empty()) return events;
-    seq.BeginCommand(ukPaste);
-    TTrack& conductor = seq.Track(0);
-    for (TTrackEvent* e : events) {
+    auto edit = seq.Edit(ukPaste);
+    for (TTrackEvent* e : events)
         e->Port = static_cast<uint8_t>(port);
-        seq.AddEventRecord(ukCreateEvent, amLast, conductor.InsertSorted(e), &conductor, e);
-    }
+    edit.InsertHeld(seq.Track(0), events);
     seq.Refresh(KindBit(catSysEx) | KindBit(catNotes));
     seq.ArrangeSysEx(port);
-    seq.EndCommand();
     // The conductor holds the events now; the pasted list lets go of its references here.
     return events;
 }
@@ -162,36 +154,29 @@ void SetResetSwitch(TMidiSeq& seq, int port, TResetSwitch which, bool down) {
     if (!message) return;
     TSysExTrack& track = currentTrack(seq, port);
     auto* mark = const_cast<TSysExEvent*>(which == rsGM ? track.ResetMark : track.ModeMark);
-    const bool wasPending = seq.CommandPending();
+    TTrack* owner = mark ? OwnerTrack(seq, mark) : nullptr;
     if (down) {
         if (mark && mark->MatchesTemplate(*message)) return;
-        if (!mark) {
-            if (!wasPending) seq.BeginCommand(ukResetOn);
-            auto event = std::make_unique<TSysExEvent>(message->Bytes(), 0);
-            event->Port = static_cast<uint8_t>(port);
-            TTrackEvent* e = event.release();
-            TTrack& conductor = seq.Track(0);
-            seq.AddEventRecord(ukResetOn, amLast, conductor.InsertSorted(e), &conductor, e);
-        } else if (TTrack* owner = OwnerTrack(seq, mark)) {
-            if (!wasPending) seq.BeginCommand(ukResetChange);
-            seq.AddEventRecord(ukResetChange, amLast, owner->IndexOf(mark), owner, mark);
-            const uint8_t keepPort = mark->Port;
-            mark->SetData(message->Bytes());
-            mark->Port = keepPort;
-            owner->RepositionEvent(mark);
-        } else {
-            return;
-        }
+        if (mark && !owner) return;
+    } else if (!mark || !mark->MatchesTemplate(*message) || !owner) {
+        return;
+    }
+    auto edit = seq.Edit(!down ? ukResetOff : mark ? ukResetChange : ukResetOn);
+    if (!down) {
+        edit.Remove(*owner, {mark});
+    } else if (!mark) {
+        auto event = std::make_unique<TSysExEvent>(message->Bytes(), 0);
+        event->Port = static_cast<uint8_t>(port);
+        edit.Insert(seq.Track(0), std::move(event));
     } else {
-        if (!mark || !mark->MatchesTemplate(*message)) return;
-        TTrack* owner = OwnerTrack(seq, mark);
-        if (!owner) return;
-        if (!wasPending) seq.BeginCommand(ukResetOff);
-        seq.DeleteEventWithUndo(mark, *owner, amLast);
+        edit.Modify(*owner, {mark}, [&](TTrackEvent& e) {
+            const uint8_t keepPort = e.Port;
+            static_cast<TSysExEvent&>(e).SetData(message->Bytes());
+            e.Port = keepPort;
+        });
     }
     seq.Refresh(KindBit(catSysEx));
     seq.ArrangeSysEx(port);
-    if (!wasPending) seq.EndCommand();
 }
 
 }  // namespace cadenzo

@@ -8,7 +8,7 @@
 namespace cadenzo {
 
 bool TMidiSeq::inTempoDrag() const {
-    return CommandPending() && tempoDragCommand_ && tempoDragCommand_ == history_.Last();
+    return static_cast<bool>(tempoDrag_) && CommandPending();
 }
 
 TTempoEvent* TMidiSeq::DragTempoValue(TTempoEvent* event, uint32_t microsecondsPerQuarter) {
@@ -21,29 +21,30 @@ TTempoEvent* TMidiSeq::DragTempoValue(TTempoEvent* event, uint32_t microsecondsP
     microsecondsPerQuarter = std::clamp<uint32_t>(microsecondsPerQuarter, 1, 0xFFFFFF);
     if (event->MicrosecondsPerQuarter() == microsecondsPerQuarter && !tempo_.IsDefault(event))
         return event;
-    const bool continuing = inTempoDrag();
     if (tempo_.IsDefault(event)) {
         // The song has no tempo of its own at the start: the drag makes one there.
-        if (continuing) EndTempoDrag();
+        EndTempoDrag();
+        if (CommandPending()) return nullptr;
         tempo_.Remove(event);
-        auto* created = new TTempoEvent();
+        auto created = std::make_unique<TTempoEvent>();
         created->Time = 0;
         created->SetMicrosecondsPerQuarter(microsecondsPerQuarter);
         created->SetTempoScale(Division * 1000.0);
-        BeginCommand(ukNewTempo);
-        tempoDragCommand_ = history_.Last();
-        const int index = conductor_->InsertSorted(created);
-        AddEventRecord(ukCreateEvent, amLast, index, conductor_, created);
+        tempoDrag_ = HoldCommand(ukNewTempo);
+        auto* made =
+            static_cast<TTempoEvent*>(Edit(ukNewTempo).Insert(*conductor_, std::move(created)));
         tempoChanged();
-        return created;
+        return made;
     }
-    if (!continuing) {
-        BeginCommand(ukTempoChange);
-        tempoDragCommand_ = history_.Last();
-        AddEventRecord(ukTempoChange, amLast, conductor_->IndexOf(event), conductor_, event);
+    if (!inTempoDrag()) {
+        if (CommandPending()) return nullptr;
+        tempoDrag_ = HoldCommand(ukTempoChange);
     }
-    event->SetMicrosecondsPerQuarter(microsecondsPerQuarter);
-    event->SetTempoScale(Division * 1000.0);
+    Edit(ukTempoChange).Modify(*conductor_, {event}, [&](TTrackEvent& e) {
+        auto& tempo = static_cast<TTempoEvent&>(e);
+        tempo.SetMicrosecondsPerQuarter(microsecondsPerQuarter);
+        tempo.SetTempoScale(Division * 1000.0);
+    });
     markDirty(*conductor_, KindBit(catTempo));
     return event;
 }
@@ -59,23 +60,16 @@ TTempoEvent* TMidiSeq::DragTempoTime(TTempoEvent* event, int32_t tick) {
     tick = std::clamp(tick, earliest, latest);
     if (tick == event->Time) return event;
     if (!inTempoDrag()) {
-        BeginCommand(ukTempoTime);
-        tempoDragCommand_ = history_.Last();
-        AddEventRecord(ukTempoTime, amLast, conductor_->IndexOf(event), conductor_, event);
+        if (CommandPending()) return nullptr;
+        tempoDrag_ = HoldCommand(ukTempoTime);
     }
-    event->Time = tick;
-    conductor_->RepositionEvent(event);
+    Edit(ukTempoTime).Modify(*conductor_, {event}, [tick](TTrackEvent& e) { e.Time = tick; });
     markDirty(*conductor_, KindBit(catTempo));
     return event;
 }
 
 void TMidiSeq::EndTempoDrag() {
-    if (!inTempoDrag()) {
-        tempoDragCommand_ = nullptr;
-        return;
-    }
-    tempoDragCommand_ = nullptr;
-    EndCommand();
+    tempoDrag_.Release();
 }
 
 }  // namespace cadenzo

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "seq/MidiSeq.h"
@@ -70,14 +71,12 @@ TTempoEvent* TMidiSeq::SetTempo(int32_t tick, uint32_t microsecondsPerQuarter) {
     auto& found = const_cast<TTempoEvent&>(tempo_.TempoAt(tick));
     if (found.Time == tick && !tempo_.IsDefault(&found)) return &found;
     if (tempo_.IsDefault(&found) && tick == 0) tempo_.Remove(&found);
-    auto* event = new TTempoEvent();
-    event->Time = tick;
-    event->SetMicrosecondsPerQuarter(microsecondsPerQuarter);
-    event->SetTempoScale(Division * 1000.0);
-    BeginCommand(ukNewTempo);
-    const int index = conductor_->InsertSorted(event);
-    AddEventRecord(ukCreateEvent, amLast, index, conductor_, event);
-    EndCommand();
+    auto created = std::make_unique<TTempoEvent>();
+    created->Time = tick;
+    created->SetMicrosecondsPerQuarter(microsecondsPerQuarter);
+    created->SetTempoScale(Division * 1000.0);
+    auto* event =
+        static_cast<TTempoEvent*>(Edit(ukNewTempo).Insert(*conductor_, std::move(created)));
     tempoChanged();
     return event;
 }
@@ -86,9 +85,7 @@ void TMidiSeq::DeleteTempo(TTempoEvent* event) {
     TChangeScope scope(*this);
     if (!event || tempo_.IsDefault(event) || tempo_.IndexOf(event) < 0) return;
     tempo_.Remove(event);
-    BeginCommand(ukDeleteTempo);
-    DeleteEventWithUndo(event, *conductor_, amLast);
-    EndCommand();
+    Edit(ukDeleteTempo).Remove(*conductor_, {event});
     tempoChanged();
 }
 
@@ -100,9 +97,11 @@ std::vector<TTrackEvent*> TMidiSeq::rebuildMapFromConductor(int kind) {
     return kind == catTempo ? tempo_.Rebuild(Division) : metro_.Rebuild(Division);
 }
 
-void TMidiSeq::deleteDroppedMapEvents(const std::vector<TTrackEvent*>& dropped, TAddMode mode) {
+void TMidiSeq::deleteDroppedMapEvents(TSongEdit& edit, const std::vector<TTrackEvent*>& dropped) {
+    std::vector<TTrackEvent*> doomed;
     for (TTrackEvent* e : dropped)
-        if (!tempo_.IsDefault(e) && !metro_.IsDefault(e)) DeleteEventWithUndo(e, *conductor_, mode);
+        if (!tempo_.IsDefault(e) && !metro_.IsDefault(e)) doomed.push_back(e);
+    edit.Remove(*conductor_, doomed);
 }
 
 bool TMidiSeq::RepairTimeSignatures() {
@@ -110,7 +109,7 @@ bool TMidiSeq::RepairTimeSignatures() {
     rebuildMapFromConductor(catTimeSignature);
     const int division = std::max<int>(1, Division);
     const int64_t wholeNote = int64_t{4} * division;
-    bool changed = false;
+    std::optional<TSongEdit> edit;
     for (int i = 0; i + 1 < metro_.Count(); ++i) {
         TMetroEvent& a = signatureAt(metro_, i);
         TMetroEvent& b = signatureAt(metro_, i + 1);
@@ -133,14 +132,13 @@ bool TMidiSeq::RepairTimeSignatures() {
         const int64_t numerator = rest * noteValue / wholeNote;
         if (numerator < 1 || numerator > 255) continue;
 
-        if (!changed) BeginCommand(ukRepairTimeSignatures);
-        changed = true;
+        if (!edit) edit.emplace(Edit(ukRepairTimeSignatures));
         if (a.StartMeasure + 1 < b.StartMeasure) {
             // The last of several measures is short: it gets a signature of its own.
             TMetroEvent* part = copySignature(a, static_cast<int32_t>(a.Time + distance - rest));
             setSignature(*part, static_cast<int>(numerator), noteValue, division);
             metro_.InsertAt(i + 1, part);
-            AddEventRecord(ukCreateEvent, amLast, conductor_->InsertSorted(part), conductor_, part);
+            edit->Insert(*conductor_, std::unique_ptr<TTrackEvent>(part));
             ++i;  // the short part and b fit each other now
         } else if (metro_.IsDefault(&a)) {
             // The default stays private: a real signature takes its place.
@@ -148,17 +146,17 @@ bool TMidiSeq::RepairTimeSignatures() {
             setSignature(*real, static_cast<int>(numerator), noteValue, division);
             metro_.Delete(i);
             metro_.InsertAt(i, real);
-            AddEventRecord(ukCreateEvent, amLast, conductor_->InsertSorted(real), conductor_, real);
+            edit->Insert(*conductor_, std::unique_ptr<TTrackEvent>(real));
         } else {
-            AddEventRecord(ukSetEventProperties, amLast, conductor_->IndexOf(&a), conductor_, &a);
-            setSignature(a, static_cast<int>(numerator), noteValue, division);
+            edit->Modify(*conductor_, {&a}, [&](TTrackEvent& e) {
+                setSignature(static_cast<TMetroEvent&>(e), static_cast<int>(numerator), noteValue,
+                             division);
+            });
         }
     }
-    if (changed) {
-        rebuildMapFromConductor(catTimeSignature);
-        EndCommand();
-    }
-    return changed;
+    if (!edit) return false;
+    rebuildMapFromConductor(catTimeSignature);
+    return true;
 }
 
 void TMidiSeq::SetTimeSignature(int firstMeasure, int lastMeasure, int numerator, int denominator) {
@@ -207,33 +205,30 @@ void TMidiSeq::SetTimeSignature(int firstMeasure, int lastMeasure, int numerator
         }
     }
 
-    BeginCommand(ukTimeSignature);
+    auto edit = Edit(ukTimeSignature);
     if (keepMeterAfter) {
         TMetroEvent* copy = copySignature(*before, static_cast<int32_t>(after));
         metro_.InsertSorted(copy);
-        AddEventRecord(ukCreateEvent, amLast, conductor_->InsertSorted(copy), conductor_, copy);
+        edit.Insert(*conductor_, std::unique_ptr<TTrackEvent>(copy));
         later.insert(later.begin(), copy);
     }
-    for (TTrackEvent* e : inside) {
+    for (TTrackEvent* e : inside)
         metro_.Remove(e);
-        DeleteEventWithUndo(e, *conductor_, amLast);
-    }
+    edit.Remove(*conductor_, inside);
     if (start == 0) metro_.Remove(&metro_.DefaultEvent());
     metro_.InsertSorted(signature);
-    AddEventRecord(ukCreateEvent, amLast, conductor_->InsertSorted(signature), conductor_,
-                   signature);
+    edit.Insert(*conductor_, std::unique_ptr<TTrackEvent>(signature));
     if (shift != 0)
-        for (TTrackEvent* e : later)
-            ChangeEventTimeWithUndo(e, *conductor_, static_cast<int32_t>(e->Time + shift), amLast);
+        edit.Modify(*conductor_, later,
+                    [shift](TTrackEvent& e) { e.Time = static_cast<int32_t>(e.Time + shift); });
     if (!metro_.Empty() && metro_.IsDefault(metro_[0])) {
         TMetroEvent* real =
             copySignature(static_cast<const TMetroEvent&>(metro_.DefaultEvent()), 0);
         metro_.Delete(0);
         metro_.InsertAt(0, real);
-        AddEventRecord(ukCreateEvent, amLast, conductor_->InsertSorted(real), conductor_, real);
+        edit.Insert(*conductor_, std::unique_ptr<TTrackEvent>(real));
     }
     rebuildMapFromConductor(catTimeSignature);
-    EndCommand();
 }
 
 void TMidiSeq::RemoveConductorTime(int32_t start, int32_t end) {
@@ -246,6 +241,7 @@ void TMidiSeq::RemoveConductorTime(int32_t start, int32_t end) {
     const auto& meterAtEnd = static_cast<const TMetroEvent&>(*meter);
     const auto& tempoAtEnd = static_cast<const TTempoEvent&>(*pace);
 
+    auto edit = Edit(ukRemoveMeasures);
     removeConductorRange(start, end);
 
     // The meter and the tempo that were in effect at end go on from start.
@@ -254,20 +250,17 @@ void TMidiSeq::RemoveConductorTime(int32_t start, int32_t end) {
     // One with the same bytes whose measure lines run through start would change nothing.
     if (meterNow.SignatureBytes() != meterAtEnd.SignatureBytes() ||
         !onMeasureLine(meterNow, start)) {
-        TMetroEvent* signature = copySignature(meterAtEnd, start);
-        AddEventRecord(ukCreateEvent, amPending, conductor_->InsertSorted(signature), conductor_,
-                       signature);
+        edit.Insert(*conductor_, std::unique_ptr<TTrackEvent>(copySignature(meterAtEnd, start)));
     }
     rebuildMapFromConductor(catTempo);
     if (tempo_.TempoValueAt(start) != tempoAtEnd.MicrosecondsPerQuarter()) {
-        auto* tempo = static_cast<TTempoEvent*>(TTrackEvent::Clone(tempoAtEnd).release());
+        std::unique_ptr<TTrackEvent> tempo = TTrackEvent::Clone(tempoAtEnd);
         tempo->Time = start;
         tempo->Flags = static_cast<uint8_t>(tempo->Flags & ~efSelected);
-        AddEventRecord(ukCreateEvent, amPending, conductor_->InsertSorted(tempo), conductor_,
-                       tempo);
+        edit.Insert(*conductor_, std::move(tempo));
     }
-    deleteDroppedMapEvents(rebuildMapFromConductor(catTimeSignature), amPending);
-    deleteDroppedMapEvents(rebuildMapFromConductor(catTempo), amPending);
+    deleteDroppedMapEvents(edit, rebuildMapFromConductor(catTimeSignature));
+    deleteDroppedMapEvents(edit, rebuildMapFromConductor(catTempo));
     conductor_->PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
 }
 

@@ -170,6 +170,20 @@ std::vector<TTrackEvent*> TTrack::RemoveFlagged(TEventFlag flag) {
     return taken;
 }
 
+int TTrack::RemoveEvents(const std::unordered_set<const TTrackEvent*>& doomed) {
+    std::vector<TTrackEvent*> taken, kept;
+    kept.reserve(static_cast<size_t>(Count()));
+    for (TTrackEvent* e : items())
+        (doomed.count(e) ? taken : kept).push_back(e);
+    if (taken.empty()) return 0;
+    items() = std::move(kept);
+    for (TTrackEvent* e : taken) {
+        if (e->IsSelected()) --SelectedCount;
+        EventRemoved(e);
+    }
+    return static_cast<int>(taken.size());
+}
+
 void TTrack::EventRemoved(TTrackEvent* event) {
     Forget(event);
     Touched = true;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/ControlLists.h"
@@ -191,6 +192,9 @@ public:
     // would, and clears the flag on it; the others keep their order. Returns the events taken,
     // in their old order.
     std::vector<TTrackEvent*> RemoveFlagged(TEventFlag flag);
+    // Takes the events of the set out of the track in one pass, each as Delete would; the others
+    // keep their order. Returns how many went.
+    int RemoveEvents(const std::unordered_set<const TTrackEvent*>& doomed);
 
 protected:
     void EventAdded(TTrackEvent* event) override;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,10 +31,8 @@ TTrackEvent* noteOffOf(const TTrackEvent* noteOn) {
 TTrack& TMidiSeq::NewTrack(int index) {
     TChangeScope scope(*this);
     index = std::clamp(index, 1, TrackCount());
-    auto track = std::make_unique<TTrack>(*env_, host());
-    TTrack& t = *track;
-    AddTrackRecord(ukNewTrack, amNew, index, &t);
-    tracks_.insert(tracks_.begin() + index, std::move(track));
+    auto edit = Edit(ukNewTrack);
+    TTrack& t = edit.AddTrack(index, std::make_unique<TTrack>(*env_, host()));
     t.PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
     t.Channel = static_cast<uint8_t>(FreeChannel(t.Port, &t));
     ClassifyTracks();
@@ -44,34 +43,24 @@ TTrack& TMidiSeq::NewTrack(int index) {
 void TMidiSeq::DeleteTrack(int index) {
     TChangeScope scope(*this);
     if (index <= 0 || index >= TrackCount()) return;
-    TTrack& t = Track(index);
-    const bool heldSysEx = t.HasKind(catSysEx);
+    const bool heldSysEx = Track(index).HasKind(catSysEx);
     // A command of its own, unless it is part of one (merging a track).
-    const bool ownCommand = !CommandPending();
-    TUndo& record = AddTrackRecord(ukDeleteTrack, amPending, index, &t);
-    record.OwnedTrack = std::move(tracks_[static_cast<size_t>(index)]);
-    tracks_.erase(tracks_.begin() + index);
+    auto edit = Edit(ukDeleteTrack);
+    edit.RemoveTrack(index);
     if (heldSysEx) {
         // The port tracks listed the deleted track's system exclusive: list them anew.
         markDirty(*conductor_, KindBit(catSysEx));
         Refresh(KindBit(catSysEx));
     }
     ClassifyTracks();
-    Modified = true;
-    noteChange({.Tracks = true});
-    if (ownCommand) EndCommand();
 }
 
 void TMidiSeq::MoveTrack(int from, int to) {
     TChangeScope scope(*this);
     if (from <= 0 || from >= TrackCount() || to <= 0 || to >= TrackCount() || from == to) return;
-    TUndo& record = AddTrackRecord(ukMoveTrack, amNew, from, &Track(from));
-    record.SecondIndex = to;
-    auto track = std::move(tracks_[static_cast<size_t>(from)]);
-    tracks_.erase(tracks_.begin() + from);
-    tracks_.insert(tracks_.begin() + to, std::move(track));
+    auto edit = Edit(ukMoveTrack);
+    edit.MoveTrack(from, to);
     ClassifyTracks();
-    noteChange({.Tracks = true});
 }
 
 void TMidiSeq::MergeTrack(int from, int into) {
@@ -80,30 +69,17 @@ void TMidiSeq::MergeTrack(int from, int into) {
         return;
     TTrack& source = Track(from);
     TTrack& target = Track(into);
-    BeginCommand(ukMergeTrack);
-    TUndo& record = AddRecord(ukMergeTrack, amLast);
-    record.Track = &source;
-    record.Container = &target;
-    record.SavedEvents.assign(source.begin(), source.end());
-    std::vector<TTrackEvent*> kept;
-    for (TTrackEvent* e : record.SavedEvents) {
-        if (e->Category() == catHeaderText || e->IsEndOfTrack()) {
-            kept.push_back(e);
-            continue;
-        }
-        // The record and the target each hold the moved event; the source lets it go.
-        e->IncRef();
-        record.HeldEvents.push_back(e);
-        target.InsertSorted(e);
-        e->DecRef();
-    }
-    if (history_.IsScratch(record)) record.Reset(ukMergeTrack);
-    source.TakeItems(std::move(kept));
+    auto edit = Edit(ukMergeTrack);
+    std::vector<TTrackEvent*> moving;
+    for (TTrackEvent* e : source)
+        if (e->Category() != catHeaderText && !e->IsEndOfTrack()) moving.push_back(e);
+    // The target takes its hold before the source lets go.
+    edit.InsertHeld(target, moving);
+    edit.Remove(source, moving);
     markDirty(source, AllKinds);
     markDirty(target, AllKinds);
     Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
     DeleteTrack(IndexOfTrack(&source));
-    EndCommand();
 }
 
 TTrack* TMidiSeq::CopyTrack(int source, int channel, int delay, bool delayInMilliseconds,
@@ -113,13 +89,11 @@ TTrack* TMidiSeq::CopyTrack(int source, int channel, int delay, bool delayInMill
     if (source <= 0 || source >= TrackCount()) return nullptr;
     TTrack& original = Track(source);
 
-    BeginCommand(ukCopyTrack);
+    auto edit = Edit(ukCopyTrack);
     const int index = source + 1;
     auto owned = std::make_unique<TTrack>(*env_, host());
-    TTrack& copy = *owned;
-    copy.Resolution = original.Resolution;
-    AddTrackRecord(ukCopyTrack, amLast, index, &copy);
-    tracks_.insert(tracks_.begin() + index, std::move(owned));
+    owned->Resolution = original.Resolution;
+    TTrack& copy = edit.AddTrack(index, std::move(owned));
 
     auto delayAt = [&](int32_t tick) -> int32_t {
         if (delay <= 0) return 0;
@@ -184,54 +158,24 @@ TTrack* TMidiSeq::CopyTrack(int source, int channel, int delay, bool delayInMill
 
     copy.PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
     ClassifyTracks();
-    Modified = true;
-    EndCommand();
-    noteChange({.Tracks = true});
     return &copy;
 }
 
 void TMidiSeq::SetTrackString(TTrack& track, TTrackString which, const std::string& text) {
     TChangeScope scope(*this);
-    std::string* field = which == tsCopyright   ? &track.Copyright
-                         : which == tsTrackName ? &track.Name
-                                                : &track.Instrument;
-    if (*field == text) return;
     // Inside a pending command (the file or track properties) the change joins that command.
-    const bool ownCommand = !history_.Pending();
-    if (ownCommand) BeginCommand(ukStringChange);
-    AddStringRecord(ukStringChange, amLast, which, *field, &track);
-    *field = text;
-    TStringEvent* event = nullptr;
-    for (TTrackEvent* e : track) {
-        if (e->IsMeta() && static_cast<TMetaEvent*>(e)->MetaType == which) {
-            event = dynamic_cast<TStringEvent*>(e);
-            break;
-        }
-    }
-    if (event) {
-        event->Text = text;
-    } else {
-        auto created = std::make_unique<TStringEvent>(static_cast<uint8_t>(which), text, 0);
-        TStringEvent* e = created.release();
-        const int index = track.InsertSorted(e);
-        AddEventRecord(ukCreateEvent, amLast, index, &track, e);
-    }
-    if (ownCommand) EndCommand();
+    auto edit = Edit(ukStringChange);
+    edit.SetTrackString(track, which, text);
 }
 
 void TMidiSeq::SetTrackSettings(TTrack& track, const TRealTimeSettings& realTime,
                                 const TSnap& snap) {
     TChangeScope scope(*this);
     if (track.RealTime == realTime && track.Snap && *track.Snap == snap) return;
-    const bool ownCommand = !history_.Pending();
-    TUndo& record = AddRecord(ukSetTrackProperties, ownCommand ? amNew : amLast);
-    record.Track = &track;
-    record.SavedSettings = std::make_unique<TTrackOwnSettings>();
-    record.SavedSettings->RealTime = track.RealTime;
-    record.SavedSettings->Snap = std::move(track.Snap);
+    auto edit = Edit(ukSetTrackProperties);
+    edit.Touch(track);
     track.RealTime = realTime;
     track.Snap = std::make_unique<TSnap>(snap);
-    Modified = true;
     noteChange({.Tracks = true});
 }
 
@@ -244,26 +188,24 @@ void TMidiSeq::SetTrackPort(TTrack& track, int port) {
     TChangeScope scope(*this);
     if (port < 0 || port > 255 || port == track.Port) return;
     // Inside a pending command (the track properties) the change joins it.
-    TUndo& record = AddTrackRecord(ukPortChange, history_.Pending() ? amLast : amNew,
-                                   IndexOfTrack(&track), &track);
-    record.OldValue = std::max(0, track.Port);
-    track.Port = port;
+    auto edit = Edit(ukPortChange);
+    edit.Touch(track).Port = port;
     bool hasPortEvent = false;
-    for (TTrackEvent* e : track) {
-        if (e->IsMeta())
-            static_cast<TMetaEvent*>(e)->SetPort(port);
-        else
-            e->Port = static_cast<uint8_t>(port);
+    for (const TTrackEvent* e : track)
         hasPortEvent |= e->Category() == catPortBinding;
-    }
+    edit.Modify(track, std::vector<TTrackEvent*>(track.begin(), track.end()),
+                [port](TTrackEvent& e) {
+                    if (e.IsMeta())
+                        static_cast<TMetaEvent&>(e).SetPort(port);
+                    else
+                        e.Port = static_cast<uint8_t>(port);
+                });
     if (!hasPortEvent) {
         // The port of a track is carried by its port events: the track gets one at the start.
         auto event = std::make_unique<TMetaEvent>(mtPort, 0);
         event->MetaLength = 1;
         event->SetPort(port);
-        TMetaEvent* raw = event.release();
-        const int index = track.InsertSorted(raw);
-        AddEventRecord(ukInsertEvent, amLastAny, index, &track, raw);
+        edit.Insert(track, std::move(event));
     }
     markDirty(track, AllKinds);
     Refresh(AllKinds);
@@ -274,12 +216,12 @@ void TMidiSeq::SetTrackChannel(TTrack& track, int channel) {
     TChangeScope scope(*this);
     if (channel < 0 || channel > 15 || channel == track.Channel) return;
     // Inside a pending command (the track properties) the change joins it.
-    TUndo& record = AddTrackRecord(ukChannelChange, history_.Pending() ? amLast : amNew,
-                                   IndexOfTrack(&track), &track);
-    record.OldValue = track.Channel;
-    track.Channel = static_cast<uint8_t>(channel);
+    auto edit = Edit(ukChannelChange);
+    edit.Touch(track).Channel = static_cast<uint8_t>(channel);
+    std::vector<TTrackEvent*> messages;
     for (TTrackEvent* e : track)
-        if (e->IsChannelMessage()) e->SetChannel(channel);
+        if (e->IsChannelMessage()) messages.push_back(e);
+    edit.Modify(track, messages, [channel](TTrackEvent& e) { e.SetChannel(channel); });
     markDirty(track, AllKinds);
     Refresh(AllKinds);
     ClassifyTracks();
@@ -287,8 +229,8 @@ void TMidiSeq::SetTrackChannel(TTrack& track, int channel) {
 
 void TMidiSeq::RegeneratePortEvents(TTrack& track) {
     TChangeScope scope(*this);
-    const bool wasPending = history_.Pending();
-    track.ChangedKinds &= static_cast<TKindSet>(~KindBit(catPortBinding));
+    auto edit = Edit(ukInsertEvent);
+    edit.Touch(track).ChangedKinds &= static_cast<TKindSet>(~KindBit(catPortBinding));
     const bool portAtStart =
         !track.Empty() && track[0]->Time == 0 && track[0]->Category() == catPortBinding;
     std::vector<std::pair<int32_t, int>> needed;  // (tick, port) of the port events to add
@@ -305,14 +247,14 @@ void TMidiSeq::RegeneratePortEvents(TTrack& track) {
             inForce = e->Port;
         }
     }
+    std::vector<std::unique_ptr<TTrackEvent>> events;
     for (const auto& [tick, port] : needed) {
-        auto* event = new TMetaEvent(mtPort, tick);
+        auto event = std::make_unique<TMetaEvent>(mtPort, tick);
         event->MetaLength = 1;
         event->SetPort(port);
-        const int index = track.InsertSorted(event);
-        AddEventRecord(ukInsertEvent, amPending, index, &track, event);
+        events.push_back(std::move(event));
     }
-    if (!wasPending) history_.End();
+    edit.InsertAll(track, std::move(events));
 }
 
 void TMidiSeq::BreakUpTrack(int index) {
@@ -368,21 +310,15 @@ void TMidiSeq::StripControls(TTrack& track) {
     if (leading.empty()) return;
 
     const TViewMode previousMode = viewMode_;
-    BeginCommand(ukStripControls);
+    auto edit = Edit(ukStripControls);
     SetViewMode(vmUndoing);
-    for (TTrackEvent* e : leading) {
-        const int index = track.IndexOf(e);
-        AddEventRecord(ukExtractEvent, amLast, index, &track, e);
-        track.Delete(index);
-    }
+    edit.Remove(track, leading);
     track.RecountSelection();
     track.EarlyKinds &= static_cast<TKindSet>(~KindBit(catControls));
     track.ChangedKinds |= KindBit(catControls);
     markDirty(track, KindBit(catControls));
     SetViewMode(previousMode);
     ClassifyTracks();
-    Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
-    EndCommand();
 }
 
 void TMidiSeq::FlattenNotes(TTrack& track, bool selectedOnly) {
@@ -393,21 +329,15 @@ void TMidiSeq::FlattenNotes(TTrack& track, bool selectedOnly) {
     for (TTrackEvent* e : track)
         if (e->IsNoteOn()) rows[{e->GetChannel(), e->Data1}].push_back(e);
 
-    bool opened = false;
-    auto open = [&] {
-        if (opened) return;
-        BeginCommand(ukFlattenNotes);
-        opened = true;
-    };
+    std::vector<TTrackEvent*> doomed;
+    std::vector<std::pair<TTrackEvent*, int32_t>> shortened;
     for (auto& [key, row] : rows) {
         // Of notes starting together the first stays; the others go with their note-offs.
         for (size_t k = row.size(); k-- > 1;) {
             TTrackEvent* note = row[k];
             if (note->Time != row[k - 1]->Time) continue;
-            open();
-            TTrackEvent* off = noteOffOf(note);
-            if (off) DeleteEventWithUndo(off, track, amLast);
-            DeleteEventWithUndo(note, track, amLast);
+            if (TTrackEvent* off = noteOffOf(note)) doomed.push_back(off);
+            doomed.push_back(note);
             row.erase(row.begin() + static_cast<std::ptrdiff_t>(k));
         }
         // A note still sounding when the next of its row starts ends one tick before it.
@@ -417,13 +347,18 @@ void TMidiSeq::FlattenNotes(TTrack& track, bool selectedOnly) {
             TTrackEvent* off = noteOffOf(note);
             if (!off || off->Time < next->Time) continue;
             if (selectedOnly && !note->IsSelected() && !next->IsSelected()) continue;
-            open();
-            ChangeEventTimeWithUndo(off, track, next->Time - 1, amLast);
+            shortened.emplace_back(off, next->Time - 1);
         }
     }
-    if (!opened) return;
+    if (doomed.empty() && shortened.empty()) return;
+    auto edit = Edit(ukFlattenNotes);
+    edit.Remove(track, doomed);
+    std::unordered_map<const TTrackEvent*, int32_t> ends(shortened.begin(), shortened.end());
+    std::vector<TTrackEvent*> offs;
+    for (const auto& [off, end] : shortened)
+        offs.push_back(off);
+    edit.Modify(track, offs, [&](TTrackEvent& off) { off.Time = ends.at(&off); });
     track.RecountSelection();
-    EndCommand();
 }
 
 void TMidiSeq::ThinControls(TTrack& track, const std::vector<TTrackEvent*>& doomed) {
@@ -432,11 +367,10 @@ void TMidiSeq::ThinControls(TTrack& track, const std::vector<TTrackEvent*>& doom
     for (TTrackEvent* e : doomed)
         if (e->Category() == catControls && holds(track, e)) present.push_back(e);
     if (present.empty()) return;
-    BeginCommand(ukThinControls);
-    // In one pass, also for undo: a long row loses many thousands of events at once.
-    removeWithUndo(track, present, ukThinControls);
-    SetPlural(present.size() > 1);
-    EndCommand();
+    auto edit = Edit(ukThinControls);
+    // In one pass: a long row loses many thousands of events at once.
+    edit.Remove(track, present);
+    edit.SetPlural(present.size() > 1);
 }
 
 }  // namespace cadenzo

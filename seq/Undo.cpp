@@ -2,7 +2,6 @@
 
 #include "core/Errors.h"
 #include "core/TrackEvent.h"
-#include "seq/Track.h"
 
 namespace cadenzo {
 
@@ -76,52 +75,12 @@ const TUndoKindInfo& UndoKindInfo(int kind) {
     return table[kind & 63];
 }
 
-TUndo::~TUndo() {
-    Reset(Kind);
-}
-
-void TUndo::ReleaseEvent() {
-    if (HoldsEvent && Event && Event->DecRef() == 0) delete Event;
-    HoldsEvent = false;
-}
-
-void TUndo::Reset(uint8_t kind) {
-    ReleaseEvent();
-    for (TTrackEvent* e : HeldEvents)
-        if (e->DecRef() == 0) delete e;
-    HeldEvents.clear();
-    SavedEvents.clear();
-    SavedTimes.clear();
-    SavedRPN.clear();
-    SavedNRPN.clear();
-    SavedSettings.reset();
-    SavedCopy.reset();
-    OwnedTrack.reset();
-    Kind = kind;
-    Event = nullptr;
-    Container = nullptr;
-    Index = SecondIndex = -1;
-    OldTime = 0;
-    Track = nullptr;
-    Slot = 0;
-    OldValue = -1;
-    Which = 0;
-    SavedString.clear();
-}
-
-TUndo& TUndoCommand::Record(int index) const {
-    if (index < 0 || index >= static_cast<int>(Records.size()))
-        throw ECadenzoError("Undo List Index out of bounds " + std::to_string(index));
-    return *Records[static_cast<size_t>(index)];
-}
-
-TUndo& TUndoCommand::First() const {
-    if (Records.empty()) throw ECadenzoError("First Undo with no undos");
-    return *Records.front();
-}
-
 std::string TUndoCommand::Caption() const {
     return std::string("&Undo ") + UndoKindInfo(Kind).Name + (Plural ? "s" : "");
+}
+
+std::string TUndoCommand::RedoCaption() const {
+    return std::string("&Redo ") + UndoKindInfo(Kind).Name + (Plural ? "s" : "");
 }
 
 // --- the history ---------------------------------------------------------------------------
@@ -133,37 +92,19 @@ const TUndoCommand& TUndoCommandList::Command(int index) const {
 }
 
 TUndoCommand& TUndoCommandList::Begin(uint8_t kind, uint8_t viewMode) {
-    bool started;
-    TUndoCommand& command = commandFor(kind, amNew, viewMode, started);
-    pending_ = true;
-    return command;
-}
-
-TUndoCommand& TUndoCommandList::commandFor(uint8_t kind, TAddMode mode, uint8_t viewMode,
-                                           bool& started) {
-    started = false;
-    if (mode == amLast || mode == amLastAny) {
-        if (commands_.empty()) throw ECadenzoError("Add to empty undo");
-        if (mode == amLast && !pending_) throw ECadenzoError("Adding with no pending command");
-        return *commands_.back();
-    }
-    if (mode == amPending && pending_ && !commands_.empty()) return *commands_.back();
+    // Newest first: a later command may hold what an earlier one refers to.
+    while (!undone_.empty())
+        undone_.pop_back();
     commands_.push_back(std::make_unique<TUndoCommand>(kind, viewMode));
     if (Count() > Limit) commands_.erase(commands_.begin());
-    if (mode == amPending) pending_ = true;
-    started = true;
+    pending_ = true;
     return *commands_.back();
 }
 
-TUndo& TUndoCommandList::Add(uint8_t kind, TAddMode mode, uint8_t viewMode, bool& started) {
-    started = false;
-    if (suspended_) {
-        scratch_.Reset(kind);
-        return scratch_;
-    }
-    TUndoCommand& command = commandFor(kind, mode, viewMode, started);
-    command.Records.push_back(std::make_unique<TUndo>(kind));
-    return *command.Records.back();
+bool TUndoCommandList::Reopen() {
+    if (commands_.empty()) return false;
+    pending_ = true;
+    return true;
 }
 
 std::unique_ptr<TUndoCommand> TUndoCommandList::TakeLast() {
@@ -174,7 +115,25 @@ std::unique_ptr<TUndoCommand> TUndoCommandList::TakeLast() {
     return last;
 }
 
+void TUndoCommandList::PushUndone(std::unique_ptr<TUndoCommand> command) {
+    undone_.push_back(std::move(command));
+}
+
+void TUndoCommandList::PushRedone(std::unique_ptr<TUndoCommand> command) {
+    commands_.push_back(std::move(command));
+}
+
+std::unique_ptr<TUndoCommand> TUndoCommandList::TakeRedo() {
+    pending_ = false;
+    if (undone_.empty()) return nullptr;
+    std::unique_ptr<TUndoCommand> next = std::move(undone_.back());
+    undone_.pop_back();
+    return next;
+}
+
 void TUndoCommandList::Clear() {
+    while (!undone_.empty())
+        undone_.pop_back();
     while (!commands_.empty())
         commands_.pop_back();
     pending_ = false;

@@ -1,19 +1,17 @@
 #pragma once
-// Undo: every change to the sequence is recorded in a command that the user can take back,
-// newest first. A command is one user action ("Delete Note"); it holds the records of the
-// single changes that made it up. The history keeps the last ten commands; there is no redo.
+// Undo and redo: every change to the sequence belongs to a command that the user can take back,
+// newest first, and do again until a new edit is made. A command is one user action ("Delete
+// Note"); it keeps the song as it was before the action, as far as the action touched it (see
+// TSongSnapshot). The history keeps the last ten commands.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace cadenzo {
+#include "seq/SongSnapshot.h"
 
-struct TTrackOwnSettings;
-class TEventList;
-class TTrack;
-class TTrackEvent;
+namespace cadenzo {
 
 // Undo kinds name both commands and records.
 enum TUndoKind : uint8_t {
@@ -110,49 +108,8 @@ struct TUndoKindInfo {
 };
 const TUndoKindInfo& UndoKindInfo(int kind);
 
-// Which text of a track a string record saved: the meta types of the texts.
+// Which text of a track: the meta types of the texts.
 enum TTrackString : uint8_t { tsCopyright = 2, tsTrackName = 3, tsInstrument = 4 };
-
-// One record. What it holds depends on its class: an event with its container, index and saved
-// copy or old time; a track with its index (and the track itself while it is out of the song);
-// a setup slot with its old value; a text with its old content.
-class TUndo {
-public:
-    explicit TUndo(uint8_t kind) : Kind(kind) {}
-    TUndo(const TUndo&) = delete;
-    TUndo& operator=(const TUndo&) = delete;
-    ~TUndo();
-
-    uint8_t Kind;
-    TTrackEvent* Event = nullptr;
-    TEventList* Container = nullptr;
-    int Index = -1;
-    int SecondIndex = -1;
-    std::unique_ptr<TTrackEvent> SavedCopy;  // replace records
-    int32_t OldTime = 0;                     // extracted and time-change records
-    TTrack* Track = nullptr;
-    std::unique_ptr<TTrack> OwnedTrack;  // a track taken out of the song, kept for undo
-    uint8_t Slot = 0;                    // setup records
-    int32_t OldValue = -1;               // setup records; -1: the slot was empty
-    uint8_t Which = 0;                   // string records
-    std::string SavedString;
-    bool HoldsEvent = false;  // this record holds a reference to Event (deleted events)
-    // Merge records: the source track's events in their old order, and the moved ones, each
-    // holding a reference.
-    std::vector<TTrackEvent*> SavedEvents;
-    // A time change of many events at once: the list from Index on, and their old times.
-    std::vector<int32_t> SavedTimes;
-    std::vector<TTrackEvent*> HeldEvents;
-    // Parameter-list records: the RPN and NRPN entries before the change.
-    std::vector<uint32_t> SavedRPN, SavedNRPN;
-    // A track's own settings before a change (real-time settings and snap).
-    std::unique_ptr<TTrackOwnSettings> SavedSettings;
-
-    // Back to a blank record of the kind (the scratch record while undo is suspended).
-    void Reset(uint8_t kind);
-    // Gives up the reference this record holds to Event, if any.
-    void ReleaseEvent();
-};
 
 class TUndoCommand {
 public:
@@ -161,24 +118,25 @@ public:
     uint8_t Kind;
     uint8_t ViewMode;
     bool Plural = false;
-    std::vector<std::unique_ptr<TUndo>> Records;
+    // The song as it was before the command (after an undo: as it was after it), with what
+    // waited to be laid out on each port.
+    TSongSnapshot Before;
+    std::vector<uint16_t> PortMarks;
+    bool Rearranged = false;
+    // What a later edit may continue instead of beginning a command of its own: a setup slot
+    // of a track (a slider dragged in several steps).
+    int ContinuedSlot = -1;
+    const TTrack* ContinuedTrack = nullptr;
 
-    // Throws ECadenzoError "Undo List Index out of bounds N".
-    TUndo& Record(int index) const;
-    // Throws ECadenzoError "First Undo with no undos" for an empty command.
-    TUndo& First() const;
     // The menu caption: "&Undo " and the name, with "s" when plural.
     std::string Caption() const;
+    // The same for the redo menu: "&Redo " and the name.
+    std::string RedoCaption() const;
 };
 
-// How a record joins the history: amNew starts a new command; amPending adds to the pending
-// command or starts one; amLast adds to the last command, which must be pending; amLastAny adds
-// to the last command whether pending or not.
-enum TAddMode : uint8_t { amNew = 0, amPending = 1, amLast = 2, amLastAny = 3 };
-
 // The history: the last commands, oldest first, the newest of which may still be open (pending)
-// for more records. While recording is suspended every record goes to one scratch record that
-// is never kept.
+// for more changes; and the commands undone since the last edit, the last undone on top, for
+// redoing. While recording is suspended commands keep nothing of what changes.
 class TUndoCommandList {
 public:
     static constexpr int Limit = 10;
@@ -193,32 +151,38 @@ public:
     TUndoCommand* Last() { return commands_.empty() ? nullptr : commands_.back().get(); }
 
     bool Pending() const { return pending_; }
-    // Starts a new command and leaves it open.
+    // Starts a new command and leaves it open; the oldest goes beyond the limit, and nothing
+    // undone can be redone any more.
     TUndoCommand& Begin(uint8_t kind, uint8_t viewMode);
-    // A new record of the kind in the command the mode names (started when the mode asks for a
-    // new one; the oldest command goes beyond the limit). started tells whether a command was
-    // begun. Throws ECadenzoError "Add to empty undo" or "Adding with no pending command".
-    TUndo& Add(uint8_t kind, TAddMode mode, uint8_t viewMode, bool& started);
+    // Opens the last command again, to add to it (false when there is none).
+    bool Reopen();
     // Closes the open command.
     void End() { pending_ = false; }
 
     bool Suspended() const { return suspended_; }
     void Suspend(bool suspended) { suspended_ = suspended; }
-    // Whether the record is the scratch record, which nothing keeps.
-    bool IsScratch(const TUndo& record) const { return &record == &scratch_; }
+    // The command the song's changes are kept in now: the open one, unless recording is
+    // suspended.
+    TUndoCommand* Recording() { return pending_ && !suspended_ ? Last() : nullptr; }
 
     // Takes the newest command out of the history (and closes it).
     std::unique_ptr<TUndoCommand> TakeLast();
-    // Frees every command, newest first.
+    // Puts an undone command on the redo list, and a redone one back into the history.
+    void PushUndone(std::unique_ptr<TUndoCommand> command);
+    void PushRedone(std::unique_ptr<TUndoCommand> command);
+    int RedoCount() const { return static_cast<int>(undone_.size()); }
+    const TUndoCommand* NextRedo() const {
+        return undone_.empty() ? nullptr : undone_.back().get();
+    }
+    std::unique_ptr<TUndoCommand> TakeRedo();
+    // Frees every command, newest first, and the redo list.
     void Clear();
 
 private:
-    TUndoCommand& commandFor(uint8_t kind, TAddMode mode, uint8_t viewMode, bool& started);
-
     std::vector<std::unique_ptr<TUndoCommand>> commands_;  // oldest first
+    std::vector<std::unique_ptr<TUndoCommand>> undone_;    // the last undone last
     bool pending_ = false;
     bool suspended_ = false;
-    TUndo scratch_{0};
 };
 
 }  // namespace cadenzo

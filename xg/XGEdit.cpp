@@ -533,9 +533,7 @@ void TXGEdit::WriteBlock(TXGParamTables block, int instance, int note) {
             }
             auto event = std::make_unique<TSysExEvent>(message, writeTick_);
             event->Port = static_cast<uint8_t>(port_);
-            TTrackEvent* e = event.release();
-            seq_.AddEventRecord(ukCreateEvent, amLast, writeTrack_->InsertSorted(e), writeTrack_,
-                                e);
+            seq_.Edit(ukXGChanges).Insert(*writeTrack_, std::move(event));
         }
         p += size;
     }
@@ -597,19 +595,15 @@ TTrackEvent* TXGEdit::modeReset() {
 }
 
 void TXGEdit::WriteToSong() {
-    const bool opened = !seq_.CommandPending();
-    if (opened) seq_.BeginCommand(ukXGChanges);
+    auto edit = seq_.Edit(ukXGChanges);
     const TWritePlan plan = planWrite();
     writeTrack_ = plan.Track;
     writeTick_ = plan.Tick;
     for (const auto& [event, owner] : plan.Replaced)
-        seq_.DeleteEventWithUndo(event, *owner, amLast);
+        edit.Remove(*owner, {event});
     writeAllBlocks();
     modified_ = false;
-    if (opened) {
-        writeTrack_ = nullptr;
-        seq_.EndCommand();
-    }
+    if (edit.OwnsCommand()) writeTrack_ = nullptr;
 }
 
 void TXGEdit::Flush() {
@@ -627,7 +621,7 @@ void TXGEdit::Flush() {
             return;
         }
     }
-    seq_.BeginCommand(ukXGChanges);
+    auto edit = seq_.Edit(ukXGChanges);
     WriteToSong();
     TTrack* home = writeTrack_ ? writeTrack_ : &seq_.Track(0);
     writeTrack_ = nullptr;
@@ -637,22 +631,20 @@ void TXGEdit::Flush() {
     if (!reset) {
         auto xgOn = std::make_unique<TSysExEvent>(TSysExEvent::XGSystemOn().Bytes(), 0);
         xgOn->Port = static_cast<uint8_t>(port_);
-        TTrackEvent* e = xgOn.release();
-        seq_.AddEventRecord(ukResetOn, amLast, home->InsertSorted(e), home, e);
+        edit.Insert(*home, std::move(xgOn));
     } else if (!static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
         if (TTrack* owner = ownerOf(seq_, reset)) {
-            seq_.AddEventRecord(ukResetChange, amLast, owner->IndexOf(reset), owner, reset);
-            auto& message = static_cast<TSysExEvent&>(*reset);
-            const uint8_t port = message.Port;
-            message.SetData(TSysExEvent::XGSystemOn().Bytes());
-            message.Port = port;
-            owner->RepositionEvent(reset);
+            edit.Modify(*owner, {reset}, [](TTrackEvent& e) {
+                auto& message = static_cast<TSysExEvent&>(e);
+                const uint8_t port = message.Port;
+                message.SetData(TSysExEvent::XGSystemOn().Bytes());
+                message.Port = port;
+            });
         }
     }
     modified_ = false;
     seq_.Refresh(KindBit(catSysEx));
     seq_.ArrangeSysEx(port_);
-    seq_.EndCommand();
 }
 
 // --- listing and checking ---------------------------------------------------------------------

@@ -45,7 +45,7 @@ void TPatchDlg::ForPort(int port, int channel, TPatch current) {
 }
 
 void TPatchDlg::Prepare() {
-    auditionOpenedCommand_ = false;
+    audition_.Release();
     TPatchList list;
     bool drum = false;
     if (port_ >= 0 && port_ < outputs_.PortCount()) {
@@ -80,10 +80,7 @@ void TPatchDlg::Audition(int entry) {
     sendPatch(patch);
     if (seq_ && track_) {
         // The auditions of one showing are one command, kept on OK and taken back otherwise.
-        if (!seq_->CommandPending()) {
-            seq_->BeginCommand(ukVoicePatchPresetChange);
-            auditionOpenedCommand_ = true;
-        }
+        if (!audition_) audition_ = seq_->HoldCommand(ukVoicePatchPresetChange);
         seq_->SetPatch(*track_, patch.Packed());
     } else if (keyboard_) {
         keyboard_->Program = patch.Program;
@@ -98,9 +95,9 @@ void TPatchDlg::Finished(bool chosen) {
         if (chosen) {
             // A voice chosen without an audition (from the keyboard) joins the same command.
             seq_->SetPatch(*track_, Result()->Packed());
-            if (auditionOpenedCommand_) seq_->EndCommand();
-        } else if (auditionOpenedCommand_) {
-            seq_->EndCommand();
+            audition_.Release();
+        } else if (audition_) {
+            audition_.Release();
             seq_->Undo();
         }
     } else if (keyboard_ && !chosen) {
@@ -114,7 +111,7 @@ void TPatchDlg::Finished(bool chosen) {
         if (seq_ && track_) own = TPatch::FromPacked(seq_->GetPatch(*track_));
         SendSetParts(outputs_, port_, channel_, own);
     }
-    auditionOpenedCommand_ = false;
+    audition_.Release();
 }
 
 void TPatchDlg::SendSetParts(TMidiOutputs& outputs, int port, int channel, const TPatch& patch) {

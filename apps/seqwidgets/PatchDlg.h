@@ -6,6 +6,7 @@
 // and sends the track's own patch again.
 
 #include "apps/widgets/PatchChooser.h"
+#include "seq/SongEdit.h"
 
 namespace cadenzo {
 
@@ -50,7 +51,8 @@ private:
     int port_ = 0;
     int channel_ = 0;
     TPatch current_;
-    bool auditionOpenedCommand_ = false;
+    // The auditions of one showing, as one command.
+    TCommandHold audition_;
 };
 
 }  // namespace cadenzo

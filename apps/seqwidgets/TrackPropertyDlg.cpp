@@ -1,5 +1,7 @@
 #include "apps/seqwidgets/TrackPropertyDlg.h"
 
+#include <optional>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -531,7 +533,8 @@ void TTrackPropertyDlg::apply() {
     }
     TTrack& track = *ordinary_;
     seq_.SetViewMode(vmTrackList);
-    seq_.BeginCommand(ukSetTrackProperties);
+    // Every change below is one command.
+    std::optional<TSongEdit> edit(seq_.Edit(ukSetTrackProperties));
     if (mode_) {
         for (int c = kOmniOff; c <= kPolyOn; ++c) {
             const bool held = seq_.GetSetupValue(track, c) >= 0;
@@ -585,7 +588,7 @@ void TTrackPropertyDlg::apply() {
         rt.TranspositionType = static_cast<uint8_t>(std::max(0, transposeType_->checkedId()));
         seq_.SetTrackSettings(track, rt, snap);
     }
-    seq_.EndCommand();
+    edit.reset();
     seq_.SetViewMode(seq_.UserViewMode);
 }
 

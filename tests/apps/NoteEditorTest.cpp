@@ -181,6 +181,24 @@ TEST_F(NoteEditor, ASnappedMoveOnTheDemoSongSavesAndReadsBackAsShown) {
     EXPECT_EQ(channelEvents(again.Track(1)), shown);
 }
 
+// The piano roll hears of every step of a drag from the sequence and paints the note where the
+// step left it, before the drag ends.
+TEST_F(NoteEditor, PaintsANoteWhereTheDragHasTakenItBeforeTheButtonIsLetGo) {
+    snap.Enabled = true;
+    mouse(edit, QEvent::MouseButtonPress, onBar(200, 60));
+    for (int i = 1; i <= 4; ++i)
+        mouse(edit, QEvent::MouseMove, onBar(200, 60) + (onBar(700, 62) - onBar(200, 60)) * i / 4);
+    ASSERT_TRUE(seq.CommandPending());  // the drag goes on
+    const QImage shown = edit.grab().toImage();
+    const QColor selected(255, 140, 0);
+    EXPECT_EQ(shown.pixelColor(at(700, 62)), selected);
+    EXPECT_NE(shown.pixelColor(at(700, 60)), selected);
+    EXPECT_NE(shown.pixelColor(at(100, 60)), selected);
+    mouse(edit, QEvent::MouseButtonRelease, onBar(700, 62));
+    EXPECT_FALSE(seq.CommandPending());
+    EXPECT_EQ(seq.UndoCount(), 1);
+}
+
 TEST_F(NoteEditor, ResizesWithoutSnappingAndNeverShorterThanATick) {
     snap.Enabled = true;
     const std::vector<std::string> before = channelEvents(track());

@@ -145,7 +145,9 @@ TEST_F(TimeCli, RepairFitsShortMeasuresAndSaysWhatItDid) {
         TMidiSeq& song = load(demo);
         for (TTrackEvent* e : song.Conductor()) {
             if (e->Category() == catTimeSignature && e->Time == 15360) {
-                song.ChangeEventTimeWithUndo(e, song.Conductor(), c.BridgeAt, amNew);
+                song.Edit(ukTimeChange).Modify(song.Conductor(), {e}, [&](TTrackEvent& ev) {
+                    ev.Time = c.BridgeAt;
+                });
                 break;
             }
         }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ByteStream.h"
 #include "core/Errors.h"
 #include "core/MidiFile.h"
 #include "core/Snap.h"
@@ -336,19 +337,21 @@ inline void applyEditorOne(TMidiSeq& seq, TEditInput& in, int code) {
         case 33: {
             // A drag: one command, several steps, each from where the last left the notes.
             const std::vector<TTrackEvent*> notes = someNotes(track, in);
-            if (notes.empty() || !seq.BeginEventChange(track, ukNoteMove, notes, true)) return;
+            if (notes.empty()) return;
+            TCommandHold drag = seq.BeginEventChange(track, ukNoteMove, notes, true);
+            if (!drag) return;
             for (int steps = in.Between(1, 5); steps > 0; --steps)
                 seq.MoveNotes(track, notes, in.Between(-3, 3), tickOffsetOf(seq, in));
-            seq.EndCommand();
             return;
         }
         case 34: {
             const std::vector<TTrackEvent*> notes = someNotes(track, in);
             if (notes.empty()) return;
-            if (in.Flag() && seq.BeginEventChange(track, ukDurationChange, notes, true)) {
+            TCommandHold drag;
+            if (in.Flag()) drag = seq.BeginEventChange(track, ukDurationChange, notes, true);
+            if (drag) {
                 for (int steps = in.Between(1, 4); steps > 0; --steps)
                     seq.SetNoteLengths(track, notes, in.Between(0, 4 * seq.Division));
-                seq.EndCommand();
             } else {
                 seq.SetNoteLengths(track, notes, in.Between(0, 4 * seq.Division));
             }
@@ -360,11 +363,12 @@ inline void applyEditorOne(TMidiSeq& seq, TEditInput& in, int code) {
             if (row.empty()) return;
             const bool drag = in.Flag();
             const TUndoKind kind = in.Flag() ? ukControlTime : ukMoveControl;
-            if (drag && seq.BeginEventChange(track, kind, row, false)) {
+            TCommandHold hold;
+            if (drag) hold = seq.BeginEventChange(track, kind, row, false);
+            if (hold) {
                 for (int steps = in.Between(1, 4); steps > 0; --steps)
                     seq.MoveControls(track, row, in.Between(-20, 20), tickOffsetOf(seq, in));
                 if (in.Flag()) seq.AutoCorrectRow(track, index);
-                seq.EndCommand();
             } else {
                 seq.MoveControls(track, row, in.Between(-20, 20), tickOffsetOf(seq, in));
             }
@@ -435,6 +439,33 @@ inline std::vector<std::string> eventTexts(const TMidiSeq& seq) {
     return texts;
 }
 
+// The song as a file would hold it now, without laying anything out as saving does.
+inline std::vector<uint8_t> songBytes(const TMidiSeq& seq) {
+    TByteWriter out;
+    WriteHeader(out, {seq.Format, static_cast<uint16_t>(seq.TrackCount()), seq.Division});
+    for (int i = 0; i < seq.TrackCount(); ++i)
+        seq.Track(i).WriteChunk(out);
+    return out.TakeBytes();
+}
+
+// When the operation made one new command: undo gives back the song exactly as it was before,
+// and redo exactly as it was after.
+inline void checkUndoRedo(TMidiSeq& seq, const TUndoCommand* lastBefore,
+                          const std::vector<uint8_t>& before, const std::string& done) {
+    const int count = seq.UndoCount();
+    const TUndoCommand* last = seq.LastCommand();
+    if (!last || last == lastBefore || seq.CommandPending()) return;
+    const TUndoCommand* previous = count >= 2 ? &seq.UndoCommand(count - 2) : nullptr;
+    if (previous != lastBefore) return;  // the history was cleared, or more than one was made
+    const std::vector<uint8_t> after = songBytes(seq);
+    seq.Undo();
+    if (songBytes(seq) != before)
+        throw TChainFailure("undo does not give back the song as it was after operations " + done);
+    seq.Redo();
+    if (songBytes(seq) != after)
+        throw TChainFailure("redo does not give back the song as it was after operations " + done);
+}
+
 // Loads the song the input's first byte picks, applies the chain, saves, loads the saved bytes
 // and checks them; throws TChainFailure at the first broken rule.
 inline void RunEditChain(const std::vector<std::vector<uint8_t>>& songs,
@@ -448,12 +479,15 @@ inline void RunEditChain(const std::vector<std::vector<uint8_t>>& songs,
     for (int n = 0; n < kMaxEditOperations && !in.AtEnd(); ++n) {
         const int code = in.Byte() % 43;
         done += (done.empty() ? "" : " ") + std::to_string(code);
+        const TUndoCommand* lastBefore = seq.LastCommand();
+        const std::vector<uint8_t> before = songBytes(seq);
         try {
             applyOne(seq, clipboard, in, code, songs);
         } catch (const ECadenzoError&) {
             // Refused in words: the song must still be whole, which the checks see.
         }
         checkTimeOrder(seq, "operations " + done);
+        checkUndoRedo(seq, lastBefore, before, done);
     }
     std::vector<uint8_t> saved;
     try {

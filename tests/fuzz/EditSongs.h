@@ -44,14 +44,15 @@ inline std::vector<uint8_t> BuiltInEditSong() {
 
 // The songs a chain starts from: the corpus's valid and XG/GS songs that load, by name; the
 // built-in song when there are none.
-inline std::vector<std::vector<uint8_t>> EditSongs(const std::filesystem::path& corpus) {
+inline std::vector<std::vector<uint8_t>> EditSongs(const std::filesystem::path& corpus,
+                                                   size_t maxBytes = kMaxEditSongBytes) {
     namespace fs = std::filesystem;
     std::vector<fs::path> paths;
     for (const char* folder : {"valid", "xg_gs"}) {
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(corpus / folder, error)) {
             const auto extension = entry.path().extension();
-            if (entry.is_regular_file() && entry.file_size() <= kMaxEditSongBytes &&
+            if (entry.is_regular_file() && entry.file_size() <= maxBytes &&
                 (extension == ".mid" || extension == ".kar"))
                 paths.push_back(entry.path());
         }

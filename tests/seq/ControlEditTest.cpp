@@ -77,16 +77,18 @@ TEST(ControlEdits, DrawingReplacesTheRowUpToEachPoint) {
     TControlRig rig(song);
     TMidiSeq& seq = *rig.seq;
     TTrack& track = rig.track();
-    ASSERT_NE(seq.DrawControl(track, 7, 100, 90, 61, 100), nullptr);
-    ASSERT_NE(seq.DrawControl(track, 7, 150, 80, 61, 101), nullptr);
-    seq.EndCommand();
+    {
+        // A drawing in two steps, as a drag makes it: one command.
+        TCommandHold drawing = seq.HoldCommand(ukDrawControl);
+        ASSERT_NE(seq.DrawControl(track, 7, 100, 90, 61, 100), nullptr);
+        ASSERT_NE(seq.DrawControl(track, 7, 150, 80, 61, 101), nullptr);
+    }
     EXPECT_EQ(rig.row(7), (Lines{"100 B2 07 5A", "150 B2 07 50"}));
     EXPECT_EQ(rig.row(ckKeyPressure, 61), (Lines{"120 A2 3D 09"}));
     EXPECT_EQ(seq.SelectedEvents(track).size(), 2u);
     EXPECT_EQ(seq.UndoCount(), 1);
 
     TTrackEvent* pressure = seq.DrawControl(track, ckKeyPressure, 300, 40, 61, 300);
-    seq.EndCommand();
     ASSERT_NE(pressure, nullptr);
     EXPECT_EQ(brief(*pressure), "300 A2 3D 28");
     EXPECT_EQ(seq.DrawControl(track, 129, 300, 40, 61, 300), nullptr);
@@ -127,11 +129,12 @@ TEST(ControlEdits, AutoCorrectAfterADragIsUndoneWithIt) {
     const Lines before = rig.row(7);
     const auto row = seq.RowEvents(track, 7, 60);
 
-    ASSERT_TRUE(seq.BeginEventChange(track, ukMoveControl, {row[1], row[3]}, false));
+    TCommandHold drag = seq.BeginEventChange(track, ukMoveControl, {row[1], row[3]}, false);
+    ASSERT_TRUE(drag);
     EXPECT_TRUE(seq.MoveControls(track, {row[1], row[3]}, -2, 0));
     EXPECT_TRUE(seq.MoveControls(track, {row[1], row[3]}, 0, -95));
     EXPECT_EQ(seq.AutoCorrectRow(track, 7), 2);
-    seq.EndCommand();
+    drag.Release();
     EXPECT_EQ(rig.row(7), (Lines{"0 B0 07 0A", "205 B0 07 1C", "400 B0 07 28"}));
     EXPECT_EQ(seq.UndoCount(), 1);
     seq.Undo();

@@ -134,9 +134,7 @@ TEST(PortEvents, AnnounceEachPortATrackChangesTo) {
     track[3]->Port = 1;
     track[4]->Port = 1;
     track.ChangedKinds |= KindBit(catPortBinding);
-    seq.BeginCommand(ukSetTrackProperties);
     seq.RegeneratePortEvents(track);
-    seq.EndCommand();
     std::vector<std::pair<int32_t, uint32_t>> ports;
     for (const TTrackEvent* e : track)
         if (e->Category() == catPortBinding)

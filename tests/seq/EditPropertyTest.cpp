@@ -52,5 +52,41 @@ TEST(EditProperty, ChainsOfEditsOnTheCorpusSongsSaveAndLoadAsTheyStand) {
     runChains(songs, 2, 500);
 }
 
+// Every operation on every corpus song, then Undo until nothing is left to undo: the song saves
+// to the very bytes it saves to when nothing was done. Breaking up, converting and a new
+// division cannot be undone and are left out.
+TEST(EditProperty, AnOperationUndoneSavesTheSongAsIfItHadNeverBeenMade) {
+    const auto songs = test::EditSongs(CADENZO_CORPUS_DIR, 1 << 20);
+    if (songs.size() < 2) GTEST_SKIP() << "no shared corpus";
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (size_t n = 0; n < songs.size(); ++n) {
+        TMidiSeq plain;
+        ASSERT_TRUE(plain.LoadBytes(songs[n]));
+        const std::vector<uint8_t> expected = plain.SaveBytes();
+        for (int code = 0; code < 43; ++code) {
+            if (code == 11 || code == 19 || code == 20) continue;
+            std::vector<uint8_t> arguments(24);
+            for (uint8_t& b : arguments)
+                b = static_cast<uint8_t>(byte(random));
+            TMidiSeq seq;
+            ASSERT_TRUE(seq.LoadBytes(songs[n]));
+            TMemoryClipboard clipboard;
+            test::TEditInput in(arguments);
+            try {
+                test::applyOne(seq, clipboard, in, code, songs);
+            } catch (const ECadenzoError&) {
+            }
+            while (seq.UndoCount() > 0)
+                seq.Undo();
+            if (seq.SaveBytes() != expected) {
+                ADD_FAILURE() << "song " << n << ", operation " << code << ", arguments "
+                              << hexOf(arguments);
+                return;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cadenzo

@@ -65,6 +65,16 @@ void expectEveryEventHeldOnce(const TMidiSeq& seq) {
             EXPECT_EQ(e->RefCount(), 1) << "track " << i << ": " << brief(*e);
 }
 
+// Each event of the song with how many hold it (its track, and the undo history when an edit
+// kept it).
+std::vector<std::pair<const TTrackEvent*, int>> holders(const TMidiSeq& seq) {
+    std::vector<std::pair<const TTrackEvent*, int>> held;
+    for (int i = 0; i < seq.TrackCount(); ++i)
+        for (const TTrackEvent* e : seq.Track(i))
+            held.emplace_back(e, e->RefCount());
+    return held;
+}
+
 // A conductor with its own name and copyright, a piano whose header goes with its first note,
 // and a bass whose three header texts go with its program change at 480.
 TSong threeTrackSong() {
@@ -174,13 +184,14 @@ TEST(FormatExport, LeavesTheSongAsItWas) {
     const std::vector<uint8_t> before = seq.SaveBytes();
     const int count = seq.TrackCount();
     const TViewMode viewMode = seq.ViewMode();
+    const auto held = holders(seq);
     ASSERT_FALSE(seq.ExportFormat0().empty());
     EXPECT_EQ(seq.SaveBytes(), before);
     EXPECT_EQ(seq.TrackCount(), count);
     EXPECT_EQ(seq.Format, 1);
     EXPECT_EQ(seq.UndoCount(), 1);
     EXPECT_EQ(seq.ViewMode(), viewMode);
-    expectEveryEventHeldOnce(seq);
+    EXPECT_EQ(holders(seq), held);
 }
 
 TEST(FormatExport, RefusesAFormat0SongWithTheReason) {
@@ -218,9 +229,10 @@ TEST(FormatExport, ATrackOutOfTimeOrderIsABadIterator) {
     EXPECT_EQ(seq.TrackCount(), 3);
     EXPECT_EQ(seq.Format, 1);
     EXPECT_EQ(seq.ViewMode(), viewMode);
+    // Converting cannot be undone: it forgot the history before it failed.
+    expectEveryEventHeldOnce(seq);
     seq.SetTrackString(seq.Track(2), tsTrackName, "Bass");
     EXPECT_EQ(seq.UndoCount(), 1);
-    expectEveryEventHeldOnce(seq);
 }
 
 TEST(FormatConvert, ToFormat0MergesEverythingIntoOneTrackAndForgetsUndo) {

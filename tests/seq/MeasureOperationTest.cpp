@@ -226,9 +226,7 @@ TEST(ArrangeSysEx, SpacesTheSystemExclusiveBeforeTheFirstNote) {
     song.LoadInto(seq);
     const Snapshot before = snapshot(seq);
     const TSysExTrack& port = seq.SysExTrackOfPort(0);
-    seq.BeginCommand(ukArrangeSysEx);
     EXPECT_FALSE(seq.ArrangeSysEx(0));  // the reset stays first, at 0
-    seq.EndCommand();
     // The reset waits 200 ms (192 ticks at 120 BPM); the message after the first note stays.
     EXPECT_EQ(port[0]->Time, 0);
     EXPECT_EQ(port[1]->Time, 192);
@@ -295,8 +293,9 @@ TEST(MoveSysEx, MovesSystemExclusiveToAnotherPortAndTrack) {
     EXPECT_EQ(seq.Track(1).IndexOf(initial[0]), 0);
 }
 
-// Each move is held by an undo record for as long as the history keeps it: nine moves of one
-// message between two tracks must neither overflow its count of holders nor free it early.
+// Each move is held by the history for as long as it keeps the command (for undo, then for
+// redo): nine moves of one message between two tracks must neither overflow its count of
+// holders nor free it early.
 TEST(MoveSysEx, AMessageMovedBackAndForthComesBackWhole) {
     TSong song;
     song.On(1).SysExAt(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}).Add(NoteOn(480, 0, 60));
@@ -314,6 +313,8 @@ TEST(MoveSysEx, AMessageMovedBackAndForthComesBackWhole) {
     for (int i = 0; i < kMoves; ++i)
         seq.Undo();
     EXPECT_EQ(snapshot(seq), before);
+    EXPECT_EQ(reset->RefCount(), holders + kMoves);
+    seq.ClearUndo();
     EXPECT_EQ(reset->RefCount(), holders);
 }
 

@@ -102,7 +102,8 @@ TEST(NoteEdits, OneUndoPutsADragBackExactly) {
         const Lines before = briefs(track);
         const std::vector<TTrackEvent*> dragged = {noteOns(track)[1], noteOns(track)[2]};
 
-        ASSERT_TRUE(seq.BeginEventChange(track, kind, dragged, true));
+        TCommandHold drag = seq.BeginEventChange(track, kind, dragged, true);
+        ASSERT_TRUE(drag);
         if (kind == ukNoteMove) {
             EXPECT_TRUE(seq.MoveNotes(track, dragged, 1, 240));
             EXPECT_TRUE(seq.MoveNotes(track, dragged, 2, -240));
@@ -111,7 +112,7 @@ TEST(NoteEdits, OneUndoPutsADragBackExactly) {
             seq.SetNoteLengths(track, dragged, 1000);
             seq.SetNoteLengths(track, dragged, 10);
         }
-        seq.EndCommand();
+        drag.Release();
         EXPECT_NE(briefs(track), before);
         EXPECT_EQ(seq.UndoCount(), 1);
         seq.Undo();
@@ -141,11 +142,12 @@ TEST(NoteEdits, SnappedMovesOfEveryKindKeepTheTrackInOrderThroughSaveAndUndo) {
         {"a drag right, then back left past its own start",
          [&](TMidiSeq& seq, TTrack& track) {
              const auto dragged = selectedOns(track, {0});
-             ASSERT_TRUE(seq.BeginEventChange(track, ukNoteMove, dragged, true));
+             TCommandHold drag = seq.BeginEventChange(track, ukNoteMove, dragged, true);
+             ASSERT_TRUE(drag);
              EXPECT_TRUE(seq.MoveNotes(track, dragged, 0, 240));
              EXPECT_TRUE(seq.MoveNotes(track, dragged, 2, 720));
              EXPECT_TRUE(seq.MoveNotes(track, dragged, -1, -480));
-             seq.EndCommand();
+             drag.Release();
          }},
         {"two notes left over the notes before them",
          [&](TMidiSeq& seq, TTrack& track) {
@@ -164,10 +166,11 @@ TEST(NoteEdits, SnappedMovesOfEveryKindKeepTheTrackInOrderThroughSaveAndUndo) {
              std::vector<TTrackEvent*> volumes;
              for (TTrackEvent* e : track)
                  if ((e->Status & 0xF0) == 0xB0 && e->Data1 == 7) volumes.push_back(e);
-             ASSERT_TRUE(seq.BeginEventChange(track, ukControlTime, volumes, false));
+             TCommandHold drag = seq.BeginEventChange(track, ukControlTime, volumes, false);
+             ASSERT_TRUE(drag);
              EXPECT_TRUE(seq.MoveControls(track, volumes, 0, 720));
              EXPECT_TRUE(seq.MoveControls(track, volumes, 0, 480));
-             seq.EndCommand();
+             drag.Release();
          }},
         {"quantized starts and ends",
          [&](TMidiSeq& seq, TTrack& track) {

@@ -19,15 +19,17 @@ void loadTwoTracks(TMidiSeq& seq) {
     song.LoadInto(seq);
 }
 
-TEST(SequenceChange, ACommandIsAnnouncedOnceWhenItEndsWithWhatItChanged) {
+TEST(SequenceChange, AGroupedEditIsAnnouncedOnceWhenItEndsWithWhatItChanged) {
     TMidiSeq seq;
     loadTwoTracks(seq);
     TChangeLog log(seq);
-    seq.BeginCommand(ukSetTrackProperties);
-    seq.SetTrackString(seq.Track(1), tsTrackName, "Grand");
-    seq.SetSetupValue(seq.Track(1), 7, 100);
-    EXPECT_TRUE(log.Changes.empty());  // the command is still open
-    seq.EndCommand();
+    {
+        auto edit = seq.Edit(ukSetTrackProperties);
+        seq.SetTrackString(seq.Track(1), tsTrackName, "Grand");
+        seq.SetSetupValue(seq.Track(1), 7, 100);
+        EXPECT_TRUE(log.Changes.empty());  // the edit is still open
+    }
+    EXPECT_EQ(seq.UndoCount(), 1);
     ASSERT_EQ(log.Changes.size(), 1u);
     const TSequenceChange& change = log.Changes[0];
     EXPECT_TRUE(change.UndoHistory);
@@ -35,6 +37,26 @@ TEST(SequenceChange, ACommandIsAnnouncedOnceWhenItEndsWithWhatItChanged) {
     EXPECT_TRUE(change.Kinds & KindBit(catControls));
     EXPECT_FALSE(change.Tracks);
     EXPECT_FALSE(change.Song);
+}
+
+// Each step of a drag is announced while its command stays open, so views redraw mid-drag.
+TEST(SequenceChange, EachStepOfADragIsAnnounced) {
+    TMidiSeq seq;
+    loadTwoTracks(seq);
+    TTrack& piano = seq.Track(1);
+    std::vector<TTrackEvent*> notes;
+    for (TTrackEvent* e : piano)
+        if (e->IsNoteOn()) notes.push_back(e);
+    TChangeLog log(seq);
+    TCommandHold drag = seq.BeginEventChange(piano, ukNoteMove, {notes[0]}, true);
+    ASSERT_TRUE(drag);
+    seq.MoveNotes(piano, {notes[0]}, 1, 0);
+    seq.MoveNotes(piano, {notes[0]}, 1, 120);
+    EXPECT_GE(log.CountKind(catNotes), 2);
+    EXPECT_TRUE(seq.CommandPending());
+    drag.Release();
+    EXPECT_FALSE(seq.CommandPending());
+    EXPECT_EQ(seq.UndoCount(), 1);
 }
 
 TEST(SequenceChange, EveryKindOfChangeReachesTheViews) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -92,11 +94,16 @@ std::vector<int32_t> ticksOf(const TTrack& track) {
     return ticks;
 }
 
-int recordsOfKind(const TUndoCommand& command, uint8_t kind) {
+// How many events of the track are not among the events it held before.
+int eventsCreated(const std::vector<const TTrackEvent*>& before, const TTrack& track) {
     int count = 0;
-    for (const auto& r : command.Records)
-        count += r->Kind == kind;
+    for (const TTrackEvent* e : track)
+        count += !e->IsEndOfTrack() && std::find(before.begin(), before.end(), e) == before.end();
     return count;
+}
+
+std::vector<const TTrackEvent*> eventsOf(const TTrack& track) {
+    return {track.begin(), track.end()};
 }
 
 // --- repairing ----------------------------------------------------------------------------
@@ -309,7 +316,8 @@ TEST(TimeSignatureSet, UndoesOneEditAtATime) {
     seq.Undo();
     EXPECT_EQ(metronome(seq), original);
     // The events the undone commands created are gone; what they deleted is back and owned
-    // by the conductor alone.
+    // by the conductor alone once nothing can be redone.
+    seq.ClearUndo();
     for (const TTrackEvent* e : seq.Conductor())
         EXPECT_EQ(e->RefCount(), 1);
 }
@@ -379,11 +387,10 @@ TEST(TimeSignatureRemoveTime, CarriesTheMeterAndTempoAtTheEndToTheStart) {
         const std::vector<std::string> signaturesBefore = conductorSignatures(seq);
         const std::vector<std::string> temposBefore = tempos(seq);
         const std::vector<int32_t> notes = ticksOf(seq.Track(1));
+        const auto conductorBefore = eventsOf(seq.Conductor());
 
-        seq.BeginCommand(ukRemoveMeasures);
         seq.RemoveConductorTime(c.Start, c.End);
-        EXPECT_TRUE(seq.CommandPending());
-        seq.EndCommand();
+        EXPECT_EQ(seq.UndoCount(), 1);
         EXPECT_EQ(conductorSignatures(seq), c.Signatures);
         EXPECT_EQ(tempos(seq), c.Tempos);
         int32_t marker = -1;
@@ -392,7 +399,7 @@ TEST(TimeSignatureRemoveTime, CarriesTheMeterAndTempoAtTheEndToTheStart) {
                 marker = e->Time;
         EXPECT_EQ(marker, c.Marker);
         EXPECT_EQ(ticksOf(seq.Track(1)), notes);  // only the conductor loses time here
-        EXPECT_EQ(recordsOfKind(*seq.LastCommand(), ukCreateEvent), c.Created);
+        EXPECT_EQ(eventsCreated(conductorBefore, seq.Conductor()), c.Created);
         EXPECT_FALSE(seq.MetroTrack().HasIncompleteMeasures());
         EXPECT_EQ(seq.TempoTrack().TempoValueAt(c.Start), c.TempoAtStart);
         EXPECT_EQ(seq.MetroTrack().SignatureAt(c.Start).EditText(), c.MeterAtStart);
@@ -408,18 +415,17 @@ TEST(TimeSignatureRemoveTime, CarriesTheMeterAndTempoAtTheEndToTheStart) {
 TEST(TimeSignatureRemoveTime, RestartsTheMeterWhenTheRangeEndsInsideAMeasure) {
     TMidiSeq seq;
     load(seq, 480, {{0, 4, 4}}, {{0, 500000}});
-    seq.BeginCommand(ukRemoveMeasures);
+    const auto conductorBefore = eventsOf(seq.Conductor());
     seq.RemoveConductorTime(960, 2400);  // half a measure in to a quarter before the next line
-    seq.EndCommand();
     EXPECT_EQ(metronome(seq), (std::vector<std::string>{"0 4/4 @0", "960 4/4 @1"}));
     EXPECT_TRUE(seq.MetroTrack().HasIncompleteMeasures());
-    EXPECT_EQ(recordsOfKind(*seq.LastCommand(), ukCreateEvent), 1);
+    EXPECT_EQ(eventsCreated(conductorBefore, seq.Conductor()), 1);
     EXPECT_EQ(tempos(seq), (std::vector<std::string>{"0 500000"}));
     seq.Undo();
     EXPECT_EQ(metronome(seq), (std::vector<std::string>{"0 4/4 @0"}));
 }
 
-TEST(TimeSignatureRemoveTime, StartsACommandWhenNoneIsPendingAndIgnoresEmptyRanges) {
+TEST(TimeSignatureRemoveTime, MakesACommandOfItsOwnAndIgnoresEmptyRanges) {
     TMidiSeq seq;
     load(seq, 480, {{0, 4, 4}}, {{0, 500000}}, {3000});
     seq.RemoveConductorTime(1920, 1920);
@@ -427,8 +433,7 @@ TEST(TimeSignatureRemoveTime, StartsACommandWhenNoneIsPendingAndIgnoresEmptyRang
     EXPECT_EQ(seq.UndoCount(), 0);
     seq.RemoveConductorTime(1920, 2880);
     ASSERT_EQ(seq.UndoCount(), 1);
-    EXPECT_TRUE(seq.CommandPending());
-    seq.EndCommand();
+    EXPECT_FALSE(seq.CommandPending());
     EXPECT_EQ(seq.Conductor()[seq.Conductor().Count() - 2]->Time, 2040);  // the marker
     seq.Undo();
     EXPECT_EQ(seq.Conductor()[seq.Conductor().Count() - 2]->Time, 3000);

@@ -207,11 +207,7 @@ TEST(TrackEditStrip, TakesOutTheControlsBeforeTheFirstNoteAndUndoes) {
     EXPECT_EQ(seq.GetSetupValue(track, 7), -1);
     EXPECT_EQ(seq.GetPatch(track), 0xFFFFFF00u);  // no program, no bank
     ASSERT_EQ(seq.UndoCount(), 1);
-    const TUndoCommand& command = *seq.LastCommand();
-    EXPECT_EQ(command.Kind, ukStripControls);
-    ASSERT_EQ(command.Records.size(), 3u);
-    for (const auto& record : command.Records)
-        EXPECT_EQ(record->Kind, ukExtractEvent);
+    EXPECT_EQ(seq.LastCommand()->Kind, ukStripControls);
 
     seq.Undo();
     EXPECT_EQ(briefs(track), before);

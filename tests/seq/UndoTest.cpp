@@ -50,54 +50,51 @@ TEST(Undo, KeepsTheLastTenCommands) {
 
 TEST(Undo, CaptionNamesTheLastCommandWithAPluralS) {
     TMidiSeq seq;
+    loadSong(seq);
     TChangeLog log(seq);
-    seq.BeginCommand(ukDeleteNote);
-    EXPECT_EQ(seq.UndoCaption(), "&Undo Delete Note");
-    seq.SetPlural(true);
-    EXPECT_EQ(seq.UndoCaption(), "&Undo Delete Notes");
-    seq.SetPlural(true);
-    EXPECT_TRUE(log.Changes.empty());  // the command is still open
-    seq.EndCommand();
-    ASSERT_EQ(log.Changes.size(), 1u);
-    EXPECT_TRUE(log.Changes[0].UndoHistory);
+    {
+        TCommandHold hold = seq.HoldCommand(ukDeleteNote);
+        ASSERT_TRUE(hold);
+        EXPECT_EQ(seq.UndoCaption(), "&Undo Delete Note");
+        auto edit = seq.Edit(ukDeleteNote);
+        edit.SetPlural(true);
+        EXPECT_EQ(seq.UndoCaption(), "&Undo Delete Notes");
+    }
+    EXPECT_FALSE(seq.CommandPending());
+    ASSERT_FALSE(log.Changes.empty());
+    EXPECT_TRUE(log.Changes.back().UndoHistory);
+    EXPECT_EQ(seq.UndoCommand(0).Caption(), "&Undo Delete Notes");
+    EXPECT_EQ(seq.RedoCaption(), "&Redo");
+    seq.Undo();
+    EXPECT_EQ(seq.RedoCaption(), "&Redo Delete Notes");
 }
 
-TEST(Undo, ReportsMisuseWithItsTexts) {
+TEST(Undo, AnEditThatChangesNothingMakesNoCommandAndOneOutOfRangeIsRefused) {
     TMidiSeq seq;
-    auto text = [](auto&& call) {
-        try {
-            call();
-        } catch (const ECadenzoError& e) {
-            return std::string(e.what());
-        }
-        return std::string("no error");
-    };
-    EXPECT_EQ(text([&] { seq.AddRecord(ukCut, amLast); }), "Add to empty undo");
-    seq.AddRecord(ukCut, amNew);
-    EXPECT_EQ(text([&] { seq.AddRecord(ukCut, amLast); }), "Adding with no pending command");
-    EXPECT_EQ(text([&] { seq.AddEventRecord(ukCut, amLast, 0, nullptr, nullptr); }),
-              "Add with no undo or no command pending");
-    EXPECT_EQ(text([&] { seq.UndoCommand(3); }), "Undo Command List Index out of bounds 3");
-    TUndoCommand empty(ukCut, 1);
-    EXPECT_EQ(text([&] { empty.First(); }), "First Undo with no undos");
-    EXPECT_EQ(text([&] { empty.Record(0); }), "Undo List Index out of bounds 0");
+    loadSong(seq);
+    {
+        auto edit = seq.Edit(ukDeleteEvent);
+        EXPECT_EQ(edit.Remove(seq.Track(1), {}), 0);
+    }
+    EXPECT_EQ(seq.UndoCount(), 0);
+    try {
+        seq.UndoCommand(3);
+        ADD_FAILURE() << "no error";
+    } catch (const ECadenzoError& e) {
+        EXPECT_STREQ(e.what(), "Undo Command List Index out of bounds 3");
+    }
 }
 
-TEST(Undo, ACommandRecordedWhileSuspendedHoldsNothing) {
+TEST(Undo, NothingIsKeptWhileSuspended) {
     TMidiSeq seq;
     loadSong(seq);
     seq.SuspendUndo(true);
-    seq.BeginCommand(ukCut);
     TTrack& piano = seq.Track(1);
-    seq.DeleteEventWithUndo(piano[2], piano, amLast);
-    seq.EndCommand();
-    seq.SuspendUndo(false);
-    ASSERT_EQ(seq.UndoCount(), 1);
-    EXPECT_TRUE(seq.UndoCommand(0).Records.empty());
     const int count = piano.Count();
-    seq.Undo();
-    EXPECT_EQ(piano.Count(), count);
+    seq.Edit(ukCut).Remove(piano, {piano[2]});
+    seq.SuspendUndo(false);
     EXPECT_EQ(seq.UndoCount(), 0);
+    EXPECT_EQ(piano.Count(), count - 1);
 }
 
 TEST(Undo, BringsBackDeletedEventsAndOldTimes) {
@@ -106,19 +103,18 @@ TEST(Undo, BringsBackDeletedEventsAndOldTimes) {
     TTrack& piano = seq.Track(1);
     TTrackEvent* volume = piano.Setup.Get(7);
     ASSERT_NE(volume, nullptr);
-    seq.BeginCommand(ukDeleteControl);
-    seq.DeleteEventWithUndo(volume, piano, amLast);
-    seq.EndCommand();
+    seq.Edit(ukDeleteControl).Remove(piano, {volume});
     EXPECT_EQ(piano.Setup.Get(7), nullptr);
     seq.Undo();
     ASSERT_EQ(piano.IndexOf(volume), 1);
     EXPECT_EQ(piano.Setup.Get(7), volume);
-    EXPECT_EQ(volume->RefCount(), 1);
+    EXPECT_EQ(volume->RefCount(), 1);  // the redo keeps the track as it was without it
+    seq.Redo();
+    EXPECT_EQ(piano.IndexOf(volume), -1);
+    seq.Undo();
 
     TTrackEvent* off = piano[3];
-    seq.BeginCommand(ukDurationChange);
-    seq.ChangeEventTimeWithUndo(off, piano, 240, amLast);
-    seq.EndCommand();
+    seq.Edit(ukDurationChange).Modify(piano, {off}, [](TTrackEvent& e) { e.Time = 240; });
     EXPECT_EQ(piano.LastNoteTime(), 240);
     seq.Undo();
     EXPECT_EQ(off->Time, 480);
@@ -160,6 +156,7 @@ TEST(Undo, MergeTrackComesApartAgain) {
     ASSERT_EQ(seq.TrackCount(), 3);
     EXPECT_EQ(eventsOf(seq.Track(1)), piano);
     EXPECT_EQ(eventsOf(seq.Track(2)), bass);
+    seq.ClearUndo();  // nothing to redo: the track alone holds its events
     for (TTrackEvent* e : bass)
         EXPECT_EQ(e->RefCount(), 1);
     EXPECT_EQ(seq.Track(2).Name, "Bass");
@@ -184,9 +181,8 @@ TEST(Undo, RestoresTextsAndSetupSlots) {
 
     // A setup change of a slot that was empty empties it again.
     TTrack& piano = seq.Track(1);
-    auto pan = Control(0, 0, 10, 30);
-    piano.Setup.Set(10, pan.get());
-    seq.AddSetupRecord(ukControlChange, amNew, 10, -1, &piano);
+    seq.SetSetupValue(piano, 10, 30);
+    ASSERT_NE(piano.Setup.Get(10), nullptr);
     seq.Undo();
     EXPECT_EQ(piano.Setup.Get(10), nullptr);
 }

@@ -147,16 +147,17 @@ void TFilePropertiesForm::accept() {
         QDialog::accept();
         return;
     }
-    seq_.BeginCommand(ukSetFileProperties);
-    seq_.SetTrackString(conductor, tsCopyright, copyright);
-    if (division) {
-        // Rescaling, the new division and the rebuilt reference tracks, as the event list
-        // would do them; the history of the old timing is cleared.
-        seq_.SetViewMode(vmEventList);
-        seq_.SetDivision(division);
-        seq_.SetViewMode(seq_.UserViewMode);
+    {
+        auto edit = seq_.Edit(ukSetFileProperties);
+        seq_.SetTrackString(conductor, tsCopyright, copyright);
+        if (division) {
+            // Rescaling, the new division and the rebuilt reference tracks, as the event list
+            // would do them; the history of the old timing is cleared.
+            seq_.SetViewMode(vmEventList);
+            seq_.SetDivision(division);
+            seq_.SetViewMode(seq_.UserViewMode);
+        }
     }
-    seq_.EndCommand();
     QDialog::accept();
 }
 

@@ -416,6 +416,7 @@ void TSqControlEdit::drawStep(int32_t tick, int value) {
     if (!drawStarted_) {
         // Nothing to draw where the row already has the value.
         if (seq_.RowValueAt(*track, index, tick, seq_.PKPNote()) == value) return;
+        dragCommand_ = seq_.HoldCommand(ukDrawControl);
         if (seq_.DrawControl(*track, index, tick, value, seq_.PKPNote(), tick)) {
             drawStarted_ = true;
             firstDrawn_ = lastDrawn_ = tick;
@@ -478,8 +479,8 @@ void TSqControlEdit::mouseMoveEvent(QMouseEvent* event) {
         if (!dragging_) return;
         TTrack* track = Track();
         if (track && mode_ >= mdMoveBoth)
-            seq_.BeginEventChange(*track, mode_ == mdValue ? ukSetControlValue : ukControlTime,
-                                  dragEvents(), false);
+            dragCommand_ = seq_.BeginEventChange(
+                *track, mode_ == mdValue ? ukSetControlValue : ukControlTime, dragEvents(), false);
         if (mode_ == mdDraw && (!LineTool || recordingDraw_))
             drawStep(pressTick_, valueAt(pressRow_, pressPoint_.y()));
     }
@@ -574,14 +575,14 @@ void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
                                      seq_.PKPNote());
                 update();
             } else if (drawStarted_) {
-                seq_.EndCommand();
+                dragCommand_.Release();
             }
             break;
         case mdMoveBoth:
         case mdMoveTime:
         case mdValue:
             seq_.AutoCorrectRow(*track, index);
-            seq_.EndCommand();
+            dragCommand_.Release();
             break;
         default:
             break;
@@ -630,10 +631,8 @@ void TSqControlEdit::DrawAtPointer() {
         return;
     }
     if (seq_.RowValueAt(*track, index, tick, seq_.PKPNote()) != value &&
-        seq_.DrawControl(*track, index, tick, value, seq_.PKPNote(), tick)) {
-        seq_.EndCommand();
+        seq_.DrawControl(*track, index, tick, value, seq_.PKPNote(), tick))
         SetValue(value);
-    }
 }
 
 QString TSqControlEdit::describe(int row, const QPoint& p) const {

@@ -11,6 +11,7 @@
 #include "apps/cadenzo/editors/SqTimeControl.h"
 #include "kit/Kit.h"
 #include "seq/SequenceChange.h"
+#include "seq/SongEdit.h"
 
 class QKeyEvent;
 class QScrollBar;
@@ -99,6 +100,8 @@ protected:
     TMidiSeq& seq_;
     TSnap& snap_;
     int trackIndex_ = -1;
+    // The command of the drag in progress: every step joins it, letting go ends it.
+    TCommandHold dragCommand_;
     TKit kit_;
     int rowHeight_ = 10;
     int topRow_ = 0;

@@ -386,7 +386,7 @@ void TSqNoteEdit::mouseMoveEvent(QMouseEvent* event) {
             const TUndoKind kind = mode_ == mdResize ? ukDurationChange
                                    : mode_ == mdMove ? ukNoteMove
                                                      : ukOnVelocityChange;
-            seq_.BeginEventChange(*track, kind, dragNotes(), mode_ == mdMove);
+            dragCommand_ = seq_.BeginEventChange(*track, kind, dragNotes(), mode_ == mdMove);
         }
     }
     dragTo(p, event->modifiers());
@@ -508,7 +508,7 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
         case mdResize:
         case mdMove:
         case mdVelocity:
-            seq_.EndCommand();
+            dragCommand_.Release();
             std::sort(touchedNotes_.begin(), touchedNotes_.end());
             touchedNotes_.erase(std::unique(touchedNotes_.begin(), touchedNotes_.end()),
                                 touchedNotes_.end());

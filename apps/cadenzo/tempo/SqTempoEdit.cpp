@@ -48,7 +48,8 @@ void TSqTempoEdit::songChanged(const TSequenceChange& change) {
     }
     if (current_ && seq_.TempoTrack().IndexOf(current_) < 0) current_ = nullptr;
     if (change.Has(catTempo) || change.Has(catTimeSignature) || change.UndoHistory) {
-        recomputeRange();
+        // The scale stays put under a drag; it follows the tempos when the drag ends.
+        if (dragMode_ == dmNone) recomputeRange();
         update();
     }
 }
@@ -160,7 +161,6 @@ void TSqTempoEdit::mouseMoveEvent(QMouseEvent* event) {
         if (TTempoEvent* now = seq_.DragTempoTime(current_, TickAt(last_.x()))) current_ = now;
         emit statusText(QString::fromStdString(seq_.PositionText(current_->Time)));
     }
-    update();
 }
 
 void TSqTempoEdit::mouseReleaseEvent(QMouseEvent* event) {
@@ -192,8 +192,7 @@ void TSqTempoEdit::InsertTempoAt(int32_t tick, int y) {
         seq_.EndTempoDrag();
     }
     current_ = tempo;
-    recomputeRange();
-    update();
+    update();  // the mark of the current tempo
 }
 
 void TSqTempoEdit::DeleteCurrent() {
@@ -201,7 +200,6 @@ void TSqTempoEdit::DeleteCurrent() {
     TTempoEvent* doomed = current_;
     current_ = nullptr;
     seq_.DeleteTempo(doomed);
-    update();
 }
 
 // --- the time-signature strip ---------------------------------------------------------------

@@ -1,0 +1,191 @@
+#include "seq/SongSnapshot.h"
+
+#include <algorithm>
+
+#include "core/Snap.h"
+#include "seq/Track.h"
+
+namespace cadenzo {
+namespace {
+
+// The state bits that are the track's own, not derived from its events.
+constexpr uint16_t kOwnStates = tsHasSettings | tsKeyMap;
+
+void release(TTrackEvent* event) {
+    if (event->DecRef() == 0) delete event;
+}
+
+// The kinds of the events that differ between two lists of a track: those in one list only,
+// those that changed place, and those whose content changed.
+TKindSet changedKinds(const std::vector<TTrackEvent*>& now, const std::vector<TTrackEvent*>& then,
+                      const std::unordered_map<const TTrackEvent*, TKindSet>& contentKinds) {
+    TKindSet kinds = 0;
+    std::unordered_map<const TTrackEvent*, size_t> placeThen;
+    placeThen.reserve(then.size());
+    for (size_t i = 0; i < then.size(); ++i)
+        placeThen.emplace(then[i], i);
+    std::unordered_set<const TTrackEvent*> inNow;
+    inNow.reserve(now.size());
+    size_t kept = 0;  // events of now also in then, counted in order
+    for (const TTrackEvent* e : now) {
+        inNow.insert(e);
+        const auto found = placeThen.find(e);
+        if (found == placeThen.end()) {
+            kinds |= KindBit(e->Category());
+            continue;
+        }
+        if (found->second != kept) kinds |= KindBit(e->Category());
+        ++kept;
+        if (const auto changed = contentKinds.find(e); changed != contentKinds.end())
+            kinds |= changed->second;
+    }
+    for (const TTrackEvent* e : then)
+        if (!inNow.count(e)) kinds |= KindBit(e->Category());
+    return kinds;
+}
+
+}  // namespace
+
+TSongSnapshot::TSongSnapshot() = default;
+
+TSongSnapshot::~TSongSnapshot() {
+    for (TTrackState& state : tracks_)
+        for (TTrackEvent* e : state.Events)
+            release(e);
+    for (TContent& content : contents_)
+        release(content.Event);
+}
+
+void TSongSnapshot::saveFields(const TTrack& track, TFields& fields) {
+    fields.Name = track.Name;
+    fields.Instrument = track.Instrument;
+    fields.Copyright = track.Copyright;
+    fields.Port = track.Port;
+    fields.Channel = track.Channel;
+    fields.Resolution = track.Resolution;
+    fields.OwnStates = track.States & kOwnStates;
+    fields.ChangedKinds = track.ChangedKinds;
+    const auto record = track.RealTime.Bytes();
+    fields.RealTime.assign(record.begin(), record.end());
+    fields.Snap = track.Snap ? std::make_unique<TSnap>(*track.Snap) : nullptr;
+    fields.RPN = track.Params.RPN.Entries;
+    fields.NRPN = track.Params.NRPN.Entries;
+}
+
+void TSongSnapshot::swapFields(TTrack& track, TFields& fields) {
+    TFields now;
+    saveFields(track, now);
+    track.Name = std::move(fields.Name);
+    track.Instrument = std::move(fields.Instrument);
+    track.Copyright = std::move(fields.Copyright);
+    track.Port = fields.Port;
+    track.Channel = fields.Channel;
+    track.Resolution = fields.Resolution;
+    track.States = static_cast<uint16_t>((track.States & ~kOwnStates) | fields.OwnStates);
+    track.ChangedKinds = fields.ChangedKinds;
+    track.RealTime.Read(fields.RealTime);
+    track.Snap = std::move(fields.Snap);
+    track.Params.RPN.Entries = std::move(fields.RPN);
+    track.Params.NRPN.Entries = std::move(fields.NRPN);
+    fields = std::move(now);
+}
+
+void TSongSnapshot::SaveTrack(TTrack& track) {
+    if (HasTrack(track)) return;
+    TTrackState state{&track, {track.begin(), track.end()}, {}};
+    for (TTrackEvent* e : state.Events)
+        e->IncRef();
+    saveFields(track, state.Fields);
+    trackIndex_.emplace(&track, tracks_.size());
+    tracks_.push_back(std::move(state));
+}
+
+void TSongSnapshot::SaveContent(TTrackEvent& event) {
+    if (!contentSaved_.insert(&event).second) return;
+    event.IncRef();
+    contents_.push_back({&event, TTrackEvent::Clone(event)});
+}
+
+void TSongSnapshot::SaveTrackOrder(const std::vector<std::unique_ptr<TTrack>>& tracks) {
+    if (orderSaved_) return;
+    orderSaved_ = true;
+    order_.reserve(tracks.size());
+    for (const auto& track : tracks)
+        order_.push_back(track.get());
+}
+
+void TSongSnapshot::KeepRemovedTrack(std::unique_ptr<TTrack> track) {
+    removed_.push_back(std::move(track));
+}
+
+std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
+    std::vector<std::unique_ptr<TTrack>>& songTracks) {
+    if (orderSaved_) {
+        // The song's tracks in the kept order; those the kept order does not name are kept here.
+        std::vector<std::unique_ptr<TTrack>> pool;
+        std::vector<TTrack*> nowOrder;
+        for (auto& track : songTracks) {
+            nowOrder.push_back(track.get());
+            pool.push_back(std::move(track));
+        }
+        for (auto& track : removed_)
+            pool.push_back(std::move(track));
+        removed_.clear();
+        std::vector<std::unique_ptr<TTrack>> restored;
+        restored.reserve(order_.size());
+        for (TTrack* wanted : order_) {
+            const auto it = std::find_if(pool.begin(), pool.end(),
+                                         [wanted](const auto& p) { return p.get() == wanted; });
+            if (it == pool.end()) continue;  // cannot happen while commands are undone in turn
+            restored.push_back(std::move(*it));
+            pool.erase(it);
+        }
+        for (auto& left : pool)
+            removed_.push_back(std::move(left));
+        songTracks = std::move(restored);
+        order_ = std::move(nowOrder);
+    }
+    // The content of changed events, each keeping its identity, flags and holders; the links
+    // are made anew by the track.
+    std::unordered_map<const TTrackEvent*, TKindSet> contentKinds;
+    for (TContent& content : contents_) {
+        contentKinds[content.Event] = static_cast<TKindSet>(
+            KindBit(content.Event->Category()) | KindBit(content.Copy->Category()));
+        std::unique_ptr<TTrackEvent> now = TTrackEvent::Clone(*content.Event);
+        const uint8_t flags = content.Event->Flags;
+        content.Event->Assign(*content.Copy);
+        content.Event->Flags = flags;
+        content.Event->RingNext = content.Event->Partner = nullptr;
+        content.Copy = std::move(now);
+    }
+    // The tracks this snapshot may look into: those in the song and those it keeps.
+    live_.clear();
+    for (const auto& track : songTracks)
+        live_.insert(track.get());
+    for (const auto& track : removed_)
+        live_.insert(track.get());
+    // The events of each track: the track's list and this snapshot each hold a reference to
+    // every event in their own list, so exchanging the lists keeps every count right.
+    std::vector<std::pair<TTrack*, uint16_t>> restored;
+    for (TTrackState& state : tracks_) {
+        if (!live_.count(state.Track)) continue;
+        TTrack& track = *state.Track;
+        std::vector<TTrackEvent*> now(track.begin(), track.end());
+        const TKindSet kinds = changedKinds(now, state.Events, contentKinds);
+        track.TakeItems(std::move(state.Events));
+        state.Events = std::move(now);
+        for (TTrackEvent* e : track)
+            e->RingNext = e->Partner = nullptr;
+        track.Touched = true;
+        track.RecountSelection();
+        restored.emplace_back(&track, kinds);
+    }
+    return restored;
+}
+
+void TSongSnapshot::RestoreFields() {
+    for (TTrackState& state : tracks_)
+        if (live_.count(state.Track)) swapFields(*state.Track, state.Fields);
+}
+
+}  // namespace cadenzo
