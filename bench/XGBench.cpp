@@ -10,8 +10,9 @@
 #include "bench/CorpusFiles.h"
 #include "core/TrackEvent.h"
 #include "seq/MidiSeq.h"
+#include "seq/XGSong.h"
 #include "xg/XGDescriber.h"
-#include "xg/XGEdit.h"
+#include "xg/XGMemory.h"
 
 namespace cadenzo {
 namespace {
@@ -29,8 +30,8 @@ const std::string& largestXGSong() {
             if (error || size <= bestSize) continue;
             TMidiSeq seq;
             if (!seq.LoadFile(entry.path().string())) continue;
-            TXGEdit xg(seq);
-            xg.LoadFromSong();
+            TXGMemory xg;
+            LoadXGFromSong(seq, xg);
             if (xg.ChangedParameters().empty()) continue;
             best = entry.path().string();
             bestSize = size;
@@ -55,10 +56,10 @@ const TXGCapabilities capabilities{32, 2, 4, 2, 3};
 void BM_XGLoadFromSong(benchmark::State& state) {
     TMidiSeq seq(describing());
     seq.LoadFile(largestXGSong());
-    TXGEdit xg(seq);
+    TXGMemory xg;
     xg.SetPort(0, capabilities);
     for (auto _ : state) {
-        xg.LoadFromSong();
+        LoadXGFromSong(seq, xg);
         benchmark::DoNotOptimize(xg.Modified());
     }
     state.counters["parameters"] = static_cast<double>(xg.ChangedParameters().size());
@@ -68,16 +69,16 @@ void BM_XGLoadFromSong(benchmark::State& state) {
 void BM_XGLoadAndWriteBack(benchmark::State& state) {
     TMidiSeq seq(describing());
     seq.LoadFile(largestXGSong());
-    TXGEdit xg(seq);
+    TXGMemory xg;
     xg.SetPort(0, capabilities);
     for (auto _ : state) {
-        xg.LoadFromSong();
+        LoadXGFromSong(seq, xg);
         // One value touched and put back: the whole memory is written, nothing changes.
         const TXGParamRef first = xg.ChangedParameters().front();
         const int value = xg.GetValue(first.Block, first.Position, first.Note, first.Instance);
         xg.SetValue(first, value ^ 1);
         xg.SetValue(first, value);
-        xg.Flush();
+        FlushXG(seq, xg);
         state.PauseTiming();
         seq.Undo();
         state.ResumeTiming();

@@ -12,6 +12,16 @@
 #include <filesystem>
 
 namespace cadenzo {
+
+TXGCapabilities XGCapabilitiesOf(const TDeviceSettings& settings) {
+    TXGCapabilities caps;
+    caps.Parts = settings.XGParts;
+    caps.ADParts = settings.XGADParts;
+    caps.DrumSetups = settings.XGDrumSetups;
+    caps.Effects = settings.XGEffects;
+    caps.Extensions = settings.XGExtensions;
+    return caps;
+}
 namespace {
 
 constexpr const char* kGlobalSection = "Cadenzo Outputs";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/MidiEnvironment.h"
+#include "xg/XGCapabilities.h"
 
 namespace cadenzo {
 
@@ -39,6 +40,10 @@ struct TDeviceSettings {
     TDeviceSettings();
     bool operator==(const TDeviceSettings&) const;
 };
+
+// What a port's module has for the XG editors: its counts of parts, A/D parts, drum setups and
+// insertion effects and its extension level.
+TXGCapabilities XGCapabilitiesOf(const TDeviceSettings& settings);
 
 // The file's name; each program keeps one in its own folder.
 constexpr const char* OutputSettingsFileName = "midioutputs.ini";

@@ -11,8 +11,7 @@ TSongEdit::TSongEdit(TMidiSeq& seq, bool outermost) : seq_(&seq), outermost_(out
     seq_->openScope();
 }
 
-TSongEdit::TSongEdit(TSongEdit&& other) noexcept
-    : seq_(other.seq_), outermost_(other.outermost_) {
+TSongEdit::TSongEdit(TSongEdit&& other) noexcept : seq_(other.seq_), outermost_(other.outermost_) {
     other.seq_ = nullptr;
 }
 

@@ -149,8 +149,8 @@ std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
     // are made anew by the track.
     std::unordered_map<const TTrackEvent*, TKindSet> contentKinds;
     for (TContent& content : contents_) {
-        contentKinds[content.Event] = static_cast<TKindSet>(
-            KindBit(content.Event->Category()) | KindBit(content.Copy->Category()));
+        contentKinds[content.Event] = static_cast<TKindSet>(KindBit(content.Event->Category()) |
+                                                            KindBit(content.Copy->Category()));
         std::unique_ptr<TTrackEvent> now = TTrackEvent::Clone(*content.Event);
         const uint8_t flags = content.Event->Flags;
         content.Event->Assign(*content.Copy);

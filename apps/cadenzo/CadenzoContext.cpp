@@ -28,8 +28,8 @@ TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
       KeyMap(Env),
       KeyboardPlayer(Outputs, *Transport, Seq->KeyboardTrack()),
       Inputs(Outputs, *Transport, Seq->KeyboardTrack(), Dispatcher, TMonotonicClock::System()),
-      XG(std::make_unique<TXGEdit>(
-          *Seq, [this](const TSysExEvent& message) { Outputs.SendLong(message.Port, message); })) {
+      XG(std::make_unique<TXGMemory>(
+          [this](const TSysExEvent& message) { Outputs.SendLong(message.Port, message); })) {
     Transport->TakePorts = [this] { return Sharing.AcquirePorts(true); };
     Sharing.OnPortsTaken = [this] {
         if (Transport->KeyboardEnabled) Transport->SendKeyboardSetup();

@@ -20,7 +20,7 @@
 #include "seq/PlaySession.h"
 #include "seq/Transport.h"
 #include "xg/XGDescriber.h"
-#include "xg/XGEdit.h"
+#include "xg/XGMemory.h"
 
 namespace cadenzo {
 
@@ -54,8 +54,8 @@ public:
     TMidiInputs Inputs;
     // The note and controller editors' snap grid, one for the program ("Note Snap Enabled").
     TSnap Snap;
-    // The XG parameter memory of the port the SysEx page shows; it sends through the ports.
-    std::unique_ptr<TXGEdit> XG;
+    // The XG parameter memory the XG editors edit; it sends through the ports.
+    std::unique_ptr<TXGMemory> XG;
 };
 
 }  // namespace cadenzo

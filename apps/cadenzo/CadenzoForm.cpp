@@ -163,7 +163,7 @@ void TCadenzoForm::buildPages() {
     controlsPage_ = new TControlsPage(*context_.Seq, context_.Outputs, context_.Snap);
     controlsPage_->Coupled = &notesPage_->Lane();
     pages_->addTab(controlsPage_, "Controls");
-    sysExPage_ = new TSysExPage(*context_.Seq, context_.Outputs, *context_.XG, *context_.Clipboard);
+    sysExPage_ = new TSysExPage(*context_.Seq, context_.Outputs, *context_.Clipboard);
     pages_->addTab(sysExPage_, "SysEx");
     pages_->setCurrentWidget(eventsPage_);
     setCentralWidget(pages_);

@@ -12,7 +12,8 @@
 #include "core/ValueDisplay.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
-#include "xg/XGEdit.h"
+#include "seq/XGSong.h"
+#include "xg/XGMemory.h"
 
 namespace cadenzo {
 namespace {
@@ -42,7 +43,7 @@ TXGCapabilities portCapabilities(const TCliOutputOptions& options, int port) {
     TMidiOutputs outputs;
     StartOutputs(outputs, options.Devices, options.SettingsPath);
     if (!outputs.PortExists(port)) return {};
-    return TXGCapabilities::Of(outputs.Port(port).Settings);
+    return XGCapabilitiesOf(outputs.Port(port).Settings);
 }
 
 // "1", or for a drum setup "1:36" (setup from 1, note number).
@@ -62,7 +63,7 @@ TXGParamTables blockArgument(const std::string& text) {
     throw ECadenzoError("Unknown XG block '" + text + "' (blocks: " + names + ")");
 }
 
-TXGParamRef paramArgument(const TXGEdit& xg, TXGParamTables block, const std::string& instance,
+TXGParamRef paramArgument(const TXGMemory& xg, TXGParamTables block, const std::string& instance,
                           const std::string& name) {
     TXGParamRef at{block, 0, 0, 0};
     std::string setup = instance;
@@ -122,9 +123,9 @@ int runXG(const std::vector<std::string>& arguments, const TMidiEnvironment& env
     if (port >= seq.PortCount() && port > 0)
         throw ECadenzoError("No port " + std::to_string(port) + " in this song (ports 0 to " +
                             std::to_string(seq.PortCount() - 1) + ")");
-    TXGEdit xg(seq);
+    TXGMemory xg;
     xg.SetPort(port, portCapabilities(options, port));
-    xg.LoadFromSong();
+    LoadXGFromSong(seq, xg);
 
     if (files.size() == 1) {
         for (const TXGParamRef& at : xg.ChangedParameters())
@@ -147,7 +148,7 @@ int runXG(const std::vector<std::string>& arguments, const TMidiEnvironment& env
         xg.EditValue(at, value);
     }
     // As leaving an editor does.
-    xg.Flush();
+    FlushXG(seq, xg);
     seq.SaveFile(files[1]);
     return 0;
 }

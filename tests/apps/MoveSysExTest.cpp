@@ -17,7 +17,6 @@
 #include "platform/Clipboard.h"
 #include "play/MidiOutputs.h"
 #include "tests/seq/Song.h"
-#include "xg/XGEdit.h"
 
 namespace cadenzo {
 namespace {
@@ -43,7 +42,7 @@ protected:
         song.On(1).Name("Piano").Note(1920, 60, 480);
         song.On(2).Name("Strings").Channel(1).Note(1920, 64, 480);
         song.LoadInto(seq);
-        page = std::make_unique<TSysExPage>(seq, outputs, xg, clipboard);
+        page = std::make_unique<TSysExPage>(seq, outputs, clipboard);
         page->Button("All")->click();
         original = page->Grid().Rows();
     }
@@ -81,7 +80,6 @@ protected:
     }();
     TMidiSeq seq{env};
     TMidiOutputs outputs;
-    TXGEdit xg{seq};
     TMemoryClipboard clipboard;
     std::unique_ptr<TSysExPage> page;
     std::vector<TTrackEvent*> original;

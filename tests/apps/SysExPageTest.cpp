@@ -18,7 +18,6 @@
 #include "play/MidiOutputs.h"
 #include "tests/seq/Song.h"
 #include "xg/XGDescriber.h"
-#include "xg/XGEdit.h"
 
 namespace cadenzo {
 namespace {
@@ -39,7 +38,7 @@ protected:
             .Add(std::make_unique<TSysExEvent>(volume, 3000));
         song.On(1).Note(1920, 60, 480);
         song.LoadInto(seq);
-        page = std::make_unique<TSysExPage>(seq, outputs, xg, clipboard);
+        page = std::make_unique<TSysExPage>(seq, outputs, clipboard);
     }
     std::vector<std::string> rows() const {
         std::vector<std::string> texts;
@@ -60,7 +59,6 @@ protected:
     }();
     TMidiSeq seq{env};
     TMidiOutputs outputs;
-    TXGEdit xg{seq};
     TMemoryClipboard clipboard;
     std::unique_ptr<TSysExPage> page;
 };

@@ -2,8 +2,8 @@
 // (the starting inputs are the XG songs of the shared corpus); when it loads, its XG set-up is
 // read into the memory, a few edits taken from the input's last bytes are made, and the memory
 // is written back as leaving an XG editor does. Reading the song again must give every value
-// back (when the written messages still stand before the port's first note), and undo must
-// leave a song that saves and loads.
+// back (the write-back keeps the set-up before the port's first note), and undo must leave a
+// song that saves and loads.
 //
 // Anything else is a bug: a sanitizer report, a leak, an exception, or a value that did not
 // survive the write-back.
@@ -16,9 +16,9 @@
 #include <span>
 #include <vector>
 
-#include "core/TrackEvent.h"
 #include "seq/MidiSeq.h"
-#include "xg/XGEdit.h"
+#include "seq/XGSong.h"
+#include "xg/XGMemory.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ struct TValue {
     int Value;
 };
 
-std::vector<TValue> snapshot(const TXGEdit& xg) {
+std::vector<TValue> snapshot(const TXGMemory& xg) {
     std::vector<TValue> values;
     for (const TXGParamRef& at : xg.ChangedParameters())
         values.push_back({at, xg.GetValue(at.Block, at.Position, at.Note, at.Instance)});
@@ -57,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 256 * 1024) return 0;
     TMidiSeq seq;
     if (!seq.LoadBytes(std::span<const uint8_t>(data, size))) return 0;
-    TXGEdit xg(seq);
+    TXGMemory xg;
     // The input's first byte chooses the module's size.
     const uint8_t shape = size ? data[0] : 0;
     xg.SetPort(0, {16 << (shape & 3), (shape >> 2) & 3, 1 + ((shape >> 4) & 7), (shape >> 3) & 3,
                    (shape >> 5) & 3});
-    xg.ActivateEditor(true);
+    LoadXGFromSong(seq, xg);
     // Up to eight edits from the last 32 bytes: block, instance, position, value.
     const size_t edits = std::min<size_t>(8, size / 64);
     for (size_t i = 0; i < edits; ++i) {
@@ -74,19 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::vector<TValue> before = snapshot(xg);
     const int commands = seq.UndoCount();
-    xg.ActivateEditor(false);
+    FlushXG(seq, xg);
     if (xg.Modified()) failCheck("the memory is still modified after leaving the editor");
-    // The re-spacing may push messages past a first note that comes early: they then no longer
-    // belong to the set-up, and the memory rightly does not read them back.
-    bool allInitial = true;
-    const TSysExTrack& port = seq.SysExTrackOfPort(0);
-    for (const TTrackEvent* e : port)
-        if (static_cast<const TSysExEvent*>(e)->ByteAt(2) == 0x1F &&
-            e->Time > port.EarliestNoteTime)
-            allInitial = false;
-    xg.LoadFromSong();
-    if (allInitial && !same(before, snapshot(xg)))
-        failCheck("a value did not survive the write-back");
+    LoadXGFromSong(seq, xg);
+    if (!same(before, snapshot(xg))) failCheck("a value did not survive the write-back");
     if (seq.UndoCount() > commands) seq.Undo();
     TMidiSeq again;
     if (!again.LoadBytes(seq.SaveBytes())) failCheck("the song does not load after undo");

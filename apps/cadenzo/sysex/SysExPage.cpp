@@ -14,8 +14,9 @@
 #include "apps/cadenzo/sysex/SysExGrid.h"
 #include "core/TrackEvent.h"
 #include "play/MidiOutputs.h"
+#include "play/OutputSettings.h"
 #include "seq/MidiSeq.h"
-#include "xg/XGEdit.h"
+#include "seq/XGSong.h"
 
 namespace cadenzo {
 
@@ -26,9 +27,8 @@ const char* const buttonTips[5] = {"Show System Exclusive Initializations Only",
                                    "User Specified Reset"};
 }  // namespace
 
-TSysExPage::TSysExPage(TMidiSeq& seq, TMidiOutputs& outputs, TXGEdit& xg, TClipboard& clipboard,
-                       QWidget* parent)
-    : QTabWidget(parent), seq_(seq), outputs_(outputs), xg_(xg), clipboard_(clipboard) {
+TSysExPage::TSysExPage(TMidiSeq& seq, TMidiOutputs& outputs, TClipboard& clipboard, QWidget* parent)
+    : QTabWidget(parent), seq_(seq), outputs_(outputs), clipboard_(clipboard) {
     AskNewSysEx = [this] {
         return NewEventDialog(this, seq_, TNewEventKind::SysEx, 0, grid_->CurrentEvent(), -1);
     };
@@ -39,9 +39,12 @@ TSysExPage::TSysExPage(TMidiSeq& seq, TMidiOutputs& outputs, TXGEdit& xg, TClipb
     xgView_->setHeaderLabels({"Block", "Instance", "Parameter", "Value"});
     xgView_->header()->setDefaultSectionSize(150);
     addTab(xgView_, "XG");
-    connect(this, &QTabWidget::currentChanged, this, [this] { refreshXG(); });
+    connect(this, &QTabWidget::currentChanged, this, [this] { refreshXG(false); });
     seqChanges_ = seq_.Subscribe([this](const TSequenceChange& change) {
-        if (change.Song || change.Has(catSysEx) || change.Has(catNotes)) refresh();
+        if (change.Song || change.Has(catSysEx) || change.Has(catNotes)) {
+            refresh();
+            refreshXG(change.Song || change.Has(catSysEx));
+        }
     });
     RefreshPorts();
     refresh();
@@ -110,11 +113,12 @@ void TSysExPage::RefreshPorts() {
 void TSysExPage::SetPort(int port) {
     port = std::clamp(port, 0, std::max(0, seq_.PortCount() - 1));
     if (ports_->currentIndex() != port) ports_->setCurrentIndex(port);
-    xg_.SetPort(port, outputs_.PortExists(port) ? TXGCapabilities::Of(outputs_.Port(port).Settings)
-                                                : TXGCapabilities{});
+    xgShown_.SetPort(port, outputs_.PortExists(port)
+                               ? XGCapabilitiesOf(outputs_.Port(port).Settings)
+                               : TXGCapabilities{});
     grid_->ShowPort(port, grid_->InitialOnly());
     refreshSwitches();
-    refreshXG();
+    refreshXG(false);
 }
 
 int TSysExPage::Port() const {
@@ -229,7 +233,6 @@ QToolButton* TSysExPage::Button(const QString& text) const {
 void TSysExPage::refresh() {
     grid_->Rebuild();
     refreshSwitches();
-    refreshXG();
 }
 
 void TSysExPage::refreshSwitches() {
@@ -240,19 +243,25 @@ void TSysExPage::refreshSwitches() {
     buttons_[4]->setEnabled(own && own->SysExLength > 0);
 }
 
-// The XG tab lists the song's XG set-up; while an XG editor is active its memory is the
-// master copy and is left alone.
-void TSysExPage::refreshXG() {
-    if (currentIndex() != 1 || !isTabVisible(1) || xg_.Editing()) return;
-    xg_.LoadFromSong();
+// The XG tab lists the song's XG set-up, as a module would take it.
+void TSysExPage::refreshXG(bool force) {
+    if (currentIndex() != 1 || !isTabVisible(1)) {
+        xgReadPort_ = -1;  // read again when shown
+        return;
+    }
+    const std::vector<const TSysExEvent*> initial = InitialSysExMessages(seq_, Port());
+    if (!force && Port() == xgReadPort_ && initial == xgRead_) return;
+    xgRead_ = initial;
+    xgReadPort_ = Port();
+    xgShown_.Load(initial);
     xgView_->clear();
-    for (const TXGParamRef& at : xg_.ChangedParameters()) {
+    for (const TXGParamRef& at : xgShown_.ChangedParameters()) {
         QString instance = QString::number(at.Instance + 1);
         if (at.Block == xtdrumsetup)
-            instance += " " + QString::fromStdString(seq_.Environment().Display.NoteName(at.Note));
+            instance += " " + QString::fromStdString(FixedNoteName(at.Note));
         xgView_->addTopLevelItem(new QTreeWidgetItem(
-            {XGBlock(at.Block).Name, instance, QString::fromStdString(xg_.ParamName(at)),
-             QString::fromStdString(xg_.ValueText(at, seq_.Environment().Display))}));
+            {XGBlock(at.Block).Name, instance, QString::fromStdString(xgShown_.ParamName(at)),
+             QString::fromStdString(xgShown_.ValueText(at, seq_.Environment().Display))}));
     }
 }
 

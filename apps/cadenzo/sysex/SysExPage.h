@@ -6,8 +6,11 @@
 // sequence; the page redraws whenever the sequence announces a change of system exclusive.
 
 #include <QTabWidget>
+#include <vector>
+
 #include <functional>
 #include <memory>
+#include "xg/XGMemory.h"
 
 #include "seq/SequenceChange.h"
 #include "seq/SysExPageEdits.h"
@@ -25,12 +28,11 @@ class TMidiOutputs;
 class TMoveSysExDlg;
 class TSysExGrid;
 class TTrackEvent;
-class TXGEdit;
 
 class TSysExPage : public QTabWidget {
     Q_OBJECT
 public:
-    TSysExPage(TMidiSeq& seq, TMidiOutputs& outputs, TXGEdit& xg, TClipboard& clipboard,
+    TSysExPage(TMidiSeq& seq, TMidiOutputs& outputs, TClipboard& clipboard,
                QWidget* parent = nullptr);
 
     // The port shown (0..PortCount-1 of the sequence); the XG memory follows it.
@@ -83,11 +85,17 @@ private:
     QWidget* buildGeneral();
     void refresh();
     void refreshSwitches();
-    void refreshXG();
+    // Lists the port's XG set-up, read anew when the port's initial system exclusive changed
+    // (force: also when their content may have).
+    void refreshXG(bool force);
 
     TMidiSeq& seq_;
     TMidiOutputs& outputs_;
-    TXGEdit& xg_;
+    // What the XG tab shows: a memory of its own that sends nothing, and the messages it was
+    // read from.
+    TXGMemory xgShown_;
+    std::vector<const TSysExEvent*> xgRead_;
+    int xgReadPort_ = -1;
     TClipboard& clipboard_;
     TSysExGrid* grid_ = nullptr;
     QComboBox* ports_ = nullptr;

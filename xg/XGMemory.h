@@ -1,9 +1,10 @@
 #pragma once
 // The XG parameter memory of one output port: the sound module's set-up (system, effects, multi
-// EQ, parts, drum setups, A/D inputs) read from the XG parameter changes at the start of the
-// port's system exclusive, edited value by value (each change sent to the port at once), and
-// written back into the song as the smallest set of messages: only values that differ from
-// their defaults. One exists per program; the XG editor windows sit on it.
+// EQ, parts, drum setups, A/D inputs) as the module holds it, loaded from XG parameter changes in
+// the order a module receives them, edited value by value (each change sent to the port at
+// once), and given back as the smallest set of messages: only values that differ from their
+// defaults. It knows no song: reading it from a song and writing it back is the sequence's
+// (seq/XGSong.h). One exists per program; the XG editor windows sit on it.
 //
 // Invariant: a memory byte of FF means "not set" and reads as the parameter's default; stored
 // bytes are always 7-bit. Two-byte values are two 7-bit bytes, high first (value = high * 128 +
@@ -17,27 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "xg/XGCapabilities.h"
 #include "xg/XGTables.h"
 
 namespace cadenzo {
 
-class TMidiSeq;
 class TSysExEvent;
-class TTrack;
-class TTrackEvent;
-struct TDeviceSettings;
-
-// What the module on a port has: counts of parts, A/D parts, drum setups and insertion effects,
-// and its extension level (1 VL parts, 2 and above the additional part parameters).
-struct TXGCapabilities {
-    int Parts = 16;
-    int ADParts = 0;
-    int DrumSetups = 2;
-    int Effects = 0;
-    int Extensions = 0;
-
-    static TXGCapabilities Of(const TDeviceSettings& settings);
-};
 
 // One parameter position of one block instance.
 struct TXGParamRef {
@@ -47,7 +33,7 @@ struct TXGParamRef {
     int Position = 0;  // the address low byte
 };
 
-class TXGEdit {
+class TXGMemory {
 public:
     // Hears every parameter change that is sent (the port is in the event's port byte).
     using TSender = std::function<void(const TSysExEvent& message)>;
@@ -55,14 +41,13 @@ public:
     static constexpr int MaxParts = 128;
     static constexpr int MaxDrumSetups = 8;
 
-    explicit TXGEdit(TMidiSeq& seq, TSender sender = {});
-    ~TXGEdit();
-    TXGEdit(const TXGEdit&) = delete;
-    TXGEdit& operator=(const TXGEdit&) = delete;
+    explicit TXGMemory(TSender sender = {});
+    ~TXGMemory();
+    TXGMemory(const TXGMemory&) = delete;
+    TXGMemory& operator=(const TXGMemory&) = delete;
 
     // --- the port --------------------------------------------------------------------------
-    // Flushes first while editing; then takes the port and its capabilities, and loads the new
-    // port's memory while editing.
+    // The port the memory stands for (its messages carry it) and what its module has.
     void SetPort(int port, const TXGCapabilities& capabilities);
     int Port() const { return port_; }
     // Reallocates the insertion and A/D memories when their counts change and keeps every
@@ -108,22 +93,23 @@ public:
     // Copies the preset of EQ type 0-4 (others: type 0) into positions 01-14, sending nothing.
     void LoadEqPreset(int type);
 
-    // --- the song ------------------------------------------------------------------------------
-    // The memory from the initial XG parameter changes of the port's system exclusive.
-    // Messages that are too short, of another length than 9, 10 or 12 bytes, or that address
-    // an instance, note or position outside the limits are ignored.
-    void LoadFromSong();
-    // Replaces the port's initial XG parameter changes that the memory holds by the memory's
-    // values that differ from their defaults, in the undo step "XG Changes" (opened unless a
-    // command is pending). Messages the memory does not hold (other instances than the port
-    // declares, reset and display messages, bulk dumps) stay as they are.
-    void WriteToSong();
-    // Writes one block instance (nothing when it has no memory) at the insertion point.
-    void WriteBlock(TXGParamTables block, int instance, int note = 0);
-    // When the memory changed: one undo step "XG Changes" that writes it back, makes sure the
-    // port's device reset is XG System On and re-spaces the port's initial messages.
-    void Flush();
+    // --- loading and writing ----------------------------------------------------------------
+    // The memory anew from parameter changes in the order a module receives them (the last of
+    // two for one parameter wins; an effect type resets its effect's parameters and an EQ type
+    // its bands, as on the module). Loading sends nothing and leaves the memory unmodified.
+    // Messages that are too short, of another length than 9, 10 or 12 bytes, or that address an
+    // instance, note or position outside the limits are ignored.
+    void Load(const std::vector<const TSysExEvent*>& messages);
+    // Whether a message sets only values the memory writes back (so that writing the memory
+    // replaces it): a parameter change of an instance the port declares, of positions written
+    // now.
+    bool Replaces(const TSysExEvent& message) const;
+    // The messages of every value that differs from its default, in write-back order: system,
+    // effect 1, multi EQ, insertion effects, parts (VL and additional parts at their extension
+    // levels), A/D parts, A/D system, drum setups.
+    std::vector<std::vector<uint8_t>> Messages() const;
     bool Modified() const { return modified_; }
+    void ClearModified() { modified_ = false; }
 
     // Every parameter whose value differs from its default, as the song would be written:
     // in write-back order.
@@ -146,24 +132,9 @@ public:
     // The display name (effect parameters by the current type's parameter name when known).
     std::string ParamName(const TXGParamRef& at) const;
 
-    // --- editing state ----------------------------------------------------------------------
-    // Called when the main window (editor false) or an XG editor window (true) becomes active:
-    // entering an editor loads the memory, going back to the main window flushes it. While an
-    // editor is active the keyboard plays into it.
-    void ActivateEditor(bool editor);
-    bool Editing() const { return editing_; }
-    bool KeyboardPlay() const { return editing_; }
-    std::function<void(bool keyboardPlay)> OnKeyboardPlayChanged;
-
     // The drum kit (0-36) whose per-note defaults a drum setup (0-7) uses.
     int KitTypeForDefaultData(int setup) const;
     void SetKitTypeForDefaultData(int setup, int kit);
-    int CurrentDrumNote() const { return currentDrumNote_; }
-    void SetCurrentDrumNote(int note);
-    // The selection of each kind of editor: 0 part, 1 drum setup, 2 insertion effect, 3 A/D
-    // part; kept within the port's counts.
-    int CurrentSelection(int kind) const;
-    void SetCurrentSelection(int kind, int index);
 
 private:
     int instanceLimit(TXGParamTables block) const;
@@ -188,7 +159,6 @@ private:
     TEffectType effectAt(TXGParamTables block, int position) const;
     const XGEffectParamInfo* effectParamInfo(const TXGParamRef& at) const;
 
-    TMidiSeq& seq_;
     TSender sender_;
     int port_ = 0;
     TXGCapabilities caps_;
@@ -204,27 +174,10 @@ private:
         drums_;
     std::vector<std::array<uint8_t, 68>> insertions_;
     std::vector<std::array<uint8_t, 97>> adParts_;
-    int currentDrumNote_ = XGFirstDrumNote;
     bool modified_ = false;
-    bool editing_ = false;
-    std::array<int, 4> selection_{};
-    // What write-back replaces: the initial XG messages the memory holds, with their tracks,
-    // and where the new messages go (after the resets).
-    struct TWritePlan {
-        std::vector<std::pair<TTrackEvent*, TTrack*>> Replaced;
-        TTrack* Track = nullptr;
-        int32_t Tick = 0;
-    };
-    TWritePlan planWrite();
-    void writeAllBlocks();
-    // The port's device reset in force (GS Reset, XG System On or the port's own), or null.
-    TTrackEvent* modeReset();
-
-    // Where WriteBlock puts the next message: this track, this tick; or, while collecting, only
-    // the message bytes into this list.
-    TTrack* writeTrack_ = nullptr;
-    int32_t writeTick_ = 0;
-    std::vector<std::vector<uint8_t>>* collected_ = nullptr;
+    // The messages of one block instance's values that differ from their defaults.
+    void collectBlock(TXGParamTables block, int instance, int note,
+                      std::vector<std::vector<uint8_t>>& messages) const;
 };
 
 }  // namespace cadenzo

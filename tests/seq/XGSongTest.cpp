@@ -1,6 +1,8 @@
-#include "xg/XGEdit.h"
+#include "seq/XGSong.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <filesystem>
 #include <functional>
@@ -9,6 +11,7 @@
 
 #include "core/TrackEvent.h"
 #include "seq/MidiSeq.h"
+#include "xg/XGMemory.h"
 #include "tests/seq/Song.h"
 #include "xg/XGDescriber.h"
 
@@ -42,22 +45,23 @@ const TMidiEnvironment& describingEnvironment() {
     return env;
 }
 
-// A song with the messages at tick 0 of the conductor track and one note on track 1 later.
+// A song with the messages at tick 0 of the conductor track and one note on track 1 later,
+// and the memory of its port 0.
 struct Rig {
     TMidiSeq seq{describingEnvironment()};
     std::vector<std::string> sent;
-    TXGEdit xg{seq,
-               [this](const TSysExEvent& m) { sent.push_back(m.Description(seq.Environment())); }};
+    TXGMemory xg{[this](const TSysExEvent& m) { sent.push_back(m.Description(seq.Environment())); }};
 
-    explicit Rig(const std::vector<std::vector<uint8_t>>& messages, TXGCapabilities caps = {}) {
+    explicit Rig(const std::vector<std::vector<uint8_t>>& messages, TXGCapabilities caps = {},
+                 int32_t firstNote = 1920) {
         TSong song;
         song.On(0);
         for (const auto& m : messages)
             song.Add(std::make_unique<TSysExEvent>(m, 0));
-        song.On(1).Note(1920, 60, 480);
+        song.On(1).Note(firstNote, 60, 480);
         song.LoadInto(seq);
         xg.SetPort(0, caps);
-        xg.LoadFromSong();
+        LoadXGFromSong(seq, xg);
     }
     // The port's system exclusive as the event list reads it.
     std::vector<std::string> song() {
@@ -68,61 +72,11 @@ struct Rig {
     }
 };
 
-TEST(XGEdit, DefaultsFollowThePartTheDrumKitAndTheEqType) {
-    Rig rig({xgOn});
-    TXGEdit& xg = rig.xg;
-    struct Case {
-        TXGParamTables block;
-        int position, note, instance, expected;
-    };
-    const Case cases[] = {
-        {xtmultipart, 0x00, 0, 9, 0},    // Element Reserve of part 10
-        {xtmultipart, 0x01, 0, 9, 127},  // Bank Select MSB of part 10
-        {xtmultipart, 0x07, 0, 9, 2},    // Part Mode of part 10
-        {xtmultipart, 0x00, 0, 0, 2},       {xtmultipart, 0x01, 0, 3, 0},
-        {xtmultipart, 0x07, 0, 10, 0},      {xtmultipart, 0x04, 0, 5, 5},  // receive channel
-        {xtmultipart, 0x09, 0, 0, 0x80},                                   // Detune: two nibbles
-        {xtsystem, 0x00, 0, 0, 0x00040000}, {xteffect1, 0x40, 0, 0, 0x05 * 128},  // DELAY L,C,R
-        {xteffect1, 0x42, 0, 0, 3333},                                            // its Lch Delay
-        {xteffect1, 0x02, 0, 0, 18},     // HALL 1 Reverb Time
-        {xtmultieq, 0x02, 0, 0, 12},     // Flat
-        {xtdrumsetup, 0x05, 36, 0, 32},  // Standard Kit bass drum, position 05
-        {xtmultipart, 0x80, 0, 0, -1},   // outside the block
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(xg.GetDefault(c.block, c.position, c.note, c.instance), c.expected)
-            << XGBlock(c.block).Name << " " << c.position;
-        EXPECT_EQ(xg.GetValue(c.block, c.position, c.note, c.instance), c.expected);
-    }
-    xg.SetKitTypeForDefaultData(0, 30);  // SFX Kit 1
-    EXPECT_EQ(xg.GetDefault(xtdrumsetup, 0x05, 36, 0), 127);
-    xg.LoadEqPreset(3);
-    xg.SetValue(3, xtmultieq, 0, 0, 1, 0x00);
-    EXPECT_EQ(xg.GetDefault(xtmultieq, 0x01, 0, 0), 71);  // Rock
-    EXPECT_TRUE(xg.ChangedParameters().size() == 1);      // only the type
-}
-
-TEST(XGEdit, SetValueStoresSendsAndMarksTheMemoryChanged) {
-    Rig rig({xgOn});
-    EXPECT_FALSE(rig.xg.Modified());
-    EXPECT_TRUE(rig.xg.SetValue(127, xtsystem, 0, 0, 1, 0x04));  // as it is: sent all the same
-    EXPECT_FALSE(rig.xg.Modified());
-    EXPECT_EQ(rig.sent, (std::vector<std::string>{"XG Master Volume=127"}));
-    EXPECT_TRUE(rig.xg.SetValue(0x85, xtmultipart, 0, 0, 1, 0x09));  // Detune as nibbles
-    EXPECT_TRUE(rig.xg.Modified());
-    EXPECT_EQ(rig.sent.back(), "XG Part 1 Detune=0.5 Hz");
-    EXPECT_EQ(rig.xg.GetValue(xtmultipart, 0x09), 0x85);
-    // Outside the limits nothing is stored or sent.
-    EXPECT_FALSE(rig.xg.SetValue(1, xteffect2, 0, 0, 1, 0x0C));  // no insertion effect
-    EXPECT_FALSE(rig.xg.SetValue(1, xtdrumsetup, 92, 0, 1, 0x02));
-    EXPECT_EQ(rig.sent.size(), 2u);
-}
-
 struct WriteCase {
     const char* name;
     std::vector<std::vector<uint8_t>> song;
     TXGCapabilities caps;
-    std::function<void(TXGEdit&)> edit;
+    std::function<void(TXGMemory&)> edit;
     std::vector<std::string> expected;
 };
 
@@ -131,9 +85,9 @@ class XGWriteBack : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(XGWriteBack, LeavingTheEditorWritesOnlyWhatDiffers) {
     const WriteCase& c = GetParam();
     Rig rig(c.song, c.caps);
-    rig.xg.ActivateEditor(true);
+    LoadXGFromSong(rig.seq, rig.xg);
     c.edit(rig.xg);
-    rig.xg.ActivateEditor(false);
+    FlushXG(rig.seq, rig.xg);
     EXPECT_EQ(rig.song(), c.expected);
     EXPECT_FALSE(rig.xg.Modified());
 }
@@ -144,21 +98,21 @@ const TXGCapabilities extended{16, 1, 2, 1, 2};
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, XGWriteBack,
     ::testing::Values(
-        WriteCase{"OnlyXGSystemOn", {xgOn}, {}, [](TXGEdit&) {}, {"XG Reset"}},
+        WriteCase{"OnlyXGSystemOn", {xgOn}, {}, [](TXGMemory&) {}, {"XG Reset"}},
         WriteCase{"ProgramAlone",
                   {xgOn},
                   {},
-                  [](TXGEdit& xg) { xg.SetValue(5, xtmultipart, 0, 0, 1, 0x03); },
+                  [](TXGMemory& xg) { xg.SetValue(5, xtmultipart, 0, 0, 1, 0x03); },
                   {"XG Reset", "XG Part 1 Program Number=5"}},
         WriteCase{"BankLSBBringsTheProgram",
                   {xgOn},
                   {},
-                  [](TXGEdit& xg) { xg.SetValue(3, xtmultipart, 0, 0, 1, 0x02); },
+                  [](TXGMemory& xg) { xg.SetValue(3, xtmultipart, 0, 0, 1, 0x02); },
                   {"XG Reset", "XG Part 1 Bank Select LSB=3", "XG Part 1 Program Number=0"}},
         WriteCase{"ReceiveChannelOfItsOwnPart",
                   {xgOn},
                   {},
-                  [](TXGEdit& xg) {
+                  [](TXGMemory& xg) {
                       xg.SetValue(2, xtmultipart, 0, 2, 1, 0x04);
                       xg.SetValue(0x80, xtmultipart, 0, 2, 1, 0x09);  // Detune at default
                       xg.SetValue(1, xtmultipart, 0, 3, 1, 0x04);
@@ -167,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"PartTenDefaults",
                   {xgOn},
                   {},
-                  [](TXGEdit& xg) {
+                  [](TXGMemory& xg) {
                       xg.SetValue(127, xtmultipart, 0, 9, 1, 0x01);
                       xg.SetValue(127, xtmultipart, 0, 0, 1, 0x01);
                   },
@@ -176,16 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
             "TwoByteInsertionType",
             {xgOn},
             oneInsertion,
-            [](TXGEdit& xg) {
+            [](TXGMemory& xg) {
                 xg.SetEffectType(e2insertion, 0, 12);  // DELAY L,C,R
-                const TXGEdit::TSlot slot = xg.EffectParamSlot(e2insertion, 0, 1);
+                const TXGMemory::TSlot slot = xg.EffectParamSlot(e2insertion, 0, 1);
                 xg.SetValue(4000, xteffect2, 0, 0, slot.Size, slot.Position);
             },
             {"XG Reset", "XG Insertion 1 Type=DELAY L,C,R", "XG Insertion 1 Parameter 1=4000"}},
         WriteCase{"OneByteInsertionType",
                   {xgOn},
                   oneInsertion,
-                  [](TXGEdit& xg) {
+                  [](TXGMemory& xg) {
                       xg.SetEffectType(e2insertion, 0, 2);  // OVER DRIVE
                       xg.SetValue(50, xteffect2, 0, 0, 1, 0x02);
                   },
@@ -193,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ExtensionLevelZeroWritesNoVLOrAdditional",
                   {xgOn},
                   {},
-                  [](TXGEdit& xg) {
+                  [](TXGMemory& xg) {
                       xg.SetValue(5, xtmultipartvl, 0, 0, 1, 0x03);
                       xg.SetValue(9, xtmultipartadd, 0, 0, 1, 0x10);
                       xg.SetValue(90, xtmultipart, 0, 0, 1, 0x0B);
@@ -202,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ExtensionLevelTwoWritesThem",
                   {xgOn},
                   extended,
-                  [](TXGEdit& xg) {
+                  [](TXGMemory& xg) {
                       xg.SetValue(5, xtmultipartvl, 0, 0, 1, 0x03);
                       xg.SetValue(9, xtmultipartadd, 0, 0, 1, 0x10);
                       xg.SetValue(1, xtadpart, 0, 0, 1, 0x00);
@@ -212,116 +166,55 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"GSResetBecomesXGSystemOn",
                   {gsReset, param(0x08, 0x00, 0x0B, {90})},
                   {},
-                  [](TXGEdit& xg) { xg.SetValue(80, xtmultipart, 0, 0, 1, 0x0B); },
+                  [](TXGMemory& xg) { xg.SetValue(80, xtmultipart, 0, 0, 1, 0x0B); },
                   {"XG Reset", "XG Part 1 Volume=80"}},
         WriteCase{"GMOnGetsXGSystemOnAfterIt",
                   {gmOn},
                   {},
-                  [](TXGEdit& xg) { xg.SetValue(80, xtmultipart, 0, 0, 1, 0x0B); },
+                  [](TXGMemory& xg) { xg.SetValue(80, xtmultipart, 0, 0, 1, 0x0B); },
                   {"GM Level 1 Reset", "XG Reset", "XG Part 1 Volume=80"}},
         WriteCase{"MessagesTheMemoryDoesNotHoldStay",
                   {xgOn, param(0x08, 0x14, 0x0B, {70}), param(0x03, 0x00, 0x0C, {5}),
                    param(0x00, 0x00, 0x7D, {0}), param(0x06, 0x00, 0x00, {0x41})},
                   {},
-                  [](TXGEdit& xg) { xg.SetValue(80, xtmultipart, 0, 0, 1, 0x0B); },
+                  [](TXGMemory& xg) { xg.SetValue(80, xtmultipart, 0, 0, 1, 0x0B); },
                   {"XG Reset", "XG Unknown Change", "XG Insertion 1 Part=Multipart 6",
                    "XG Display Letter Change", "XG Part 1 Volume=80", "XG Part 21 Volume=70"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(XGEdit, LoadingAnEffectTypeResetsItsParametersBeforeLaterMessages) {
-    Rig rig({xgOn, param(0x02, 0x01, 0x40, {0x07, 0x00}),  // variation ECHO
-             param(0x02, 0x01, 0x44, {0x00, 0x30}),        // its parameter 2
-             param(0x02, 0x40, 0x00, {3}),                 // EQ type Rock
-             param(0x02, 0x40, 0x05, {60})});              // band 2 gain
-    const TXGEdit& xg = rig.xg;
-    const auto echo = XGEffectDefaults(11);
-    EXPECT_EQ(xg.GetValue(xteffect1, 0x42), echo[0]);  // reset to ECHO's parameter 1
-    EXPECT_EQ(xg.GetValue(xteffect1, 0x44), 0x30);
-    EXPECT_EQ(xg.GetValue(xteffect1, 0x46), echo[2]);
-    EXPECT_EQ(xg.GetValue(xtmultieq, 0x01), 71);  // Rock preset
-    EXPECT_EQ(xg.GetValue(xtmultieq, 0x05), 60);
-    EXPECT_FALSE(xg.Modified());
-    // The type's defaults went to the port as the type was loaded.
-    EXPECT_EQ(rig.sent.size(), 16u);
-}
-
-TEST(XGEdit, IgnoresMessagesOutsideItsLimits) {
-    Rig rig({xgOn,
-             {0xF0, 0x43, 0x10, 0x4C, 0x08, 0xF7},  // too short
-             param(0x08, 0x00, 0x0B, {1, 2, 3}),    // 11 bytes
-             param(0x08, 0x00, 0x0B, {0x90}),       // not 7-bit
-             param(0x30, 12, 0x02, {5}),            // drum note 12
-             param(0x30, 92, 0x02, {5}),            // drum note 92
-             param(0x38, 36, 0x02, {5}),            // drum setup 9
-             param(0x03, 0x00, 0x0C, {5}),          // no insertion effect here
-             param(0x10, 0x00, 0x0B, {5}),          // no A/D part
-             param(0x08, 0x00, 0x7F, {1, 2}),       // past the block's end
-             {0xF0, 0x43, 0x00, 0x4C, 0x00, 0x01, 0x08, 0x00, 0x0B, 0x10, 0x6D, 0xF7}});  // bulk
-    EXPECT_TRUE(rig.xg.ChangedParameters().empty());
-    EXPECT_EQ(rig.xg.BlockMemory(xtmultipart, 0, false), nullptr);
-    EXPECT_EQ(rig.xg.BlockMemory(xtdrumsetup, 0, false, 36), nullptr);
-}
-
-TEST(XGEdit, FlushIsOneUndoStep) {
+TEST(XGSong, FlushIsOneUndoStep) {
     Rig rig({gsReset, param(0x08, 0x00, 0x0B, {90})});
     const std::vector<std::string> before = rig.song();
-    rig.xg.ActivateEditor(true);
+    LoadXGFromSong(rig.seq, rig.xg);
     rig.xg.SetValue(80, xtmultipart, 0, 0, 1, 0x0B);
     rig.xg.SetValue(70, xtmultipart, 0, 1, 1, 0x0B);
-    rig.xg.ActivateEditor(false);
+    FlushXG(rig.seq, rig.xg);
     EXPECT_EQ(rig.seq.UndoCaption(), "&Undo XG Changes");
     EXPECT_EQ(rig.song().size(), 3u);
     rig.seq.Undo();
     EXPECT_EQ(rig.song(), before);
     // Loading again gives the song's values back.
-    rig.xg.LoadFromSong();
+    LoadXGFromSong(rig.seq, rig.xg);
     EXPECT_EQ(rig.xg.GetValue(xtmultipart, 0x0B, 0, 0), 90);
     EXPECT_EQ(rig.xg.GetValue(xtmultipart, 0x0B, 0, 1), 100);
 }
 
-TEST(XGEdit, AChangeTakenBackRecordsNothing) {
+TEST(XGSong, AChangeTakenBackRecordsNothing) {
     Rig rig({{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}});
     const int commands = rig.seq.UndoCount();
-    rig.xg.ActivateEditor(true);
+    LoadXGFromSong(rig.seq, rig.xg);
     rig.xg.SetValue(90, xtmultipart, 0, 0, 1, 0x0B);
     rig.xg.SetValue(100, xtmultipart, 0, 0, 1, 0x0B);
     ASSERT_TRUE(rig.xg.Modified());
-    rig.xg.ActivateEditor(false);
+    FlushXG(rig.seq, rig.xg);
     EXPECT_FALSE(rig.xg.Modified());
     EXPECT_EQ(rig.seq.UndoCount(), commands);
     EXPECT_EQ(rig.song(), (std::vector<std::string>{"XG Reset"}));
 }
 
-TEST(XGEdit, KeyboardPlaysIntoTheEditorWhileOneIsActive) {
-    Rig rig({xgOn});
-    std::vector<bool> heard;
-    rig.xg.OnKeyboardPlayChanged = [&](bool on) { heard.push_back(on); };
-    rig.xg.ActivateEditor(true);
-    EXPECT_TRUE(rig.xg.KeyboardPlay());
-    rig.xg.ActivateEditor(true);
-    rig.xg.ActivateEditor(false);
-    EXPECT_FALSE(rig.xg.KeyboardPlay());
-    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
-}
-
-TEST(XGEdit, ChecksValuesByTheParameterAndTheCurrentType) {
-    Rig rig({xgOn});
-    const TXGEdit& xg = rig.xg;
-    const TXGParamRef reverbTime = xg.FindParam(xteffect1, 0, 0, "Reverb Parameter 1");
-    EXPECT_EQ(reverbTime.Position, 0x02);
-    EXPECT_TRUE(xg.IsValidValue(reverbTime, 69));
-    EXPECT_FALSE(xg.IsValidValue(reverbTime, 70));  // HALL 1 Reverb Time 0-69
-    EXPECT_EQ(xg.ValueText(reverbTime), "2.1 s");
-    const TXGParamRef type = xg.FindParam(xteffect1, 0, 0, "Chorus Type");
-    EXPECT_TRUE(xg.IsValidValue(type, 0x42 * 128 + 8));
-    EXPECT_FALSE(xg.IsValidValue(type, 0x42 * 128 + 7));
-    EXPECT_FALSE(xg.IsValidValue(xg.FindParam(xtmultipart, 0, 0, "Volume"), 128));
-    EXPECT_EQ(xg.FindParam(xtmultipart, 0, 0, "Loudness").Block, xtunknown);
-}
-
 // Every XG song of the corpus: loading its memory and writing it back keeps every value and
 // writes no message that sets a value to what it already is.
-TEST(XGEditCorpus, WriteBackKeepsEveryValueAndWritesOnlyChanges) {
+TEST(XGSongCorpus, WriteBackKeepsEveryValueAndWritesOnlyChanges) {
     const std::filesystem::path folder = std::filesystem::path(CADENZO_CORPUS_DIR) / "xg_gs";
     if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no corpus at " << folder;
     const TXGCapabilities caps{32, 2, 4, 2, 3};
@@ -330,9 +223,9 @@ TEST(XGEditCorpus, WriteBackKeepsEveryValueAndWritesOnlyChanges) {
         SCOPED_TRACE(entry.path().filename().string());
         TMidiSeq seq(describingEnvironment());
         if (!seq.LoadFile(entry.path().string())) continue;
-        TXGEdit xg(seq);
+        TXGMemory xg;
         xg.SetPort(0, caps);
-        xg.LoadFromSong();
+        LoadXGFromSong(seq, xg);
         const std::vector<TXGParamRef> changed = xg.ChangedParameters();
         if (changed.empty()) continue;
         ++songs;
@@ -344,9 +237,9 @@ TEST(XGEditCorpus, WriteBackKeepsEveryValueAndWritesOnlyChanges) {
         xg.SetValue(first, values.front() ^ 1);
         xg.SetValue(first, values.front());
         ASSERT_TRUE(xg.Modified());
-        xg.Flush();
+        FlushXG(seq, xg);
 
-        xg.LoadFromSong();
+        LoadXGFromSong(seq, xg);
         const std::vector<TXGParamRef> again = xg.ChangedParameters();
         ASSERT_EQ(again.size(), changed.size());
         for (size_t i = 0; i < again.size(); ++i) {

@@ -1,10 +1,8 @@
-#include "xg/XGEdit.h"
+#include "xg/XGMemory.h"
 
 #include <algorithm>
 
 #include "core/TrackEvent.h"
-#include "play/OutputSettings.h"
-#include "seq/MidiSeq.h"
 
 namespace cadenzo {
 namespace {
@@ -32,41 +30,23 @@ std::vector<uint8_t> valueBytes(int value, int kind) {
     }
 }
 
-TTrack* ownerOf(TMidiSeq& seq, const TTrackEvent* event) {
-    for (int i = 0; i < seq.TrackCount(); ++i)
-        if (seq.Track(i).IndexOf(event) >= 0) return &seq.Track(i);
-    return nullptr;
-}
-
 }  // namespace
 
-TXGCapabilities TXGCapabilities::Of(const TDeviceSettings& settings) {
-    TXGCapabilities caps;
-    caps.Parts = settings.XGParts;
-    caps.ADParts = settings.XGADParts;
-    caps.DrumSetups = settings.XGDrumSetups;
-    caps.Effects = settings.XGEffects;
-    caps.Extensions = settings.XGExtensions;
-    return caps;
-}
-
-TXGEdit::TXGEdit(TMidiSeq& seq, TSender sender) : seq_(seq), sender_(std::move(sender)) {
+TXGMemory::TXGMemory(TSender sender) : sender_(std::move(sender)) {
     caps_.DrumSetups = MaxDrumSetups;
     resetMemory();
 }
 
-TXGEdit::~TXGEdit() = default;
+TXGMemory::~TXGMemory() = default;
 
 // --- the port ---------------------------------------------------------------------------------
 
-void TXGEdit::SetPort(int port, const TXGCapabilities& capabilities) {
-    if (editing_) Flush();
+void TXGMemory::SetPort(int port, const TXGCapabilities& capabilities) {
     port_ = std::max(0, port);
     ReadPortCapabilities(capabilities);
-    if (editing_) LoadFromSong();
 }
 
-void TXGEdit::ReadPortCapabilities(const TXGCapabilities& capabilities) {
+void TXGMemory::ReadPortCapabilities(const TXGCapabilities& capabilities) {
     caps_.Parts = std::clamp(capabilities.Parts, 0, MaxParts);
     caps_.ADParts = std::clamp(capabilities.ADParts, 0, 128);
     caps_.DrumSetups = std::clamp(capabilities.DrumSetups, 0, MaxDrumSetups);
@@ -84,13 +64,11 @@ void TXGEdit::ReadPortCapabilities(const TXGCapabilities& capabilities) {
         for (size_t i = old; i < adParts_.size(); ++i)
             resetBlockToDefaults(xtadpart, adParts_[i].data());
     }
-    for (int kind = 0; kind < 4; ++kind)
-        SetCurrentSelection(kind, selection_[static_cast<size_t>(kind)]);
 }
 
 // --- the memory -------------------------------------------------------------------------------
 
-int TXGEdit::instanceLimit(TXGParamTables block) const {
+int TXGMemory::instanceLimit(TXGParamTables block) const {
     switch (block) {
         case xteffect2:
             return static_cast<int>(insertions_.size());
@@ -109,12 +87,12 @@ int TXGEdit::instanceLimit(TXGParamTables block) const {
     }
 }
 
-bool TXGEdit::validInstance(TXGParamTables block, int instance, int note) const {
+bool TXGMemory::validInstance(TXGParamTables block, int instance, int note) const {
     if (instance < 0 || instance >= instanceLimit(block)) return false;
     return block != xtdrumsetup || (note >= XGFirstDrumNote && note <= XGLastDrumNote);
 }
 
-int TXGEdit::writtenInstances(TXGParamTables block) const {
+int TXGMemory::writtenInstances(TXGParamTables block) const {
     switch (block) {
         case xtmultipart:
             return caps_.Parts;
@@ -129,7 +107,7 @@ int TXGEdit::writtenInstances(TXGParamTables block) const {
     }
 }
 
-uint8_t* TXGEdit::BlockMemory(TXGParamTables block, int instance, bool create, int note) {
+uint8_t* TXGMemory::BlockMemory(TXGParamTables block, int instance, bool create, int note) {
     if (!validInstance(block, instance, note)) return nullptr;
     const auto i = static_cast<size_t>(instance);
     auto make = [create](auto& slot) -> uint8_t* {
@@ -165,11 +143,11 @@ uint8_t* TXGEdit::BlockMemory(TXGParamTables block, int instance, bool create, i
     }
 }
 
-const uint8_t* TXGEdit::BlockBytes(TXGParamTables block, int instance, int note) const {
-    return const_cast<TXGEdit*>(this)->BlockMemory(block, instance, false, note);
+const uint8_t* TXGMemory::BlockBytes(TXGParamTables block, int instance, int note) const {
+    return const_cast<TXGMemory*>(this)->BlockMemory(block, instance, false, note);
 }
 
-int TXGEdit::recordDefaultByte(TXGParamTables block, int position) const {
+int TXGMemory::recordDefaultByte(TXGParamTables block, int position) const {
     const XGParamInfo* param = XGParam(block, position);
     if (!param) return 0;
     // Effect parameters start as the initial type of their effect has them.
@@ -186,13 +164,13 @@ int TXGEdit::recordDefaultByte(TXGParamTables block, int position) const {
     return value & 0x7F;
 }
 
-void TXGEdit::resetBlockToDefaults(TXGParamTables block, uint8_t* memory) const {
+void TXGMemory::resetBlockToDefaults(TXGParamTables block, uint8_t* memory) const {
     const XGBlockInfo& info = XGBlock(block);
     for (int p = info.First; p <= info.Last; ++p)
         memory[p - info.First] = static_cast<uint8_t>(recordDefaultByte(block, p));
 }
 
-void TXGEdit::resetMemory() {
+void TXGMemory::resetMemory() {
     for (auto& part : parts_)
         part.reset();
     for (auto& part : vlParts_)
@@ -216,7 +194,7 @@ void TXGEdit::resetMemory() {
         resetBlockToDefaults(xtadpart, part.data());
 }
 
-int TXGEdit::GetDefault(TXGParamTables block, int position, int note, int instance) const {
+int TXGMemory::GetDefault(TXGParamTables block, int position, int note, int instance) const {
     const XGParamInfo* param = XGParam(block, position);
     if (!param) return -1;
     const XGParamInfo* next = XGParam(block, position + 1);
@@ -260,7 +238,7 @@ int TXGEdit::GetDefault(TXGParamTables block, int position, int note, int instan
     }
 }
 
-int TXGEdit::GetValue(TXGParamTables block, int position, int note, int instance) const {
+int TXGMemory::GetValue(TXGParamTables block, int position, int note, int instance) const {
     const XGParamInfo* param = XGParam(block, position);
     if (!param) return -1;
     const uint8_t* memory = BlockBytes(block, instance, note);
@@ -279,8 +257,8 @@ int TXGEdit::GetValue(TXGParamTables block, int position, int note, int instance
     return bytes[0];
 }
 
-bool TXGEdit::SetValue(int value, TXGParamTables block, int note, int instance, int size,
-                       int position) {
+bool TXGMemory::SetValue(int value, TXGParamTables block, int note, int instance, int size,
+                         int position) {
     const XGParamInfo* param = XGParam(block, position);
     if (!param || !validInstance(block, instance, note)) return false;
     std::vector<uint8_t> bytes;
@@ -305,13 +283,13 @@ bool TXGEdit::SetValue(int value, TXGParamTables block, int note, int instance, 
     return true;
 }
 
-bool TXGEdit::SetValue(const TXGParamRef& at, int value) {
+bool TXGMemory::SetValue(const TXGParamRef& at, int value) {
     const XGParamInfo* param = XGParam(at.Block, at.Position);
     if (!param) return false;
     return SetValue(value, at.Block, at.Note, at.Instance, XGKindSize(param->Kind), at.Position);
 }
 
-bool TXGEdit::EditValue(const TXGParamRef& at, int value) {
+bool TXGMemory::EditValue(const TXGParamRef& at, int value) {
     if (!IsValidValue(at, value) || !validInstance(at.Block, at.Instance, at.Note)) return false;
     if (XGParam(at.Block, at.Position)->Kind == xkEffectType) {
         const TEffectType effect = effectAt(at.Block, at.Position);
@@ -321,13 +299,13 @@ bool TXGEdit::EditValue(const TXGParamRef& at, int value) {
     return SetValue(at, value);
 }
 
-bool TXGEdit::IsAvailable(TXGParamTables block, int position) const {
+bool TXGMemory::IsAvailable(TXGParamTables block, int position) const {
     const XGParamInfo* param = XGParam(block, position);
     return !param || caps_.Extensions >= param->Level;
 }
 
-std::vector<uint8_t> TXGEdit::buildMessage(TXGParamTables block, int instance, int note,
-                                           int position, const uint8_t* bytes, int size) const {
+std::vector<uint8_t> TXGMemory::buildMessage(TXGParamTables block, int instance, int note,
+                                             int position, const uint8_t* bytes, int size) const {
     const XGBlockInfo& info = XGBlock(block);
     uint8_t high = info.High, mid = info.Mid;
     const auto low = static_cast<uint8_t>(position);
@@ -353,7 +331,7 @@ std::vector<uint8_t> TXGEdit::buildMessage(TXGParamTables block, int instance, i
     return message;
 }
 
-void TXGEdit::send(const std::vector<uint8_t>& message) {
+void TXGMemory::send(const std::vector<uint8_t>& message) {
     if (!sender_) return;
     TSysExEvent event(message);
     event.Port = static_cast<uint8_t>(port_);
@@ -362,14 +340,14 @@ void TXGEdit::send(const std::vector<uint8_t>& message) {
 
 // --- effects and EQ -------------------------------------------------------------------------
 
-int TXGEdit::FindEffectType(TEffectType effect, int instance) const {
+int TXGMemory::FindEffectType(TEffectType effect, int instance) const {
     const XGEffectInfo& info = XGEffect(effect);
     const int value = GetValue(info.Block, info.TypePosition, 0, instance);
     if (value < 0) return -1;
     return FindXGEffectType(effect, value >> 7, value & 0x7F);
 }
 
-TXGEdit::TSlot TXGEdit::EffectParamSlot(TEffectType effect, int instance, int n) const {
+TXGMemory::TSlot TXGMemory::EffectParamSlot(TEffectType effect, int instance, int n) const {
     const XGEffectInfo& info = XGEffect(effect);
     n = std::clamp(n, 1, 16);
     TSlot slot{info.OneBytePositions[n - 1], 1};
@@ -381,7 +359,7 @@ TXGEdit::TSlot TXGEdit::EffectParamSlot(TEffectType effect, int instance, int n)
     return slot;
 }
 
-void TXGEdit::SetEffectType(TEffectType effect, int instance, int typeIndex) {
+void TXGMemory::SetEffectType(TEffectType effect, int instance, int typeIndex) {
     const XGEffectInfo& info = XGEffect(effect);
     if (typeIndex < 0 || typeIndex > info.LastType || !validInstance(info.Block, instance, 0))
         return;
@@ -391,7 +369,7 @@ void TXGEdit::SetEffectType(TEffectType effect, int instance, int typeIndex) {
     ResetEffectParams(effect, instance);
 }
 
-void TXGEdit::ResetEffectParams(TEffectType effect, int instance) {
+void TXGMemory::ResetEffectParams(TEffectType effect, int instance) {
     const XGEffectInfo& info = XGEffect(effect);
     const int type = FindEffectType(effect, instance);
     const int row = type < 0 ? 71 : static_cast<int>(info.Types[type].DefaultsRow);
@@ -403,12 +381,12 @@ void TXGEdit::ResetEffectParams(TEffectType effect, int instance) {
     }
 }
 
-void TXGEdit::LoadEqPreset(int type) {
+void TXGMemory::LoadEqPreset(int type) {
     const auto preset = XGEqPreset(type);
     std::copy(preset.begin(), preset.end(), multiEq_.begin() + 1);
 }
 
-TEffectType TXGEdit::effectAt(TXGParamTables block, int position) const {
+TEffectType TXGMemory::effectAt(TXGParamTables block, int position) const {
     if (block == xteffect2) return e2insertion;
     if (position >= 0x40) return e1variation;
     if (position >= 0x20) return e1chorus;
@@ -417,7 +395,7 @@ TEffectType TXGEdit::effectAt(TXGParamTables block, int position) const {
 
 // --- the song ---------------------------------------------------------------------------------
 
-bool TXGEdit::decode(const TSysExEvent& message, TXGParamRef& at, int& size) const {
+bool TXGMemory::decode(const TSysExEvent& message, TXGParamRef& at, int& size) const {
     const int length = message.SysExLength + 1;
     if (!message.IsYamahaXG() || message.IsXGBulkDump() || !message.IsComplete()) return false;
     if (length != 9 && length != 10 && length != 12) return false;
@@ -443,26 +421,29 @@ bool TXGEdit::decode(const TSysExEvent& message, TXGParamRef& at, int& size) con
     return XGParam(at.Block, low) && XGParam(at.Block, low + size - 1);
 }
 
-void TXGEdit::LoadFromSong() {
+void TXGMemory::Load(const std::vector<const TSysExEvent*>& messages) {
     resetMemory();
-    for (TTrackEvent* e : seq_.InitialSysEx(port_)) {
-        if (!e->IsSysEx()) continue;
-        const auto& message = static_cast<const TSysExEvent&>(*e);
+    // Loading is receiving: an effect type brings its defaults, but nothing is sent.
+    TSender sender = std::move(sender_);
+    sender_ = {};
+    for (const TSysExEvent* message : messages) {
         TXGParamRef at;
         int size = 0;
-        if (!decode(message, at, size)) continue;
+        if (!decode(*message, at, size)) continue;
         uint8_t* memory = BlockMemory(at.Block, at.Instance, true, at.Note);
         if (!memory) continue;
-        std::copy_n(message.SysExData + 7, size, memory + (at.Position - XGBlock(at.Block).First));
-        if (size == 1 && at.Block == xtmultieq && at.Position == 0) LoadEqPreset(message.ByteAt(7));
+        std::copy_n(message->SysExData + 7, size, memory + (at.Position - XGBlock(at.Block).First));
+        if (size == 1 && at.Block == xtmultieq && at.Position == 0)
+            LoadEqPreset(message->ByteAt(7));
         if (size == 2 && isEffectBlock(at.Block) &&
             XGParam(at.Block, at.Position)->Kind == xkEffectType)
             ResetEffectParams(effectAt(at.Block, at.Position), at.Instance);
     }
+    sender_ = std::move(sender);
     modified_ = false;
 }
 
-bool TXGEdit::isWritten(TXGParamTables block, int instance, int note, int position) const {
+bool TXGMemory::isWritten(TXGParamTables block, int instance, int note, int position) const {
     (void)note;
     const XGParamInfo* param = XGParam(block, position);
     if (!param) return false;
@@ -486,7 +467,7 @@ bool TXGEdit::isWritten(TXGParamTables block, int instance, int note, int positi
     }
 }
 
-bool TXGEdit::differs(TXGParamTables block, int instance, int note, int position) const {
+bool TXGMemory::differs(TXGParamTables block, int instance, int note, int position) const {
     auto changed = [&](int p) {
         return GetValue(block, p, note, instance) != GetDefault(block, p, note, instance);
     };
@@ -495,7 +476,7 @@ bool TXGEdit::differs(TXGParamTables block, int instance, int note, int position
     return changed(position);
 }
 
-bool TXGEdit::isCarried(TXGParamTables block, int instance, int position) const {
+bool TXGMemory::isCarried(TXGParamTables block, int instance, int position) const {
     const XGBlockInfo& info = XGBlock(block);
     for (int p = info.First; p <= info.Last;) {
         const int size = XGKindSize(info.Params[p - info.First].Kind);
@@ -505,14 +486,10 @@ bool TXGEdit::isCarried(TXGParamTables block, int instance, int position) const 
     return false;
 }
 
-void TXGEdit::WriteBlock(TXGParamTables block, int instance, int note) {
+void TXGMemory::collectBlock(TXGParamTables block, int instance, int note,
+                             std::vector<std::vector<uint8_t>>& messages) const {
     const uint8_t* memory = BlockBytes(block, instance, note);
     if (!memory) return;
-    if (!writeTrack_ && !collected_) {
-        // Called on its own: the messages go to the start of the conductor track.
-        writeTrack_ = &seq_.Track(0);
-        writeTick_ = 0;
-    }
     const XGBlockInfo& info = XGBlock(block);
     for (int p = info.First; p <= info.Last;) {
         const XGParamInfo& param = info.Params[p - info.First];
@@ -524,132 +501,39 @@ void TXGEdit::WriteBlock(TXGParamTables block, int instance, int note) {
                 valueBytes(fallback < 0 ? 0 : fallback, param.Kind);
             for (size_t i = 0; i < bytes.size(); ++i)
                 if (bytes[i] == notSet) bytes[i] = defaults[i];
-            std::vector<uint8_t> message =
-                buildMessage(block, instance, note, p, bytes.data(), size);
-            if (collected_) {
-                collected_->push_back(std::move(message));
-                p += size;
-                continue;
-            }
-            auto event = std::make_unique<TSysExEvent>(message, writeTick_);
-            event->Port = static_cast<uint8_t>(port_);
-            seq_.Edit(ukXGChanges).Insert(*writeTrack_, std::move(event));
+            messages.push_back(buildMessage(block, instance, note, p, bytes.data(), size));
         }
         p += size;
     }
 }
 
-TXGEdit::TWritePlan TXGEdit::planWrite() {
-    seq_.Refresh(KindBit(catSysEx) | KindBit(catNotes));
-    const TMidiEnvironment& env = seq_.Environment();
-    TWritePlan plan;
-    for (TTrackEvent* e : seq_.InitialSysEx(port_)) {
-        if (!e->IsSysEx()) continue;
-        const auto& message = static_cast<const TSysExEvent&>(*e);
-        if (SysExRank(message, env) < 4) {
-            // After the resets: the last one's track and tick.
-            if (TTrack* owner = ownerOf(seq_, e)) {
-                plan.Track = owner;
-                plan.Tick = e->Time;
-            }
-            continue;
-        }
-        TXGParamRef at;
-        int size = 0;
-        if (!decode(message, at, size) || at.Instance >= writtenInstances(at.Block)) continue;
-        bool carried = true;
-        for (int i = 0; i < size; ++i)
-            carried = carried && isCarried(at.Block, at.Instance, at.Position + i);
-        if (!carried) continue;
-        if (TTrack* owner = ownerOf(seq_, e)) plan.Replaced.emplace_back(e, owner);
-    }
-    if (!plan.Track && !plan.Replaced.empty()) {
-        plan.Track = plan.Replaced.front().second;
-        plan.Tick = plan.Replaced.front().first->Time;
-    }
-    if (!plan.Track) plan.Track = &seq_.Track(0);
-    return plan;
-}
-
-void TXGEdit::writeAllBlocks() {
-    WriteBlock(xtsystem, 0);
-    WriteBlock(xteffect1, 0);
-    WriteBlock(xtmultieq, 0);
+std::vector<std::vector<uint8_t>> TXGMemory::Messages() const {
+    std::vector<std::vector<uint8_t>> messages;
+    collectBlock(xtsystem, 0, 0, messages);
+    collectBlock(xteffect1, 0, 0, messages);
+    collectBlock(xtmultieq, 0, 0, messages);
     for (TXGParamTables block : {xteffect2, xtmultipart, xtmultipartvl, xtmultipartadd, xtadpart})
         for (int i = 0; i < writtenInstances(block); ++i)
-            WriteBlock(block, i);
-    WriteBlock(xtadsetup, 0);
+            collectBlock(block, i, 0, messages);
+    collectBlock(xtadsetup, 0, 0, messages);
     for (int setup = 0; setup < writtenInstances(xtdrumsetup); ++setup)
         for (int note = XGFirstDrumNote; note <= XGLastDrumNote; ++note)
-            WriteBlock(xtdrumsetup, setup, note);
+            collectBlock(xtdrumsetup, setup, note, messages);
+    return messages;
 }
 
-TTrackEvent* TXGEdit::modeReset() {
-    seq_.Refresh(KindBit(catSysEx));
-    const TMidiEnvironment& env = seq_.Environment();
-    for (TTrackEvent* e : seq_.SysExTrackOfPort(port_)) {
-        const int rank = SysExRank(static_cast<const TSysExEvent&>(*e), env);
-        if (rank >= 1 && rank <= 3) return e;
-    }
-    return nullptr;
-}
-
-void TXGEdit::WriteToSong() {
-    auto edit = seq_.Edit(ukXGChanges);
-    const TWritePlan plan = planWrite();
-    writeTrack_ = plan.Track;
-    writeTick_ = plan.Tick;
-    for (const auto& [event, owner] : plan.Replaced)
-        edit.Remove(*owner, {event});
-    writeAllBlocks();
-    modified_ = false;
-    if (edit.OwnsCommand()) writeTrack_ = nullptr;
-}
-
-void TXGEdit::Flush() {
-    if (!modified_) return;
-    // A memory that was changed and changed back writes nothing and records no step.
-    {
-        std::vector<std::vector<uint8_t>> messages;
-        collected_ = &messages;
-        writeAllBlocks();
-        collected_ = nullptr;
-        const TTrackEvent* reset = modeReset();
-        if (messages.empty() && planWrite().Replaced.empty() && reset &&
-            static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
-            modified_ = false;
-            return;
-        }
-    }
-    auto edit = seq_.Edit(ukXGChanges);
-    WriteToSong();
-    TTrack* home = writeTrack_ ? writeTrack_ : &seq_.Track(0);
-    writeTrack_ = nullptr;
-    // The device reset in force must be XG System On: put one in front, or turn the one
-    // there into it.
-    TTrackEvent* reset = modeReset();
-    if (!reset) {
-        auto xgOn = std::make_unique<TSysExEvent>(TSysExEvent::XGSystemOn().Bytes(), 0);
-        xgOn->Port = static_cast<uint8_t>(port_);
-        edit.Insert(*home, std::move(xgOn));
-    } else if (!static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
-        if (TTrack* owner = ownerOf(seq_, reset)) {
-            edit.Modify(*owner, {reset}, [](TTrackEvent& e) {
-                auto& message = static_cast<TSysExEvent&>(e);
-                const uint8_t port = message.Port;
-                message.SetData(TSysExEvent::XGSystemOn().Bytes());
-                message.Port = port;
-            });
-        }
-    }
-    modified_ = false;
-    seq_.Refresh(KindBit(catSysEx));
-    seq_.ArrangeSysEx(port_);
+bool TXGMemory::Replaces(const TSysExEvent& message) const {
+    TXGParamRef at;
+    int size = 0;
+    if (!decode(message, at, size) || at.Instance >= writtenInstances(at.Block)) return false;
+    for (int i = 0; i < size; ++i)
+        if (!isCarried(at.Block, at.Instance, at.Position + i)) return false;
+    return true;
 }
 
 // --- listing and checking ---------------------------------------------------------------------
 
-std::vector<TXGParamRef> TXGEdit::ChangedParameters() const {
+std::vector<TXGParamRef> TXGMemory::ChangedParameters() const {
     std::vector<TXGParamRef> changed;
     auto walk = [&](TXGParamTables block, int instance, int note) {
         if (!BlockBytes(block, instance, note)) return;
@@ -673,8 +557,8 @@ std::vector<TXGParamRef> TXGEdit::ChangedParameters() const {
     return changed;
 }
 
-TXGParamRef TXGEdit::FindParam(TXGParamTables block, int instance, int note,
-                               const std::string& name) const {
+TXGParamRef TXGMemory::FindParam(TXGParamTables block, int instance, int note,
+                                 const std::string& name) const {
     const XGBlockInfo& info = XGBlock(block);
     TXGParamRef found;
     for (int p = info.First; p <= info.Last;) {
@@ -688,7 +572,7 @@ TXGParamRef TXGEdit::FindParam(TXGParamTables block, int instance, int note,
     return found;
 }
 
-const XGEffectParamInfo* TXGEdit::effectParamInfo(const TXGParamRef& at) const {
+const XGEffectParamInfo* TXGMemory::effectParamInfo(const TXGParamRef& at) const {
     const XGParamInfo* param = XGParam(at.Block, at.Position);
     if (!param || (param->Kind != xkEffectParam && param->Kind != xkEffectParam2)) return nullptr;
     const auto effect = static_cast<TEffectType>(param->EffectRef & 0xFF);
@@ -699,7 +583,7 @@ const XGEffectParamInfo* TXGEdit::effectParamInfo(const TXGParamRef& at) const {
     return info.Max ? &info : nullptr;
 }
 
-bool TXGEdit::ValueRange(const TXGParamRef& at, int& low, int& high) const {
+bool TXGMemory::ValueRange(const TXGParamRef& at, int& low, int& high) const {
     const XGParamInfo* param = XGParam(at.Block, at.Position);
     if (!param || !isWritten(at.Block, at.Instance, at.Note, at.Position)) return false;
     low = 0;
@@ -716,7 +600,7 @@ bool TXGEdit::ValueRange(const TXGParamRef& at, int& low, int& high) const {
     return true;
 }
 
-bool TXGEdit::IsValidValue(const TXGParamRef& at, int value) const {
+bool TXGMemory::IsValidValue(const TXGParamRef& at, int value) const {
     int low = 0, high = 0;
     if (!ValueRange(at, low, high) || value < low || value > high) return false;
     switch (XGParam(at.Block, at.Position)->Kind) {
@@ -735,7 +619,7 @@ bool TXGEdit::IsValidValue(const TXGParamRef& at, int value) const {
     }
 }
 
-std::string TXGEdit::ValueText(const TXGParamRef& at, const TDisplaySettings& display) const {
+std::string TXGMemory::ValueText(const TXGParamRef& at, const TDisplaySettings& display) const {
     const XGParamInfo* param = XGParam(at.Block, at.Position);
     if (!param) return "?";
     const int value = GetValue(at.Block, at.Position, at.Note, at.Instance);
@@ -745,46 +629,20 @@ std::string TXGEdit::ValueText(const TXGParamRef& at, const TDisplaySettings& di
     return XGValueText(value, param->Rule, display);
 }
 
-std::string TXGEdit::ParamName(const TXGParamRef& at) const {
+std::string TXGMemory::ParamName(const TXGParamRef& at) const {
     const XGParamInfo* param = XGParam(at.Block, at.Position);
     return param ? param->Name : std::string();
 }
 
-// --- editing state ----------------------------------------------------------------------------
+// --- drum kits -------------------------------------------------------------------------------
 
-void TXGEdit::ActivateEditor(bool editor) {
-    if (editor == editing_) return;
-    if (editor) {
-        LoadFromSong();
-        editing_ = true;
-    } else {
-        Flush();
-        editing_ = false;
-    }
-    if (OnKeyboardPlayChanged) OnKeyboardPlayChanged(editing_);
-}
-
-int TXGEdit::KitTypeForDefaultData(int setup) const {
+int TXGMemory::KitTypeForDefaultData(int setup) const {
     return setup >= 0 && setup < MaxDrumSetups ? kitTypes_[static_cast<size_t>(setup)] : 0;
 }
 
-void TXGEdit::SetKitTypeForDefaultData(int setup, int kit) {
+void TXGMemory::SetKitTypeForDefaultData(int setup, int kit) {
     if (setup < 0 || setup >= MaxDrumSetups || kit < 0 || kit >= XGDrumKitCount) return;
     kitTypes_[static_cast<size_t>(setup)] = static_cast<uint8_t>(kit);
-}
-
-void TXGEdit::SetCurrentDrumNote(int note) {
-    currentDrumNote_ = std::clamp(note, XGFirstDrumNote, XGLastDrumNote);
-}
-
-int TXGEdit::CurrentSelection(int kind) const {
-    return kind >= 0 && kind < 4 ? selection_[static_cast<size_t>(kind)] : 0;
-}
-
-void TXGEdit::SetCurrentSelection(int kind, int index) {
-    if (kind < 0 || kind >= 4) return;
-    const int counts[4] = {caps_.Parts, caps_.DrumSetups, caps_.Effects, caps_.ADParts};
-    selection_[static_cast<size_t>(kind)] = std::clamp(index, 0, std::max(0, counts[kind] - 1));
 }
 
 }  // namespace cadenzo

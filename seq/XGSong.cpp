@@ -1,0 +1,127 @@
+#include "seq/XGSong.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "core/TrackEvent.h"
+#include "seq/MidiSeq.h"
+#include "xg/XGMemory.h"
+
+namespace cadenzo {
+namespace {
+
+TTrack* ownerOf(TMidiSeq& seq, const TTrackEvent* event) {
+    for (int i = 0; i < seq.TrackCount(); ++i)
+        if (seq.Track(i).IndexOf(event) >= 0) return &seq.Track(i);
+    return nullptr;
+}
+
+// What writing replaces, and where the new messages go: after the port's resets (the last
+// one's track and tick), else where the first replaced message stood, else the conductor's
+// start.
+struct TWritePlan {
+    std::vector<std::pair<TTrackEvent*, TTrack*>> Replaced;
+    TTrack* Track = nullptr;
+    int32_t Tick = 0;
+};
+
+TWritePlan planWrite(TMidiSeq& seq, const TXGMemory& memory) {
+    seq.Refresh(KindBit(catSysEx) | KindBit(catNotes));
+    const TMidiEnvironment& env = seq.Environment();
+    TWritePlan plan;
+    for (TTrackEvent* e : seq.InitialSysEx(memory.Port())) {
+        const auto& message = static_cast<const TSysExEvent&>(*e);
+        if (SysExRank(message, env) < 4) {
+            if (TTrack* owner = ownerOf(seq, e)) {
+                plan.Track = owner;
+                plan.Tick = e->Time;
+            }
+            continue;
+        }
+        if (!memory.Replaces(message)) continue;
+        if (TTrack* owner = ownerOf(seq, e)) plan.Replaced.emplace_back(e, owner);
+    }
+    if (!plan.Track && !plan.Replaced.empty()) {
+        plan.Track = plan.Replaced.front().second;
+        plan.Tick = plan.Replaced.front().first->Time;
+    }
+    if (!plan.Track) plan.Track = &seq.Track(0);
+    return plan;
+}
+
+// The port's device reset in force (GS Reset, XG System On or the port's own), or null.
+TTrackEvent* modeReset(TMidiSeq& seq, int port) {
+    seq.Refresh(KindBit(catSysEx) | KindBit(catNotes));
+    const TMidiEnvironment& env = seq.Environment();
+    for (TTrackEvent* e : seq.InitialSysEx(port)) {
+        const int rank = SysExRank(static_cast<const TSysExEvent&>(*e), env);
+        if (rank >= 1 && rank <= 3) return e;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<const TSysExEvent*> InitialSysExMessages(TMidiSeq& seq, int port) {
+    seq.Refresh(KindBit(catSysEx) | KindBit(catNotes));
+    std::vector<const TSysExEvent*> messages;
+    for (const TTrackEvent* e : seq.InitialSysEx(port))
+        messages.push_back(static_cast<const TSysExEvent*>(e));
+    return messages;
+}
+
+void LoadXGFromSong(TMidiSeq& seq, TXGMemory& memory) {
+    memory.Load(InitialSysExMessages(seq, memory.Port()));
+}
+
+void WriteXGToSong(TMidiSeq& seq, TXGMemory& memory) {
+    auto edit = seq.Edit(ukXGChanges);
+    const TWritePlan plan = planWrite(seq, memory);
+    for (const auto& [event, owner] : plan.Replaced)
+        edit.Remove(*owner, {event});
+    std::vector<std::unique_ptr<TTrackEvent>> messages;
+    for (const std::vector<uint8_t>& bytes : memory.Messages()) {
+        auto event = std::make_unique<TSysExEvent>(bytes, plan.Tick);
+        event->Port = static_cast<uint8_t>(memory.Port());
+        messages.push_back(std::move(event));
+    }
+    edit.InsertAll(*plan.Track, std::move(messages));
+    memory.ClearModified();
+}
+
+bool FlushXG(TMidiSeq& seq, TXGMemory& memory) {
+    if (!memory.Modified()) return false;
+    const int port = memory.Port();
+    // A memory that was changed and changed back writes nothing and records no step.
+    const TTrackEvent* reset = modeReset(seq, port);
+    if (memory.Messages().empty() && planWrite(seq, memory).Replaced.empty() && reset &&
+        static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
+        memory.ClearModified();
+        return false;
+    }
+    auto edit = seq.Edit(ukXGChanges);
+    TTrack* home = planWrite(seq, memory).Track;
+    WriteXGToSong(seq, memory);
+    // The device reset in force must be XG System On: put one in front, or turn the one there
+    // into it.
+    if (!reset) {
+        auto xgOn = std::make_unique<TSysExEvent>(TSysExEvent::XGSystemOn().Bytes(), 0);
+        xgOn->Port = static_cast<uint8_t>(port);
+        edit.Insert(*home, std::move(xgOn));
+    } else if (!static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
+        if (TTrack* owner = ownerOf(seq, reset)) {
+            edit.Modify(*owner, {const_cast<TTrackEvent*>(reset)}, [](TTrackEvent& e) {
+                auto& message = static_cast<TSysExEvent&>(e);
+                const uint8_t keepPort = message.Port;
+                message.SetData(TSysExEvent::XGSystemOn().Bytes());
+                message.Port = keepPort;
+            });
+        }
+    }
+    seq.Refresh(KindBit(catSysEx));
+    seq.ArrangeSysEx(port);
+    return true;
+}
+
+}  // namespace cadenzo

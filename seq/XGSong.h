@@ -1,0 +1,31 @@
+#pragma once
+// The XG set-up a song carries for a port: the XG parameter changes among the port's initial
+// system exclusive (at or before the port's first note). Loading reads them into the XG memory
+// in the order a module receives them; writing replaces those the memory holds by the memory's
+// messages, as one undo step, keeping them initial: the set-up is never pushed past the first
+// note, so what was initial stays initial.
+
+#include <vector>
+
+namespace cadenzo {
+
+class TMidiSeq;
+class TSysExEvent;
+class TXGMemory;
+
+// The port's initial system exclusive in the order a module receives it: by tick, the resets
+// first, then track by track in each track's order.
+std::vector<const TSysExEvent*> InitialSysExMessages(TMidiSeq& seq, int port);
+// The memory of the memory's port from the song; nothing is sent.
+void LoadXGFromSong(TMidiSeq& seq, TXGMemory& memory);
+// Replaces the port's initial XG parameter changes that the memory holds by the memory's
+// messages (those of values that differ from their defaults), after the port's resets; part of
+// the open edit, else the undo step "XG Changes". Messages the memory does not hold (other
+// instances than the port declares, resets, display messages, bulk dumps) stay.
+void WriteXGToSong(TMidiSeq& seq, TXGMemory& memory);
+// When the memory changed: one undo step "XG Changes" that writes it back, makes sure the
+// port's device reset is XG System On and spaces the port's initial messages. A memory changed
+// and changed back writes nothing. Returns whether the song changed.
+bool FlushXG(TMidiSeq& seq, TXGMemory& memory);
+
+}  // namespace cadenzo
