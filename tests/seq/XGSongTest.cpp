@@ -11,46 +11,22 @@
 
 #include "core/TrackEvent.h"
 #include "seq/MidiSeq.h"
-#include "xg/XGMemory.h"
 #include "tests/seq/Song.h"
-#include "xg/XGDescriber.h"
+#include "tests/xg/XGMessages.h"
+#include "xg/XGMemory.h"
 
 namespace cadenzo {
 namespace {
 
-using test::TSong;
-
-const std::vector<uint8_t> xgOn = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
-const std::vector<uint8_t> gsReset = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40,
-                                      0x00, 0x7F, 0x00, 0x41, 0xF7};
-const std::vector<uint8_t> gmOn = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-
-std::vector<uint8_t> param(int high, int mid, int low, std::initializer_list<uint8_t> data) {
-    std::vector<uint8_t> bytes = {0xF0, 0x43, 0x10, 0x4C};
-    for (int address : {high, mid, low})
-        bytes.push_back(static_cast<uint8_t>(address));
-    for (uint8_t b : data)
-        bytes.push_back(b);
-    bytes.push_back(0xF7);
-    return bytes;
-}
-
-const TMidiEnvironment& describingEnvironment() {
-    static const TXGDescriber texts;
-    static const TMidiEnvironment env = [] {
-        TMidiEnvironment e;
-        e.SysExTexts = &texts;
-        return e;
-    }();
-    return env;
-}
+using namespace test;
 
 // A song with the messages at tick 0 of the conductor track and one note on track 1 later,
 // and the memory of its port 0.
 struct Rig {
     TMidiSeq seq{describingEnvironment()};
     std::vector<std::string> sent;
-    TXGMemory xg{[this](const TSysExEvent& m) { sent.push_back(m.Description(seq.Environment())); }};
+    TXGMemory xg{
+        [this](const TSysExEvent& m) { sent.push_back(m.Description(seq.Environment())); }};
 
     explicit Rig(const std::vector<std::vector<uint8_t>>& messages, TXGCapabilities caps = {},
                  int32_t firstNote = 1920) {

@@ -1,0 +1,40 @@
+#pragma once
+// XG messages for tests, as a module receives them, and an environment that describes them.
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "core/MidiEnvironment.h"
+#include "xg/XGDescriber.h"
+
+namespace cadenzo::test {
+
+inline const std::vector<uint8_t> xgOn = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+inline const std::vector<uint8_t> gsReset = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40,
+                                             0x00, 0x7F, 0x00, 0x41, 0xF7};
+inline const std::vector<uint8_t> gmOn = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+
+// An XG parameter change at the address (high, mid, low) with its data bytes.
+inline std::vector<uint8_t> param(int high, int mid, int low, std::initializer_list<uint8_t> data) {
+    std::vector<uint8_t> bytes = {0xF0, 0x43, 0x10, 0x4C};
+    for (int address : {high, mid, low})
+        bytes.push_back(static_cast<uint8_t>(address));
+    for (uint8_t b : data)
+        bytes.push_back(b);
+    bytes.push_back(0xF7);
+    return bytes;
+}
+
+// An environment whose system-exclusive texts are the XG descriptions.
+inline const TMidiEnvironment& describingEnvironment() {
+    static const TXGDescriber texts;
+    static const TMidiEnvironment env = [] {
+        TMidiEnvironment e;
+        e.SysExTexts = &texts;
+        return e;
+    }();
+    return env;
+}
+
+}  // namespace cadenzo::test
