@@ -95,9 +95,10 @@ void TPatchView::setFlags(QTreeWidgetItem* item) const {
 
 void TPatchView::SetEditable(bool editable) {
     editable_ = editable;
-    setEditTriggers(editable
-                        ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
-                        : QAbstractItemView::NoEditTriggers);
+    // F2 (or the owner's command) edits a name; a click on the selected item only selects it,
+    // as it is the start of a drag as often as not.
+    setEditTriggers(editable ? QAbstractItemView::EditKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
     setDragEnabled(editable);
     setAcceptDrops(editable);
     setDragDropMode(editable ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);

@@ -39,7 +39,7 @@ public:
     bool IsFolderItem(const QTreeWidgetItem* item) const;
 
     // --- editing ------------------------------------------------------------------------------
-    // Names typed in place (F2, or a click on the selected item) and items dragged.
+    // Names typed in place (F2) and items dragged.
     void SetEditable(bool editable);
     bool Editable() const { return editable_; }
     // A name was typed for the entry (as shown, in UTF-8).
