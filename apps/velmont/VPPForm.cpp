@@ -334,6 +334,7 @@ void TVPPForm::showDetails() {
         edit->setEnabled(any);
         // A field being typed into keeps what is typed, though it may not be a number yet.
         if (edit->hasFocus() && any) continue;
+        edit->setStyleSheet({});
         edit->setText(any ? shownNumber(value, fromOneBoxes_[f]->isChecked()) : QString());
     }
     const bool patch = any && patchkey::IsPatch(key);

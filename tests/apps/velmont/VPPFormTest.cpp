@@ -126,6 +126,12 @@ TEST_F(VPPFormTest, TypedNumbersAreStoredByTheFieldRule) {
     EXPECT_EQ(patchkey::Program(keyOf(1)), 42);
     form_->Undo();
     EXPECT_EQ(patchkey::Program(keyOf(1)), 0);  // one step for the typing
+
+    // Text that is no number is marked until another item is shown.
+    form_->TypeNumber(pfBankMsb, "x");
+    EXPECT_TRUE(form_->NumberField(pfBankMsb)->styleSheet().contains("red"));
+    form_->SelectNode(2);
+    EXPECT_TRUE(form_->NumberField(pfBankMsb)->styleSheet().isEmpty());
 }
 
 TEST_F(VPPFormTest, FromOneShowsTheNumbersCountedFromOne) {
