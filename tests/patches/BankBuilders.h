@@ -50,7 +50,7 @@ inline TBytes Text(const std::string& text) {
     return out;
 }
 
-struct TPresetSpec {
+struct TBankPreset {
     std::string Name;
     int Preset = 0;
     int Bank = 0;
@@ -65,12 +65,12 @@ struct TSoundFontShape {
 
 // A SoundFont with the presets and the terminal record, instruments that each play sample 0
 // over the whole keyboard, and one sample.
-inline TBytes SoundFont(const std::vector<TPresetSpec>& presets, TSoundFontShape shape = {}) {
+inline TBytes SoundFont(const std::vector<TBankPreset>& presets, TSoundFontShape shape = {}) {
     const int instrumentCount = shape.InstrumentCount;
     const int terminalPreset = shape.TerminalPreset;
     TBytes phdr, pbag, pgen, inst, ibag, igen, shdr;
     uint32_t bag = 0;
-    for (const TPresetSpec& p : presets) {
+    for (const TBankPreset& p : presets) {
         putText(phdr, p.Name, 20);
         put16(phdr, static_cast<uint32_t>(p.Preset));
         put16(phdr, static_cast<uint32_t>(p.Bank));
