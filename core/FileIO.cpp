@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cassert>
@@ -171,6 +172,41 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     std::fclose(file);
     if (failed) systemError("Cannot read", path, error);
     return bytes;
+}
+
+TFileReader::TFileReader(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) systemError("Cannot open", path, errno);
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        systemError("Cannot read", path, error);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd_);
+        systemError("Cannot read", path, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    }
+    size_ = static_cast<uint64_t>(status.st_size);
+}
+
+TFileReader::~TFileReader() {
+    ::close(fd_);
+}
+
+size_t TFileReader::ReadAt(uint64_t offset, std::span<uint8_t> buffer) const {
+    if (offset >= size_) return 0;
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size_ - offset));
+    size_t done = 0;
+    while (done < wanted) {
+        const ssize_t n =
+            ::pread(fd_, buffer.data() + done, wanted - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) systemError("Cannot read", path_, errno);
+        if (n == 0) break;  // the file shrank since it was opened
+        done += static_cast<size_t>(n);
+    }
+    return done;
 }
 
 struct TAtomicFile::TState {

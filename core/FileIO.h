@@ -17,6 +17,30 @@ namespace cadenzo {
 // Throws ECadenzoError with the system's reason when the file cannot be read.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
+// A file read in pieces where they lie, for formats whose few interesting bytes sit among many
+// that are not (the names of a sound bank beside megabytes of samples). The size is taken when
+// the file opens; reads never go past it.
+class TFileReader {
+public:
+    // Throws ECadenzoError with the system's reason when the file cannot be opened, or when it
+    // is not a regular file.
+    explicit TFileReader(const std::string& path);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    uint64_t Size() const { return size_; }
+    const std::string& Path() const { return path_; }
+    // Reads up to buffer.size() bytes from offset; fewer only where the file ends (none at or
+    // beyond it). Throws ECadenzoError when the system fails to read.
+    size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
 // Writes a file in pieces and puts it in place at Commit; destroyed without Commit, it leaves
 // the target as it was and nothing beside it.
 //

@@ -6,6 +6,7 @@
 #include "core/ControlKinds.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "patches/BankImport.h"
 #include "platform/ProgramFolder.h"
 
 namespace cadenzo {
@@ -186,15 +187,41 @@ std::optional<std::string> TMidiOut::LoadKit(TKitType type, const std::string& p
 }
 
 const TPatchList& TMidiOut::PatchList() const {
-    if (patchListLoaded_ && patchListFile_ == Settings.PatchFile) return patchList_;
+    // Read again when the setting names another file, or the file read was saved since (the
+    // voice/patch/preset editor may have changed it while the program ran).
+    std::error_code error;
+    if (patchListLoaded_ && patchListFile_ == Settings.PatchFile &&
+        (patchListSource_.empty() ||
+         std::filesystem::last_write_time(patchListSource_, error) == patchListTime_))
+        return patchList_;
     patchListChanged_ = patchListLoaded_;
     patchListLoaded_ = true;
     patchListFile_ = Settings.PatchFile;
     patchListProblem_.clear();
     patchList_.Clear();
+    patchListSource_.clear();
+    auto readFrom = [this](const std::string& source) {
+        std::error_code timeError;
+        patchListSource_ = source;
+        patchListTime_ = std::filesystem::last_write_time(source, timeError);
+    };
+    if (const std::string bank = ownDevice_->SoundBank(); patchListFile_.empty() && !bank.empty()) {
+        try {
+            readFrom(bank);
+            if (auto imported = ImportBankByForm(bank)) {
+                patchList_ = std::move(*imported);
+                return patchList_;
+            }
+        } catch (const ECadenzoError& e) {
+            patchListProblem_ = "The voices of " + DriverName() +
+                                " cannot be named from its sound bank (" + e.what() +
+                                "); the default patch list is used";
+        }
+    }
     try {
-        patchList_.LoadFromFile(patchListFile_,
-                                patchFolder_.empty() ? ProgramFolder() : patchFolder_);
+        const std::string read = patchList_.LoadFromFile(
+            patchListFile_, patchFolder_.empty() ? ProgramFolder() : patchFolder_);
+        if (!read.empty()) readFrom(read);
     } catch (const ECadenzoError& e) {
         patchListProblem_ = "The patch list of " + DriverName() + " cannot be read: " + e.what();
     }

@@ -14,6 +14,7 @@
 #include <array>
 #include <bitset>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -158,10 +159,13 @@ public:
     // does, and the reason is returned. Loading the control kit rebuilds the parameter slots.
     std::optional<std::string> LoadKit(TKitType type, const std::string& path);
 
-    // The port's patch list: read from the file the "Patch File" setting names, else from
-    // "vpp.dfl" in the patch folder; read again whenever the setting names another file (the
-    // list then counts as changed until ClearPatchListChanged). A file that cannot be read leaves
-    // the list empty, and PatchListProblem says why.
+    // The port's patch list: read from the file the "Patch File" setting names; without one,
+    // the presets of the sound bank the device plays (the built-in synthesizer's SoundFont),
+    // imported as the voice/patch/preset editor imports them, so that the voices are named
+    // as they will sound; else (or when the bank has none) "vpp.dfl" in the patch folder. Read
+    // again whenever the setting names another file or the file read was saved since (the list
+    // then counts as changed until ClearPatchListChanged). A file that cannot be read leaves the
+    // list empty (a bank that cannot be read: "vpp.dfl"), and PatchListProblem says why.
     const TPatchList& PatchList() const;
     bool PatchListChanged() const { return patchListChanged_; }
     void ClearPatchListChanged() { patchListChanged_ = false; }
@@ -195,7 +199,9 @@ private:
     mutable TPatchList patchList_;
     mutable bool patchListLoaded_ = false;
     mutable bool patchListChanged_ = false;
-    mutable std::string patchListFile_;  // the setting the list was read for
+    mutable std::string patchListFile_;    // the setting the list was read for
+    mutable std::string patchListSource_;  // the file read ("" for none), and when it was saved
+    mutable std::filesystem::file_time_type patchListTime_;
     mutable std::string patchListProblem_;
     std::filesystem::path patchFolder_;
 };

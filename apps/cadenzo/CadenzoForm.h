@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "apps/cadenzo/CadenzoSettings.h"
-#include "apps/cadenzo/RecentFiles.h"
+#include "apps/widgets/RecentFiles.h"
 #include "seq/SequenceChange.h"
 
 class QAction;

@@ -7,15 +7,39 @@
 #include "apps/cli/CliSupport.h"
 #include "core/FileIO.h"
 #include "core/FileText.h"
+#include "patches/BankImport.h"
 #include "patches/PatchList.h"
+#include "patches/PatchTree.h"
 #include "play/OutputSettings.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
 namespace {
 
+// --import BANK OUT [--gm-categories]: the bank as the voice/patch/preset editor imports it.
+int importBank(const std::vector<std::string>& args) {
+    const bool categories = args.size() == 4 && args[3] == "--gm-categories";
+    if (args.size() != 3 && !categories)
+        throw TUsageError("--import takes BANK.sf2|BANK.dls OUT.pmp [--gm-categories]");
+    const std::string& bank = args[1];
+    const std::string& target = args[2];
+    if (!BankKindOfFileName(bank))
+        throw TUsageError("BANK must be a SoundFont (.sf2) or a DLS collection (.dls), not '" +
+                          bank + "'");
+    std::optional<TPatchList> list = ImportBankFile(bank);
+    if (!list) throw ECadenzoError(bank + " holds no presets; " + target + " is not written");
+    if (categories) {
+        TPatchTree tree(*list);
+        tree.GeneralMidiCategories();
+        list = tree.List();
+    }
+    list->SaveToFile(target);
+    return 0;
+}
+
 int runPatches(const std::vector<std::string>& args, const TMidiEnvironment&, std::ostream& out) {
     if (args.empty()) throw TUsageError("a patch file is needed");
+    if (args[0] == "--import") return importBank(args);
     const TPatchList list = LoadPatchListArgument(args[0]);
     if (args.size() == 1) {
         for (const TPatchEntry& entry : list.Entries()) {
@@ -85,11 +109,17 @@ std::string TrackPatchName(const TMidiSeq& seq, const TTrack& track, const TPatc
 
 std::vector<TCliCommand> PatchCommands() {
     return {
-        {"patches", "FILE [--name PROGRAM MSB LSB [--drum]]",
+        {"patches",
+         "FILE [--name PROGRAM MSB LSB [--drum]] | --import BANK.sf2|BANK.dls OUT.pmp "
+         "[--gm-categories]",
          "lists a patch file, one line per entry: level, drum flag, program, bank MSB, bank LSB "
          "(empty for a folder heading; -1: none), name; with --name prints the name the list "
          "gives a patch (PROGRAM, MSB and LSB from 0, -1 or 255 for none; --drum on a drum "
-         "channel): the matching entry, else \"? \" and an entry of that program, else \"?\"",
+         "channel): the matching entry, else \"? \" and an entry of that program, else \"?\"; "
+         "with --import writes the presets of a SoundFont 2 bank or the instruments of a DLS "
+         "collection to OUT as the voice/patch/preset editor imports them (voices before drum "
+         "kits, by program, bank MSB and LSB), with --gm-categories filed into folders of the "
+         "General MIDI families; a bank that cannot be read leaves OUT as it was",
          runPatches},
         {"columns", "FILE | --default OUT",
          "lists a track-grid column-set file (.tcs), one line per column: caption, control "

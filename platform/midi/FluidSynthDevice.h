@@ -40,6 +40,7 @@ public:
     bool IsOpen() const override;
     bool SendShort(uint32_t packed, std::string& error) override;
     bool SendLong(std::span<const uint8_t> bytes, std::string& error) override;
+    std::string SoundBank() const override { return soundFont_; }
 
     // For rendering (without audio output): see TSoundDevice.
     int SampleRate() const override { return sampleRate_; }

@@ -39,6 +39,9 @@ public:
     virtual bool SendShort(uint32_t packed, std::string& error) = 0;
     // bytes: the whole message, F0 to F7.
     virtual bool SendLong(std::span<const uint8_t> bytes, std::string& error) = 0;
+    // The sound bank file (a SoundFont or DLS collection) whose sounds the device plays, so
+    // that its voices can be named as the bank names them; empty for a device without one.
+    virtual std::string SoundBank() const { return {}; }
 };
 
 // A device whose sound the caller collects rather than hears: the built-in synthesizer when it

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "apps/cadenzo/CadenzoSettings.h"
-#include "apps/cadenzo/RecentFiles.h"
+#include "apps/widgets/RecentFiles.h"
 #include "core/MidiEnvironment.h"
 #include "seq/MetroTrack.h"
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "apps/cadenzo/tracks/TrackControl.h"
 #include "core/FileIO.h"
 #include "patches/PatchList.h"
 #include "tests/cli/CliTestSupport.h"
+#include "tests/patches/BankBuilders.h"
 
 namespace cadenzo {
 namespace {
@@ -103,6 +106,76 @@ TEST_F(PatchCli, ColumnsWritesTheDefaultSetAndListsAFile) {
     EXPECT_NE(run.Out.find("Modulation\t"), std::string::npos);
     EXPECT_EQ(run.Out.find("Pitch Bend"), std::string::npos);
     EXPECT_NE(run.Err.find(file), std::string::npos);
+}
+
+TEST_F(PatchCli, ImportsABankSortedAndOptionallyFiledByFamily) {
+    const std::string bank = path("bank.sf2");
+    WriteFileAtomically(bank, test::SoundFont({{"Kit", 0, 128, 0},
+                                               {"Trumpet", 56, 0, 0},
+                                               {"Grand", 0, 0, 0},
+                                               {"Grand Var", 0, 8, 0}}));
+    const std::string out = path("out.pmp");
+    auto run = RunCommandLine({"patches", "--import", bank, out});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    run = RunCommandLine({"patches", out});
+    EXPECT_EQ(run.Out,
+              "1\t0\t0\t0\t0\tGrand\n1\t0\t0\t0\t8\tGrand Var\n"
+              "1\t0\t56\t0\t0\tTrumpet\n1\t1\t0\t1\t0\tKit\n");
+
+    run = RunCommandLine({"patches", "--import", bank, out, "--gm-categories"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    run = RunCommandLine({"patches", out});
+    EXPECT_EQ(run.Out,
+              "1\t0\t\t\t\tPiano\n2\t0\t0\t0\t0\tGrand\n2\t0\t0\t0\t8\tGrand Var\n"
+              "1\t0\t\t\t\tBrass\n2\t0\t56\t0\t0\tTrumpet\n1\t1\t0\t1\t0\tKit\n");
+}
+
+TEST_F(PatchCli, ABankThatCannotBeImportedLeavesTheTargetAsItWas) {
+    const std::string out = writeList();
+    const std::vector<uint8_t> before = ReadWholeFile(out);
+    const std::string ghost = path("ghost.sf2");
+    WriteFileAtomically(ghost, test::SoundFont({{"Ghost", 0, 0, 9}}));
+    const std::string midi = path("song.dls");
+    WriteFileAtomically(midi, {'M', 'T', 'h', 'd', 0, 0, 0, 6});
+    const std::string empty = path("empty.sf2");
+    WriteFileAtomically(empty, test::SoundFont({}));
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Says;
+    } cases[] = {
+        {{ghost, out}, 1, "Sound Fount Instrument List index out of range"},
+        {{midi, out}, 1, "holds no RIFF chunk"},
+        {{path("absent.dls"), out}, 1, path("absent.dls")},
+        {{empty, out}, 1, "holds no presets"},
+        {{out, out}, 2, "BANK must be"},
+        {{ghost}, 2, "--import takes"},
+        {{ghost, out, "--gm"}, 2, "--import takes"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"patches", "--import"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const auto run = RunCommandLine(args);
+        EXPECT_EQ(run.Status, c.Status) << c.Says;
+        EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+        EXPECT_EQ(ReadWholeFile(out), before) << c.Says;
+    }
+}
+
+TEST_F(PatchCli, TheCorpusDlsCollectionImports) {
+    const std::string bank = std::string(CADENZO_CORPUS_DIR) + "/banks/crafted__gm-sampler.dls";
+    if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no shared corpus at " << bank;
+    const std::string out = path("sampler.pmp");
+    ASSERT_EQ(RunCommandLine({"patches", "--import", bank, out, "--gm-categories"}).Status, 0);
+    TPatchList list;
+    list.LoadFromFile(out, {});
+    // 16 family folders with one voice each, then the drum kit at the top level.
+    ASSERT_EQ(list.Count(), 16 * 2 + 1);
+    EXPECT_EQ(list.Entry(0).Name, "Piano");
+    EXPECT_EQ(list.Entry(1).Name, "Acoustic Grand Piano");
+    EXPECT_EQ(list.Entry(30).Name, "Sound Effects");
+    EXPECT_EQ(list.Entry(32).Name, "Sampler Drum Kit");
+    EXPECT_TRUE(patchkey::Drum(list.Entry(32).Key));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/FileIO.h"
 #include "platform/midi/CaptureDevice.h"
 #include "play/MidiOutputs.h"
+#include "tests/patches/BankBuilders.h"
 
 namespace cadenzo {
 namespace {
@@ -273,10 +274,72 @@ TEST_F(PatchFiles, APortReadsItsListFromItsSettingAndAgainWhenTheSettingChanges)
     EXPECT_EQ(port.PatchName(0, -1, -1, 16), "Second");
     EXPECT_FALSE(port.PatchListChanged());
 
+    // The file saved again while the port uses it: read again.
+    second.Add("Second Strings", Make(1, false, 48, -1, -1));
+    write("second.pmp", second);
+    fs::last_write_time(secondPath, fs::last_write_time(secondPath) + std::chrono::seconds(2));
+    EXPECT_EQ(port.PatchName(48, -1, -1, 0), "Second Strings");
+    EXPECT_TRUE(port.PatchListChanged());
+
     WriteFileAtomically(firstPath, bytesOf({'C', 'Z', 'P', 'F'}));
     port.Settings.PatchFile = firstPath;
     EXPECT_TRUE(port.PatchList().Empty());
     EXPECT_NE(port.PatchListProblem().find(firstPath), std::string::npos);
+}
+
+// A device that plays a sound bank, as the built-in synthesizer does.
+class TBankDevice final : public TMidiDevice {
+public:
+    explicit TBankDevice(std::string bank) : bank_(std::move(bank)) {}
+    std::string Name() const override { return "Bank Synthesizer"; }
+    TMidiTechnology Technology() const override { return TMidiTechnology::Synthesizer; }
+    bool Open(std::string&) override { return true; }
+    void Close() override {}
+    bool IsOpen() const override { return false; }
+    bool SendShort(uint32_t, std::string&) override { return true; }
+    bool SendLong(std::span<const uint8_t>, std::string&) override { return true; }
+    std::string SoundBank() const override { return bank_; }
+
+private:
+    std::string bank_;
+};
+
+TEST_F(PatchFiles, ASynthesizerWithoutAPatchFileNamesItsVoicesFromItsSoundFont) {
+    TPatchList defaults;
+    defaults.Add("Default Piano", Make(1, false, 0, 0, 0));
+    write(DefaultPatchFileName, defaults);
+    TPatchList own;
+    own.Add("Own Piano", Make(1, false, 0, 0, 0));
+    const std::string ownPath = write("own.pmp", own);
+    // Named as no bank is: the form inside tells.
+    const std::string bank = (folder_ / "synth.bank").string();
+    WriteFileAtomically(
+        bank, test::SoundFont({{"Organ", 16, 0, 0}, {"Room", 8, 128, 0}, {"Grand", 0, 0, 0}}));
+
+    TMidiOut port(std::make_unique<TBankDevice>(bank), TDeviceSettings{});
+    port.SetPatchFolder(folder_);
+    ASSERT_EQ(port.PatchList().Count(), 3);
+    EXPECT_EQ(port.PatchList().Entry(0).Name, "Grand");  // sorted as an import is
+    EXPECT_EQ(port.PatchName(16, 0, 0, 0), "Organ");
+    EXPECT_EQ(port.PatchName(8, 1, 0, 9), "Room");
+    EXPECT_TRUE(port.PatchListProblem().empty());
+
+    // A patch file of the port's own wins.
+    port.Settings.PatchFile = ownPath;
+    EXPECT_EQ(port.PatchName(0, 0, 0, 0), "Own Piano");
+
+    // A bank that cannot be read leaves the default list, and says why.
+    WriteFileAtomically(bank, bytesOf({'R', 'I', 'F', 'F', 100, 0, 0, 0, 's', 'f', 'b', 'k'}));
+    TMidiOut broken(std::make_unique<TBankDevice>(bank), TDeviceSettings{});
+    broken.SetPatchFolder(folder_);
+    EXPECT_EQ(broken.PatchName(0, 0, 0, 0), "Default Piano");
+    EXPECT_NE(broken.PatchListProblem().find("is damaged"), std::string::npos)
+        << broken.PatchListProblem();
+    // A device without a bank uses the default list.
+    TMidiOut plain(std::make_unique<TCaptureDevice>((folder_ / "capture.txt").string()),
+                   TDeviceSettings{});
+    plain.SetPatchFolder(folder_);
+    EXPECT_EQ(plain.PatchName(0, 0, 0, 0), "Default Piano");
 }
 
 }  // namespace

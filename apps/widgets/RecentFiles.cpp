@@ -1,4 +1,4 @@
-#include "apps/cadenzo/RecentFiles.h"
+#include "apps/widgets/RecentFiles.h"
 
 #include <QSettings>
 #include <algorithm>

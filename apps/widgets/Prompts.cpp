@@ -1,0 +1,43 @@
+#include "apps/widgets/Prompts.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "apps/widgets/SaveFileDialog.h"
+
+namespace cadenzo {
+
+TPrompts::TAnswer TQtPrompts::AskYesNoCancel(const QString& title, const QString& question) {
+    switch (QMessageBox::question(owner_, title, question,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes:
+            return Yes;
+        case QMessageBox::No:
+            return No;
+        default:
+            return Cancel;
+    }
+}
+
+bool TQtPrompts::AskYesNo(const QString& title, const QString& question) {
+    return QMessageBox::question(owner_, title, question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+QString TQtPrompts::AskOpenFileName(const QString& title, const QString& filter) {
+    return QFileDialog::getOpenFileName(owner_, title, QDir::currentPath(), filter);
+}
+
+QString TQtPrompts::AskSaveFileName(const QString& title, const QString& typeName,
+                                    const QStringList& extensions, const QString& suggested) {
+    TSaveFileDialog dialog(owner_, title, typeName, extensions);
+    if (!suggested.isEmpty()) dialog.selectFile(suggested);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+void TQtPrompts::ShowError(const QString& title, const QString& text) {
+    QMessageBox::warning(owner_, title, text);
+}
+
+}  // namespace cadenzo
