@@ -98,7 +98,8 @@ public:
 
     // The bytes of the current dump for an edit of the caller's own, or nullptr while
     // read-only. Makes the current slot's dump first if it is empty; marks the voice modified
-    // and unsent. Edits made through the pointer are not announced; the setters above are.
+    // and unsent. Edits made through the pointer are not announced and leave the checksum to
+    // be made right when the dump is sent or handed out; the setters above do both.
     TQS300Dump* BeginEdit();
     // Gives an empty slot its own dump from the template (byte 7 the slot). False while
     // read-only or outside 0-31.
