@@ -19,16 +19,20 @@
 #                                   patch_column_fuzzer: patch files and track-grid column
 #                                     sets, started from the shipped patch lists and the
 #                                     default column set
+#                                   qs300_voice_fuzzer: QS300 voice files loaded into the voice
+#                                     store, copied, saved to a library and read back; started
+#                                     from tests/fuzz/qs300-inputs and the corpus's .syx files
 #   tools/fuzz.sh --regression      run every target once over every file of the shared corpus,
-#                                   the default kits, tests/fuzz/ins-inputs and
-#                                   tests/fuzz/regressions (inputs that once failed); fails on any
-#                                   crash, leak or sanitizer report
+#                                   the default kits, tests/fuzz/ins-inputs,
+#                                   tests/fuzz/qs300-inputs and tests/fuzz/regressions (inputs
+#                                   that once failed); fails on any crash, leak or sanitizer
+#                                   report
 # The shared corpus is ../shared/corpus beside the project (CADENZO_CORPUS_DIR overrides it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer keymap_fuzzer ins_import_fuzzer
-         xg_memory_fuzzer patch_column_fuzzer sequence_operations_fuzzer)
+         xg_memory_fuzzer patch_column_fuzzer sequence_operations_fuzzer qs300_voice_fuzzer)
 
 usage() {
   echo "usage: $0 SECONDS [$(echo "${targets[@]}" | tr ' ' '|')] | --regression" >&2
@@ -80,7 +84,8 @@ if [ "$mode" = "--regression" ]; then
   # Every file of the corpus, system-exclusive dumps and sound banks included: whatever the
   # bytes, the readers must fail in words or succeed.
   files=()
-  mapfile -d '' files < <(find "$corpus_dir" "$kit_inputs" tests/fuzz/ins-inputs tests/fuzz/regressions -type f -print0 | sort -z)
+  mapfile -d '' files < <(find "$corpus_dir" "$kit_inputs" tests/fuzz/ins-inputs \
+    tests/fuzz/qs300-inputs tests/fuzz/regressions -type f -print0 | sort -z)
   # Given files rather than folders, libFuzzer runs each once and stops at the first failure
   # with a non-zero exit status.
   for each in "${targets[@]}"; do
@@ -101,6 +106,8 @@ mkdir -p "$work" "$crashes"
 [ "$target" = kit_fuzzer ] || [ "$target" = keymap_fuzzer ] && starts+=("$kit_inputs")
 [ "$target" = ins_import_fuzzer ] && starts=(tests/fuzz/ins-inputs)
 [ "$target" = patch_column_fuzzer ] && starts=("$kit_inputs")
+[ "$target" = qs300_voice_fuzzer ] && starts=(tests/fuzz/qs300-inputs) &&
+  [ -d "$corpus_dir/syx" ] && starts+=("$corpus_dir/syx")
 starts+=(tests/fuzz/regressions)
 for start in "${starts[@]}"; do
   cp -n "$start"/* "$work"/ 2>/dev/null || true
@@ -115,6 +122,7 @@ echo "fuzz.sh: fuzzing $target for $mode seconds; corpus $work, crashes in $cras
 case "$target" in
   midi_reader_fuzzer) max_len=4096 ;;
   sequence_operations_fuzzer) max_len=512 ;;
+  qs300_voice_fuzzer) max_len=1024 ;;
   *) max_len=65536 ;;
 esac
 exec "$fuzzer" "$work" \
