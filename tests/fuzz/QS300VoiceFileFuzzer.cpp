@@ -27,29 +27,38 @@ using Message = std::vector<uint8_t>;
     std::abort();
 }
 
-const fs::path& workFolder() {
-    static const fs::path folder = [] {
+// A folder for one input, removed with everything in it when the input is done (libFuzzer
+// ends without running exit handlers).
+class TWorkFolder {
+public:
+    TWorkFolder() {
         // Saving a voice flushes it to disk: on a memory file system, where there is one, the
         // fuzzer runs many times faster.
         std::error_code error;
         const fs::path base =
             fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const fs::path path = base / ("cadenzo-qs300-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(workFolder(), ignored);
-        });
-        return path;
-    }();
-    return folder;
-}
+        path_ = base / ("cadenzo-qs300-fuzz-" + std::to_string(::getpid()));
+        fs::create_directories(path_);
+    }
+    ~TWorkFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TWorkFolder(const TWorkFolder&) = delete;
+    TWorkFolder& operator=(const TWorkFolder&) = delete;
+
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace cadenzo;
-    const fs::path file = workFolder() / "input.syx";
+    const TWorkFolder work;
+    const fs::path file = work.Path() / "input.syx";
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
@@ -97,8 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         failCheck("elements 1 and 2 are not switched as 3 and 4 were");
 
     // Saved to the library, each voice that gets a file reads back as handed out.
-    const fs::path library = workFolder() / "library";
-    fs::remove_all(library);
+    const fs::path library = work.Path() / "library";
     for (const TQS300SavedVoice& saved : SaveVoicesToLibrary(voices, library)) {
         if (saved.Outcome == TQS300SavedVoice::Failed) failCheck(saved.Message.c_str());
         if (saved.Outcome != TQS300SavedVoice::Written) continue;
