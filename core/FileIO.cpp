@@ -421,10 +421,49 @@ void TAtomicFile::Commit() {
     ::close(fd);  // the data is already on disk
 }
 
+bool TAtomicFile::CommitAsNew() {
+    TState& s = *state_;
+    assert(!s.committed);
+    if (s.exists) return false;
+    if (!s.unnamed && ::fchmod(s.fd, 0666 & ~currentUmask()) != 0) writeError(s.path, errno);
+    if (::fsync(s.fd) != 0) writeError(s.path, errno);
+    // A link never replaces a name that exists, so nobody's file is lost even in a race.
+    if (!s.linkTo(s.name)) {
+        const int error = errno;
+        if (error == EEXIST) return false;
+        const bool noLinks = error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+        if (s.unnamed || !noLinks) writeError(s.path, error);
+        // A file system without hard links: the name is checked, then taken by renaming.
+        struct stat info {};
+        if (::fstatat(s.folderFd, s.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return false;
+        if (::renameat(s.folderFd, s.temporaryName().c_str(), s.folderFd, s.name.c_str()) != 0)
+            writeError(s.path, errno);
+    } else if (!s.unnamed) {
+        (void)::unlinkat(s.folderFd, s.temporaryName().c_str(), 0);
+    }
+    s.temporaryGuard.reset();
+    s.temporaryPath.clear();
+    (void)::fsync(s.folderFd);
+    const int fd = s.fd;
+    s.fd = -1;
+    s.committed = true;
+    ::close(fd);
+    return true;
+}
+
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
     TAtomicFile file(path);
     file.Write(bytes);
     file.Commit();
+}
+
+bool WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) return false;
+    if (errno != ENOENT) writeError(path, errno);
+    TAtomicFile file(path);
+    file.Write(bytes);
+    return file.CommitAsNew();
 }
 
 }  // namespace cadenzo

@@ -74,6 +74,10 @@ public:
     void Write(std::span<const uint8_t> bytes);
     // Flushes the file to disk and puts it in place of the target; at most once.
     void Commit();
+    // Puts the file in place only as a new file: false, leaving everything as it was, when a
+    // file of the target's name exists (also one made meanwhile by someone else). At most
+    // once, instead of Commit.
+    bool CommitAsNew();
 
     // The file that is replaced: the path given, with symbolic links followed.
     const std::string& Target() const;
@@ -88,5 +92,9 @@ private:
 // One TAtomicFile holding the bytes. Throws ECadenzoError when the file cannot be written; the
 // target is then untouched.
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes the bytes as a new file, never over an existing one: false, writing nothing, when
+// something of that name exists (a dangling symbolic link too). Throws ECadenzoError when the
+// file cannot be written.
+bool WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace cadenzo

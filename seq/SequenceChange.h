@@ -6,9 +6,8 @@
 // an operation of its own.
 
 #include <functional>
-#include <memory>
-#include <vector>
 
+#include "core/Listeners.h"
 #include "seq/PlayList.h"
 
 namespace cadenzo {
@@ -38,27 +37,8 @@ struct TSequenceChange {
     TSequenceChange& operator|=(const TSequenceChange& other);
 };
 
-class TSequenceListeners;
-
 // A listener's registration; the listener hears no more once this is destroyed or reset.
-class TSubscription {
-public:
-    TSubscription() = default;
-    TSubscription(TSubscription&&) noexcept = default;
-    TSubscription& operator=(TSubscription&& other) noexcept;
-    TSubscription(const TSubscription&) = delete;
-    TSubscription& operator=(const TSubscription&) = delete;
-    ~TSubscription() { Reset(); }
-
-    void Reset();
-
-private:
-    friend class TSequenceListeners;
-    struct TState;
-    TSubscription(std::weak_ptr<TState> state, int id) : state_(std::move(state)), id_(id) {}
-    std::weak_ptr<TState> state_;
-    int id_ = 0;
-};
+using TSubscription = TListenerSubscription;
 
 // The listeners of one sequence, called in the order they subscribed. A listener may subscribe
 // or unsubscribe others (or itself) while it is being called.
@@ -66,12 +46,13 @@ class TSequenceListeners {
 public:
     using TListener = std::function<void(const TSequenceChange&)>;
 
-    TSequenceListeners();
-    [[nodiscard]] TSubscription Subscribe(TListener listener);
-    void Announce(const TSequenceChange& change) const;
+    [[nodiscard]] TSubscription Subscribe(TListener listener) {
+        return listeners_.Subscribe(std::move(listener));
+    }
+    void Announce(const TSequenceChange& change) const { listeners_.Announce(change); }
 
 private:
-    std::shared_ptr<TSubscription::TState> state_;
+    TListeners<const TSequenceChange&> listeners_;
 };
 
 }  // namespace cadenzo

@@ -22,9 +22,12 @@
 #                                   bank_fuzzer: sound banks: the RIFF reader, the SoundFont
 #                                     model, the DLS scan and the import with its General MIDI
 #                                     folders; started from the banks of the shared corpus
+#                                   qs300_voice_fuzzer: QS300 voice files loaded into the voice
+#                                     store, copied, saved to a library and read back; started
+#                                     from tests/fuzz/qs300-inputs and the corpus's .syx files
 #   tools/fuzz.sh --regression      run every target once over every file of the shared corpus,
 #                                   the default kits, tests/fuzz/ins-inputs,
-#                                   tests/fuzz/bank-inputs and
+#                                   tests/fuzz/bank-inputs, tests/fuzz/qs300-inputs and
 #                                   tests/fuzz/regressions (inputs that once failed); fails on any
 #                                   crash, leak or sanitizer report
 # The shared corpus is ../shared/corpus beside the project (CADENZO_CORPUS_DIR overrides it).
@@ -32,7 +35,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 targets=(midi_file_fuzzer midi_reader_fuzzer kit_fuzzer keymap_fuzzer ins_import_fuzzer
-         xg_memory_fuzzer patch_column_fuzzer bank_fuzzer sequence_operations_fuzzer)
+         xg_memory_fuzzer patch_column_fuzzer bank_fuzzer sequence_operations_fuzzer
+         qs300_voice_fuzzer)
 
 usage() {
   echo "usage: $0 SECONDS [$(echo "${targets[@]}" | tr ' ' '|')] | --regression" >&2
@@ -84,7 +88,9 @@ if [ "$mode" = "--regression" ]; then
   # Every file of the corpus, system-exclusive dumps and sound banks included: whatever the
   # bytes, the readers must fail in words or succeed.
   files=()
-  mapfile -d '' files < <(find "$corpus_dir" "$kit_inputs" tests/fuzz/ins-inputs tests/fuzz/bank-inputs tests/fuzz/regressions -type f -print0 | sort -z)
+  mapfile -d '' files < <(find "$corpus_dir" "$kit_inputs" tests/fuzz/ins-inputs \
+    tests/fuzz/bank-inputs tests/fuzz/qs300-inputs tests/fuzz/regressions -type f -print0 |
+    sort -z)
   # Given files rather than folders, libFuzzer runs each once and stops at the first failure
   # with a non-zero exit status.
   for each in "${targets[@]}"; do
@@ -106,6 +112,8 @@ mkdir -p "$work" "$crashes"
 [ "$target" = ins_import_fuzzer ] && starts=(tests/fuzz/ins-inputs)
 [ "$target" = patch_column_fuzzer ] && starts=("$kit_inputs")
 [ "$target" = bank_fuzzer ] && starts=("$corpus_dir/banks" tests/fuzz/bank-inputs)
+[ "$target" = qs300_voice_fuzzer ] && starts=(tests/fuzz/qs300-inputs) &&
+  [ -d "$corpus_dir/syx" ] && starts+=("$corpus_dir/syx")
 starts+=(tests/fuzz/regressions)
 for start in "${starts[@]}"; do
   cp -n "$start"/* "$work"/ 2>/dev/null || true
@@ -123,6 +131,7 @@ case "$target" in
   # The corpus's DLS collection whole; the larger SoundFont's presets lie past its samples and
   # are met through the small banks of tests/fuzz/bank-inputs.
   bank_fuzzer) max_len=98304 ;;
+  qs300_voice_fuzzer) max_len=1024 ;;
   *) max_len=65536 ;;
 esac
 exec "$fuzzer" "$work" \

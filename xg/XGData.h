@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "xg/QS300Tables.h"
 #include "xg/XGTables.h"
 
 namespace cadenzo::xgdata {
@@ -15,5 +16,7 @@ std::span<const int16_t, 16> EffectDefaults(int row);
 // Sorted by name, "No Sound" last.
 std::span<const char* const> DrumVoiceNames();
 std::span<const XGDrumKitInfo> DrumKits();
+// The QS300 wave list in the module's order.
+std::span<const QS300WaveInfo> QS300Waves();
 
 }  // namespace cadenzo::xgdata

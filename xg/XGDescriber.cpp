@@ -2,6 +2,7 @@
 
 #include "core/FileText.h"
 #include "core/TrackEvent.h"
+#include "xg/QS300Tables.h"
 #include "xg/XGAddressMap.h"
 #include "xg/XGTables.h"
 
@@ -59,14 +60,7 @@ std::string TXGDescriber::XGText(const TSysExEvent& event, const TMidiEnvironmen
 }
 
 std::string TXGDescriber::QS300VoiceName(const TSysExEvent& event) const {
-    // Ten characters from offset 9 of the dump.
-    std::string name;
-    for (int i = 9; i < 19; ++i) {
-        const uint8_t c = event.ByteAt(i);
-        if (c == 0) break;
-        name += static_cast<char>(c);
-    }
-    return FileTextToUtf8(name);
+    return FileTextToUtf8(cadenzo::QS300VoiceName(event.Bytes()));
 }
 
 }  // namespace cadenzo

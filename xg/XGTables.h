@@ -2,7 +2,7 @@
 // The constant XG tables: one parameter record per position of each parameter block, the effect
 // type lists with their parameter sets and default values, the multi EQ presets, the drum kits
 // and the rules that turn a stored value into the text a user reads. Everything here is
-// read-only program data; TXGEdit and the XG descriptions are driven by it.
+// read-only program data; the XG memory and the XG descriptions are driven by it.
 
 #include <cstdint>
 #include <span>

@@ -126,6 +126,31 @@ TEST_F(AtomicFileTest, ALinkToAMissingFileCreatesIt) {
     EXPECT_EQ(ReadWholeFile(at("later.mid")), kNew);
 }
 
+TEST_F(AtomicFileTest, ANewFileNeverTakesTheNameOfAnotherOne) {
+    // Nothing there: written, and nothing beside it.
+    EXPECT_TRUE(WriteNewFileAtomically(at("voice.syx"), kNew));
+    EXPECT_EQ(ReadWholeFile(at("voice.syx")), kNew);
+    // A file, or a link to a file that does not exist yet: left as it is.
+    EXPECT_FALSE(WriteNewFileAtomically(at("voice.syx"), kOld));
+    EXPECT_EQ(ReadWholeFile(at("voice.syx")), kNew);
+    fs::create_symlink("later.syx", at("link.syx"));
+    EXPECT_FALSE(WriteNewFileAtomically(at("link.syx"), kOld));
+    EXPECT_FALSE(fs::exists(at("later.syx")));
+    EXPECT_THAT(entries(), ElementsAre("link.syx", "voice.syx"));
+
+    // A file made by someone else while ours is being written is not replaced either.
+    for (const auto temporary :
+         {TAtomicFile::TTemporary::Unnamed, TAtomicFile::TTemporary::Named}) {
+        fs::remove(at("raced.syx"));
+        TAtomicFile file(at("raced.syx"), temporary);
+        file.Write(kNew);
+        WriteFileAtomically(at("raced.syx"), kOld);
+        EXPECT_FALSE(file.CommitAsNew());
+        EXPECT_EQ(ReadWholeFile(at("raced.syx")), kOld);
+    }
+    EXPECT_THAT(entries(), ElementsAre("link.syx", "raced.syx", "voice.syx"));
+}
+
 TEST_F(AtomicFileTest, HardLinksInTheFolderStayOneFile) {
     fs::create_directories(at("elsewhere"));
     WriteFileAtomically(at("song.mid"), kOld);
