@@ -191,7 +191,7 @@ void takeDisplayOptions(std::vector<std::string>& args, TDisplaySettings& displa
             display.NoteFlats = true;
         } else if (a == "--octave") {
             int octave = 0;
-            if (!ParseTrimmed(value(), octave) || octave < -9 || octave > 9)
+            if (!ParseDecimal(value(), octave) || octave < -9 || octave > 9)
                 throw TUsageError("--octave takes a whole number from -9 to 9");
             display.NoteOctaveOffset = octave;
         } else if (a == "--value-style") {
