@@ -38,6 +38,18 @@ int numberArgument(const std::string& text, const std::string& what, int low, in
     return value;
 }
 
+int TakePortOption(std::vector<std::string>& args) {
+    int port = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--port") continue;
+        if (i + 1 >= args.size()) throw TUsageError("--port needs a port number");
+        port = numberArgument(args[i + 1], "the port", 0, 255);
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        break;
+    }
+    return port;
+}
+
 int trackArgument(const std::string& text, const TMidiSeq& seq) {
     int track = -1;
     if (!ParseDecimal(text, track) || track < 0 || track >= seq.TrackCount())

@@ -28,6 +28,8 @@ void loadSequence(TMidiSeq& seq, const std::string& path);
 // sign, nothing else (no blanks, no hexadecimal).
 bool ParseDecimal(const std::string& text, int& value);
 int numberArgument(const std::string& text, const std::string& what, int low, int high);
+// Takes "--port N" (0-255) out of the arguments; 0 without it.
+int TakePortOption(std::vector<std::string>& args);
 
 // A track index 0..TrackCount()-1 (0 is the conductor); ECadenzoError otherwise.
 int trackArgument(const std::string& text, const TMidiSeq& seq);

@@ -25,19 +25,6 @@ bool sameText(const std::string& a, const std::string& b) {
     });
 }
 
-// Takes "--port N" out of the arguments; 0 without it.
-int takePort(std::vector<std::string>& args) {
-    int port = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--port") continue;
-        if (i + 1 >= args.size()) throw TUsageError("--port needs a port number");
-        port = numberArgument(args[i + 1], "the port", 0, 255);
-        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-        break;
-    }
-    return port;
-}
-
 // What the port's settings say its module has; the defaults for a port that does not exist.
 TXGCapabilities portCapabilities(const TCliOutputOptions& options, int port) {
     TMidiOutputs outputs;
@@ -99,7 +86,7 @@ int runXG(const std::vector<std::string>& arguments, const TMidiEnvironment& env
           std::ostream& out) {
     std::vector<std::string> args = arguments;
     const TCliOutputOptions options = TakeOutputOptions(args);
-    const int port = takePort(args);
+    const int port = TakePortOption(args);
     struct TChange {
         std::string Block, Instance, Name, Value;
     };
@@ -157,7 +144,7 @@ int runXG(const std::vector<std::string>& arguments, const TMidiEnvironment& env
 int runSysEx(const std::vector<std::string>& arguments, const TMidiEnvironment& env,
              std::ostream& out) {
     std::vector<std::string> args = arguments;
-    const int port = takePort(args);
+    const int port = TakePortOption(args);
     const auto allOption = std::find(args.begin(), args.end(), "--all");
     const bool all = allOption != args.end();
     if (all) args.erase(allOption);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <memory>
 #include <tuple>
@@ -15,6 +17,7 @@
 #include "seq/MidiSeq.h"
 #include "tests/seq/Song.h"
 #include "tests/xg/XGMessages.h"
+#include "xg/QS300Edit.h"
 #include "xg/XGAddressMap.h"
 #include "xg/XGMemory.h"
 
@@ -365,6 +368,43 @@ TEST(XGSong, TheLastMessageSentForAParameterCounts) {
     LoadXGFromSong(seq, xg);
     EXPECT_EQ(xg.GetValue(xtmultipart, 0x0B, 0, 0), 20);
     EXPECT_EQ(xg.GetValue(xtmultipart, 0x0B, 0, 1), 10);
+}
+
+// The voices go back into the song as one undo step: an edited voice takes its new bytes (its
+// checksum made right), a voice made in an empty slot is added after the resets and stays
+// before the first note; undo gives the song back as it was.
+TEST(XGSong, QS300VoicesAreWrittenBackAsOneUndoStep) {
+    TQS300Dump stored = QS300Template();
+    stored[QS300VoiceNumberOffset] = 4;
+    stored[QS300ChecksumOffset] = 0;  // as some files carry it
+    Rig rig({xgOn, std::vector<uint8_t>(stored.begin(), stored.end())}, {}, 0);
+    const std::vector<uint8_t> before = rig.seq.SaveBytes();
+    TQS300Edit voices;
+    LoadQS300FromSong(rig.seq, 0, voices);
+    ASSERT_TRUE(voices.HasVoice(4));
+    EXPECT_FALSE(voices.Modified());
+    EXPECT_FALSE(FlushQS300(rig.seq, 0, voices));  // nothing changed: no step
+    voices.SelectVoice(4);
+    voices.SetVoiceName("Pad");
+    voices.SelectVoice(6);
+    voices.SetVoiceLevel(100);
+    ASSERT_TRUE(FlushQS300(rig.seq, 0, voices));
+    EXPECT_EQ(rig.seq.UndoCaption(), "&Undo QS300 Changes");
+    std::vector<std::string> song = rig.song();
+    std::sort(song.begin(), song.end());
+    EXPECT_EQ(song, (std::vector<std::string>{"XG Reset", "Yamaha QS300 5 Pad       ",
+                                              "Yamaha QS300 7 "}));
+    for (const TTrackEvent* e : rig.seq.SysExTrackOfPort(0)) {
+        const auto bytes = static_cast<const TSysExEvent*>(e)->Bytes();
+        if (IsQS300VoiceDump(bytes))
+            EXPECT_TRUE(HasValidQS300Checksum(std::span<const uint8_t, QS300DumpSize>(bytes)));
+    }
+    TQS300Edit again;
+    LoadQS300FromSong(rig.seq, 0, again);
+    EXPECT_EQ(again.SlotLabel(4), "5 - Pad");
+    EXPECT_EQ(QS300VoiceLevel(*again.Voice(6)), 100);
+    rig.seq.Undo();
+    EXPECT_EQ(rig.seq.SaveBytes(), before);
 }
 
 // Every XG song of the corpus: loading its memory and writing it back keeps every value and
