@@ -68,9 +68,8 @@ TEdit editArgument(const std::vector<std::string>& args, size_t& i) {
         const std::string state = next("on or off");
         if (state != "on" && state != "off")
             throw TUsageError("--element takes on or off, not '" + state + "'");
-        return on(slot, [element, state](TQS300Edit& v) {
-            v.SetElementEnabled(element, state == "on");
-        });
+        return on(slot,
+                  [element, state](TQS300Edit& v) { v.SetElementEnabled(element, state == "on"); });
     }
     if (option == "--set") {
         const int slot = slotArgument(next("SLOT ELEMENT NAME VALUE"));
@@ -83,8 +82,7 @@ TEdit editArgument(const std::vector<std::string>& args, size_t& i) {
         int value = 0;
         if (!ParseDecimal(text, value) || value < info.Min || value > info.Max)
             throw ECadenzoError("'" + text + "' is not a value of " + info.Name + " (" +
-                                std::to_string(info.Min) + " to " + std::to_string(info.Max) +
-                                ")");
+                                std::to_string(info.Min) + " to " + std::to_string(info.Max) + ")");
         return on(slot, [element, param, value](TQS300Edit& v) {
             v.SetElementParam(element, param, value);
         });
@@ -140,8 +138,7 @@ int runQS300(const std::vector<std::string>& arguments, const TMidiEnvironment& 
     if (files.empty() || files.size() > 2) throw TUsageError("give FILE, or IN and OUT");
     if (files.size() == 1 && !edits.empty()) throw TUsageError("edits need IN and OUT");
     if (files.size() == 2 && edits.empty()) throw TUsageError("IN OUT without an edit");
-    if (!library.empty() && files.size() != 1)
-        throw TUsageError("--save-library takes one FILE");
+    if (!library.empty() && files.size() != 1) throw TUsageError("--save-library takes one FILE");
 
     TMidiSeq seq(env);
     loadSequence(seq, files[0]);

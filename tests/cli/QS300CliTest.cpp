@@ -56,10 +56,34 @@ TEST_F(QS300Cli, ListsTheVoicesInSlotOrder) {
 }
 
 TEST_F(QS300Cli, EditsAsTheVoiceEditorDoesAndWritesTheVoicesBack) {
-    TCliRun r = qs300({path("in.mid"), path("out.mid"), "--name", "5", "Strings", "--level", "5",
-                       "100", "--element", "5", "2", "off", "--element", "5", "3", "on", "--wave",
-                       "5", "3", "Honky", "--set", "5", "1", "Element Level", "90",
-                       "--copy-elements", "5", "1"});
+    TCliRun r = qs300({path("in.mid"),
+                       path("out.mid"),
+                       "--name",
+                       "5",
+                       "Strings",
+                       "--level",
+                       "5",
+                       "100",
+                       "--element",
+                       "5",
+                       "2",
+                       "off",
+                       "--element",
+                       "5",
+                       "3",
+                       "on",
+                       "--wave",
+                       "5",
+                       "3",
+                       "Honky",
+                       "--set",
+                       "5",
+                       "1",
+                       "Element Level",
+                       "90",
+                       "--copy-elements",
+                       "5",
+                       "1"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     r = qs300({path("out.mid")});
     // Voice 1 took element 3 as its element 1 (and element 4, off, as element 2); its name got
