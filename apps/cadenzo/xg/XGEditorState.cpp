@@ -67,6 +67,9 @@ bool TXGEditorState::ActivateForm(TXGEditorKind form) {
     bool songChanged = false;
     if (before == xeMain) {
         if (OnEditing) OnEditing();
+        // The port's settings may have changed since the last time.
+        if (capabilitiesOf_) memory_.ReadPortCapabilities(capabilitiesOf_(memory_.Port()));
+        clampSelections();
         LoadXGFromSong(seq_, memory_);
     } else if (form == xeMain) {
         songChanged = FlushXG(seq_, memory_);
