@@ -33,6 +33,15 @@ std::vector<uint8_t> valueBytes(int value, int kind) {
 
 }  // namespace
 
+bool TXGChange::Touches(TXGParamTables block, int instance, int note, int position) const {
+    if (Everything()) return true;
+    if (Block != block) return false;
+    if (Instance >= 0 && Instance != instance) return false;
+    if (Note >= 0 && Note != note) return false;
+    // A value may start before the changed bytes (the second byte of a two-byte value).
+    return Position < 0 || (position + 3 >= Position && position < Position + std::max(Size, 1));
+}
+
 TXGMemory::TXGMemory(TSender sender) : sender_(std::move(sender)) {
     caps_.DrumSetups = MaxDrumSetups;
     resetMemory();
@@ -45,6 +54,10 @@ TXGMemory::~TXGMemory() = default;
 void TXGMemory::SetPort(int port, const TXGCapabilities& capabilities) {
     port_ = std::max(0, port);
     ReadPortCapabilities(capabilities);
+}
+
+void TXGMemory::announce(const TXGChange& change) const {
+    if (!loading_) listeners_.Announce(change);
 }
 
 void TXGMemory::ReadPortCapabilities(const TXGCapabilities& capabilities) {
@@ -65,6 +78,7 @@ void TXGMemory::ReadPortCapabilities(const TXGCapabilities& capabilities) {
         for (size_t i = old; i < adParts_.size(); ++i)
             resetBlockToDefaults(xtadpart, adParts_[i].data());
     }
+    announce({});
 }
 
 // --- the memory -------------------------------------------------------------------------------
@@ -286,6 +300,8 @@ bool TXGMemory::SetValue(int value, TXGParamTables block, int note, int instance
     }
     send(buildMessage(block, instance, note, position, bytes.data(),
                       static_cast<int>(bytes.size())));
+    announce({block, instance, block == xtdrumsetup ? note : -1, position,
+              static_cast<int>(bytes.size())});
     return true;
 }
 
@@ -419,6 +435,7 @@ void TXGMemory::ResetEffectParams(TEffectType effect, int instance) {
 void TXGMemory::LoadEqPreset(int type) {
     const auto preset = XGEqPreset(type);
     std::copy(preset.begin(), preset.end(), multiEq_.begin() + 1);
+    announce({xtmultieq, 0, -1, 1, static_cast<int>(preset.size())});
 }
 
 TEffectType TXGMemory::effectAt(TXGParamTables block, int position) const {
@@ -461,6 +478,7 @@ void TXGMemory::Load(const std::vector<const TSysExEvent*>& messages) {
     // Loading is receiving: an effect type brings its defaults, but nothing is sent.
     TSender sender = std::move(sender_);
     sender_ = {};
+    loading_ = true;
     for (const TSysExEvent* message : messages) {
         TXGParamRef at;
         int size = 0;
@@ -475,7 +493,9 @@ void TXGMemory::Load(const std::vector<const TSysExEvent*>& messages) {
             ResetEffectParams(effectAt(at.Block, at.Position), at.Instance);
     }
     sender_ = std::move(sender);
+    loading_ = false;
     modified_ = false;
+    announce({});
 }
 
 bool TXGMemory::isWritten(TXGParamTables block, int instance, int note, int position) const {
@@ -743,7 +763,10 @@ int TXGMemory::KitOfSetup(int setup) const {
 
 void TXGMemory::SetKitTypeForDefaultData(int setup, int kit) {
     if (setup < 0 || setup >= MaxDrumSetups || kit < -1 || kit >= XGDrumKitCount) return;
-    kitTypes_[static_cast<size_t>(setup)] = kit < 0 ? notSet : static_cast<uint8_t>(kit);
+    const uint8_t stored = kit < 0 ? notSet : static_cast<uint8_t>(kit);
+    if (kitTypes_[static_cast<size_t>(setup)] == stored) return;
+    kitTypes_[static_cast<size_t>(setup)] = stored;
+    announce({xtdrumsetup, setup, -1, -1, 0});  // every default of the setup is new
 }
 
 }  // namespace cadenzo

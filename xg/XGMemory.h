@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Listeners.h"
 #include "xg/XGCapabilities.h"
 #include "xg/XGTables.h"
 
@@ -33,10 +34,26 @@ struct TXGParamRef {
     int Position = 0;  // the address low byte
 };
 
+// What a stored change touched, as the memory announces it. Block xtunknown: anything may have
+// changed (the memory was loaded, or the port and its counts are new). Instance, Note or
+// Position -1: every instance, note or position of the block.
+struct TXGChange {
+    TXGParamTables Block = xtunknown;
+    int Instance = -1;
+    int Note = -1;
+    int Position = -1;
+    int Size = 0;  // bytes from Position
+
+    bool Everything() const { return Block == xtunknown; }
+    // Whether the change may have touched the value at a position of a block instance.
+    bool Touches(TXGParamTables block, int instance, int note, int position) const;
+};
+
 class TXGMemory {
 public:
     // Hears every parameter change that is sent (the port is in the event's port byte).
     using TSender = std::function<void(const TSysExEvent& message)>;
+    using TListener = std::function<void(const TXGChange& change)>;
 
     static constexpr int MaxParts = 128;
     static constexpr int MaxDrumSetups = 8;
@@ -48,6 +65,13 @@ public:
     ~TXGMemory();
     TXGMemory(const TXGMemory&) = delete;
     TXGMemory& operator=(const TXGMemory&) = delete;
+
+    // Hears each change of what the memory holds, once it is stored: every SetValue (also one
+    // that stores the same value again), a load, an EQ preset, a drum setup's kit type for
+    // default data, a new port. Editors refresh from these notices.
+    [[nodiscard]] TListenerSubscription Subscribe(TListener listener) {
+        return listeners_.Subscribe(std::move(listener));
+    }
 
     // --- the port --------------------------------------------------------------------------
     // The port the memory stands for (its messages carry it) and what its module has.
@@ -169,7 +193,11 @@ private:
     int exactEffectType(TEffectType effect, int instance) const;
     const XGEffectParamInfo* effectParamInfo(const TXGParamRef& at) const;
 
+    void announce(const TXGChange& change) const;
+
     TSender sender_;
+    TListeners<const TXGChange&> listeners_;
+    bool loading_ = false;  // a load announces once, when it is done
     int port_ = 0;
     TXGCapabilities caps_;
     std::array<uint8_t, 8> kitTypes_{};

@@ -50,6 +50,7 @@
 #include "apps/cadenzo/tracks/TrackCommands.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TracksPage.h"
+#include "apps/cadenzo/xg/XGEditors.h"
 #include "apps/seqwidgets/MidiTimeEdit.h"
 #include "apps/seqwidgets/OutputStatusPanel.h"
 #include "apps/seqwidgets/PatchDlg.h"
@@ -116,6 +117,9 @@ TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidge
             &TCadenzoForm::applicationStateChanged);
     qApp->installEventFilter(this);  // the keyboard plays while this window is active
     buildPages();
+    xgEditors_ = std::make_unique<TXGEditors>(context_, this);
+    xgEditors_->FollowPortChooser(&sysExPage_->PortChooser(),
+                                  [this](int port) { sysExPage_->SetPort(port); });
     buildToolBar();
     buildMenus();
     buildStatusBar();
@@ -754,7 +758,9 @@ void TCadenzoForm::buildToolBar() {
     });
     bar->addWidget(trackChooser_);
     bar->addSeparator();
-    bar->addWidget(MakeXGPopUp([this] { Action("fileEscape")->trigger(); }));
+    bar->addWidget(
+        MakeXGPopUp([this] { Action("fileEscape")->trigger(); },
+                    [this](int tag) { xgEditors_->ShowEditor(static_cast<TXGEditorKind>(tag)); }));
     bar->addSeparator();
     tempoPanel_ = new QLabel;
     tempoPanel_->setObjectName("tempoPanel");
@@ -1263,7 +1269,8 @@ void TCadenzoForm::writeSettings() {
 }
 
 void TCadenzoForm::closeEvent(QCloseEvent* event) {
-    writeSettings();  // even when the close is then cancelled
+    writeSettings();          // even when the close is then cancelled
+    xgEditors_->WriteBack();  // the XG editors' changes are part of what is offered for saving
     if (!AskToSave()) {
         event->ignore();
         return;
@@ -1271,6 +1278,7 @@ void TCadenzoForm::closeEvent(QCloseEvent* event) {
     context_.Transport->Shutdown();
     tracksPage_->SaveCloseColumns();
     if (help_) help_->close();
+    xgEditors_->HideAll();
     event->accept();
 }
 
@@ -1280,7 +1288,8 @@ bool TCadenzoForm::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         watched->isWidgetType() &&
         (QApplication::activeWindow() == this ||
-         qobject_cast<TPatchDlg*>(QApplication::activeWindow())))
+         qobject_cast<TPatchDlg*>(QApplication::activeWindow()) ||
+         (xgEditors_ && xgEditors_->KeyboardPlays(watched, event))))
         return playKey(static_cast<QKeyEvent*>(event)) || QMainWindow::eventFilter(watched, event);
     return QMainWindow::eventFilter(watched, event);
 }

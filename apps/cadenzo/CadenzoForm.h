@@ -35,6 +35,7 @@ class TNotesPage;
 class TOutputStatusPanel;
 class TSysExPage;
 class TTracksPage;
+class TXGEditors;
 class TMidiTimeEdit;
 class TOptionsForm;
 enum TOptionsPage : uint8_t;
@@ -94,6 +95,8 @@ public:
     QString OutputStatusText() const;
     // The options dialog on a page (made on first use); port chooses the per-port pages' port.
     TOptionsForm* OpenOptions(TOptionsPage page, int port = -1);
+    // The XG editor windows (the XG pop-up opens them).
+    TXGEditors& XGEditors() const { return *xgEditors_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -187,6 +190,7 @@ private:
     TOptionsForm* options_ = nullptr;
     TKeyboardSwitchItems* keyboardItems_ = nullptr;
     QString toldCannotPlay_;  // the last reason a Play was told in a message
+    std::unique_ptr<TXGEditors> xgEditors_;
 };
 
 }  // namespace cadenzo

@@ -1,7 +1,8 @@
-// cadenzo: the sequencer. "cadenzo [--play] [--capture FILE] [--page PAGE] [SONG]" opens the
-// song at start (and plays it); --capture plays into FILE instead of the ports: every message
-// with its time; --page opens on a page (notes, controls, tracks, events, measures, tempo,
-// sysex), for scripts and screenshots.
+// cadenzo: the sequencer. "cadenzo [--play] [--capture FILE] [--page PAGE] [--xg-editor KIND]
+// [SONG]" opens the song at start (and plays it); --capture plays into FILE instead of the
+// ports: every message with its time; --page opens on a page (notes, controls, tracks, events,
+// measures, tempo, sysex), --xg-editor an XG editor window (system, multi-eq, effect1, effect2,
+// multipart, ad-part, drum-setup, qs300), for scripts and screenshots.
 
 #include <QApplication>
 #include <QSettings>
@@ -9,6 +10,7 @@
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
+#include "apps/cadenzo/xg/XGEditors.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtPortExchange.h"
 
@@ -47,6 +49,22 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    cadenzo::TXGEditorKind xgEditor = cadenzo::xeMain;
+    if (const qsizetype at = args.indexOf("--xg-editor"); at >= 0) {
+        const char* const kinds =
+            "system, multi-eq, effect1, effect2, multipart, ad-part, drum-setup, qs300";
+        if (at + 1 >= args.size()) {
+            std::fprintf(stderr, "cadenzo: --xg-editor needs a window: %s\n", kinds);
+            return 2;
+        }
+        xgEditor = cadenzo::XGEditorKindOfName(args[at + 1].toLower().toStdString());
+        if (xgEditor == cadenzo::xeMain) {
+            std::fprintf(stderr, "cadenzo: unknown XG editor \"%s\"; the editors are %s\n",
+                         qPrintable(args[at + 1]), kinds);
+            return 2;
+        }
+        args.remove(at, 2);
+    }
     // An installed program's folder gets the default patch list and column set at first start.
     cadenzo::CopyDefaultFiles(cadenzo::ProgramFolder(), cadenzo::SharedDataFolder(),
                               {"vpp.dfl", "tcs.dfl"});
@@ -71,6 +89,7 @@ int main(int argc, char** argv) {
         }
     }
     form.show();
+    if (xgEditor != cadenzo::xeMain) form.XGEditors().ShowEditor(xgEditor);
     if (play) form.PlayAtStart();
     return QApplication::exec();
 }

@@ -153,7 +153,7 @@ TEST(SysExPageInWindow, TheEditMenuAndTheXGPopUp) {
     EXPECT_TRUE(form.Action("sysexInsert")->isEnabled());
     EXPECT_TRUE(form.Action("sysexDelete")->isEnabled());
     for (int tag = 1; tag <= 8; ++tag)
-        EXPECT_FALSE(form.Action(QString("xgWindow%1").arg(tag))->isEnabled());
+        EXPECT_TRUE(form.Action(QString("xgWindow%1").arg(tag))->isEnabled());
     EXPECT_FALSE(form.Action("xgSaveVoices")->isVisible());
     EXPECT_TRUE(form.Action("xgClose")->isEnabled());
 }

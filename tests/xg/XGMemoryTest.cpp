@@ -100,6 +100,34 @@ TEST(XGMemory, LoadingAnEffectTypeResetsItsParametersBeforeLaterMessages) {
     EXPECT_TRUE(rig.sent.empty());
 }
 
+// The editors refresh from what the memory announces: each stored value, a load once.
+TEST(XGMemory, AnnouncesEachStoredChangeAndALoadOnce) {
+    Rig rig({});
+    std::vector<TXGChange> heard;
+    auto subscription = rig.xg.Subscribe([&](const TXGChange& c) { heard.push_back(c); });
+    rig.xg.SetValue(0x80, xtmultipart, 0, 2, 2, 0x09);  // Detune: two bytes
+    rig.xg.SetValue(40, xtdrumsetup, 36, 1, 1, 0x02);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_TRUE(heard[0].Touches(xtmultipart, 2, 0, 0x09));
+    EXPECT_TRUE(heard[0].Touches(xtmultipart, 2, 0, 0x0A));
+    EXPECT_FALSE(heard[0].Touches(xtmultipart, 2, 0, 0x0B));
+    EXPECT_FALSE(heard[0].Touches(xtmultipart, 3, 0, 0x09));
+    EXPECT_TRUE(heard[1].Touches(xtdrumsetup, 1, 36, 0x02));
+    EXPECT_FALSE(heard[1].Touches(xtdrumsetup, 1, 37, 0x02));
+    // A kit for default data changes every default of the setup.
+    rig.xg.SetKitTypeForDefaultData(1, 5);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_TRUE(heard[2].Touches(xtdrumsetup, 1, 80, 0x0F));
+    EXPECT_FALSE(heard[2].Touches(xtdrumsetup, 0, 80, 0x0F));
+    // A load, EQ presets and effect types within it included, is one notice of everything.
+    std::vector<std::unique_ptr<TSysExEvent>> events;
+    events.push_back(std::make_unique<TSysExEvent>(param(0x02, 0x40, 0x00, {3}), 0));
+    events.push_back(std::make_unique<TSysExEvent>(param(0x02, 0x01, 0x40, {0x07, 0x00}), 0));
+    rig.xg.Load({events[0].get(), events[1].get()});
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_TRUE(heard[3].Everything());
+}
+
 TEST(XGMemory, IgnoresMessagesOutsideItsLimits) {
     Rig rig({xgOn,
              {0xF0, 0x43, 0x10, 0x4C, 0x08, 0xF7},  // too short

@@ -5,7 +5,7 @@
 
 namespace cadenzo {
 
-QToolButton* MakeXGPopUp(std::function<void()> close) {
+QToolButton* MakeXGPopUp(std::function<void()> close, std::function<void(int tag)> open) {
     auto* button = new QToolButton;
     button->setObjectName("xgButton");
     button->setText("XG");
@@ -19,7 +19,9 @@ QToolButton* MakeXGPopUp(std::function<void()> close) {
         QAction* item = menu->addAction(windows[tag - 1]);
         item->setObjectName(QString("xgWindow%1").arg(tag));
         item->setData(tag);
-        item->setEnabled(false);
+        QObject::connect(item, &QAction::triggered, button, [open, tag] {
+            if (open) open(tag);
+        });
     }
     menu->addSeparator();
     QAction* saveVoices = menu->addAction("Save Voices to Library");

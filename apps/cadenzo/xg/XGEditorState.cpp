@@ -1,0 +1,195 @@
+#include "apps/cadenzo/xg/XGEditorState.h"
+
+#include <algorithm>
+
+#include "seq/MidiSeq.h"
+#include "seq/XGSong.h"
+#include "xg/XGMemory.h"
+
+namespace cadenzo {
+namespace {
+
+struct TKindNames {
+    const char* Caption;
+    const char* Button;
+    const char* Name;
+};
+
+constexpr TKindNames kindNames[XGEditorKindCount + 1] = {
+    {"", "", ""},
+    {"XG System", "System", "system"},
+    {"XG Multi Eq", "Multi Eq", "multi-eq"},
+    {"XG Effect 1", "Effect 1", "effect1"},
+    {"XG Effect 2", "Effect 2", "effect2"},
+    {"XG Multipart", "MultiPart", "multipart"},
+    {"XG A/D Part", "A/D Part", "ad-part"},
+    {"XG Drum Setup", "Drum Setup", "drum-setup"},
+    {"QS300 Normal Voice", "QS300", "qs300"},
+};
+
+const TKindNames& namesOf(TXGEditorKind kind) {
+    return kindNames[kind >= 0 && kind <= XGEditorKindCount ? kind : 0];
+}
+
+}  // namespace
+
+std::string XGEditorCaption(TXGEditorKind kind) {
+    return namesOf(kind).Caption;
+}
+
+std::string XGEditorButtonText(TXGEditorKind kind) {
+    return namesOf(kind).Button;
+}
+
+std::string XGEditorName(TXGEditorKind kind) {
+    return namesOf(kind).Name;
+}
+
+TXGEditorKind XGEditorKindOfName(const std::string& name) {
+    for (int kind = 1; kind <= XGEditorKindCount; ++kind)
+        if (name == kindNames[kind].Name) return static_cast<TXGEditorKind>(kind);
+    return xeMain;
+}
+
+TXGEditorState::TXGEditorState(TMidiSeq& seq, TXGMemory& memory, TCapabilitiesOf capabilitiesOf)
+    : seq_(seq), memory_(memory), capabilitiesOf_(std::move(capabilitiesOf)) {
+    memory_.SetPort(memory_.Port(),
+                    capabilitiesOf_ ? capabilitiesOf_(memory_.Port()) : memory_.Capabilities());
+    clampSelections();
+}
+
+// --- the forms ----------------------------------------------------------------------------------
+
+bool TXGEditorState::ActivateForm(TXGEditorKind form) {
+    if (form < xeMain || form > XGEditorKindCount || form == active_) return false;
+    const TXGEditorKind before = active_;
+    active_ = form;
+    bool songChanged = false;
+    if (before == xeMain) {
+        if (OnEditing) OnEditing();
+        // The port's settings may have changed since the last time.
+        if (capabilitiesOf_) memory_.ReadPortCapabilities(capabilitiesOf_(memory_.Port()));
+        clampSelections();
+        LoadXGFromSong(seq_, memory_);
+    } else if (form == xeMain) {
+        songChanged = FlushXG(seq_, memory_);
+    }
+    announce({false, false, true});
+    return songChanged;
+}
+
+bool TXGEditorState::EditorClosed(TXGEditorKind form) {
+    return form == active_ && form != xeMain && ActivateForm(xeMain);
+}
+
+// --- the port -----------------------------------------------------------------------------------
+
+void TXGEditorState::SetPort(int port) {
+    port = std::clamp(port, 0, std::max(0, seq_.PortCount() - 1));
+    if (port == memory_.Port()) return;
+    if (Editing()) FlushXG(seq_, memory_);
+    memory_.SetPort(port, capabilitiesOf_ ? capabilitiesOf_(port) : memory_.Capabilities());
+    clampSelections();
+    if (Editing()) LoadXGFromSong(seq_, memory_);
+    announce({true, true, false});
+}
+
+int TXGEditorState::Port() const {
+    return memory_.Port();
+}
+
+void TXGEditorState::ReadPortCapabilities() {
+    if (capabilitiesOf_) memory_.ReadPortCapabilities(capabilitiesOf_(memory_.Port()));
+    clampSelections();
+    announce({true, true, false});
+}
+
+const TXGCapabilities& TXGEditorState::Capabilities() const {
+    return memory_.Capabilities();
+}
+
+// --- the selections -----------------------------------------------------------------------------
+
+TXGSelection TXGEditorState::SelectionOf(TXGEditorKind form) {
+    switch (form) {
+        case xeEffect2:
+            return xsInsertion;
+        case xeMultipart:
+            return xsPart;
+        case xeADPart:
+            return xsADPart;
+        case xeDrumSetup:
+            return xsDrumSetup;
+        default:
+            return xsNone;
+    }
+}
+
+TXGSelection TXGEditorState::SelectionOf(TXGParamTables block) {
+    switch (block) {
+        case xteffect2:
+            return xsInsertion;
+        case xtmultipart:
+        case xtmultipartvl:
+        case xtmultipartadd:
+            return xsPart;
+        case xtadpart:
+            return xsADPart;
+        case xtdrumsetup:
+            return xsDrumSetup;
+        default:
+            return xsNone;
+    }
+}
+
+int TXGEditorState::Count(TXGSelection selection) const {
+    const TXGCapabilities& caps = memory_.Capabilities();
+    switch (selection) {
+        case xsPart:
+            return caps.Parts;
+        case xsDrumSetup:
+            return caps.DrumSetups;
+        case xsInsertion:
+            return caps.Effects;
+        case xsADPart:
+            return caps.ADParts;
+        default:
+            return 1;
+    }
+}
+
+int TXGEditorState::Selection(TXGSelection selection) const {
+    return selection == xsNone ? 0 : selections_[static_cast<size_t>(selection)];
+}
+
+bool TXGEditorState::SetSelection(TXGSelection selection, int index) {
+    if (selection == xsNone || index < 0 || index >= Count(selection)) return false;
+    int& current = selections_[static_cast<size_t>(selection)];
+    if (current != index) {
+        current = index;
+        announce({false, true, false});
+    }
+    return true;
+}
+
+int TXGEditorState::InstanceOf(TXGParamTables block) const {
+    return Selection(SelectionOf(block));
+}
+
+bool TXGEditorState::SetDrumNote(int note) {
+    if (note < XGFirstDrumNote || note > XGLastDrumNote) return false;
+    if (note != drumNote_) {
+        drumNote_ = note;
+        announce({false, true, false});
+    }
+    return true;
+}
+
+void TXGEditorState::clampSelections() {
+    for (int s = xsPart; s <= xsADPart; ++s) {
+        int& current = selections_[static_cast<size_t>(s)];
+        current = std::clamp(current, 0, std::max(0, Count(static_cast<TXGSelection>(s)) - 1));
+    }
+}
+
+}  // namespace cadenzo
