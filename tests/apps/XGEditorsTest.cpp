@@ -326,6 +326,10 @@ TEST_F(XGEditors, TheEffectWindowsAndTheirDialogues) {
     const std::vector<std::string> typeSent = sent();
     ASSERT_EQ(typeSent.size(), 17u);
     EXPECT_EQ(typeSent.front(), "f0 43 1f 4c 02 01 00 02 00 f7");
+    // A type the module's list lacks is named by its bytes, not shown as an empty box.
+    editors().State().Memory().SetValue(0x7E * 128 + 0x05, xteffect1, 0, 0, 2, 0x00);
+    EXPECT_EQ(reverbType->currentIndex(), -1);
+    EXPECT_EQ(reverbType->placeholderText(), "Other type (MSB 7E, LSB 05)");
 
     // XG Effect 2: the second insertion effect; its grid follows the type.
     auto* effect2 = open<TXGEffect2Form>(xeEffect2);

@@ -131,6 +131,18 @@ void TXGChoiceBox::Refresh() {
     if (!isEnabled()) return;
     binding_.Refresh([this](int position) { setCurrentIndex(position); });
     setToolTip(QString::fromStdString(binding_.Text()));
+    // A value that is none of the choices (a type only a larger module has) is named, not
+    // shown as an empty box.
+    if (currentIndex() < 0) setPlaceholderText(otherText(binding_.Value()));
+}
+
+QString TXGChoiceBox::otherText(int value) const {
+    if (value < 0) return {};
+    const auto hex = [](int byte) { return QString("%1").arg(byte, 2, 16, QChar('0')).toUpper(); };
+    if (binding_.Bound().Address.Size == 2)
+        return QString("Other type (MSB %1, LSB %2)")
+            .arg(hex(value >> 7 & 0x7F), hex(value & 0x7F));
+    return QString("Other (%1)").arg(value);
 }
 
 // --- radio group -------------------------------------------------------------------------------

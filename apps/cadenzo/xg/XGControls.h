@@ -87,6 +87,8 @@ protected:
     void setChoices(const std::vector<std::pair<int, std::string>>& choices);
 
 private:
+    QString otherText(int value) const;
+
     TParamBinding binding_;
     TListenerSubscription changes_;
 };
