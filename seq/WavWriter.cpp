@@ -1,11 +1,6 @@
 #include "seq/WavWriter.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "core/Errors.h"
 
@@ -33,51 +28,22 @@ TWavWriter::TWavWriter(std::string path, int sampleRate, uint64_t maxFrames, uin
     : path_(std::move(path)),
       sampleRate_(sampleRate),
       plainLimit_(plainLimit),
-      rf64_(maxFrames > plainLimit / kBytesPerFrame) {
-    // Beside the target, so that putting it in place is a rename within one file system.
-    temporary_ = path_ + ".XXXXXX";
-    const int fd = mkstemp(temporary_.data());
-    if (fd < 0) fail("Cannot write");
-    // mkstemp makes the file readable by its owner only; a sound file is an ordinary document.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        fail("Cannot write");
-    }
+      rf64_(maxFrames > plainLimit / kBytesPerFrame),
+      file_(path_) {
     // The header's place; its sizes are known at the end.
     const std::vector<uint8_t> placeholder(rf64_ ? kRF64Header : kPlainHeader, 0);
-    if (std::fwrite(placeholder.data(), 1, placeholder.size(), file_) != placeholder.size())
-        fail("Cannot write");
+    file_.Write(placeholder);
 }
 
-TWavWriter::~TWavWriter() {
-    discard();
-}
-
-void TWavWriter::discard() {
-    if (!file_) return;
-    std::fclose(file_);
-    file_ = nullptr;
-    ::unlink(temporary_.c_str());
-}
-
-void TWavWriter::fail(const std::string& what) {
-    const std::string reason = std::strerror(errno);
-    discard();
-    throw ECadenzoError(what + " \"" + path_ + "\": " + reason);
+uint64_t TWavWriter::FileSize(uint64_t frames, uint64_t plainLimit) {
+    const uint64_t data = frames * kBytesPerFrame;
+    return (frames > plainLimit / kBytesPerFrame ? kRF64Header : kPlainHeader) + data;
 }
 
 void TWavWriter::Write(std::span<const float> interleaved) {
     const uint64_t bytes = interleaved.size() / kChannels * kBytesPerFrame;
-    if (!rf64_ && dataBytes_ + bytes > plainLimit_) {
-        discard();
+    if (!rf64_ && dataBytes_ + bytes > plainLimit_)
         throw ECadenzoError("The sound is too long for a WAV file \"" + path_ + "\"");
-    }
     block_.resize(static_cast<size_t>(bytes));
     uint8_t* out = block_.data();
     for (size_t i = 0; i < static_cast<size_t>(bytes) / 2; ++i) {
@@ -87,7 +53,7 @@ void TWavWriter::Write(std::span<const float> interleaved) {
         *out++ = static_cast<uint8_t>(value);
         *out++ = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
     }
-    if (std::fwrite(block_.data(), 1, block_.size(), file_) != block_.size()) fail("Cannot write");
+    file_.Write(block_);
     dataBytes_ += bytes;
 }
 
@@ -121,19 +87,8 @@ std::vector<uint8_t> TWavWriter::header() const {
 }
 
 void TWavWriter::Commit() {
-    if (!file_) throw ECadenzoError("Cannot write \"" + path_ + "\": nothing was written");
-    const std::vector<uint8_t> bytes = header();
-    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
-        std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0)
-        fail("Cannot write");
-    const int closed = std::fclose(file_);
-    file_ = nullptr;
-    if (closed != 0 || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(temporary_.c_str());
-        throw ECadenzoError("Cannot write \"" + path_ + "\": " + reason);
-    }
+    file_.WriteAt(0, header());
+    file_.Commit();
 }
 
 }  // namespace cadenzo

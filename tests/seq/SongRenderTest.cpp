@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -103,6 +104,41 @@ TEST(SongRenderer, StopsEarlyWhenCancelled) {
     EXPECT_NEAR(static_cast<double>(frames), 3000, 5);
 }
 
+// The render ends where the sound does: the tail after the last note's sound, however far
+// the song's last event lies; silence between notes is kept whatever its length.
+TEST(SongRenderer, EndsWhenTheLastNoteHasDiedAway) {
+    struct TCase {
+        const char* what;
+        TSong song;
+        double seconds;  // of sound, the tail of 0.5 s included
+    };
+    const int32_t anHour = 2 * 480 * 3600;
+    TCase cases[] = {
+        {"a controller an hour after the last note", TSong(), 1.0},
+        {"ten seconds of rest before the last note", TSong(), 11.0},
+    };
+    cases[0].song.Tempo(0, 120).On(1).Note(0, 60, 480).Control(anHour, 7, 100);
+    cases[1].song.Tempo(0, 120).On(1).Note(0, 60, 480).Note(2 * 480 * 10, 62, 480);
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TNoteLight device;
+        std::string error;
+        device.Open(error);
+        TSongRenderer renderer(c.song.Bytes(), device);
+        TRenderOptions options;
+        options.TailMs = 500;
+        std::vector<float> left;
+        renderer.Render(
+            [&](std::span<const float> block) {
+                for (size_t i = 0; i < block.size(); i += 2)
+                    left.push_back(block[i]);
+            },
+            options);
+        EXPECT_NEAR(static_cast<double>(left.size()), c.seconds * 1000, 5);
+        EXPECT_EQ(left[left.size() - 600], 0.5f);  // the last note sounds to 0.5 s before the end
+    }
+}
+
 class WavWriter : public TTempFolderTest {
 protected:
     size_t filesInFolder() const {
@@ -152,6 +188,38 @@ TEST_F(WavWriter, AnUnfinishedFileLeavesTheTargetAsItWas) {
     }  // an error or Ctrl+C: never committed
     EXPECT_EQ(ReadWholeFile(path("out.wav")), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(filesInFolder(), 1u);
+}
+
+// The target is treated as every saved file is: what is not a regular file the user may
+// write is refused and stays as it was; a link is written through and the mode kept.
+TEST_F(WavWriter, TheTargetIsWrittenAsEverySavedFileIs) {
+    const std::vector<float> block(2 * 10, 0.0f);
+    auto render = [&](const std::string& target) {
+        TWavWriter wav(target, 44100, 10);
+        wav.Write(block);
+        wav.Commit();
+    };
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    EXPECT_THROW(render(path("pipe")), ECadenzoError);
+    EXPECT_TRUE(std::filesystem::is_fifo(path("pipe")));
+    EXPECT_THROW(render("/dev/null"), ECadenzoError);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    WriteFileAtomically(path("kept.wav"), {'o', 'l', 'd'});
+    ::chmod(path("kept.wav").c_str(), 0444);
+    EXPECT_THROW(render(path("kept.wav")), ECadenzoError);
+    EXPECT_EQ(ReadWholeFile(path("kept.wav")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+
+    WriteFileAtomically(path("private.wav"), {'o', 'l', 'd'});
+    ::chmod(path("private.wav").c_str(), 0600);
+    std::filesystem::create_symlink(path("private.wav"), path("link.wav"));
+    render(path("link.wav"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.wav")));
+    EXPECT_EQ(ReadWholeFile(path("private.wav")).size(), 44u + 40u);
+    struct stat info {};
+    ASSERT_EQ(::stat(path("private.wav").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(filesInFolder(), 4u);  // pipe, kept, private, link: nothing left beside them
 }
 
 // Longer than a plain WAV file can describe (here made small): RF64 with its 64-bit sizes; a
