@@ -16,7 +16,9 @@ class TPlaySession;
 class TSoundDevice;
 
 struct TRenderOptions {
-    // Sound after the last event, for notes to die away.
+    // Sound after the last event, for notes to die away; once the last note has started, the
+    // render also ends when the sound has been silent this long (a note held to a far-off end
+    // renders no hours of silence).
     int TailMs = 2000;
     // Called now and then with the share of the render done (0 to 1).
     std::function<void(double done)> Progress;
@@ -38,6 +40,9 @@ public:
 
     // The song's length up to its last event, in seconds.
     double SongSeconds() const;
+    // When the song's last note starts, in seconds; 0 without notes. The sound lasts at least
+    // this long and the tail.
+    double LastNoteSeconds() const;
     // The most frames Render can hand on: a song that does not stop plays on for its length
     // again and a minute, and the tail follows.
     int64_t MaxFrames(const TRenderOptions& options) const;

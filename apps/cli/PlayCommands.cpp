@@ -239,6 +239,27 @@ int runRender(const std::vector<std::string>& arguments, const TMidiEnvironment&
     // Ctrl+C (or a kill, or the terminal closing) ends the render; the file then stays as it was.
     TInterruptGuard guard;
     TWavWriter wav(args[1], rate, static_cast<uint64_t>(renderer.MaxFrames(options)));
+    // The sound lasts from the last note's start and the tail to the song's end and the tail,
+    // as the notes die away.
+    const double tail = options.TailMs / 1000.0;
+    const double least = renderer.LastNoteSeconds() + tail;
+    const double most = std::max(least, renderer.SongSeconds() + tail);
+    const auto bytesOf = [rate](double seconds) {
+        return TWavWriter::FileSize(static_cast<uint64_t>(seconds * rate) + 1);
+    };
+    const auto megabytes = [](uint64_t bytes) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+        return std::string(text);
+    };
+    if (wav.FreeSpace() < bytesOf(least))
+        throw ECadenzoError("There is no room for the sound on the disk of \"" + args[1] +
+                            "\": it needs at least " + megabytes(bytesOf(least)) + " and " +
+                            megabytes(wav.FreeSpace()) + " are free");
+    out << "Rendering " << clockText(least) << " to " << clockText(most) << " of sound ("
+        << megabytes(bytesOf(least)) << " to " << megabytes(bytesOf(most)) << ") to " << args[1]
+        << "\n"
+        << std::flush;
     const auto started = std::chrono::steady_clock::now();
     const int64_t frames =
         renderer.Render([&](std::span<const float> block) { wav.Write(block); }, options);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -191,24 +193,46 @@ TEST_F(PlayCli, AnInterruptedRenderLeavesTheTargetAsItWas) {
     if (!std::filesystem::exists(TFluidSynthDevice::DefaultSoundFont))
         GTEST_SKIP() << "no General MIDI SoundFont installed";
     TSong song = twoFourSong();
-    song.On(1).Note(0, 60, 2000 * 960);  // a thousand seconds
+    song.On(1).Program(0, 19).Note(0, 60, 2000 * 960);  // an organ held a thousand seconds
     WriteFileAtomically(path("long.mid"), song.Bytes());
     WriteFileAtomically(path("out.wav"), {'o', 'l', 'd'});
-    const auto rendering = [&] {
-        for (const auto& entry : std::filesystem::directory_iterator(dir_))
-            if (entry.path().filename().string().starts_with("out.wav.")) return true;
-        return false;
-    };
-    std::thread sender([&] {
-        for (int i = 0; i < 10000 && !rendering(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread sender([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         kill(getpid(), SIGINT);
     });
     const int status = run({"render", path("long.mid"), path("out.wav")});
     sender.join();
     EXPECT_EQ(status, 130);
     EXPECT_EQ(ReadWholeFile(path("out.wav")), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    EXPECT_FALSE(rendering());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"long.mid", "out.wav", "song.mid"}));
+}
+
+// A disk that cannot hold the sound up to its last note is told of before anything is
+// written; the length and size to expect are said first.
+TEST_F(PlayCli, ARenderTheDiskCannotHoldIsRefused) {
+    if (!std::filesystem::exists(TFluidSynthDevice::DefaultSoundFont))
+        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    const std::string small = path("small");
+    std::filesystem::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    TSong song = twoFourSong();
+    song.On(1).Note(0, 60, 240).Note(2 * 960 * 60, 62, 240);  // the last note a minute on
+    WriteFileAtomically(path("late.mid"), song.Bytes());
+    std::ostringstream out, err;
+    const int status = RunCli({"render", path("late.mid"), small + "/out.wav"}, out, err);
+    const bool leftEmpty = std::filesystem::is_empty(small);
+    ::umount(small.c_str());
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.str().find("There is no room for the sound on the disk of"), std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("it needs at least 10.9 MB and 1.0 MB are free"), std::string::npos)
+        << err.str();
+    EXPECT_TRUE(leftEmpty);
 }
 
 TEST_F(PlayCli, RendersTheSongThroughTheSynthesizer) {
