@@ -183,6 +183,22 @@ TOutputSettings TOutputSettings::Parse(const std::string& text) {
     return result;
 }
 
+bool TOutputSettings::IsSettingsText(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            inSection = true;
+            continue;
+        }
+        if (!inSection || line.find('=') == std::string::npos) return false;
+    }
+    return true;
+}
+
 std::string TOutputSettings::Format() const {
     std::ostringstream out;
     out << "[" << kGlobalSection << "]\n"

@@ -64,6 +64,9 @@ struct TOutputSettings {
     // Reads the text of the file; unknown sections and keys are kept out, values that do not
     // read keep their defaults.
     static TOutputSettings Parse(const std::string& text);
+    // True when the text reads as settings: every line blank, a comment, a [section] or
+    // key=value, and a key only within a section. An empty text holds no settings and is one.
+    static bool IsSettingsText(const std::string& text);
     // The text of the file: the global keys, then every device's section.
     std::string Format() const;
 };

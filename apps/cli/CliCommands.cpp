@@ -31,7 +31,7 @@ namespace cadenzo {
 namespace {
 
 TMidiFile readMidiFile(const std::string& path, const TMidiEnvironment& env) {
-    return TMidiFile::Read(ReadWholeFile(path), env);
+    return TMidiFile::Read(readInputFile(path), env);
 }
 
 int runInfo(const std::vector<std::string>& args, const TMidiEnvironment& env, std::ostream& out) {
@@ -146,7 +146,7 @@ int runKit(const std::vector<std::string>& args, const TMidiEnvironment& env, st
     }
     expectCount(args, 1);
     TKit kit;
-    kit.Load(ReadWholeFile(args[0]));
+    kit.Load(readInputFile(args[0]));
     out << "Type: " << kitTypeName(kit.Type) << "\n"
         << "Flags: " << int{kit.Flags} << "\n";
     for (int row = 0; row < kit.RowCount(); ++row) {

@@ -1,8 +1,13 @@
 #include "apps/cli/CliSupport.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "core/Errors.h"
+#include "core/FileIO.h"
 #include "core/ValueDisplay.h"
 #include "seq/MidiSeq.h"
 
@@ -13,7 +18,27 @@ void expectCount(const std::vector<std::string>& args, size_t count) {
     if (args.size() > count) throw TUsageError("too many arguments");
 }
 
+void checkInputFile(const std::string& path, bool mayBeEmpty) {
+    const auto refuse = [&](const std::string& why) {
+        throw ECadenzoError("Cannot read \"" + path + "\": " + why);
+    };
+    struct stat info {};
+    if (path.empty()) throw TUsageError("a file name may not be empty");
+    if (::stat(path.c_str(), &info) != 0)
+        refuse(errno == ENOENT ? "there is no such file" : std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) refuse("it is a folder");
+    if (S_ISFIFO(info.st_mode)) return;
+    if (!S_ISREG(info.st_mode)) refuse("it is not a file");
+    if (info.st_size == 0 && !mayBeEmpty) refuse("it is empty");
+}
+
+std::vector<uint8_t> readInputFile(const std::string& path, bool mayBeEmpty) {
+    checkInputFile(path, mayBeEmpty);
+    return ReadWholeFile(path);
+}
+
 void loadSequence(TMidiSeq& seq, const std::string& path) {
+    checkInputFile(path);
     if (!seq.LoadFile(path)) throw ECadenzoError(seq.LastLoadError);
 }
 

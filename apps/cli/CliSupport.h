@@ -1,6 +1,7 @@
 #pragma once
 // What the subcommands of cadenzo-cli share: argument errors and loading through the sequence.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@ public:
 
 // Throws TUsageError unless there are exactly count arguments.
 void expectCount(const std::vector<std::string>& args, size_t count);
+
+// Every file named on the command line to be read passes this one check, so that every
+// command words a missing file, a folder or a device alike: it must be there and be a regular
+// file (or a pipe, as a shell's process substitution gives), and hold something unless
+// mayBeEmpty. Otherwise ECadenzoError "Cannot read "PATH": <why>".
+void checkInputFile(const std::string& path, bool mayBeEmpty = false);
+// The bytes of a file that passes the check.
+std::vector<uint8_t> readInputFile(const std::string& path, bool mayBeEmpty = false);
 
 // Loads through the sequence, as the sequencer would; a file that fails to load is an error
 // here (ECadenzoError with the reader's text), though the sequence itself falls back to a new

@@ -200,7 +200,7 @@ void applyOperation(TMidiSeq& seq, const TMidiEnvironment& env, TClipboard& clip
         const std::string& path = in.Next(op, "a file");
         std::vector<uint8_t> bytes;
         try {
-            bytes = ReadWholeFile(path);
+            bytes = readInputFile(path);
         } catch (const ECadenzoError& e) {
             throw TUsageError(op + ": " + e.what());
         }

@@ -44,6 +44,7 @@ int runKeyMap(const std::vector<std::string>& args, const TMidiEnvironment& env,
         return 0;
     }
     expectCount(args, 1);
+    checkInputFile(args[0]);
     if (!map.LoadKeyMap(args[0])) {
         if (!map.LoadProblems().empty()) throw ECadenzoError(map.LoadProblems().front());
         throw ECadenzoError("The key map " + args[0] + " does not exist");

@@ -15,6 +15,7 @@ int RunKitImportIns(const std::vector<std::string>& args, const TMidiEnvironment
                     std::ostream& out) {
     if (args.size() != 2 && args.size() != 4)
         throw TUsageError("--import-ins takes FILE.ins alone, or FILE.ins SECTION OUT");
+    checkInputFile(args[1]);
     const TInsFile file = TInsFile::Read(args[1]);
     if (args.size() == 2) {
         const std::vector<std::string> twice = file.DuplicateNames();

@@ -1,6 +1,5 @@
 #include "apps/cli/PatchCommands.h"
 
-#include <filesystem>
 #include <ostream>
 
 #include "apps/cadenzo/tracks/TrackControl.h"
@@ -72,7 +71,7 @@ int runColumns(const std::vector<std::string>& args, const TMidiEnvironment&, st
     TColumnSlots columns;
     std::string problem;
     try {
-        ReadColumnSet(ReadWholeFile(args[0]), columns);
+        ReadColumnSet(readInputFile(args[0]), columns);
     } catch (const EColumnSetReadError& e) {
         problem = args[0] + ": " + e.what();
     }
@@ -93,7 +92,7 @@ int runColumns(const std::vector<std::string>& args, const TMidiEnvironment&, st
 }  // namespace
 
 TPatchList LoadPatchListArgument(const std::string& path) {
-    if (!std::filesystem::is_regular_file(path)) throw ECadenzoError(path + ": no such file");
+    checkInputFile(path);
     TPatchList list;
     list.LoadFromFile(path, {});
     return list;

@@ -62,6 +62,7 @@ std::string takeValue(std::vector<std::string>& args, const std::string& name, i
     if (it == args.end()) return {};
     if (args.end() - it <= count) throw TUsageError(name + " needs a value");
     std::string value = *(it + 1);
+    if (value.empty()) throw TUsageError(name + " needs a value, not an empty one");
     for (int i = 2; i <= count; ++i)
         value += " " + *(it + i);
     args.erase(it, it + count + 1);
@@ -226,7 +227,7 @@ int runRender(const std::vector<std::string>& arguments, const TMidiEnvironment&
     TFluidSynthDevice synth(soundFont, false, rate);
     std::string error;
     if (!synth.Open(error)) throw ECadenzoError(error);
-    TSongRenderer renderer(ReadWholeFile(args[0]), synth);
+    TSongRenderer renderer(readInputFile(args[0]), synth);
     TRenderOptions options;
     const bool terminal = isatty(STDERR_FILENO);
     if (terminal)

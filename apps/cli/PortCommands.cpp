@@ -6,6 +6,7 @@
 #include "apps/cli/CliSupport.h"
 #include "core/Errors.h"
 #include "play/MidiOutputs.h"
+#include "play/OutputSettings.h"
 
 namespace cadenzo {
 namespace {
@@ -100,7 +101,15 @@ TCliOutputOptions TakeOutputOptions(std::vector<std::string>& args) {
         else
             rest.push_back(a);
     }
-    if (options.SettingsPath.empty()) options.SettingsPath = OutputSettingsPath();
+    if (options.SettingsPath.empty()) {
+        options.SettingsPath = OutputSettingsPath();
+    } else {
+        // Settings named on the command line must be there: playing on the defaults instead
+        // would look like success.
+        const std::vector<uint8_t> bytes = readInputFile(options.SettingsPath, true);
+        if (!TOutputSettings::IsSettingsText(std::string(bytes.begin(), bytes.end())))
+            throw ECadenzoError("\"" + options.SettingsPath + "\" is not a settings file");
+    }
     args = std::move(rest);
     return options;
 }

@@ -1,5 +1,8 @@
 #include "platform/midi/CaptureDevice.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -33,6 +36,37 @@ const char* TechnologyName(TMidiTechnology technology) {
     return "";
 }
 
+namespace {
+
+// False when the path names a file whose first line is not a captured message
+// ("1234567 90 3c 64"): a song or another document named by mistake is never appended to.
+// Whatever is not a file with something in it (a new name, a pipe, a terminal) takes
+// captures.
+bool holdsCapturesOrNothing(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return true;
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return true;  // opening it to append says why
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    if (!read) return true;
+    const char* at = line;
+    if (*at < '0' || *at > '9') return false;
+    while (*at >= '0' && *at <= '9')
+        ++at;
+    int pairs = 0;
+    while (at[0] == ' ' && std::isxdigit(static_cast<unsigned char>(at[1])) &&
+           std::isxdigit(static_cast<unsigned char>(at[2]))) {
+        at += 3;
+        ++pairs;
+    }
+    return pairs > 0 && (*at == '\n' || *at == ' ' || *at == '\0');
+}
+
+}  // namespace
+
 TCaptureDevice::TCaptureDevice(std::string path, const TMonotonicClock& clock)
     : path_(std::move(path)), clock_(&clock) {}
 
@@ -42,6 +76,11 @@ TCaptureDevice::~TCaptureDevice() {
 
 bool TCaptureDevice::Open(std::string& error) {
     if (file_) return true;
+    if (!holdsCapturesOrNothing(path_)) {
+        error = "The capture file \"" + path_ +
+                "\" holds something other than captured messages; name a new file";
+        return false;
+    }
     file_ = std::fopen(path_.c_str(), "a");
     if (!file_) {
         error = "Cannot open the capture file \"" + path_ + "\": " + std::strerror(errno);

@@ -19,7 +19,8 @@ public:
 
     std::string Name() const override { return "Capture to " + path_; }
     TMidiTechnology Technology() const override { return TMidiTechnology::Capture; }
-    // Opens the file for appending.
+    // Opens the file for appending; refused for a file that holds something other than
+    // captured messages.
     bool Open(std::string& error) override;
     void Close() override;
     bool IsOpen() const override { return file_ != nullptr; }

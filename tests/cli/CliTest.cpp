@@ -110,6 +110,53 @@ TEST_F(CliFiles, AnUnreadableFileGivesItsReadErrorAndWritesNothing) {
     EXPECT_NE(missing.err.find("nothing.mid"), std::string::npos);
 }
 
+// Every command words a file it cannot read alike, refuses settings it would ignore, and
+// appends captures to nothing but a capture file.
+TEST_F(CliFiles, FilesNamedOnTheCommandLineFollowOneRule) {
+    WriteFileAtomically(path("empty.txt"), {});
+    const std::string text = "not settings\n";
+    WriteFileAtomically(path("notes.txt"), std::vector<uint8_t>(text.begin(), text.end()));
+    WriteFileAtomically(path("song.mid"), ReadWholeFile(demo));
+    const std::string folder = path("");
+    struct TCase {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"info", path("nothing.mid")},
+         1,
+         "\"" + path("nothing.mid") + "\": there is no such file"},
+        {{"info", folder}, 1, "\"" + folder + "\": it is a folder"},
+        {{"tracks", "/dev/null"}, 1, "\"/dev/null\": it is not a file"},
+        {{"columns", path("empty.txt")}, 1, "\"" + path("empty.txt") + "\": it is empty"},
+        {{"patches", path("empty.txt")}, 1, "\"" + path("empty.txt") + "\": it is empty"},
+        {{"patches", "/dev/null"}, 1, "\"/dev/null\": it is not a file"},
+        {{"keymap", folder}, 1, "\"" + folder + "\": it is a folder"},
+        {{"ports", "--settings", path("none.ini")}, 1, "there is no such file"},
+        {{"xg", path("song.mid"), "--settings", folder}, 1, "it is a folder"},
+        {{"ports", "--settings", path("notes.txt")}, 1, "is not a settings file"},
+        {{"play", path("song.mid"), "--port", ""}, 2, "--port needs a value"},
+        {{"play", path("song.mid"), "--capture", path("song.mid")},
+         1,
+         "holds something other than captured messages"},
+    };
+    for (const TCase& c : cases) {
+        const CliResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.args[0];
+    }
+    EXPECT_EQ(ReadWholeFile(path("song.mid")), ReadWholeFile(demo));
+    // An empty settings file sets nothing, and a capture file is appended to.
+    WriteFileAtomically(path("sent.txt"), {});
+    EXPECT_EQ(run({"ports", "--settings", path("empty.txt")}).status, 0);
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_EQ(run({"play", path("song.mid"), "--capture", path("sent.txt"), "--settings",
+                       path("empty.txt")})
+                      .status,
+                  0);
+}
+
 // A song of older programs: its texts in Latin-1, one of them over two lines.
 TEST_F(CliFiles, TextsOfTheFileAreShownInUtf8OnOneLine) {
     TSong mahler;

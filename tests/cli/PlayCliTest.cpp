@@ -44,6 +44,7 @@ protected:
     void SetUp() override {
         TTempFolderTest::SetUp();
         WriteFileAtomically(path("song.mid"), shortSong());
+        WriteFileAtomically(path("midioutputs.ini"), {});
     }
     int run(std::vector<std::string> args, std::string* errors = nullptr) {
         if (args[0] == "play") args.insert(args.end(), {"--settings", path("midioutputs.ini")});
@@ -208,7 +209,8 @@ TEST_F(PlayCli, AnInterruptedRenderLeavesTheTargetAsItWas) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"long.mid", "out.wav", "song.mid"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"long.mid", "midioutputs.ini", "out.wav", "song.mid"}));
 }
 
 // A disk that cannot hold the sound up to its last note is told of before anything is

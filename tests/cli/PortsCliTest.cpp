@@ -14,6 +14,10 @@ using test::TCliRun;
 
 class PortsCli : public test::TTempFolderTest {
 protected:
+    void SetUp() override {
+        test::TTempFolderTest::SetUp();
+        writeSettings("");
+    }
     // ports with nothing but what the test names: no synthesizer, no system ports.
     TCliRun ports(std::vector<std::string> more) {
         std::vector<std::string> args = {"ports", "--no-synthesizer", "--no-system-ports",
@@ -105,17 +109,18 @@ TEST_F(PortsCli, OptionsWithoutTheirValueAreUsageErrors) {
     EXPECT_EQ(RunCommandLine({"ports", "extra"}).Status, 2);
 }
 
-TEST(CliOutputOptions, AreTakenOutOfTheArgumentsAndTheRestIsLeft) {
+TEST_F(PortsCli, OutputOptionsAreTakenOutOfTheArgumentsAndTheRestIsLeft) {
+    WriteFileAtomically(path("ports.ini"), {});
     std::vector<std::string> args = {
-        "song.mid", "--soundfont", "fluid.sf2", "--no-system-ports", "--capture",
-        "out.txt",  "--settings",  "ports.ini", "--no-synthesizer",  "2"};
+        "song.mid", "--soundfont", "fluid.sf2",       "--no-system-ports", "--capture",
+        "out.txt",  "--settings",  path("ports.ini"), "--no-synthesizer",  "2"};
     const TCliOutputOptions options = TakeOutputOptions(args);
     EXPECT_EQ(args, (std::vector<std::string>{"song.mid", "2"}));
     EXPECT_EQ(options.Devices.SoundFont, "fluid.sf2");
     EXPECT_FALSE(options.Devices.Synthesizer);
     EXPECT_FALSE(options.Devices.SystemPorts);
     EXPECT_EQ(options.Devices.CaptureFile, "out.txt");
-    EXPECT_EQ(options.SettingsPath, "ports.ini");
+    EXPECT_EQ(options.SettingsPath, path("ports.ini"));
 
     std::vector<std::string> none;
     const TCliOutputOptions defaults = TakeOutputOptions(none);

@@ -29,6 +29,7 @@ protected:
         song.On(1).Note(1920, 60, 480);
         const std::vector<uint8_t> bytes = song.Bytes();
         WriteFileAtomically(path("in.mid"), bytes);
+        WriteFileAtomically(path("midioutputs.ini"), {});
     }
     // xg with no devices but the settings the test writes.
     TCliRun xg(std::vector<std::string> more) {

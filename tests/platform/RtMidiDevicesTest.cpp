@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "apps/cli/CliCommands.h"
+#include "core/FileIO.h"
 
 namespace cadenzo {
 namespace {
@@ -21,7 +22,8 @@ TEST(RtMidiDevices, BackEndsThatCannotStartHaveNoPorts) {
 
 TEST(RtMidiDevices, PortsListsTheBuiltInSynthesizerFirst) {
     std::ostringstream out, err;
-    const std::string settings = testing::TempDir() + "/cadenzo-no-such-settings.ini";
+    const std::string settings = testing::TempDir() + "/cadenzo-empty-settings.ini";
+    WriteFileAtomically(settings, {});
     ASSERT_EQ(RunCli({"ports", "--settings", settings}, out, err), 0) << err.str();
     EXPECT_NE(out.str().find("\ndriver\t1\tCadenzo Synthesizer\tsynthesizer\tclosed\n"),
               std::string::npos)
