@@ -4,8 +4,10 @@
 // ("pjifsff-xbrxyfg-nrlfnqf-cttwzoh.cadenzo.<process id>"). Asking means connecting to every
 // other such socket of the sequencer or the key-map editor in turn, sending "release" and
 // waiting for the reply ("666" when the ports were let go). A socket left behind by a program
-// that crashed refuses the connection; it is removed and skipped. Needs a running
-// QCoreApplication for the answers.
+// that crashed refuses the connection; it is removed and skipped. One deadline covers every
+// peer asked, and the event loop runs (without user input) while they answer. Without a
+// runtime folder that only the user may enter there is no hand-over (said once on stderr).
+// Needs a running QCoreApplication.
 
 #include <QLocalServer>
 #include <QObject>
@@ -26,12 +28,13 @@ public:
     bool AskPeersToRelease() override;
     // The path of this program's own socket; empty when it could not listen.
     QString SocketPath() const;
-    // How long a peer may take to connect and to answer.
+    // How long the peers together may take to connect and to answer.
     int TimeoutMs = 3000;
 
 private:
     void answer();
 
+    bool asking_ = false;
     QString folder_;
     QLocalServer server_;
 };

@@ -8,9 +8,12 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
@@ -53,25 +56,62 @@ TEST(QtPortExchange, APeerThatReleasesAnswersYesAndOneThatKeepsItsPortsNo) {
     releasing->waitForFinished(5000);
 }
 
-TEST(QtPortExchange, ACrashedOrHangingPeerNeverBlocksTheAsker) {
+TEST(QtPortExchange, ACrashedHangingOrTricklingPeerNeverBlocksTheAsker) {
     QTemporaryDir folder;
     TQtPortExchange own("cadenzo", folder.path());
-    own.TimeoutMs = 500;
+    own.TimeoutMs = 1000;
     const QString stale = QDir(folder.path()).filePath("pjifsff-xbrxyfg-nrlfnqf-cttwzoh.brindle.1");
     leaveStaleSocket(stale);
+    // Each would take the whole time alone; together they still get it only once.
     auto hanging = startPeer(folder.path(), "hang");
+    auto trickling = startPeer(folder.path(), "trickle");
+    auto alsoHanging = startPeer(folder.path(), "hang");
     // The other programs of the suite hold no ports and are never asked.
     leaveStaleSocket(QDir(folder.path()).filePath("pjifsff-xbrxyfg-nrlfnqf-cttwzoh.quorra.2"));
 
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(own.AskPeersToRelease());
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 1500);
     EXPECT_FALSE(QFileInfo::exists(stale));  // removed as the crashed program's leftover
     EXPECT_TRUE(QFileInfo::exists(
         QDir(folder.path()).filePath("pjifsff-xbrxyfg-nrlfnqf-cttwzoh.quorra.2")));
-    hanging->kill();
-    hanging->waitForFinished(5000);
+    for (auto* peer : {hanging.get(), trickling.get(), alsoHanging.get()}) {
+        peer->kill();
+        peer->waitForFinished(5000);
+    }
+}
+
+// A request that never ends its line is not kept in memory: past a few bytes the connection
+// goes.
+TEST(QtPortExchange, AnEndlessRequestIsCutOff) {
+    QTemporaryDir folder;
+    TQtPortExchange own("cadenzo", folder.path());
+    QLocalSocket flood;
+    flood.connectToServer(own.SocketPath());
+    ASSERT_TRUE(flood.waitForConnected(1000));
+    const QByteArray chunk(64 * 1024, 'x');
+    QElapsedTimer timer;
+    timer.start();
+    while (flood.state() == QLocalSocket::ConnectedState && timer.elapsed() < 3000) {
+        flood.write(chunk);
+        flood.waitForBytesWritten(10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(flood.state(), QLocalSocket::UnconnectedState);
+}
+
+// Sockets in a folder others may enter could be planted or watched: no hand-over then.
+TEST(QtPortExchange, AFolderOthersMayEnterIsNotUsed) {
+    QTemporaryDir folder;
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther);
+    TQtPortExchange own("cadenzo", folder.path());
+    EXPECT_TRUE(own.SocketPath().isEmpty());
+    EXPECT_FALSE(own.AskPeersToRelease());
+    EXPECT_TRUE(
+        QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot));
 }
 
 }  // namespace
