@@ -4,15 +4,77 @@
 // measures, tempo, sysex), --xg-editor an XG editor window (system, multi-eq, effect1, effect2,
 // multipart, ad-part, drum-setup, qs300), for scripts and screenshots.
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
 #include "apps/cadenzo/xg/XGEditors.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtPortExchange.h"
+#include "platform/qt/QtQuitSignals.h"
+#include "seq/MidiSeq.h"
+#include "seq/RecoveryCopy.h"
+#include "seq/Transport.h"
+
+namespace {
+
+// The terminal's answer to saving the changes: true only for yes; a terminal that hung up
+// gives none.
+bool terminalSaysSave(const std::string& name) {
+    if (!isatty(STDIN_FILENO)) return false;
+    std::cerr << "cadenzo: save the changes to " << name << "? [y/N] " << std::flush;
+    std::string answer;
+    return static_cast<bool>(std::getline(std::cin, answer)) && !answer.empty() &&
+           (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+// A signal ends the program as closing it would, without asking through a window: the ports
+// fall silent, the changes of the XG editors go into the song, a song not saved is saved when
+// a terminal says so (SIGHUP) or else kept as a recovery copy, and the program ends in order
+// (its hand-over socket goes with it).
+void quitOnSignal(int signal, cadenzo::TCadenzoContext& context, cadenzo::TCadenzoForm& form) {
+    context.Transport->Shutdown();
+    form.XGEditors().WriteBack();
+    cadenzo::TMidiSeq& seq = *context.Seq;
+    if (seq.Modified) {
+        try {
+            if (signal == SIGHUP && !seq.FileName.empty() && terminalSaysSave(seq.FileName)) {
+                seq.SaveFile(seq.FileName);
+            } else {
+                const auto kept = cadenzo::KeepRecoveryCopy(seq, cadenzo::ProgramFolder());
+                std::fprintf(stderr, "cadenzo: the song was not saved; it is kept as %s\n",
+                             kept.c_str());
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cadenzo: the unsaved song could not be kept: %s\n", e.what());
+        }
+    }
+    QCoreApplication::exit(128 + signal);
+}
+
+// Tells of the song a former session kept when it was made to end.
+void tellOfRecoveryCopy(QWidget* window) {
+    const auto kept = cadenzo::TakeRecoveryNotice(cadenzo::ProgramFolder());
+    if (!kept) return;
+    auto* box = new QMessageBox(QMessageBox::Information, "Cadenzo",
+                                "The program was ended while a song was not saved. It was kept "
+                                "as:\n" +
+                                    QString::fromStdString(kept->string()),
+                                QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -91,5 +153,9 @@ int main(int argc, char** argv) {
     form.show();
     if (xgEditor != cadenzo::xeMain) form.XGEditors().ShowEditor(xgEditor);
     if (play) form.PlayAtStart();
+    cadenzo::TQtQuitSignals quitSignals;
+    QObject::connect(&quitSignals, &cadenzo::TQtQuitSignals::Received,
+                     [&](int signal) { quitOnSignal(signal, context, form); });
+    QTimer::singleShot(0, &form, [&form] { tellOfRecoveryCopy(&form); });
     return QApplication::exec();
 }
