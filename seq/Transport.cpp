@@ -1,6 +1,7 @@
 #include "seq/Transport.h"
 
 #include <algorithm>
+#include <map>
 
 #include "play/ControlInit.h"
 #include "play/OutputStreams.h"
@@ -49,9 +50,33 @@ TTransport::~TTransport() {
 
 // --- play state -----------------------------------------------------------------------------
 
+namespace {
+
+// Notes still held when recording stops end where it stopped: a take keeps no note open.
+void closeHeldNotes(std::vector<TRecordedMessage>& take, int32_t stopTick) {
+    std::map<uint32_t, int> held;  // port, channel and key as a note-off; notes held
+    for (const TRecordedMessage& played : take) {
+        const uint32_t kind = played.Message & 0xF0;
+        if (kind != 0x80 && kind != 0x90) continue;
+        const uint32_t noteOff = (played.Message & 0xFF00FF0F) | 0x80u | 0x40u << 16;
+        int& count = held[noteOff];
+        if (kind == 0x90 && (played.Message >> 16 & 0x7F) != 0)
+            ++count;
+        else if (count > 0)
+            --count;
+    }
+    for (const auto& [noteOff, count] : held)
+        for (int n = 0; n < count; ++n)
+            take.push_back({std::max(stopTick, int32_t{0}), noteOff});
+}
+
+}  // namespace
+
 void TTransport::SetPlayState(TPlayState state) {
     if (state == state_) return;
     if (OnPlayStateChanging) OnPlayStateChanging(state);
+    // Where the song is as it stops, for the notes a take leaves open.
+    const int32_t leftAt = LivePosition();
     if (state_ == psPlaying) {
         streamPlayer_->Stop();
         // A count-in ends with the play that it introduced.
@@ -70,7 +95,10 @@ void TTransport::SetPlayState(TPlayState state) {
         const std::lock_guard lock(takeMutex_);
         take.swap(take_);
     }
-    if (Recording && !take.empty()) seq_.MergeRecording(take);
+    if (Recording && !take.empty()) {
+        closeHeldNotes(take, leftAt);
+        seq_.MergeRecording(take);
+    }
     if (Recording) {
         if (state == psPlaying) {
             savedKeyboard_ = KeyboardEnabled;
