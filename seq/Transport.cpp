@@ -18,7 +18,7 @@ TTransport::TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threade
     realPlayer_->Stream = streamPlayer_.get();
     streamPlayer_->OnEnd = [this] { SetPlayState(psStopped); };
     realPlayer_->OnPosition = [this](int32_t tick) {
-        if (state_ == psLive && OnPosition) OnPosition(tick);
+        if (state_ == psLive) PositionChanged.Announce(tick);
     };
     // Each lap starts at the tempo in force at the loop start.
     realPlayer_->OnLoop = [this](int32_t start) {
@@ -29,11 +29,9 @@ TTransport::TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threade
     // sounding elsewhere are released and nothing goes on into the void.
     streams_.OnDeviceFailed = [this] { Stop(); };
     streams_.OnPosition = [this](int32_t ticks) {
-        if (state_ == psPlaying && OnPosition) OnPosition(ticks + streamPlayer_->StartTick);
+        if (state_ == psPlaying) PositionChanged.Announce(ticks + streamPlayer_->StartTick);
     };
-    streams_.OnTempo = [this](uint32_t tempo) {
-        if (OnTempoChanged) OnTempoChanged(tempo);
-    };
+    streams_.OnTempo = [this](uint32_t tempo) { TempoChanged.Announce(tempo); };
     seq_.ControlRecorder = this;
 }
 
@@ -74,7 +72,7 @@ void closeHeldNotes(std::vector<TRecordedMessage>& take, int32_t stopTick) {
 
 void TTransport::SetPlayState(TPlayState state) {
     if (state == state_) return;
-    if (OnPlayStateChanging) OnPlayStateChanging(state);
+    PlayStateChanging.Announce(state);
     // Where the song is as it stops, for the notes a take leaves open.
     const int32_t leftAt = LivePosition();
     if (state_ == psPlaying) {
@@ -108,7 +106,7 @@ void TTransport::SetPlayState(TPlayState state) {
             KeyboardEnabled = savedKeyboard_;
         }
     }
-    if (OnPlayStateChanged) OnPlayStateChanged(state);
+    PlayStateChanged.Announce(state);
 }
 
 int32_t TTransport::LivePosition() const {
@@ -323,7 +321,7 @@ void TTransport::SetPosition(int32_t tick) {
     } else if (state_ == psPaused) {
         SetPlayState(psStopped);
     }
-    if (OnTempoChanged) OnTempoChanged(seq_.TempoTrack().TempoValueAt(position_));
+    TempoChanged.Announce(seq_.TempoTrack().TempoValueAt(position_));
 }
 
 void TTransport::FastForwardToEnd() {
@@ -344,7 +342,7 @@ int TTransport::FastWindStart(bool forward) {
         windPosition_ =
             static_cast<int32_t>(std::min<int64_t>(int64_t{windPosition_} + quarter, windEnd_));
     winding_ = true;
-    if (OnPosition) OnPosition(windPosition_);
+    PositionChanged.Announce(windPosition_);
     return 200;
 }
 
@@ -357,7 +355,7 @@ int TTransport::FastWindTick() {
             static_cast<int32_t>(std::min<int64_t>(int64_t{windPosition_} + quarter, windEnd_));
     else
         windPosition_ = std::max(windPosition_ - quarter, 0);
-    if (OnPosition) OnPosition(windPosition_);
+    PositionChanged.Announce(windPosition_);
     if (windPosition_ == (windForward_ ? windEnd_ : 0)) return 0;
     return windTicks_ > 16 ? 1 : windTicks_ > 4 ? 20 : 200;
 }

@@ -205,8 +205,6 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
 
     buildMenus();
     buildToolBar();
-    context_.Outputs.OnChange = [this] { refreshOutputStatus(); };
-    context_.Outputs.OnError = [this](const TMMError&) { refreshOutputStatus(); };
     context_.Sharing.OnPortsTaken = [this] { refreshOutputStatus(); };
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -221,8 +219,6 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
 
 TKeyMapForm::~TKeyMapForm() {
     qApp->removeEventFilter(this);
-    context_.Outputs.OnChange = nullptr;
-    context_.Outputs.OnError = nullptr;
     context_.Sharing.OnPortsTaken = nullptr;
     if (!workingFolder_.isEmpty()) QDir(workingFolder_).removeRecursively();
 }
@@ -433,6 +429,7 @@ void TKeyMapForm::buildToolBar() {
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
     outputStatus_ = new TOutputStatusPanel;
+    outputStatus_->Follow(context_.Outputs);
     connect(outputStatus_, &TOutputStatusPanel::clicked, this, [this] {
         if (!context_.Outputs.IsOpen()) context_.Sharing.AcquirePorts(true);
         refreshOutputStatus();

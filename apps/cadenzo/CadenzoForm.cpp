@@ -53,6 +53,7 @@
 #include "apps/seqwidgets/MidiTimeEdit.h"
 #include "apps/seqwidgets/OutputStatusPanel.h"
 #include "apps/seqwidgets/PatchDlg.h"
+#include "apps/seqwidgets/PlayPositionFollower.h"
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/KeyboardSwitchItems.h"
@@ -123,14 +124,8 @@ TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidge
     setCurrentFile({});
 }
 
-// The model outlives the window: it must not call back into it.
-TCadenzoForm::~TCadenzoForm() {
-    context_.Transport->OnPlayStateChanged = nullptr;
-    context_.Transport->OnTempoChanged = nullptr;
-    context_.Transport->OnPosition = nullptr;
-    context_.Outputs.OnChange = nullptr;
-    context_.Outputs.OnError = nullptr;
-}
+// The model outlives the window; the window's subscriptions end with it.
+TCadenzoForm::~TCadenzoForm() = default;
 
 // --- pages ----------------------------------------------------------------------------------
 
@@ -781,6 +776,7 @@ void TCadenzoForm::holdWind(bool forward, bool down) {
 
 void TCadenzoForm::buildStatusBar() {
     outputStatus_ = new TOutputStatusPanel;
+    outputStatus_->Follow(context_.Outputs);
     connect(outputStatus_, &TOutputStatusPanel::clicked, this, &TCadenzoForm::outputStatusClicked);
     statusBar()->addPermanentWidget(outputStatus_);
 }
@@ -804,32 +800,29 @@ void TCadenzoForm::connectModel() {
     seqChanges_ =
         context_.Seq->Subscribe([this](const TSequenceChange& change) { sequenceChanged(change); });
     sequenceChanged({.Song = true});
-    transport.OnTempoChanged = [this](uint32_t tempo) { showTempo(tempo); };
-    transport.OnPlayStateChanged = [this](TPlayState) { refreshPlayState(); };
-    transport.OnPosition = [this](int32_t tick) { showPosition(tick); };
-    context_.Outputs.OnChange = [this] {
-        refreshOutputStatus();
-        sysExPage_->RefreshPorts();
-    };
-    context_.Outputs.OnError = [this](const TMMError& error) {
-        refreshOutputStatus();
-        if (error.Show)
-            ShowError("Cadenzo", QString::fromStdString(context_.Outputs.ErrorText(error)));
-    };
+    tempoChanged_ = transport.TempoChanged.Subscribe([this](uint32_t tempo) { showTempo(tempo); });
+    playStateChanged_ =
+        transport.PlayStateChanged.Subscribe([this](TPlayState) { refreshPlayState(); });
+    // Each view that shows where the song plays follows the transport itself.
+    FollowPlayPosition(transport, this, [this](int32_t tick) { showPosition(tick); });
+    FollowPlayPosition(transport, notesPage_,
+                       [page = notesPage_](int32_t tick) { page->SetPlayPosition(tick); });
+    FollowPlayPosition(transport, controlsPage_,
+                       [page = controlsPage_](int32_t tick) { page->SetPlayPosition(tick); });
+    FollowPlayPosition(transport, measuresPage_, [page = measuresPage_](int32_t tick) {
+        page->Editor().SetPlayPosition(tick);
+    });
+    FollowPlayPosition(transport, tempoPage_,
+                       [page = tempoPage_](int32_t tick) { page->SetPlayPosition(tick); });
+    outputErrors_ = context_.Outputs.ErrorReported.Subscribe([this](const TMMError& error) {
+        ShowError("Cadenzo", QString::fromStdString(context_.Outputs.ErrorText(error)));
+    });
 }
 
-// The live player reports every pass (each millisecond): the box is redrawn at most 25 times a
-// second.
 void TCadenzoForm::showPosition(int32_t tick) {
-    if (positionShown_.isValid() && positionShown_.elapsed() < 40) return;
-    positionShown_.start();
     if (statusBar()->currentMessage() == "Count-in..." && !context_.Transport->CountingIn())
         statusBar()->clearMessage();
     positionBox_->SetTimeIfIdle(tick);
-    notesPage_->SetPlayPosition(tick);
-    controlsPage_->SetPlayPosition(tick);
-    measuresPage_->Editor().SetPlayPosition(tick);
-    tempoPage_->SetPlayPosition(tick);
 }
 
 void TCadenzoForm::showTempo(uint32_t microsecondsPerQuarter) {

@@ -2,7 +2,6 @@
 // The sequencer's main window: the pages that view and edit the one sequence, the menus and
 // the transport, the recent files, the settings, and the questions before changes are lost.
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -181,8 +180,8 @@ private:
     QTimer* windTimer_ = nullptr;
     bool portsYielded_ = false;  // given up when the program was left; taken back on return
     bool fillingTracks_ = false;
-    QElapsedTimer positionShown_;
     TSubscription seqChanges_;
+    TListenerSubscription tempoChanged_, playStateChanged_, outputErrors_;
     QPointer<QTextBrowser> help_;
     TOptionsForm* options_ = nullptr;
     TKeyboardSwitchItems* keyboardItems_ = nullptr;

@@ -13,6 +13,13 @@ TOutputStatusPanel::TOutputStatusPanel(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignCenter);
 }
 
+void TOutputStatusPanel::Follow(TMidiOutputs& outputs) {
+    changed_ = outputs.Changed.Subscribe([this, &outputs] { Refresh(outputs); });
+    errors_ =
+        outputs.ErrorReported.Subscribe([this, &outputs](const TMMError&) { Refresh(outputs); });
+    Refresh(outputs);
+}
+
 void TOutputStatusPanel::Refresh(const TMidiOutputs& outputs) {
     QString text, hint;
     QColor colour = palette().color(QPalette::Button);
