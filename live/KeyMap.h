@@ -54,7 +54,6 @@ public:
 struct TKeyContext {
     bool ChannelOverride = true;  // "Keyboard Channel Override"
     int Channel = 0;              // the keyboard track's channel
-    bool Playing = false;         // the stream player plays
     bool LetterCapture = false;   // a window that plays letters (the patch chooser) is open
     bool CtrlOrAlt = false;       // Ctrl or Alt is held with the key
 };

@@ -393,14 +393,22 @@ void TTransport::chase(int32_t tick) {
     }
 }
 
+int TTransport::KeyboardPort() const {
+    const int port = seq_.KeyboardTrack().Port;
+    return port >= 0 && port < streams_.Outputs().PortCount() ? port : 0;
+}
+
 void TTransport::SendKeyboardSetup() {
     const TKeyboardTrack& keyboard = seq_.KeyboardTrack();
     if (keyboard.Channel > 15 || streams_.Outputs().PortCount() == 0) return;
     const uint32_t channel = keyboard.Channel;
+    const int port = KeyboardPort();
     TMidiOutputs& outputs = streams_.Outputs();
-    outputs.QueueShort(0, 0xB0u | channel | (0u << 8) | (uint32_t(keyboard.BankMsb & 0x7F) << 16));
-    outputs.QueueShort(0, 0xB0u | channel | (32u << 8) | (uint32_t(keyboard.BankLsb & 0x7F) << 16));
-    outputs.QueueShort(0, 0xC0u | channel | (uint32_t(keyboard.Program & 0x7F) << 8));
+    outputs.QueueShort(port,
+                       0xB0u | channel | (0u << 8) | (uint32_t(keyboard.BankMsb & 0x7F) << 16));
+    outputs.QueueShort(port,
+                       0xB0u | channel | (32u << 8) | (uint32_t(keyboard.BankLsb & 0x7F) << 16));
+    outputs.QueueShort(port, 0xC0u | channel | (uint32_t(keyboard.Program & 0x7F) << 8));
 }
 
 std::unique_ptr<TTrackCursor> TTransport::trackCursor(int index, bool streaming) {

@@ -107,7 +107,10 @@ public:
     // Loops start..end on the real-time player.
     void Loop(int32_t start, int32_t end);
 
-    // The keyboard track's bank and program on its channel (when the ports were taken anew).
+    // The port the keyboard track plays on: its own, or port 0 while it names none there is.
+    int KeyboardPort() const;
+    // The keyboard track's bank and program on its port and channel (when the ports were taken
+    // anew).
     void SendKeyboardSetup();
 
     // --- clips ----------------------------------------------------------------------------------

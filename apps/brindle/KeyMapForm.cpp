@@ -32,6 +32,7 @@
 #include "apps/brindle/BrindleContext.h"
 #include "apps/brindle/ClipSong.h"
 #include "apps/brindle/KeyboardCtrl.h"
+#include "apps/seqwidgets/ComputerKeyboard.h"
 #include "apps/seqwidgets/OutputStatusPanel.h"
 #include "apps/seqwidgets/PatchDlg.h"
 #include "apps/seqwidgets/TrackPropertyDlg.h"
@@ -166,7 +167,7 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
     RunPropertiesDialog = [](TTrackPropertyDlg& dialog) { return dialog.exec(); };
 
     keyboard_ = new TKeyboardCtrl(context_.Env.Display);
-    keyboard_->ShowMap(&context_.KeyMap, true);
+    keyboard_->ShowMap(&context_.Live.KeyMap, true);
     connect(keyboard_, &TKeyboardCtrl::selectionChanged, this, [this] {
         // Several keys at once lay out no ascending notes.
         if (keyboard_->SelectionCount() > 1 && Action("optionsClickNotes")->isChecked())
@@ -185,7 +186,7 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
     keyLayout->addWidget(upButton_);
     keyLayout->addStretch();
     connect(downButton_, &QRadioButton::toggled, this, [this] {
-        keyboard_->ShowMap(&context_.KeyMap, EditingPress());
+        keyboard_->ShowMap(&context_.Live.KeyMap, EditingPress());
         showSelection();
     });
 
@@ -205,8 +206,15 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
 
     buildMenus();
     buildToolBar();
-    context_.Sharing.OnPortsTaken = [this] { refreshOutputStatus(); };
-    qApp->installEventFilter(this);
+    // The keyboard plays while this window is active; the keys it holds show on the keyboard.
+    new TComputerKeyboard(
+        context_.Live, [this](QWidget* window) { return window == this; }, nullptr, this);
+    keyHeld_ = context_.Live.KeyHeld.Subscribe(
+        [this](int key, bool held) { keyboard_->SetHeld(key, held); });
+    cannotPlay_ = context_.Live.CannotPlay.Subscribe([this](const std::string& text) {
+        statusBar()->showMessage(QString::fromStdString(text), 5000);
+        refreshOutputStatus();
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &TKeyMapForm::applicationStateChanged);
     resize(1000, 560);
@@ -218,8 +226,6 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
 }
 
 TKeyMapForm::~TKeyMapForm() {
-    qApp->removeEventFilter(this);
-    context_.Sharing.OnPortsTaken = nullptr;
     if (!workingFolder_.isEmpty()) QDir(workingFolder_).removeRecursively();
 }
 
@@ -241,7 +247,7 @@ QWidget* TKeyMapForm::buildMessagePage() {
     layout->addLayout(typeLayout);
     connect(entryType_, &QComboBox::activated, this, [this](int type) {
         if (showing_) return;
-        if (SetEntryType(context_.KeyMap, keyboard_->SelectedCodes(), type)) mapChanged();
+        if (SetEntryType(context_.Live.KeyMap, keyboard_->SelectedCodes(), type)) mapChanged();
     });
     connect(dataEdit_, &TMidiDataEdit::statusChanged, this, [this] {
         const uint8_t status = dataEdit_->Status();
@@ -267,7 +273,7 @@ QWidget* TKeyMapForm::buildTracksPage() {
     clipList_->OnMove = [this](const std::vector<int>& rows, int to) {
         const int from = rows.front();
         if (from == to || from < 0 || to < 0) return;
-        context_.KeyMap.MoveClip(from, to);
+        context_.Live.KeyMap.MoveClip(from, to);
         refreshClipList();
         clipList_->setCurrentItem(clipList_->topLevelItem(to));
         mapChanged();
@@ -301,12 +307,13 @@ QWidget* TKeyMapForm::buildTracksPage() {
     layout->addWidget(trackNo);
     connect(changeTrack_, &QCheckBox::clicked, this, [this](bool on) {
         if (showing_) return;
-        if (SetClipIndex(context_.KeyMap, keyboard_->SelectedCodes(), on ? 0 : -1)) mapChanged();
+        if (SetClipIndex(context_.Live.KeyMap, keyboard_->SelectedCodes(), on ? 0 : -1))
+            mapChanged();
         showSelection();
     });
     connect(trackNumber_, &QSpinBox::valueChanged, this, [this](int index) {
         if (showing_) return;
-        if (SetClipIndex(context_.KeyMap, keyboard_->SelectedCodes(), index)) mapChanged();
+        if (SetClipIndex(context_.Live.KeyMap, keyboard_->SelectedCodes(), index)) mapChanged();
         showSelection();
     });
     return page;
@@ -361,7 +368,7 @@ void TKeyMapForm::buildMenus() {
     keyboardItems_ = new TKeyboardSwitchItems(
         options,
         {&context_.Transport.KeyboardEnabled, &context_.Seq.KeyboardTrack().ChannelOverride,
-         &context_.KeyMap.TransposeEnabled, &context_.KeyboardPlayer.TransposeSync},
+         &context_.Live.KeyMap.TransposeEnabled, &context_.Live.KeyboardPlayer.TransposeSync},
         [this](bool on) { SetKeyboardEnabled(on); }, "&Transpose Enabled");
     QAction* clickNotes = add(options, "optionsClickNotes", "&Click Notes Enabled",
                               [this] { SetClickNotes(Action("optionsClickNotes")->isChecked()); });
@@ -431,7 +438,7 @@ void TKeyMapForm::buildToolBar() {
     outputStatus_ = new TOutputStatusPanel;
     outputStatus_->Follow(context_.Outputs);
     connect(outputStatus_, &TOutputStatusPanel::clicked, this, [this] {
-        if (!context_.Outputs.IsOpen()) context_.Sharing.AcquirePorts(true);
+        if (!context_.Outputs.IsOpen()) context_.Live.Sharing.AcquirePorts(true);
         refreshOutputStatus();
     });
     bar->addWidget(outputStatus_);
@@ -442,7 +449,7 @@ QAction* TKeyMapForm::Action(const QString& name) const {
 }
 
 const TKeyMap& TKeyMapForm::Map() const {
-    return context_.KeyMap;
+    return context_.Live.KeyMap;
 }
 
 bool TKeyMapForm::EditingPress() const {
@@ -500,11 +507,11 @@ void TKeyMapForm::showSelection() {
     dataEdit_->setEnabled(any);
     entryType_->setEnabled(any && EditingPress());
     changeTrack_->setEnabled(any);
-    trackNumber_->setMaximum(std::max(0, context_.KeyMap.ClipCount() - 1));
+    trackNumber_->setMaximum(std::max(0, context_.Live.KeyMap.ClipCount() - 1));
     if (any) {
         const int code = codes.front();
-        const uint32_t entry =
-            (EditingPress() ? context_.KeyMap.Press : context_.KeyMap.Release)[size_t(code)];
+        const uint32_t entry = (EditingPress() ? context_.Live.KeyMap.Press
+                                               : context_.Live.KeyMap.Release)[size_t(code)];
         // An empty entry shows a note to start from (it stays empty until it is changed).
         const uint32_t start = EditingPress() ? KeyEntry(0x90, 60, 100)
                                : ReleaseStyle.UseNoteOff
@@ -512,8 +519,8 @@ void TKeyMapForm::showSelection() {
                                    : KeyEntry(0x90, 60, 0);
         dataEdit_->SetPacked(entry & 0xFF ? entry & 0x00FFFFFF : start);
         entryType_->setCurrentIndex(
-            std::clamp(KeyEntryType(context_.KeyMap.Press[size_t(code)]), 0, 2));
-        const int clip = context_.KeyMap.ClipIndex[size_t(code)];
+            std::clamp(KeyEntryType(context_.Live.KeyMap.Press[size_t(code)]), 0, 2));
+        const int clip = context_.Live.KeyMap.ClipIndex[size_t(code)];
         changeTrack_->setChecked(clip >= 0);
         trackNumber_->setEnabled(clip >= 0);
         trackNumber_->setMaximum(std::max(trackNumber_->maximum(), clip));
@@ -530,9 +537,10 @@ void TKeyMapForm::showSelection() {
 void TKeyMapForm::refreshClipList() {
     const int selected = SelectedClip();
     clipList_->clear();
-    for (int index = 0; index < context_.KeyMap.ClipCount(); ++index) {
-        auto* item = new QTreeWidgetItem(
-            {QString::number(index), QString::fromStdString(context_.KeyMap.Clip(index).Name)});
+    for (int index = 0; index < context_.Live.KeyMap.ClipCount(); ++index) {
+        auto* item =
+            new QTreeWidgetItem({QString::number(index),
+                                 QString::fromStdString(context_.Live.KeyMap.Clip(index).Name)});
         item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
         clipList_->addTopLevelItem(item);
     }
@@ -551,7 +559,7 @@ void TKeyMapForm::mapChanged() {
 void TKeyMapForm::applyDataChange(TEntryField field, int value) {
     if (showing_) return;
     // An empty key takes the whole message shown, as changed now.
-    if (EditEntries(context_.KeyMap, EditingPress(), keyboard_->SelectedCodes(), field, value,
+    if (EditEntries(context_.Live.KeyMap, EditingPress(), keyboard_->SelectedCodes(), field, value,
                     ReleaseStyle, dataEdit_->Packed()))
         mapChanged();
     else
@@ -565,8 +573,8 @@ void TKeyMapForm::keyClicked(int number) {
     if (number == lastClickedKey_) return;
     lastClickedKey_ = number;
     const int code = KeyboardLayout()[size_t(number - 1)].Code;
-    uint32_t& press = context_.KeyMap.Press[size_t(code)];
-    uint32_t& release = context_.KeyMap.Release[size_t(code)];
+    uint32_t& press = context_.Live.KeyMap.Press[size_t(code)];
+    uint32_t& release = context_.Live.KeyMap.Release[size_t(code)];
     if (clickNote_) {
         const uint32_t nextPress = NextNote(clickNote_->first);
         if (nextPress == 0) return;  // past the highest note
@@ -587,9 +595,9 @@ void TKeyMapForm::SetClickNotes(bool on) {
     if (!on) return;
     const std::vector<int> codes = keyboard_->SelectedCodes();
     if (keyboard_->SelectionCount() == 1) lastClickedKey_ = keyboard_->Selected().front();
-    if (codes.size() == 1 && IsNoteOnEntry(context_.KeyMap.Press[size_t(codes.front())]))
-        clickNote_ = {context_.KeyMap.Press[size_t(codes.front())],
-                      context_.KeyMap.Release[size_t(codes.front())]};
+    if (codes.size() == 1 && IsNoteOnEntry(context_.Live.KeyMap.Press[size_t(codes.front())]))
+        clickNote_ = {context_.Live.KeyMap.Press[size_t(codes.front())],
+                      context_.Live.KeyMap.Release[size_t(codes.front())]};
 }
 
 // --- files --------------------------------------------------------------------------------------
@@ -613,8 +621,8 @@ void TKeyMapForm::Start(const QString& fileArgument) {
 }
 
 void TKeyMapForm::NewEmpty() {
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-    context_.KeyMap.Clear();
+    context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+    context_.Live.KeyMap.Clear();
     fileName_.clear();
     clickNote_.reset();
     keyboard_->ClearSelection();
@@ -641,15 +649,15 @@ bool TKeyMapForm::NewDefault() {
     }
     NewEmpty();
     if (QFileInfo::exists(path)) {
-        if (!context_.KeyMap.LoadKeyMap(path.toStdString()) ||
-            !context_.KeyMap.LoadProblems().empty())
-            ShowMessage(Title,
-                        "The default key map " + path + " was not read completely: " +
-                            QString::fromStdString(context_.KeyMap.LoadProblems().empty()
-                                                       ? std::string("it cannot be read")
-                                                       : context_.KeyMap.LoadProblems().front()));
+        if (!context_.Live.KeyMap.LoadKeyMap(path.toStdString()) ||
+            !context_.Live.KeyMap.LoadProblems().empty())
+            ShowMessage(Title, "The default key map " + path + " was not read completely: " +
+                                   QString::fromStdString(
+                                       context_.Live.KeyMap.LoadProblems().empty()
+                                           ? std::string("it cannot be read")
+                                           : context_.Live.KeyMap.LoadProblems().front()));
     } else {
-        TKeyMap::MakeDefault(context_.KeyMap);
+        TKeyMap::MakeDefault(context_.Live.KeyMap);
     }
     refreshClipList();
     keyboard_->MapChanged();
@@ -671,11 +679,11 @@ bool TKeyMapForm::OpenFile(const QString& path) {
                                                           : read.LoadProblems().front()));
         return false;
     }
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-    context_.KeyMap.LoadKeyMap(path.toStdString());
-    if (!context_.KeyMap.LoadProblems().empty()) {
+    context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+    context_.Live.KeyMap.LoadKeyMap(path.toStdString());
+    if (!context_.Live.KeyMap.LoadProblems().empty()) {
         QStringList problems;
-        for (const std::string& problem : context_.KeyMap.LoadProblems())
+        for (const std::string& problem : context_.Live.KeyMap.LoadProblems())
             problems << QString::fromStdString(problem);
         ShowMessage(Title,
                     "The key map " + path + " was not read completely:\n" + problems.join("\n"));
@@ -691,7 +699,7 @@ bool TKeyMapForm::OpenFile(const QString& path) {
 
 bool TKeyMapForm::SaveToFile(const QString& path) {
     try {
-        context_.KeyMap.SaveKeyMap(path.toStdString());
+        context_.Live.KeyMap.SaveKeyMap(path.toStdString());
     } catch (const ECadenzoError& e) {
         ShowMessage("Save", QString("The key map could not be saved as %1: %2")
                                 .arg(path, QString::fromUtf8(e.what())));
@@ -715,7 +723,7 @@ bool TKeyMapForm::SaveAs() {
 bool TKeyMapForm::SaveAsCurrent() {
     const QString path = QDir(programFolder_).filePath("current.kbm");
     try {
-        context_.KeyMap.SaveKeyMap(path.toStdString());
+        context_.Live.KeyMap.SaveKeyMap(path.toStdString());
     } catch (const ECadenzoError& e) {
         ShowMessage("Save As Current", QString("The key map could not be saved as %1: %2")
                                            .arg(path, QString::fromUtf8(e.what())));
@@ -742,7 +750,7 @@ void TKeyMapForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    releaseHeldKeys();
+    context_.Live.ReleaseHeldKeys();
     context_.Transport.Shutdown();
     if (help_) help_->close();
     event->accept();
@@ -754,18 +762,18 @@ void TKeyMapForm::DeleteSelection() {
     if (pages_->currentIndex() == 1) {
         const int clip = SelectedClip();
         if (clip < 0) return;
-        context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-        context_.KeyMap.TakeClip(clip);
+        context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+        context_.Live.KeyMap.TakeClip(clip);
         if (exported_ && exported_->Clip == clip) exported_.reset();
         refreshClipList();
         mapChanged();
         return;
     }
-    if (ClearEntries(context_.KeyMap, keyboard_->SelectedCodes())) mapChanged();
+    if (ClearEntries(context_.Live.KeyMap, keyboard_->SelectedCodes())) mapChanged();
 }
 
 void TKeyMapForm::SelectNotes() {
-    const std::vector<int> codes = NoteKeys(context_.KeyMap);
+    const std::vector<int> codes = NoteKeys(context_.Live.KeyMap);
     keyboard_->ClearSelection();
     for (const TKeyboardKey& key : KeyboardLayout())
         if (std::find(codes.begin(), codes.end(), key.Code) != codes.end())
@@ -778,7 +786,8 @@ void TKeyMapForm::transposeCommand() {
 }
 
 void TKeyMapForm::TransposeNotes(int semitones) {
-    if (semitones != 0 && cadenzo::TransposeNotes(context_.KeyMap, semitones) > 0) mapChanged();
+    if (semitones != 0 && cadenzo::TransposeNotes(context_.Live.KeyMap, semitones) > 0)
+        mapChanged();
 }
 
 void TKeyMapForm::ClearSelected() {
@@ -816,7 +825,7 @@ bool TKeyMapForm::ImportClip(const QString& midiFile, int trackIndex, bool strip
     }
     if (trackIndex < 0 || trackIndex >= context_.Seq.TrackCount()) return false;
     auto clip = MakeClip(context_.Seq, trackIndex, stripControls, removeEmptyMeasures);
-    const int index = context_.KeyMap.AddClip(std::move(clip));
+    const int index = context_.Live.KeyMap.AddClip(std::move(clip));
     refreshClipList();
     clipList_->setCurrentItem(clipList_->topLevelItem(index));
     mapChanged();
@@ -826,22 +835,23 @@ bool TKeyMapForm::ImportClip(const QString& midiFile, int trackIndex, bool strip
 void TKeyMapForm::StripClipControls() {
     const int clip = SelectedClip();
     if (clip < 0) return;
-    const int before = context_.KeyMap.Clip(clip).Count();
-    cadenzo::StripClipControls(context_.KeyMap.Clip(clip));
-    if (context_.KeyMap.Clip(clip).Count() != before) mapChanged();
+    const int before = context_.Live.KeyMap.Clip(clip).Count();
+    cadenzo::StripClipControls(context_.Live.KeyMap.Clip(clip));
+    if (context_.Live.KeyMap.Clip(clip).Count() != before) mapChanged();
 }
 
 bool TKeyMapForm::EditClip() {
     const int clip = SelectedClip();
     if (clip < 0 || workingFolder_.isEmpty()) return false;
-    const TTrack& track = context_.KeyMap.Clip(clip);
+    const TTrack& track = context_.Live.KeyMap.Clip(clip);
     QString name = mapBaseName() + " Keymap Track " + QString::number(clip);
     if (!track.Name.empty()) name += " " + QString::fromStdString(track.Name);
     const QString path = QDir(workingFolder_).filePath(safeName(name) + ".mid");
     // Only one clip is out for editing at a time.
     if (exported_ && exported_->Path != path) QFile::remove(exported_->Path);
     try {
-        WriteFileAtomically(path.toStdString(), ClipFileBytes(track, context_.KeyMap.TimeBase));
+        WriteFileAtomically(path.toStdString(),
+                            ClipFileBytes(track, context_.Live.KeyMap.TimeBase));
     } catch (const ECadenzoError& e) {
         ShowMessage("Edit Track", QString("The track could not be written to %1: %2")
                                       .arg(path, QString::fromUtf8(e.what())));
@@ -871,11 +881,11 @@ bool TKeyMapForm::ReadBackEditedClip() {
         exported_->Age = fileAge(exported_->Path);
         return false;
     }
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-    if (exported_->Clip < context_.KeyMap.ClipCount())
-        context_.KeyMap.ReplaceClip(exported_->Clip, std::move(clip));
+    context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+    if (exported_->Clip < context_.Live.KeyMap.ClipCount())
+        context_.Live.KeyMap.ReplaceClip(exported_->Clip, std::move(clip));
     else
-        context_.KeyMap.AddClip(std::move(clip));
+        context_.Live.KeyMap.AddClip(std::move(clip));
     QFile::remove(exported_->Path);
     exported_.reset();
     refreshClipList();
@@ -888,11 +898,11 @@ bool TKeyMapForm::ReadBackEditedClip() {
 
 void TKeyMapForm::KeyboardProperties() {
     // The dialog takes the keys: nothing held may be left sounding.
-    releaseHeldKeys();
+    context_.Live.ReleaseHeldKeys();
     TKeyboardTrack& keyboard = context_.Seq.KeyboardTrack();
     TTrackPropertyDlg dialog(context_.Seq, context_.Outputs, &context_.Transport, 0, {}, this);
     dialog.SetKeyboardSwitches(
-        {&context_.KeyMap.TransposeEnabled, &context_.KeyboardPlayer.TransposeSync});
+        {&context_.Live.KeyMap.TransposeEnabled, &context_.Live.KeyboardPlayer.TransposeSync});
     const bool wasEnabled = context_.Transport.KeyboardEnabled;
     const auto voice = std::tuple(keyboard.Port, keyboard.Channel, keyboard.Program,
                                   keyboard.BankMsb, keyboard.BankLsb);
@@ -909,11 +919,11 @@ void TKeyMapForm::KeyboardProperties() {
 }
 
 bool TKeyMapForm::ClipProperties(int clip) {
-    if (clip < 0 || clip >= context_.KeyMap.ClipCount()) return false;
+    if (clip < 0 || clip >= context_.Live.KeyMap.ClipCount()) return false;
     // The clips' players hold the clip tracks, and the dialog takes the keys.
-    releaseHeldKeys();
-    TClipInSong lent(context_.Seq, context_.Transport.RealPlayer(), context_.KeyMap.Clip(clip),
-                     context_.KeyMap.TimeBase);
+    context_.Live.ReleaseHeldKeys();
+    TClipInSong lent(context_.Seq, context_.Transport.RealPlayer(), context_.Live.KeyMap.Clip(clip),
+                     context_.Live.KeyMap.TimeBase);
     if (!lent.Loaded()) {
         ShowMessage("Track Properties", QString("The properties of track %1 cannot be shown: %2")
                                             .arg(clip)
@@ -936,7 +946,7 @@ bool TKeyMapForm::ClipProperties(int clip) {
         return false;
     }
     if (!edited) return false;
-    context_.KeyMap.ReplaceClip(clip, std::move(edited));
+    context_.Live.KeyMap.ReplaceClip(clip, std::move(edited));
     refreshClipList();
     mapChanged();
     return true;
@@ -958,72 +968,11 @@ void TKeyMapForm::SetClipTempo(int bpm) {
 // --- playing ------------------------------------------------------------------------------------
 
 void TKeyMapForm::SetKeyboardEnabled(bool on) {
-    if (on && !context_.Sharing.AcquirePorts(true)) {
-        Action("optionsKeyboard")->setChecked(false);
-        context_.Transport.KeyboardEnabled = false;
+    if (!context_.Live.SetKeyboardEnabled(on))
         statusBar()->showMessage("The keyboard plays nothing: the output ports cannot be opened.",
                                  8000);
-        refreshOutputStatus();
-        return;
-    }
-    if (!on) releaseHeldKeys();
-    context_.KeyMap.ClearKeyState();
-    context_.Transport.KeyboardEnabled = on;
-    Action("optionsKeyboard")->setChecked(on);
+    Action("optionsKeyboard")->setChecked(context_.Live.KeyboardEnabled());
     refreshOutputStatus();
-}
-
-// Keys typed into a field, and shortcuts (with Ctrl or Alt), are not played; a key that comes
-// up is always heard, so that no note is left hanging. A key that plays is the instrument's
-// alone: it does not reach the focused control too, where a letter would choose an item of a
-// box or a list and so change the map while it is being played.
-bool TKeyMapForm::playKey(QKeyEvent* event) {
-    if (!context_.Transport.KeyboardEnabled) return false;
-    const int key = VirtualKeyOf(*event);
-    if (key == 0) return false;
-    if (event->isAutoRepeat()) return context_.KeyMap.IsHeld(key);
-    TKeyContext keys = keyContext();
-    keys.CtrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    if (event->type() == QEvent::KeyRelease) {
-        const bool played = context_.KeyMap.IsHeld(key);
-        keyboard_->SetHeld(key, false);
-        context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
-        return played;
-    }
-    if (TypingFocus() || keys.CtrlOrAlt || context_.KeyMap.Press[size_t(key)] == 0) return false;
-    if (!context_.Outputs.IsOpen() && !context_.Sharing.AcquirePorts(true)) {
-        statusBar()->showMessage(
-            "The computer keyboard plays nothing: the output ports cannot be opened.", 5000);
-        refreshOutputStatus();
-        return false;
-    }
-    keyboard_->SetHeld(key, true);
-    context_.KeyMap.KeyDown(key, keys, context_.KeyboardPlayer);
-    return true;
-}
-
-TKeyContext TKeyMapForm::keyContext() const {
-    TKeyContext keys;
-    keys.ChannelOverride = context_.Seq.KeyboardTrack().ChannelOverride;
-    keys.Channel = context_.Seq.KeyboardTrack().Channel & 0x0F;
-    return keys;
-}
-
-void TKeyMapForm::releaseHeldKeys() {
-    const TKeyContext keys = keyContext();
-    for (int key = 0; key < KeyCodeCount; ++key)
-        if (context_.KeyMap.IsHeld(key)) {
-            context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
-            keyboard_->SetHeld(key, false);
-        }
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-}
-
-bool TKeyMapForm::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        QApplication::activeWindow() == this && watched->isWidgetType())
-        return playKey(static_cast<QKeyEvent*>(event)) || QMainWindow::eventFilter(watched, event);
-    return QMainWindow::eventFilter(watched, event);
 }
 
 // Back from the sequencer: the clip edited there is read back, and the ports taken again;
@@ -1031,15 +980,11 @@ bool TKeyMapForm::eventFilter(QObject* watched, QEvent* event) {
 void TKeyMapForm::applicationStateChanged(Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {
         ReadBackEditedClip();
-        if (portsYielded_ || context_.Transport.KeyboardEnabled)
-            context_.Sharing.AcquirePorts(true);
-        portsYielded_ = false;
-        refreshOutputStatus();
-    } else if (state == Qt::ApplicationInactive && !portsYielded_) {
-        releaseHeldKeys();
-        portsYielded_ = context_.Sharing.ReleasePorts();
-        refreshOutputStatus();
+        context_.Live.Activated();
+    } else {
+        context_.Live.Deactivated();
     }
+    refreshOutputStatus();
 }
 
 void TKeyMapForm::refreshOutputStatus() {

@@ -16,6 +16,7 @@
 #include "apps/widgets/ReorderList.h"
 
 #include "apps/brindle/KeyMapEdits.h"
+#include "core/Listeners.h"
 #include "live/KeyMap.h"
 
 class QCheckBox;
@@ -129,7 +130,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TExportedClip {
@@ -152,9 +152,6 @@ private:
     void keyClicked(int number);
     void importCommand();
     void transposeCommand();
-    bool playKey(QKeyEvent* event);
-    void releaseHeldKeys();
-    TKeyContext keyContext() const;
     QString voiceHint() const;
     void applicationStateChanged(Qt::ApplicationState state);
     void refreshOutputStatus();
@@ -167,7 +164,6 @@ private:
     bool modified_ = false;
     bool showing_ = false;  // the page is being filled from the map, not edited
     uint8_t shownStatus_ = 0;
-    bool portsYielded_ = false;
     // Click notes: the entries the next clicked key receives, raised by one.
     std::optional<std::pair<uint32_t, uint32_t>> clickNote_;
     int lastClickedKey_ = 0;  // key number
@@ -189,6 +185,8 @@ private:
     QToolButton* voiceButton_ = nullptr;
     TOutputStatusPanel* outputStatus_ = nullptr;
     QPointer<QTextBrowser> help_;
+    TListenerSubscription keyHeld_;
+    TListenerSubscription cannotPlay_;
 };
 
 }  // namespace cadenzo

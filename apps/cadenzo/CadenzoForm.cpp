@@ -50,6 +50,7 @@
 #include "apps/cadenzo/tracks/TrackCommands.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TracksPage.h"
+#include "apps/seqwidgets/ComputerKeyboard.h"
 #include "apps/seqwidgets/MidiTimeEdit.h"
 #include "apps/seqwidgets/OutputStatusPanel.h"
 #include "apps/seqwidgets/PatchDlg.h"
@@ -115,7 +116,19 @@ TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidge
     windTimer_->setSingleShot(true);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &TCadenzoForm::applicationStateChanged);
-    qApp->installEventFilter(this);  // the keyboard plays while this window is active
+    // The keyboard plays while this window is active, and while the voice chooser is open over
+    // it (so that a voice can be tried from the keyboard; its letters play then).
+    const auto isChooser = [](QWidget* window) {
+        return qobject_cast<TPatchDlg*>(window) != nullptr;
+    };
+    new TComputerKeyboard(
+        context_.Live,
+        [this, isChooser](QWidget* window) { return window == this || isChooser(window); },
+        isChooser, this);
+    cannotPlay_ = context_.Live.CannotPlay.Subscribe([this](const std::string& text) {
+        statusBar()->showMessage(QString::fromStdString(text), 5000);
+        refreshOutputStatus();
+    });
     buildPages();
     buildToolBar();
     buildMenus();
@@ -133,8 +146,8 @@ void TCadenzoForm::buildPages() {
     pages_ = new QTabWidget;
     tracksPage_ =
         new TTracksPage(*context_.Seq, context_.Outputs, context_.Transport, ProgramFolder());
-    tracksPage_->KeyboardSwitches = {&context_.KeyMap.TransposeEnabled,
-                                     &context_.KeyboardPlayer.TransposeSync};
+    tracksPage_->KeyboardSwitches = {&context_.Live.KeyMap.TransposeEnabled,
+                                     &context_.Live.KeyboardPlayer.TransposeSync};
     pages_->addTab(tracksPage_, "Tracks");
     connect(tracksPage_, &TTracksPage::statusText, this, &TCadenzoForm::showStatusText);
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
@@ -641,7 +654,7 @@ void TCadenzoForm::buildOptionsAndToolsMenus() {
     keyboardItems_ = new TKeyboardSwitchItems(
         options,
         {&context_.Transport->KeyboardEnabled, &context_.Seq->KeyboardTrack().ChannelOverride,
-         &context_.KeyMap.TransposeEnabled, &context_.KeyboardPlayer.TransposeSync},
+         &context_.Live.KeyMap.TransposeEnabled, &context_.Live.KeyboardPlayer.TransposeSync},
         [this](bool on) { setKeyboardEnabled(on); }, "Transpose Enabled");
     QAction* recordControls =
         addCommand(options, "optionsRecordControls", "Record Controls Enabled", [this] {
@@ -671,7 +684,7 @@ void TCadenzoForm::buildOptionsAndToolsMenus() {
 
     QMenu* tools = menuBar()->addMenu("&Tools");
     addCommand(tools, "toolsKeymap", "&Keymap Editor", [this] {
-        context_.Sharing.ReleasePorts();
+        context_.Live.Sharing.ReleasePorts();
         startCompanion("brindle", {QDir(programFolder()).filePath("current.kbm")});
     });
     addCommand(tools, "toolsKit", "&Kit Editor", [this] { startCompanion("quorra", {}); });
@@ -1084,7 +1097,7 @@ void TCadenzoForm::optionsApplied() {
 // Opens the named MIDI inputs and closes the others; one that cannot be opened is named in
 // the status bar and stays chosen, to be tried again at the next start.
 void TCadenzoForm::openInputs(const QStringList& names) {
-    TMidiInputs& inputs = context_.Inputs;
+    TMidiInputs& inputs = context_.Live.Inputs;
     for (const std::string& open : inputs.OpenNames())
         if (!names.contains(QString::fromStdString(open))) inputs.Close(open);
     QStringList problems;
@@ -1112,62 +1125,23 @@ void TCadenzoForm::loadKeyMap() {
             return;
         }
     }
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-    if (!context_.KeyMap.LoadKeyMap(path.toStdString()) || !context_.KeyMap.LoadProblems().empty())
+    context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+    if (!context_.Live.KeyMap.LoadKeyMap(path.toStdString()) ||
+        !context_.Live.KeyMap.LoadProblems().empty())
         statusBar()->showMessage(
             "The key map " + path + " was not read completely: " +
-            QString::fromStdString(context_.KeyMap.LoadProblems().empty()
+            QString::fromStdString(context_.Live.KeyMap.LoadProblems().empty()
                                        ? std::string("it cannot be read")
-                                       : context_.KeyMap.LoadProblems().front()));
-    context_.KeyMap.RefreshKeyMap(context_.Seq->Division);
-}
-
-// Keys typed into a field, and shortcuts (with Ctrl or Alt), are not played; a key that comes
-// up is always heard, so that no note is left hanging.
-bool TCadenzoForm::playKey(QKeyEvent* event) {
-    if (!context_.Transport->KeyboardEnabled || event->isAutoRepeat()) return false;
-    const int key = VirtualKeyOf(*event);
-    if (key == 0) return false;
-    TKeyContext keys;
-    keys.ChannelOverride = context_.Seq->KeyboardTrack().ChannelOverride;
-    keys.Channel = context_.Seq->KeyboardTrack().Channel & 0x0F;
-    keys.Playing = context_.Transport->PlayState() == psPlaying;
-    // The chooser's letters play rather than jump through its list.
-    keys.LetterCapture = qobject_cast<TPatchDlg*>(QApplication::activeWindow()) != nullptr;
-    keys.CtrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    if (event->type() == QEvent::KeyRelease)
-        return context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
-    if (TypingFocus() || keys.CtrlOrAlt || context_.KeyMap.Press[key] == 0) return false;
-    if (!context_.Outputs.IsOpen() && !context_.Sharing.AcquirePorts(true)) {
-        statusBar()->showMessage(
-            "The computer keyboard plays nothing: the output ports cannot "
-            "be opened.",
-            5000);
-        return false;
-    }
-    refreshOutputStatus();
-    return context_.KeyMap.KeyDown(key, keys, context_.KeyboardPlayer);
-}
-
-void TCadenzoForm::releaseHeldKeys() {
-    TKeyContext keys;
-    keys.ChannelOverride = context_.Seq->KeyboardTrack().ChannelOverride;
-    keys.Channel = context_.Seq->KeyboardTrack().Channel & 0x0F;
-    for (int key = 0; key < KeyCodeCount; ++key)
-        if (context_.KeyMap.IsHeld(key)) context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
+                                       : context_.Live.KeyMap.LoadProblems().front()));
+    context_.Live.KeyMap.RefreshKeyMap(context_.Seq->Division);
 }
 
 // Switched on, the keyboard needs the ports and starts with no key held.
 void TCadenzoForm::setKeyboardEnabled(bool on) {
-    if (on && !context_.Sharing.AcquirePorts(true)) {
+    if (!context_.Live.SetKeyboardEnabled(on)) {
         Action("optionsKeyboard")->setChecked(false);
         ShowError("Cadenzo", "The keyboard cannot play: the output ports cannot be opened.");
-        return;
     }
-    if (!on) releaseHeldKeys();
-    context_.KeyMap.ClearKeyState();
-    context_.Transport->KeyboardEnabled = on;
     refreshOutputStatus();
 }
 
@@ -1267,17 +1241,6 @@ void TCadenzoForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// The keyboard plays while this window is active, and while the voice chooser is open over it
-// (so that a voice can be tried from the keyboard).
-bool TCadenzoForm::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        watched->isWidgetType() &&
-        (QApplication::activeWindow() == this ||
-         qobject_cast<TPatchDlg*>(QApplication::activeWindow())))
-        return playKey(static_cast<QKeyEvent*>(event)) || QMainWindow::eventFilter(watched, event);
-    return QMainWindow::eventFilter(watched, event);
-}
-
 // A click on the output status while the ports are not open takes them again.
 void TCadenzoForm::outputStatusClicked() {
     if (context_.Outputs.IsOpen()) return;
@@ -1332,18 +1295,18 @@ void TCadenzoForm::startCompanion(const QString& program, const QStringList& arg
 }
 
 // Left for another program, the ports go to whoever needs them (unless the song plays, or
-// loops with "Keep Ports"); back again, they are taken back, asking the others to let go.
-// The key-map editor may have saved the key map meanwhile: it is read again on return.
+// loops with "Keep Ports"); back again, they are taken back, asking the others to let go, even
+// when another program asked for them meanwhile. The key-map editor may have saved the key map
+// meanwhile: it is read again on return.
 void TCadenzoForm::applicationStateChanged(Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {
-        if (portsYielded_) context_.Sharing.AcquirePorts(true);
-        portsYielded_ = false;
-        context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-        context_.KeyMap.RefreshKeyMap(context_.Seq->Division);
-    } else if (state == Qt::ApplicationInactive && !portsYielded_) {
-        releaseHeldKeys();
-        portsYielded_ = context_.Sharing.ReleasePorts();
+        context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+        context_.Live.KeyMap.RefreshKeyMap(context_.Seq->Division);
+        context_.Live.Activated();
+    } else {
+        context_.Live.Deactivated();
     }
+    refreshOutputStatus();
 }
 
 QWidget* TCadenzoForm::HelpWindow() const {

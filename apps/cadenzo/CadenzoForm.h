@@ -98,7 +98,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPages();
@@ -143,9 +142,6 @@ private:
     void showHelp();
     void applicationStateChanged(Qt::ApplicationState state);
     void loadKeyMap();
-    // A key for the key map; true when it was handled there and goes no further.
-    bool playKey(QKeyEvent* event);
-    void releaseHeldKeys();
     void setKeyboardEnabled(bool on);
     void newEvent(int kind, int textType);
     void eventProperties();
@@ -178,9 +174,9 @@ private:
     TOutputStatusPanel* outputStatus_ = nullptr;
     QToolButton* playButton_ = nullptr;
     QTimer* windTimer_ = nullptr;
-    bool portsYielded_ = false;  // given up when the program was left; taken back on return
     bool fillingTracks_ = false;
     TSubscription seqChanges_;
+    TListenerSubscription cannotPlay_;
     TListenerSubscription tempoChanged_, playStateChanged_, outputErrors_;
     QPointer<QTextBrowser> help_;
     TOptionsForm* options_ = nullptr;

@@ -443,5 +443,16 @@ TEST_F(CadenzoForm, PureModeShowsOnlyTheEventsPage) {
     EXPECT_TRUE(pages->isTabVisible(0));
 }
 
+// Coming back to the sequencer takes the ports again, also when another program asked for them
+// while the sequencer was in front (the key-map editor started from the Tools menu does).
+TEST_F(CadenzoForm, ComingBackTakesThePortsEvenAfterAnotherProgramAskedForThem) {
+    ASSERT_TRUE(context_.Live.Sharing.AcquirePorts(false));
+    ASSERT_TRUE(context_.Live.Sharing.ReleasePorts());  // as answering the other program does
+    EXPECT_EQ(form_.OutputStatusText(), "Closed");
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(context_.Outputs.IsOpen());
+    EXPECT_EQ(form_.OutputStatusText(), "Open");
+}
+
 }  // namespace
 }  // namespace cadenzo

@@ -8,12 +8,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
@@ -74,7 +76,11 @@ protected:
         for (int code : codes)
             keyboard().SetSelected(keyOf(code), true);
     }
-    TKeyMap& map() { return context_.KeyMap; }
+    TKeyMap& map() { return context_.Live.KeyMap; }
+    // Releases are held back a moment for the press that would make them a repeat.
+    void letGo() {
+        QTest::qWaitFor([this] { return !context_.Live.ReleasesPending(); });
+    }
 
     QTemporaryDir dir_;
     TBrindleContext context_;
@@ -101,11 +107,13 @@ TEST_F(KeyMapFormTest, KeysPlayTheMapAsItIsEditedThroughTheEditorsOwnPorts) {
     context_.Seq.KeyboardTrack().Channel = 2;
     QWidget* target = form_->centralWidget();
     QTest::keyClick(target, Qt::Key_Z);  // the shipped map: C3 (48), velocity 100
+    letGo();
     select({'Z'});
     form_->DataEdit()->Data1Spin()->stepBy(2);
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Z);
     QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);  // a shortcut: not played
+    letGo();
     EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")),
               (std::vector<std::string>{"92 30 64", "82 30 40", "92 32 64", "92 32 00"}));
 
@@ -113,6 +121,7 @@ TEST_F(KeyMapFormTest, KeysPlayTheMapAsItIsEditedThroughTheEditorsOwnPorts) {
     form_->EntryTypeBox()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), form_->EntryTypeBox());
     QTest::keyClick(form_->EntryTypeBox(), Qt::Key_C);  // C: "Clip Selector" in the box
+    letGo();
     EXPECT_EQ(form_->EntryTypeBox()->currentIndex(), 0);
     EXPECT_EQ(KeyEntryType(map().Press['Z']), ketMessage);
     EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")).size(), 6u);
@@ -120,6 +129,40 @@ TEST_F(KeyMapFormTest, KeysPlayTheMapAsItIsEditedThroughTheEditorsOwnPorts) {
     form_->Action("optionsKeyboard")->trigger();  // off
     QTest::keyClick(target, Qt::Key_Z);
     EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")).size(), 6u);
+}
+
+// The keyboard plays here by the sequencer's rules: a key X11 repeats sounds once, F1 plays the
+// piano rather than opening the help, and a key let go in another window ends its note.
+TEST_F(KeyMapFormTest, TheComputerKeyboardPlaysByTheSequencersRules) {
+    form_->Start({});
+    QApplication::setActiveWindow(form_.get());
+    context_.Seq.KeyboardTrack().Channel = 2;
+    QWidget* target = form_->Keyboard();
+    target->setFocus();
+    const auto deliver = [](QWidget* to, QEvent::Type type, int key, ulong timestamp) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        event.setTimestamp(timestamp);
+        QApplication::sendEvent(to, &event);
+    };
+    deliver(target, QEvent::KeyPress, Qt::Key_Z, 1000);
+    for (ulong t = 1500; t <= 1620; t += 40) {
+        deliver(target, QEvent::KeyRelease, Qt::Key_Z, t);
+        deliver(target, QEvent::KeyPress, Qt::Key_Z, t);
+    }
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    deliver(&other, QEvent::KeyRelease, Qt::Key_Z, 2000);
+    letGo();
+    QApplication::setActiveWindow(form_.get());
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_F1);
+    letGo();
+    EXPECT_EQ(form_->findChild<QTextBrowser*>(), nullptr);  // no help window
+    std::vector<std::string> played;
+    for (const std::string& line : capturedLines(dir_.filePath("sent.txt")))
+        if (line[0] == '9' || line[0] == '8' || line == "c2 00") played.push_back(line);
+    EXPECT_EQ(played, (std::vector<std::string>{"92 30 64", "82 30 40", "c2 00"}));
 }
 
 TEST_F(KeyMapFormTest, StartedWithoutAFileShowsUntitledThoughItLoadedTheCurrentMap) {

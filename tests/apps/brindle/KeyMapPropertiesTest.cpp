@@ -127,8 +127,8 @@ protected:
     }
 
     QString path(const char* name) const { return dir_.filePath(name); }
-    TKeyMap& map() { return context_.KeyMap; }
-    void run(int ms) { context_.Session.Driver().Run(ms); }
+    TKeyMap& map() { return context_.Live.KeyMap; }
+    void run(int ms) { context_.Live.Session.Driver().Run(ms); }
     void selectClip(int index) {
         form_->Pages()->setCurrentIndex(1);
         form_->ClipList()->setCurrentItem(form_->ClipList()->topLevelItem(index));
@@ -313,7 +313,7 @@ TEST_F(KeyMapPropertiesTest, TheKeyboardPageSetsTheSwitchesTheOptionsMenuShows) 
     };
     form_->KeyboardProperties();
     EXPECT_TRUE(map().TransposeEnabled);
-    EXPECT_TRUE(context_.KeyboardPlayer.TransposeSync);
+    EXPECT_TRUE(context_.Live.KeyboardPlayer.TransposeSync);
     EXPECT_FALSE(context_.Seq.KeyboardTrack().ChannelOverride);
     EXPECT_EQ(context_.Seq.KeyboardTrack().Channel, 5);
     EXPECT_FALSE(context_.Transport.KeyboardEnabled);
