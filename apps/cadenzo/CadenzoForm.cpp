@@ -150,6 +150,9 @@ void TCadenzoForm::buildPages() {
                                      &context_.Live.KeyboardPlayer.TransposeSync};
     pages_->addTab(tracksPage_, "Tracks");
     connect(tracksPage_, &TTracksPage::statusText, this, &TCadenzoForm::showStatusText);
+    connect(tracksPage_, &TTracksPage::currentTrackChanged, this, [this](int track) {
+        if (track < trackChooser_->count()) trackChooser_->setCurrentIndex(track);
+    });
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
     pages_->addTab(eventsPage_, "Events");
     tempoPage_ = new TTempoPage(*context_.Seq);

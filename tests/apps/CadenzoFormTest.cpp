@@ -24,6 +24,10 @@
 #include "apps/cadenzo/events/EventsPage.h"
 #include "apps/cadenzo/measures/MeasureEdit.h"
 #include "apps/cadenzo/measures/MeasuresPage.h"
+#include "apps/cadenzo/tracks/TrackControl.h"
+#include "apps/cadenzo/tracks/TrackEditor.h"
+#include "apps/cadenzo/tracks/TrackGridModel.h"
+#include "apps/cadenzo/tracks/TracksPage.h"
 #include "apps/seqwidgets/MidiTimeEdit.h"
 #include "core/FileIO.h"
 #include "seq/ClipboardFormats.h"
@@ -452,6 +456,23 @@ TEST_F(CadenzoForm, ComingBackTakesThePortsEvenAfterAnotherProgramAskedForThem) 
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(context_.Outputs.IsOpen());
     EXPECT_EQ(form_.OutputStatusText(), "Open");
+}
+
+TEST_F(CadenzoForm, AClickOnARowOfTheTrackGridMakesItsTrackTheCurrentTrack) {
+    ASSERT_TRUE(form_.OpenFile(copyOfDemo("rows.mid")));
+    ASSERT_GE(context_.Seq->TrackCount(), 3);
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    ASSERT_TRUE(form_.ShowPage("tracks"));
+    TTrackEditor& grid = form_.TracksPage()->Editor();
+    int nameColumn = 0;
+    while (grid.Model().Column(nameColumn).ControlType != tcname)
+        ++nameColumn;
+    const QRect cell = grid.visualRect(grid.Model().index(2, nameColumn));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(form_.findChild<QComboBox*>("trackChooser")->currentIndex(), 2);
+    EXPECT_EQ(form_.EventsPage()->TrackIndex(), 2);
+    EXPECT_EQ(context_.Transport->CurrentTrack(), 2);
 }
 
 }  // namespace
