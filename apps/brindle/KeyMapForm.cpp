@@ -506,7 +506,10 @@ void TKeyMapForm::showSelection() {
     const bool any = !codes.empty();
     dataEdit_->setEnabled(any);
     entryType_->setEnabled(any && EditingPress());
-    changeTrack_->setEnabled(any);
+    // Without clips there is none to give a key.
+    const bool clips = context_.Live.KeyMap.ClipCount() > 0;
+    changeTrack_->setEnabled(any && clips);
+    changeTrack_->setToolTip(clips ? QString() : "Import a track first: there are no clips");
     trackNumber_->setMaximum(std::max(0, context_.Live.KeyMap.ClipCount() - 1));
     if (any) {
         const int code = codes.front();

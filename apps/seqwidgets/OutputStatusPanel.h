@@ -22,6 +22,8 @@ public:
     void Follow(TMidiOutputs& outputs);
     // Shows the state of the ports now.
     void Refresh(const TMidiOutputs& outputs);
+    // The colour behind the text.
+    QColor Colour() const { return colour_; }
 
 signals:
     // A click on the panel (the program takes the ports when they are not open).
@@ -31,6 +33,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QColor colour_;
     TListenerSubscription changed_, errors_;
 };
 

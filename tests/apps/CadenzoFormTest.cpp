@@ -331,7 +331,7 @@ TEST(CadenzoFormPorts, AnUnavailableSynthesizerIsToldOnceAndKeepsNoOtherPortFrom
         EXPECT_NE(errors[0].indexOf(withCapture ? "The other output ports play without it."
                                                 : "Nothing plays."),
                   -1);
-        EXPECT_EQ(form.OutputStatusText(), withCapture ? "Open" : "Unavailable");
+        EXPECT_EQ(form.OutputStatusText(), withCapture ? "Open" : "Error");
         context.Transport->Shutdown();
     }
 }

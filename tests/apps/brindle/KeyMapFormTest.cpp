@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "apps/brindle/BrindleContext.h"
+#include "apps/brindle/KeyMapEdits.h"
 #include "apps/brindle/KeyMapForm.h"
 #include "apps/brindle/KeyboardCtrl.h"
 #include "apps/seqwidgets/OutputStatusPanel.h"
@@ -163,6 +164,14 @@ TEST_F(KeyMapFormTest, TheComputerKeyboardPlaysByTheSequencersRules) {
     for (const std::string& line : capturedLines(dir_.filePath("sent.txt")))
         if (line[0] == '9' || line[0] == '8' || line == "c2 00") played.push_back(line);
     EXPECT_EQ(played, (std::vector<std::string>{"92 30 64", "82 30 40", "c2 00"}));
+}
+
+// The output status is coloured as it says: green while open.
+TEST_F(KeyMapFormTest, TheOutputStatusShowsItsColour) {
+    form_->Start({});
+    ASSERT_EQ(form_->OutputStatus()->text(), "Open");
+    const QImage shown = form_->OutputStatus()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(1, shown.height() / 2), QColor(0, 200, 0));
 }
 
 TEST_F(KeyMapFormTest, StartedWithoutAFileShowsUntitledThoughItLoadedTheCurrentMap) {
@@ -367,6 +376,12 @@ void writeSong(const QString& file) {
 
 TEST_F(KeyMapFormTest, TrackNoGivesTheSelectedKeysAClip) {
     form_->NewEmpty();
+    // Without clips no key can be given one: the map would name a clip it does not hold.
+    form_->Pages()->setCurrentIndex(1);
+    select({'A'});
+    EXPECT_FALSE(form_->ChangeTrackBox()->isEnabled());
+    EXPECT_FALSE(SetClipIndex(map(), {'A'}, 0));
+    EXPECT_EQ(map().ClipIndex['A'], -1);
     writeSong(path("lead.mid"));
     ASSERT_TRUE(form_->ImportClip(path("lead.mid"), 0, true, true));
     ASSERT_TRUE(form_->ImportClip(path("lead.mid"), 0, false, false));
