@@ -37,7 +37,6 @@
 #include "apps/seqwidgets/PatchDlg.h"
 #include "apps/seqwidgets/TrackPropertyDlg.h"
 #include "apps/widgets/HelpWindow.h"
-#include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/KeyboardSwitchItems.h"
 #include "apps/widgets/MidiDataEdit.h"
 #include "apps/widgets/SaveFileDialog.h"

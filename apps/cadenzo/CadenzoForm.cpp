@@ -10,11 +10,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -56,9 +54,7 @@
 #include "apps/seqwidgets/PatchDlg.h"
 #include "apps/seqwidgets/PlayPositionFollower.h"
 #include "apps/widgets/HelpWindow.h"
-#include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/KeyboardSwitchItems.h"
-#include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "platform/ProgramFolder.h"
@@ -80,37 +76,25 @@ protected:
 
 }  // namespace
 
+namespace {
+
+TDocumentWindow::TDocumentType songType() {
+    TDocumentWindow::TDocumentType type;
+    type.Caption = "Cadenzo";
+    type.TypeName = "Standard Midi File";
+    type.Extensions = {"mid"};
+    type.OpenFilter = "Midi Files (*.mid *.midi *.kar);;All Files (*)";
+    return type;
+}
+
+}  // namespace
+
 TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidget* parent)
-    : QMainWindow(parent),
-      context_(context),
-      store_(settings),
-      recent_(
-          [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }) {
+    : TDocumentWindow(songType(), parent), context_(context), store_(settings) {
     setAcceptDrops(true);
     resize(767, 484);
-    AskYesNoCancel = [this](const QString& question) {
-        return QMessageBox::question(this, "Cadenzo", question,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    };
-    AskSaveFileName = [this](const QString& title) {
-        return TSaveFileDialog::Ask(this, title, "Standard Midi File", {"mid"});
-    };
     ConfirmCantUndo = [this](int question, bool& skip) {
         return TCantUndoForm::Confirm(static_cast<TCantUndoForm::TQuestion>(question), skip, this);
-    };
-    AskOpenFileName = [this](bool& pure) {
-        QFileDialog dialog(this, "Open", {}, "Midi Files (*.mid *.midi *.kar);;All Files (*)");
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        auto* pureBox = new QCheckBox("Pure", &dialog);
-        if (auto* layout = dialog.layout()) layout->addWidget(pureBox);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        pure = pureBox->isChecked();
-        return dialog.selectedFiles().front();
-    };
-    ShowError = [this](const QString& title, const QString& text) {
-        QMessageBox::warning(this, title, text);
     };
     windTimer_ = new QTimer(this);
     windTimer_->setSingleShot(true);
@@ -134,7 +118,6 @@ TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidge
     buildMenus();
     buildStatusBar();
     connectModel();
-    setCurrentFile({});
 }
 
 // The model outlives the window; the window's subscriptions end with it.
@@ -259,24 +242,24 @@ void TCadenzoForm::buildFileMenu() {
         [this] {
             if (!AskToSave()) return;
             bool pure = false;
-            const QString path = AskOpenFileName(pure);
+            const QString path =
+                Prompts().AskOpenFileName("Open", DocumentType().OpenFilter, "Pure", pure);
             if (!path.isEmpty()) OpenFile(path, pure);
         },
         QKeySequence::Open);
-    reopenMenu_ = file->addMenu("&Reopen");
-    reopenMenu_->menuAction()->setObjectName("fileReopen");
+    file->addMenu(ReopenMenu())->setObjectName("fileReopen");
     addCommand(
         file, "fileSave", "&Save", [this] { Save(); }, QKeySequence::Save);
     addCommand(
         file, "fileSaveAs", "Save &As...", [this] { SaveAs(); }, QKeySequence::SaveAs);
     addCommand(file, "fileAppend", "Append...", [this] {
-        const QString path = QFileDialog::getOpenFileName(this, "Append", {}, "Midi Files (*.mid)");
+        const QString path = Prompts().AskOpenFileName("Append", "Midi Files (*.mid)");
         if (path.isEmpty()) return;
         try {
             if (!context_.Seq->AppendFile(ReadWholeFile(path.toStdString())))
-                ShowError("Append", "The file could not be read: " + path);
+                Prompts().ShowError("Append", "The file could not be read: " + path);
         } catch (const std::exception& e) {
-            ShowError("Append", e.what());
+            Prompts().ShowError("Append", e.what());
         }
     });
     addCommand(file, "fileProperties", "&Properties",
@@ -609,7 +592,7 @@ void TCadenzoForm::buildOutputsMenu() {
         try {
             outputs.SaveSettings();
         } catch (const std::exception& e) {
-            ShowError("Keep Ports", e.what());
+            Prompts().ShowError("Keep Ports", e.what());
         }
     });
     keep->setCheckable(true);
@@ -831,7 +814,7 @@ void TCadenzoForm::connectModel() {
     FollowPlayPosition(transport, tempoPage_,
                        [page = tempoPage_](int32_t tick) { page->SetPlayPosition(tick); });
     outputErrors_ = context_.Outputs.ErrorReported.Subscribe([this](const TMMError& error) {
-        ShowError("Cadenzo", QString::fromStdString(context_.Outputs.ErrorText(error)));
+        Prompts().ShowError("Cadenzo", QString::fromStdString(context_.Outputs.ErrorText(error)));
     });
 }
 
@@ -898,6 +881,7 @@ void TCadenzoForm::refreshPureMode() {
 }
 
 void TCadenzoForm::sequenceChanged(const TSequenceChange& change) {
+    SetModified(context_.Seq->Modified);
     if (change.Song || change.UndoHistory) refreshUndo();
     if (change.Song || change.Tracks ||
         (change.Kinds & (KindBit(catHeaderText) | KindBit(catPortBinding))))
@@ -910,77 +894,39 @@ void TCadenzoForm::sequenceChanged(const TSequenceChange& change) {
 
 // --- files ----------------------------------------------------------------------------------
 
-QString TCadenzoForm::CurrentFile() const {
-    return QString::fromStdString(context_.Seq->FileName);
+// The song's file is the document's: the sequence saves under it.
+void TCadenzoForm::WriteDocument(const QString& path) {
+    context_.Seq->SaveFile(QFileInfo(path).absoluteFilePath().toStdString());
 }
 
-void TCadenzoForm::setCurrentFile(const std::string& path) {
-    context_.Seq->FileName = path;
-    if (path.empty()) {
-        setWindowTitle("Cadenzo - Untitled");
-    } else {
-        setWindowTitle("Cadenzo - " + QFileInfo(QString::fromStdString(path)).fileName());
-        recent_.Enter(path);
+// A song that cannot be read leaves a new, empty one: the window shows it untitled.
+void TCadenzoForm::ReadDocument(const QString& path) {
+    context_.Transport->Stop();
+    const bool loaded =
+        context_.Seq->LoadFile(QFileInfo(path).absoluteFilePath().toStdString(), openPure_);
+    context_.Transport->SetPosition(0);
+    if (!loaded) {
+        SetFileName({});
+        SetModified(false);
+        throw ECadenzoError(QString("%1\n%2")
+                                .arg(path, QString::fromStdString(context_.Seq->LastLoadError))
+                                .toStdString());
     }
-    rebuildReopenMenu();
-}
-
-void TCadenzoForm::rebuildReopenMenu() {
-    reopenMenu_->clear();
-    for (const std::string& path : recent_.MenuItems(context_.Seq->FileName)) {
-        const QString name = QString::fromStdString(path);
-        reopenMenu_->addAction(name, this, [this, name] {
-            if (AskToSave() && QFileInfo::exists(name)) OpenFile(name);
-        });
-    }
-    reopenMenu_->menuAction()->setVisible(!reopenMenu_->isEmpty());
 }
 
 bool TCadenzoForm::OpenFile(const QString& path, bool pure) {
-    context_.Transport->Stop();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool loaded = context_.Seq->LoadFile(path.toStdString(), pure);
-    QApplication::restoreOverrideCursor();
-    context_.Transport->SetPosition(0);
-    if (!loaded) {
-        setCurrentFile({});
-        ShowError("Open",
-                  QString("%1\n%2").arg(path, QString::fromStdString(context_.Seq->LastLoadError)));
-        return false;
-    }
-    setCurrentFile(QFileInfo(path).absoluteFilePath().toStdString());
-    return true;
+    openPure_ = pure;
+    const bool opened = TDocumentWindow::OpenFile(path);
+    openPure_ = false;
+    return opened;
 }
 
 void TCadenzoForm::NewSong() {
     context_.Transport->Stop();
     context_.Seq->ResetToNew();
     context_.Transport->SetPosition(0);
-    setCurrentFile({});
-}
-
-bool TCadenzoForm::Save() {
-    if (context_.Seq->FileName.empty()) return SaveAs();
-    try {
-        context_.Seq->SaveFile(context_.Seq->FileName);
-    } catch (const std::exception& e) {
-        ShowError("Save", e.what());
-        return false;
-    }
-    return true;
-}
-
-bool TCadenzoForm::SaveAs() {
-    const QString path = AskSaveFileName("Save As");
-    if (path.isEmpty()) return false;
-    try {
-        context_.Seq->SaveFile(path.toStdString());
-    } catch (const std::exception& e) {
-        ShowError("Save As", e.what());
-        return false;
-    }
-    setCurrentFile(QFileInfo(path).absoluteFilePath().toStdString());
-    return true;
+    SetFileName({});
+    SetModified(false);
 }
 
 bool TCadenzoForm::ExportFormat0() {
@@ -988,33 +934,19 @@ bool TCadenzoForm::ExportFormat0() {
     try {
         bytes = context_.Seq->ExportFormat0();
     } catch (const std::exception& e) {
-        ShowError("Export To Format 0", e.what());
+        Prompts().ShowError("Export To Format 0", e.what());
         return false;
     }
-    const QString path = AskSaveFileName("Export To Format 0");
+    const QString path = Prompts().AskSaveFileName("Export To Format 0", DocumentType().TypeName,
+                                                   DocumentType().Extensions, {});
     if (path.isEmpty()) return false;
     try {
         WriteFileAtomically(path.toStdString(), bytes);
     } catch (const std::exception& e) {
-        ShowError("Export To Format 0", e.what());
+        Prompts().ShowError("Export To Format 0", e.what());
         return false;
     }
     return true;
-}
-
-bool TCadenzoForm::AskToSave() {
-    if (!context_.Seq->Modified) return true;
-    const QString question = context_.Seq->FileName.empty()
-                                 ? QString("Save changes to untitled file")
-                                 : "Save changes to " + CurrentFile();
-    switch (AskYesNoCancel(question)) {
-        case QMessageBox::Yes:
-            return Save();
-        case QMessageBox::No:
-            return true;
-        default:
-            return false;
-    }
 }
 
 // --- start and close ------------------------------------------------------------------------
@@ -1028,7 +960,7 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
     settings_.ApplyRecording(*context_.Transport);
     Action("optionsRecordControls")->setChecked(settings_.RecordControls);
     context_.Seq->FineGridEnabled = settings_.UseTolerance;
-    recent_.Read(store_);
+    ReadRecentFiles(store_);
     setGeometry(settings_.Geometry);
     if (settings_.Maximized) setWindowState(Qt::WindowMaximized);
     Action("optionsMetronome")->setChecked(settings_.MetronomeEnable);
@@ -1036,7 +968,6 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
     NewSong();
     if (!fileToOpen.isEmpty() && QFileInfo::exists(fileToOpen)) OpenFile(fileToOpen);
     if (!columnsProblem.isEmpty()) statusBar()->showMessage(columnsProblem);
-    rebuildReopenMenu();
     loadKeyMap();
     openInputs(settings_.InputPorts);
     refreshOutputStatus();
@@ -1049,7 +980,7 @@ TOptionsForm* TCadenzoForm::OpenOptions(TOptionsPage page, int port) {
         options_->OnApplied = [this] { optionsApplied(); };
         options_->SetKeyboardEnabled = [this](bool on) { setKeyboardEnabled(on); };
         options_->ShowError = [this](const QString& title, const QString& text) {
-            ShowError(title, text);
+            Prompts().ShowError(title, text);
         };
     }
     options_->OpenOn(page, port);
@@ -1075,13 +1006,13 @@ void TCadenzoForm::optionsApplied() {
     if (!chosen.isEmpty()) {
         TKeyMap map;
         if (!map.LoadKeyMap(chosen.toStdString())) {
-            ShowError("Load Keymap", "The key map " + chosen + " cannot be read.");
+            Prompts().ShowError("Load Keymap", "The key map " + chosen + " cannot be read.");
         } else {
             try {
                 map.SaveKeyMap(QDir(programFolder()).filePath("current.kbm").toStdString());
                 loadKeyMap();
             } catch (const ECadenzoError& e) {
-                ShowError("Load Keymap", e.what());
+                Prompts().ShowError("Load Keymap", e.what());
             }
         }
     }
@@ -1143,7 +1074,8 @@ void TCadenzoForm::loadKeyMap() {
 void TCadenzoForm::setKeyboardEnabled(bool on) {
     if (!context_.Live.SetKeyboardEnabled(on)) {
         Action("optionsKeyboard")->setChecked(false);
-        ShowError("Cadenzo", "The keyboard cannot play: the output ports cannot be opened.");
+        Prompts().ShowError("Cadenzo",
+                            "The keyboard cannot play: the output ports cannot be opened.");
     }
     refreshOutputStatus();
 }
@@ -1188,7 +1120,7 @@ void TCadenzoForm::tellWhatCannotPlay(bool started) {
         return;
     }
     toldCannotPlay_ = text;
-    ShowError("Cadenzo", text);
+    Prompts().ShowError("Cadenzo", text);
 }
 
 // The note and controller editors' settings of the table.
@@ -1228,20 +1160,19 @@ void TCadenzoForm::writeSettings() {
     settings_.Maximized = isMaximized();
     if (!settings_.Maximized) settings_.Geometry = geometry();
     settings_.Write(store_);
-    recent_.Write(store_);
+    WriteRecentFiles(store_);
     store_.sync();
 }
 
 void TCadenzoForm::closeEvent(QCloseEvent* event) {
     writeSettings();  // even when the close is then cancelled
-    if (!AskToSave()) {
-        event->ignore();
-        return;
-    }
+    TDocumentWindow::closeEvent(event);
+}
+
+void TCadenzoForm::Closing() {
     context_.Transport->Shutdown();
     tracksPage_->SaveCloseColumns();
     if (help_) help_->close();
-    event->accept();
 }
 
 // A click on the output status while the ports are not open takes them again.
@@ -1292,9 +1223,9 @@ void TCadenzoForm::startCompanion(const QString& program, const QStringList& arg
     const QString path = QDir(programFolder()).filePath(program);
     if (!QFileInfo(path).isExecutable() ||
         !QProcess::startDetached(path, arguments, programFolder()))
-        ShowError("Cadenzo", QString("The program \"%1\" could not be started: it is not "
-                                     "installed beside Cadenzo (%2).")
-                                 .arg(program, programFolder()));
+        Prompts().ShowError("Cadenzo", QString("The program \"%1\" could not be started: it is not "
+                                               "installed beside Cadenzo (%2).")
+                                           .arg(program, programFolder()));
 }
 
 // Left for another program, the ports go to whoever needs them (unless the song plays, or

@@ -27,6 +27,7 @@
 #include "apps/widgets/PatchView.h"
 #include "platform/Clipboard.h"
 #include "tests/apps/CaptureOnly.h"
+#include "tests/apps/FakePrompts.h"
 
 namespace cadenzo {
 namespace {
@@ -71,8 +72,7 @@ protected:
           context_(test::CaptureOnly(dir_.filePath("sent.txt")), {},
                    std::make_unique<TMemoryClipboard>()),
           form_(context_, store_) {
-        form_.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
-        form_.ShowError = [this](const QString&, const QString& text) { errors.push_back(text); };
+        test::FakePromptsOf(form_);
         form_.Start();
         form_.show();
         QApplication::setActiveWindow(&form_);
@@ -101,7 +101,6 @@ protected:
     QSettings store_;
     TCadenzoContext context_;
     TCadenzoForm form_;
-    std::vector<QString> errors;
 };
 
 TEST_F(Keyboard, KeysPlayOnTheKeyboardChannelOnceWhileHeldAndNotWhileTyping) {
