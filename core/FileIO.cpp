@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <string_view>
 
 #include "core/Errors.h"
 
@@ -146,15 +149,58 @@ mode_t currentUmask() {
     return mask;
 }
 
+// The names of files a save has not yet put in place: the target's name, this mark and six
+// letters or digits. A file of such a name that no writer holds locked is a left-over of a save
+// that was killed.
+constexpr std::string_view kPartMark = ".cadenzo-";
+constexpr std::string_view kLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kPartLetters = 6;
+
 std::string randomSuffix() {
     static std::mt19937 generator{std::random_device{}()};
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    std::string suffix = ".";
-    for (int i = 0; i < 6; ++i)
+    std::uniform_int_distribution<size_t> pick(0, kLetters.size() - 1);
+    std::string suffix(kPartMark);
+    for (size_t i = 0; i < kPartLetters; ++i)
         suffix += kLetters[pick(generator)];
     return suffix;
+}
+
+bool isPartName(std::string_view name) {
+    if (name.size() <= kPartMark.size() + kPartLetters) return false;
+    const std::string_view letters = name.substr(name.size() - kPartLetters);
+    return name.substr(name.size() - kPartLetters - kPartMark.size(), kPartMark.size()) ==
+               kPartMark &&
+           letters.find_first_not_of(kLetters) == std::string_view::npos;
+}
+
+// Removes from the folder the parts of saves that were killed before they were put in place:
+// the user's own regular files of the program's naming that no living writer holds locked.
+void removeLeftOverParts(int folderFd) {
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0) return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isPartName(entry->d_name)) continue;
+        struct stat info {};
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const int fd = ::openat(folderFd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == info.st_ino &&
+            opened.st_dev == info.st_dev && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            (void)::unlinkat(folderFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -241,15 +287,32 @@ struct TAtomicFile::TState {
     }
 
     void openNamedTemporary() {
-        temporaryPath = inFolder(name + ".XXXXXX");
-        temporaryGuard = std::make_unique<TRemovedOnSignal>(temporaryPath.c_str());
-        fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
-        if (fd < 0) {
-            const int error = errno;
+        for (;;) {
+            temporaryPath = inFolder(name + std::string(kPartMark) + "XXXXXX");
+            temporaryGuard = std::make_unique<TRemovedOnSignal>(temporaryPath.c_str());
+            fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
+            if (fd < 0) {
+                const int error = errno;
+                temporaryGuard.reset();
+                temporaryPath.clear();
+                writeError(path, error);
+            }
+            // Locked, the file is known to be in use; another save to the folder may have
+            // taken it for a left-over in the moment before.
+            if (::flock(fd, LOCK_EX) == 0 && stillNamed()) return;
+            ::close(fd);
+            fd = -1;
             temporaryGuard.reset();
             temporaryPath.clear();
-            writeError(path, error);
         }
+    }
+
+    bool stillNamed() const {
+        struct stat named {
+        }, opened{};
+        return ::fstatat(folderFd, temporaryName().c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               ::fstat(fd, &opened) == 0 && named.st_ino == opened.st_ino &&
+               named.st_dev == opened.st_dev;
     }
 
     // Gives the new file the name `entry` of the folder in one step: the name holds the old
@@ -365,6 +428,8 @@ TAtomicFile::TAtomicFile(const std::string& path, TTemporary temporary)
         // The mode asked for is narrowed by the umask, as for any new file.
         s.fd = ::openat(s.folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         s.unnamed = s.fd >= 0;
+        // Locked before it has a name, so that no name of it ever looks left over.
+        if (s.unnamed) (void)::flock(s.fd, LOCK_EX);
     }
 #else
     (void)temporary;
@@ -372,6 +437,7 @@ TAtomicFile::TAtomicFile(const std::string& path, TTemporary temporary)
     // Any failure of the unnamed file (a file system without it, an old kernel) falls back to
     // a named one, whose own failure is the one reported.
     if (s.fd < 0) s.openNamedTemporary();
+    removeLeftOverParts(s.folderFd);
 }
 
 TAtomicFile::~TAtomicFile() = default;
@@ -396,6 +462,27 @@ void TAtomicFile::Write(std::span<const uint8_t> bytes) {
         }
         written += static_cast<size_t>(n);
     }
+}
+
+void TAtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
+    TState& s = *state_;
+    assert(!s.committed);
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::pwrite(s.fd, bytes.data() + written, bytes.size() - written,
+                                   static_cast<off_t>(offset + written));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            writeError(s.path, errno);
+        }
+        written += static_cast<size_t>(n);
+    }
+}
+
+uint64_t TAtomicFile::FreeSpace() const {
+    struct statvfs info {};
+    if (::fstatvfs(state_->fd, &info) != 0) writeError(state_->path, errno);
+    return uint64_t{info.f_bavail} * info.f_frsize;
 }
 
 void TAtomicFile::Commit() {

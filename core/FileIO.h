@@ -56,6 +56,10 @@ private:
 //   O_TMPFILE), so even SIGKILL leaves nothing behind; it is linked into place at the end. Where
 //   it is not supported a named temporary file is used, and SIGHUP, SIGINT, SIGQUIT and SIGTERM,
 //   when they would end the program, first remove it.
+// - A file that is not yet in place bears the target's name, ".cadenzo-" and six letters or
+//   digits, and its writer holds it locked. Such a file of the user's that nobody holds is what
+//   a killed save left (SIGKILL between linking and renaming, or on a named temporary file):
+//   every save removes those of its folder.
 //
 // Every failure throws ECadenzoError naming the file and the reason; the target is then
 // untouched.
@@ -72,6 +76,11 @@ public:
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
     void Write(std::span<const uint8_t> bytes);
+    // Writes over bytes already written (a header whose sizes are known at the end); Write goes
+    // on where it was.
+    void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+    // The bytes the file may still grow by on its file system, as the user may use them.
+    uint64_t FreeSpace() const;
     // Flushes the file to disk and puts it in place of the target; at most once.
     void Commit();
     // Puts the file in place only as a new file: false, leaving everything as it was, when a

@@ -224,6 +224,13 @@ TMidiHeader ReadHeader(TByteReader& in) {
     return header;
 }
 
+uint16_t FileTrackCount(size_t tracks) {
+    if (tracks > static_cast<size_t>(MaxFileTracks))
+        throw EMidiWriteError("A MIDI file holds at most " + std::to_string(MaxFileTracks) +
+                              " tracks; this song has " + std::to_string(tracks));
+    return static_cast<uint16_t>(tracks);
+}
+
 void WriteHeader(TByteWriter& out, const TMidiHeader& header) {
     out.WriteBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("MThd"), 4));
     out.WriteBigEndian32(6);
@@ -253,7 +260,7 @@ TMidiFile TMidiFile::Read(std::span<const uint8_t> bytes, const TMidiEnvironment
 
 std::vector<uint8_t> TMidiFile::Write() const {
     TByteWriter out;
-    WriteHeader(out, {Format, static_cast<uint16_t>(Tracks.size()), Division});
+    WriteHeader(out, {Format, FileTrackCount(Tracks.size()), Division});
     for (const auto& track : Tracks)
         WriteTrackChunk(*track, out, 0);
     return out.TakeBytes();

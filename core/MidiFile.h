@@ -48,6 +48,12 @@ struct TMidiHeader {
     uint16_t Division = 768;  // ticks per quarter note
 };
 
+// The most tracks a file can hold: its header counts them in 16 bits.
+constexpr int MaxFileTracks = 65535;
+// The header's count for so many tracks; throws EMidiWriteError beyond MaxFileTracks rather
+// than write a count that reads back as another.
+uint16_t FileTrackCount(size_t tracks);
+
 // Reads "MThd", its length (not used) and the six header bytes; "Invalid Header" otherwise.
 TMidiHeader ReadHeader(TByteReader& in);
 void WriteHeader(TByteWriter& out, const TMidiHeader& header);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "core/ByteStream.h"
 #include "core/Errors.h"
@@ -242,6 +243,45 @@ void TMidiSeq::ConvertToFormat0() {
     noteChange({.Song = true});
 }
 
+namespace {
+
+// Where the split puts an event: port * 16 + channel, or -1 for an event that stays. The port
+// in force follows the track's port events.
+class TSplitPlaces {
+public:
+    explicit TSplitPlaces(const TTrack& source) : portInForce_(source.Port) {}
+
+    int PlaceOf(const TTrackEvent& e) {
+        if (e.Category() == catPortBinding)
+            portInForce_ = static_cast<int>(static_cast<const TMetaEvent&>(e).MetaValue() & 0xFF);
+        int port = -1, channel = -1;
+        if (e.IsChannelMessage()) {
+            port = e.Port;
+            channel = e.GetChannel();
+        } else if (isChannelText(e)) {
+            port = portInForce_;
+            channel = static_cast<const TMetaEvent&>(e).MetaChannel;
+        } else if (e.Category() == catChannelPrefix) {
+            port = portInForce_;
+            channel = static_cast<const TMetaEvent&>(e).MetaData[0];
+        }
+        return port < 0 || channel < 0 || channel > 15 ? -1 : port * 16 + channel;
+    }
+
+private:
+    int portInForce_;
+};
+
+}  // namespace
+
+size_t TMidiSeq::splitTrackCount(const TTrack& source) {
+    TSplitPlaces places(source);
+    std::set<int> seen;
+    for (const TTrackEvent* e : source)
+        if (const int place = places.PlaceOf(*e); place >= 0) seen.insert(place);
+    return seen.size();
+}
+
 // The split: every channel message, and every text that carries a channel, goes to the track
 // of its port and channel, created when first needed and appended in the order the pairs first
 // occur. A text has the port in force where it stands; before the first port event, the port
@@ -253,26 +293,15 @@ std::vector<TTrack*> TMidiSeq::splitByPortAndChannel(TTrack& source) {
     std::map<int, TTrack*> targets;  // port * 16 + channel
     std::vector<TTrackEvent*> kept, moved;
     kept.reserve(static_cast<size_t>(source.Count()));
-    int portInForce = source.Port;
+    TSplitPlaces places(source);
     for (TTrackEvent* e : source) {
-        if (e->Category() == catPortBinding)
-            portInForce = static_cast<int>(static_cast<TMetaEvent*>(e)->MetaValue() & 0xFF);
-        int port = -1, channel = -1;
-        if (e->IsChannelMessage()) {
-            port = e->Port;
-            channel = e->GetChannel();
-        } else if (isChannelText(*e)) {
-            port = portInForce;
-            channel = static_cast<TMetaEvent*>(e)->MetaChannel;
-        } else if (e->Category() == catChannelPrefix) {
-            port = portInForce;
-            channel = static_cast<TMetaEvent*>(e)->MetaData[0];
-        }
-        if (port < 0 || channel < 0 || channel > 15) {
+        const int place = places.PlaceOf(*e);
+        if (place < 0) {
             kept.push_back(e);
             continue;
         }
-        TTrack*& target = targets[port * 16 + channel];
+        const int port = place / 16, channel = place % 16;
+        TTrack*& target = targets[place];
         if (!target) {
             auto track = std::make_unique<TTrack>(*env_, host());
             track->Port = port;

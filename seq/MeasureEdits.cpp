@@ -5,6 +5,7 @@
 
 #include "core/ClipLists.h"
 #include "core/Errors.h"
+#include "core/MidiFile.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -215,9 +216,11 @@ bool TMidiSeq::AppendFile(std::span<const uint8_t> fileBytes) {
         if (!list.Empty())
             furthest = std::max(furthest, int64_t{start} + list[list.Count() - 1]->Time);
     }
-    if (furthest > LastEditTick) {
+    const auto added = static_cast<size_t>(clips.Count() - 1);
+    if (furthest > LastEditTick || TrackCount() + added > MaxFileTracks) {
         clips.FreeAllWithEvents();
         requireEditTick(furthest);
+        requireRoomForTracks(added);
     }
     for (int i = 0; i < clips.Count(); ++i)
         clips.List(i).ModifyAll(TEventList::mmAddTime, start, 0, 0);

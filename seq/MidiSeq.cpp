@@ -240,7 +240,7 @@ std::vector<uint8_t> TMidiSeq::SaveBytes() {
     SetViewMode(vmEventList);
     TByteWriter out;
     try {
-        WriteHeader(out, {Format, static_cast<uint16_t>(TrackCount()), Division});
+        WriteHeader(out, {Format, FileTrackCount(tracks_.size()), Division});
         for (const auto& track : tracks_)
             track->WriteChunk(out);
     } catch (...) {
@@ -293,6 +293,13 @@ std::vector<std::string> TMidiSeq::TrackChooserTexts() const {
 
 void TMidiSeq::requireEditTick(int64_t tick) {
     if (tick > LastEditTick) throw ECadenzoError(BeyondLastTickText);
+}
+
+void TMidiSeq::requireRoomForTracks(size_t added) const {
+    if (tracks_.size() + added <= static_cast<size_t>(MaxFileTracks)) return;
+    throw ECadenzoError("A MIDI file holds at most " + std::to_string(MaxFileTracks) +
+                        " tracks: the song has " + std::to_string(tracks_.size()) +
+                        " and this would add " + std::to_string(added));
 }
 
 int32_t TMidiSeq::EndOfSong() const {

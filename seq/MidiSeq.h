@@ -168,7 +168,9 @@ public:
     bool RecordRowValue(const TTrack& track, int index, int value, int pkpNote);
 
     // --- track operations -----------------------------------------------------------------
-    // Each records undo and announces OnTracksChanged.
+    // Each records undo and announces OnTracksChanged. An operation that would add tracks to a
+    // song holding as many as a file can (MaxFileTracks) throws ECadenzoError, changing
+    // nothing; so do appending, pasting measures onto new tracks and breaking a track up.
     TTrack& NewTrack(int index);
     // Only for 0 < index < TrackCount().
     void DeleteTrack(int index);
@@ -531,6 +533,9 @@ private:
     // Throws ECadenzoError BeyondLastTickText when an edit would put an event at the tick, that
     // is after LastEditTick; edits ask before they change anything.
     static void requireEditTick(int64_t tick);
+    // Throws ECadenzoError, naming the limit, when so many more tracks would take the song past
+    // what a file can hold; edits ask before they change anything.
+    void requireRoomForTracks(size_t added) const;
     // A controller value played into the take on the track's port and channel, not stored:
     // controlTemplate is the control's message (status and number) as ControlTemplate gives it.
     void playIntoTake(const TTrack& track, uint32_t controlTemplate, int value);
@@ -620,6 +625,8 @@ private:
     // one new track per port and channel (appended in the order the pairs first occur); returns
     // the new tracks. Records nothing; the caller summarises and places what it needs.
     std::vector<TTrack*> splitByPortAndChannel(TTrack& source);
+    // The number of tracks the split would make of the track as it is summarised now.
+    static size_t splitTrackCount(const TTrack& source);
     // Lists the conductor track's events of a map kind in the tempo or metronome track anew and
     // rebuilds it; returns the events the rebuild dropped.
     std::vector<TTrackEvent*> rebuildMapFromConductor(int kind);

@@ -77,6 +77,7 @@ bool TMidiSeq::PasteMeasures(const TClipboard& clipboard, TPasteMode mode, int m
     if (mode == pmInsert)
         furthest = std::max(furthest, std::max<int64_t>(start, EndOfSong()) + length);
     requireEditTick(furthest);
+    requireRoomForTracks(static_cast<size_t>(std::max(0, row + clips.Count() - 2 - TrackCount())));
     const TUndoKind kinds[3] = {ukPasteReplaceMeasures, ukPasteInsertMeasures,
                                 ukPasteMergeMeasures};
     auto edit = Edit(kinds[mode]);

@@ -5,6 +5,7 @@
 // track (tempo, time signatures) owns one private default event that stands at tick 0 when the
 // song has none there.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -32,9 +33,17 @@ public:
     const TSysExEvent* ResetMark = nullptr;  // the last GM Level 1 reset
     const TSysExEvent* ModeMark = nullptr;   // the first GS reset, XG System On or port reset
 
-    // Sorts by the ordering rule and finds the two marks.
+    // Puts the messages in the order a module receives them and finds the two marks: by tick;
+    // within a tick the resets first (GM Level 1, GS, XG System On, the port's own), then the
+    // others as the tracks hold them, track by track (the order they were gathered in).
     void SortForSysEx() {
-        Sort();
+        std::vector<TTrackEvent*> sorted(begin(), end());
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [this](const TTrackEvent* a, const TTrackEvent* b) {
+                             if (a->Time != b->Time) return a->Time < b->Time;
+                             return rankOf(*a) < rankOf(*b);
+                         });
+        TakeItems(std::move(sorted));
         ResetMark = ModeMark = nullptr;
         for (TTrackEvent* e : *this) {
             const auto* sysex = static_cast<const TSysExEvent*>(e);
@@ -42,6 +51,11 @@ public:
             if (rank == 0) ResetMark = sysex;
             if (rank >= 1 && rank <= 3 && !ModeMark) ModeMark = sysex;
         }
+    }
+
+private:
+    int rankOf(const TTrackEvent& e) const {
+        return SysExRank(static_cast<const TSysExEvent&>(e), Environment());
     }
 };
 

@@ -46,9 +46,12 @@ bool TMidiSeq::ArrangeSysEx(int port, bool direct) {
         const double wireMs = bytes * 0.32;
         const double wireTicks = std::ceil(wireMs * tempo_.TicksPerMsAt(slot));
         const int32_t wire = static_cast<int32_t>(std::min<double>(wireTicks, EndOfTime));
-        // Many long messages at a slow tempo stop at the last tick rather than wrap around.
+        // Many long messages at a slow tempo stop at the last tick rather than wrap around; and
+        // none goes past the port's first note, where it would stop being part of the set-up:
+        // when there is no room they wait at that tick, where they still sort before the note.
         slot = OffsetTick(slot, std::max({spacing(sysex.PortNumber, e->DelayClass(*env_), slot),
                                           wire, int32_t{1}}));
+        slot = std::min(slot, sysex.EarliestNoteTime);
     }
     sysex.SortForSysEx();
     if (firstMoved) SysExRearranged = true;

@@ -31,6 +31,7 @@ TTrackEvent* noteOffOf(const TTrackEvent* noteOn) {
 TTrack& TMidiSeq::NewTrack(int index) {
     TChangeScope scope(*this);
     index = std::clamp(index, 1, TrackCount());
+    requireRoomForTracks(1);
     auto edit = Edit(ukNewTrack);
     TTrack& t = edit.AddTrack(index, std::make_unique<TTrack>(*env_, host()));
     t.PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));
@@ -88,6 +89,7 @@ TTrack* TMidiSeq::CopyTrack(int source, int channel, int delay, bool delayInMill
     // The conductor holds the song's maps, not something to play twice.
     if (source <= 0 || source >= TrackCount()) return nullptr;
     TTrack& original = Track(source);
+    requireRoomForTracks(1);
 
     auto edit = Edit(ukCopyTrack);
     const int index = source + 1;
@@ -262,6 +264,7 @@ void TMidiSeq::BreakUpTrack(int index) {
     if (index < 0 || index >= TrackCount()) return;
     TTrack& source = Track(index);
     if (index != 0 && !source.IsMultiChannel() && !source.IsMultiPort()) return;
+    requireRoomForTracks(splitTrackCount(source));
 
     TUnrecordedScope unrecorded(*this, vmEventList);
     // Messages take their ports and texts their channels from the summary.

@@ -1,11 +1,14 @@
 #include "seq/XGSong.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/TrackEvent.h"
 #include "seq/MidiSeq.h"
+#include "xg/QS300Edit.h"
 #include "xg/XGMemory.h"
 
 namespace cadenzo {
@@ -26,11 +29,12 @@ struct TWritePlan {
     int32_t Tick = 0;
 };
 
-TWritePlan planWrite(TMidiSeq& seq, const TXGMemory& memory) {
+// Without a memory only where new messages go.
+TWritePlan planWrite(TMidiSeq& seq, int port, const TXGMemory* memory) {
     seq.Refresh(KindBit(catSysEx) | KindBit(catNotes));
     const TMidiEnvironment& env = seq.Environment();
     TWritePlan plan;
-    for (TTrackEvent* e : seq.InitialSysEx(memory.Port())) {
+    for (TTrackEvent* e : seq.InitialSysEx(port)) {
         const auto& message = static_cast<const TSysExEvent&>(*e);
         if (SysExRank(message, env) < 4) {
             if (TTrack* owner = ownerOf(seq, e)) {
@@ -39,7 +43,7 @@ TWritePlan planWrite(TMidiSeq& seq, const TXGMemory& memory) {
             }
             continue;
         }
-        if (!memory.Replaces(message)) continue;
+        if (!memory || !memory->Replaces(message)) continue;
         if (TTrack* owner = ownerOf(seq, e)) plan.Replaced.emplace_back(e, owner);
     }
     if (!plan.Track && !plan.Replaced.empty()) {
@@ -77,7 +81,7 @@ void LoadXGFromSong(TMidiSeq& seq, TXGMemory& memory) {
 
 void WriteXGToSong(TMidiSeq& seq, TXGMemory& memory) {
     auto edit = seq.Edit(ukXGChanges);
-    const TWritePlan plan = planWrite(seq, memory);
+    const TWritePlan plan = planWrite(seq, memory.Port(), &memory);
     for (const auto& [event, owner] : plan.Replaced)
         edit.Remove(*owner, {event});
     std::vector<std::unique_ptr<TTrackEvent>> messages;
@@ -95,13 +99,13 @@ bool FlushXG(TMidiSeq& seq, TXGMemory& memory) {
     const int port = memory.Port();
     // A memory that was changed and changed back writes nothing and records no step.
     const TTrackEvent* reset = modeReset(seq, port);
-    if (memory.Messages().empty() && planWrite(seq, memory).Replaced.empty() && reset &&
+    if (memory.Messages().empty() && planWrite(seq, port, &memory).Replaced.empty() && reset &&
         static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
         memory.ClearModified();
         return false;
     }
     auto edit = seq.Edit(ukXGChanges);
-    TTrack* home = planWrite(seq, memory).Track;
+    TTrack* home = planWrite(seq, port, &memory).Track;
     WriteXGToSong(seq, memory);
     // The device reset in force must be XG System On: put one in front, or turn the one there
     // into it.
@@ -119,6 +123,58 @@ bool FlushXG(TMidiSeq& seq, TXGMemory& memory) {
             });
         }
     }
+    seq.Refresh(KindBit(catSysEx));
+    seq.ArrangeSysEx(port);
+    return true;
+}
+
+void LoadQS300FromSong(TMidiSeq& seq, int port, TQS300Edit& voices) {
+    voices.Reset();
+    for (const TSysExEvent* message : InitialSysExMessages(seq, port)) {
+        const std::span<const uint8_t> bytes = message->Bytes();
+        if (IsQS300VoiceDump(bytes)) voices.AttachVoice(bytes[QS300VoiceNumberOffset], bytes);
+    }
+    voices.ClearModified();
+}
+
+bool FlushQS300(TMidiSeq& seq, int port, TQS300Edit& voices) {
+    if (!voices.Modified()) return false;
+    voices.ClearModified();
+    // The song's dumps by voice number (the last one sent for a number is the voice).
+    std::array<TTrackEvent*, QS300SlotCount> inSong{};
+    for (const TSysExEvent* message : InitialSysExMessages(seq, port)) {
+        const std::span<const uint8_t> bytes = message->Bytes();
+        if (IsQS300VoiceDump(bytes))
+            inSong[bytes[QS300VoiceNumberOffset] % QS300SlotCount] =
+                const_cast<TSysExEvent*>(message);
+    }
+    const TWritePlan plan = planWrite(seq, port, nullptr);
+    auto edit = seq.Edit(ukQS300Changes);
+    bool changed = false;
+    for (int slot = 0; slot < QS300SlotCount; ++slot) {
+        const std::optional<TQS300Dump> dump = voices.VoiceDump(slot);
+        TTrackEvent* event = inSong[static_cast<size_t>(slot)];
+        TTrack* owner = event ? ownerOf(seq, event) : nullptr;
+        if (dump && !event) {
+            auto added = std::make_unique<TSysExEvent>(*dump, plan.Tick);
+            added->Port = static_cast<uint8_t>(port);
+            edit.Insert(*plan.Track, std::move(added));
+            changed = true;
+        } else if (!dump && owner) {
+            edit.Remove(*owner, {event});
+            changed = true;
+        } else if (dump && owner &&
+                   !std::ranges::equal(*dump, static_cast<TSysExEvent*>(event)->Bytes())) {
+            edit.Modify(*owner, {event}, [&](TTrackEvent& e) {
+                auto& message = static_cast<TSysExEvent&>(e);
+                const uint8_t keepPort = message.Port;
+                message.SetData(*dump);
+                message.Port = keepPort;
+            });
+            changed = true;
+        }
+    }
+    if (!changed) return false;
     seq.Refresh(KindBit(catSysEx));
     seq.ArrangeSysEx(port);
     return true;

@@ -10,6 +10,7 @@
 namespace cadenzo {
 
 class TMidiSeq;
+class TQS300Edit;
 class TSysExEvent;
 class TXGMemory;
 
@@ -27,5 +28,14 @@ void WriteXGToSong(TMidiSeq& seq, TXGMemory& memory);
 // port's device reset is XG System On and spaces the port's initial messages. A memory changed
 // and changed back writes nothing. Returns whether the song changed.
 bool FlushXG(TMidiSeq& seq, TXGMemory& memory);
+
+// The port's QS300 user voices from the song into the voice store (emptied first): each
+// initial voice dump in its voice number's slot, the last one sent for a number counting.
+void LoadQS300FromSong(TMidiSeq& seq, int port, TQS300Edit& voices);
+// When the voices changed: one undo step "QS300 Changes" that gives the song the store's
+// voices: a voice the song lacks is added after the port's resets, one whose slot is empty is
+// taken out, one whose bytes differ takes the store's (checksum right); then the port's
+// initial messages are spaced. Returns whether the song changed.
+bool FlushQS300(TMidiSeq& seq, int port, TQS300Edit& voices);
 
 }  // namespace cadenzo

@@ -2,6 +2,7 @@
 
 #include "core/FileText.h"
 #include "core/TrackEvent.h"
+#include "core/ValueDisplay.h"
 #include "xg/QS300Tables.h"
 #include "xg/XGAddressMap.h"
 #include "xg/XGTables.h"
@@ -10,8 +11,7 @@ namespace cadenzo {
 namespace {
 
 // Where the parameter lives, as a user counts it: " Part 3", " Drum 1 Note C1", ...
-std::string instanceText(TXGParamTables block, const TSysExEvent& event,
-                         const TMidiEnvironment& env) {
+std::string instanceText(TXGParamTables block, const TSysExEvent& event) {
     const int high = event.ByteAt(4), mid = event.ByteAt(5);
     switch (block) {
         case xteffect2:
@@ -23,8 +23,8 @@ std::string instanceText(TXGParamTables block, const TSysExEvent& event,
         case xtadpart:
             return " A/D " + std::to_string(mid + 1);
         case xtdrumsetup:
-            return " Drum " + std::to_string((high & 0x0F) + 1) + " Note " +
-                   env.Display.NoteName(mid);
+            // Drum notes by their fixed names, whatever the display settings say.
+            return " Drum " + std::to_string((high & 0x0F) + 1) + " Note " + FixedNoteName(mid);
         default:
             return {};
     }
@@ -33,12 +33,14 @@ std::string instanceText(TXGParamTables block, const TSysExEvent& event,
 }  // namespace
 
 std::string TXGDescriber::XGText(const TSysExEvent& event, const TMidiEnvironment& env) const {
+    // A message without a whole address (F0 43 dd 4C hh mm ll ... F7) names nothing.
+    if (!event.IsXGBulkDump() && event.SysExLength < 7) return "XG Unknown Change";
     const XGAddressArea& area = XGArea(FindXGArea(event));
     if (event.IsXGBulkDump()) return std::string("XG ") + area.Name + " Bulk Dump";
     const XGParamInfo* param = XGParam(area.Block, event.ByteAt(6));
     if (area.Block == xtunknown || !param || !*param->Name)
         return std::string("XG ") + area.Name + " Change";
-    std::string text = "XG" + instanceText(area.Block, event, env) + " " + param->Name;
+    std::string text = "XG" + instanceText(area.Block, event) + " " + param->Name;
     int value;
     switch (event.SysExLength) {
         case 8:

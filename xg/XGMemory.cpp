@@ -22,9 +22,10 @@ std::vector<uint8_t> valueBytes(int value, int kind) {
                         static_cast<uint8_t>(value & 0x0F)};
             return {static_cast<uint8_t>((value >> 7) & 0x7F), static_cast<uint8_t>(value & 0x7F)};
         case 4:
-            return {static_cast<uint8_t>((value >> 24) & 0x7F),
-                    static_cast<uint8_t>((value >> 16) & 0x7F),
-                    static_cast<uint8_t>((value >> 8) & 0x7F), static_cast<uint8_t>(value & 0x7F)};
+            // A 16-bit number, one nibble a byte, high first.
+            return {static_cast<uint8_t>((value >> 12) & 0x0F),
+                    static_cast<uint8_t>((value >> 8) & 0x0F),
+                    static_cast<uint8_t>((value >> 4) & 0x0F), static_cast<uint8_t>(value & 0x0F)};
         default:
             return {static_cast<uint8_t>(value & 0x7F)};
     }
@@ -171,6 +172,7 @@ void TXGMemory::resetBlockToDefaults(TXGParamTables block, uint8_t* memory) cons
 }
 
 void TXGMemory::resetMemory() {
+    kitTypes_.fill(notSet);
     for (auto& part : parts_)
         part.reset();
     for (auto& part : vlParts_)
@@ -204,22 +206,27 @@ int TXGMemory::GetDefault(TXGParamTables block, int position, int note, int inst
             return param->Default * 128 + (next ? next->Default : 0);
         case xkEffectParam:
         case xkEffectParam2: {
+            // A type the tables do not know exactly has no known defaults: every value the song
+            // sets is kept.
             const TEffectType effect = static_cast<TEffectType>(param->EffectRef & 0xFF);
             const int n = static_cast<int>((param->EffectRef >> 8) & 0xFF);
-            const int type = FindEffectType(effect, instance);
-            const int row =
-                type < 0 ? 71 : static_cast<int>(XGEffect(effect).Types[type].DefaultsRow);
-            return XGEffectDefaults(row)[static_cast<size_t>(n - 1)];
+            const int type = exactEffectType(effect, instance);
+            if (type < 0) return -1;
+            return XGEffectDefaults(static_cast<int>(
+                XGEffect(effect).Types[type].DefaultsRow))[static_cast<size_t>(n - 1)];
         }
         case xkFourNibbles:
-            return 0x00040000;
+            return MasterTuneCentre;
         case xkReceiveChannel:
             return instance;
         case xkPartDefault:
             return instance == 9 ? param->Part10Default : param->Default;
-        case xkDrumSetup:
-            if (instance < 0 || instance >= MaxDrumSetups) return -1;
-            return XGDrumDefault(kitTypes_[static_cast<size_t>(instance)], note, position);
+        case xkDrumSetup: {
+            // Unknown when no part, or parts of different kits, play the setup: the song's
+            // values are then kept.
+            const int kit = KitTypeForDefaultData(instance);
+            return kit < 0 ? -1 : XGDrumDefault(kit, note, position);
+        }
         case xkEqBand: {
             const int type = GetValue(xtmultieq, 0);
             if (type < 0 || type > 4) return -1;
@@ -251,9 +258,8 @@ int TXGMemory::GetValue(TXGParamTables block, int position, int note, int instan
     if (param->Kind == xkNibblePair) return (bytes[0] & 0x0F) * 16 + (bytes[1] & 0x0F);
     if (size == 2) return bytes[0] * 128 + bytes[1];
     if (size == 4)
-        return static_cast<int>(static_cast<uint32_t>(bytes[0]) << 24 |
-                                static_cast<uint32_t>(bytes[1]) << 16 |
-                                static_cast<uint32_t>(bytes[2]) << 8 | bytes[3]);
+        return (bytes[0] & 0x0F) << 12 | (bytes[1] & 0x0F) << 8 | (bytes[2] & 0x0F) << 4 |
+               (bytes[3] & 0x0F);
     return bytes[0];
 }
 
@@ -295,6 +301,11 @@ bool TXGMemory::EditValue(const TXGParamRef& at, int value) {
         const TEffectType effect = effectAt(at.Block, at.Position);
         SetEffectType(effect, at.Instance, FindXGEffectType(effect, value >> 7, value & 0x7F));
         return true;
+    }
+    if (XGParam(at.Block, at.Position)->Kind == xkEqType) {
+        // The bands take the type's preset, as the module does; only the type is sent.
+        LoadEqPreset(value);
+        return SetValue(at, value);
     }
     return SetValue(at, value);
 }
@@ -340,6 +351,15 @@ void TXGMemory::send(const std::vector<uint8_t>& message) {
 
 // --- effects and EQ -------------------------------------------------------------------------
 
+int TXGMemory::exactEffectType(TEffectType effect, int instance) const {
+    const XGEffectInfo& info = XGEffect(effect);
+    const int value = GetValue(info.Block, info.TypePosition, 0, instance);
+    const int type = FindEffectType(effect, instance);
+    if (type < 0) return -1;
+    const XGEffectTypeInfo& found = info.Types[type];
+    return found.MSB * 128 + found.LSB == value ? type : -1;
+}
+
 int TXGMemory::FindEffectType(TEffectType effect, int instance) const {
     const XGEffectInfo& info = XGEffect(effect);
     const int value = GetValue(info.Block, info.TypePosition, 0, instance);
@@ -371,9 +391,24 @@ void TXGMemory::SetEffectType(TEffectType effect, int instance, int typeIndex) {
 
 void TXGMemory::ResetEffectParams(TEffectType effect, int instance) {
     const XGEffectInfo& info = XGEffect(effect);
-    const int type = FindEffectType(effect, instance);
-    const int row = type < 0 ? 71 : static_cast<int>(info.Types[type].DefaultsRow);
-    const auto defaults = XGEffectDefaults(row);
+    const int type = exactEffectType(effect, instance);
+    if (type < 0) {
+        // What an unknown type's parameters start as is not known: they are left unset, so that
+        // only what the song sets is kept.
+        uint8_t* memory = BlockMemory(info.Block, instance, false);
+        if (!memory) return;
+        const XGBlockInfo& block = XGBlock(info.Block);
+        for (int p = block.First; p <= block.Last; ++p) {
+            const XGParamInfo& param = block.Params[p - block.First];
+            const XGParamInfo& owner =
+                param.Kind == xkEffectParamLSB ? block.Params[p - 1 - block.First] : param;
+            if ((owner.Kind == xkEffectParam || owner.Kind == xkEffectParam2) &&
+                static_cast<TEffectType>(owner.EffectRef & 0xFF) == effect)
+                memory[p - block.First] = notSet;
+        }
+        return;
+    }
+    const auto defaults = XGEffectDefaults(static_cast<int>(info.Types[type].DefaultsRow));
     for (int n = 1; n <= 16; ++n) {
         const TSlot slot = EffectParamSlot(effect, instance, n);
         SetValue(defaults[static_cast<size_t>(n - 1)], info.Block, 0, instance, slot.Size,
@@ -577,25 +612,49 @@ const XGEffectParamInfo* TXGMemory::effectParamInfo(const TXGParamRef& at) const
     if (!param || (param->Kind != xkEffectParam && param->Kind != xkEffectParam2)) return nullptr;
     const auto effect = static_cast<TEffectType>(param->EffectRef & 0xFF);
     const int n = static_cast<int>((param->EffectRef >> 8) & 0xFF);
-    const int type = FindEffectType(effect, at.Instance);
+    const int type = exactEffectType(effect, at.Instance);
     if (type < 0) return nullptr;
-    const XGEffectParamInfo& info = XGEffect(effect).Types[type].Params[n - 1];
-    return info.Max ? &info : nullptr;
+    return &XGEffect(effect).Types[type].Params[n - 1];
 }
 
 bool TXGMemory::ValueRange(const TXGParamRef& at, int& low, int& high) const {
     const XGParamInfo* param = XGParam(at.Block, at.Position);
     if (!param || !isWritten(at.Block, at.Instance, at.Note, at.Position)) return false;
     low = 0;
-    if (const XGEffectParamInfo* info = effectParamInfo(at)) {
-        low = info->Min;
-        high = info->Max;
-    } else if (param->Kind == xkFourNibbles) {
-        high = 0x0F0F0F0F;
-    } else if (param->Kind == xkNibblePair) {
-        high = 255;
-    } else {
-        high = XGKindSize(param->Kind) == 2 ? 0x3FFF : 0x7F;
+    if (param->Kind == xkEffectParam || param->Kind == xkEffectParam2) {
+        // An effect parameter of a known type, within its range; a parameter the type does not
+        // have takes no value, one of an unknown type any value of its size.
+        if (const XGEffectParamInfo* info = effectParamInfo(at)) {
+            if (info->Max == 0) return false;
+            low = info->Min;
+            high = info->Max;
+        } else {
+            high = param->Kind == xkEffectParam2 ? 0x3FFF : 0x7F;
+        }
+        return true;
+    }
+    switch (param->Kind) {
+        case xkFourNibbles:
+            high = MasterTuneHighest;
+            return true;
+        case xkNibblePair:
+            high = 255;
+            return true;
+        case xkTwoByte:
+        case xkEffectType:
+            high = 0x3FFF;
+            return true;
+        default:
+            break;
+    }
+    high = 0x7F;
+    // A rule that names its values: from the first to the last it names.
+    if (param->Rule != 0) {
+        const auto named = [&](int v) { return XGValueText(v, param->Rule) != "?"; };
+        while (low < high && !named(low))
+            ++low;
+        while (high > low && !named(high))
+            --high;
     }
     return true;
 }
@@ -603,7 +662,8 @@ bool TXGMemory::ValueRange(const TXGParamRef& at, int& low, int& high) const {
 bool TXGMemory::IsValidValue(const TXGParamRef& at, int value) const {
     int low = 0, high = 0;
     if (!ValueRange(at, low, high) || value < low || value > high) return false;
-    switch (XGParam(at.Block, at.Position)->Kind) {
+    const XGParamInfo& param = *XGParam(at.Block, at.Position);
+    switch (param.Kind) {
         case xkEffectType: {
             // One of the effect's listed types, by its MSB*128+LSB.
             const TEffectType effect = effectAt(at.Block, at.Position);
@@ -612,8 +672,16 @@ bool TXGMemory::IsValidValue(const TXGParamRef& at, int value) const {
             const XGEffectTypeInfo& info = XGEffect(effect).Types[type];
             return info.MSB * 128 + info.LSB == value;
         }
-        case xkFourNibbles:
-            return (value & ~0x0F0F0F0F) == 0;
+        case xkPlain:
+        case xkPlain10:
+        case xkPlain11:
+        case xkEqType:
+        case xkEqBand:
+        case xkPartDefault:
+        case xkReceiveChannel:
+        case xkDrumSetup:
+            // Values between named ones that have no name of their own are not values.
+            return param.Rule == 0 || XGValueText(value, param.Rule) != "?";
         default:
             return true;
     }
@@ -623,26 +691,59 @@ std::string TXGMemory::ValueText(const TXGParamRef& at, const TDisplaySettings& 
     const XGParamInfo* param = XGParam(at.Block, at.Position);
     if (!param) return "?";
     const int value = GetValue(at.Block, at.Position, at.Note, at.Instance);
-    if (const XGEffectParamInfo* info = effectParamInfo(at))
+    if (const XGEffectParamInfo* info = effectParamInfo(at); info && info->Max)
         return XGValueText(value, info->Rule, display);
+    if (param->Kind == xkFourNibbles) {
+        // The rule reads the four bytes as a message carries them.
+        const std::vector<uint8_t> bytes = valueBytes(value, xkFourNibbles);
+        return XGValueText(bytes[0] << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3], param->Rule,
+                           display);
+    }
     if (param->Kind == xkNibblePair) return XGValueText(value, 45, display);
     return XGValueText(value, param->Rule, display);
 }
 
 std::string TXGMemory::ParamName(const TXGParamRef& at) const {
     const XGParamInfo* param = XGParam(at.Block, at.Position);
-    return param ? param->Name : std::string();
+    if (!param) return {};
+    // An effect parameter is named as its current type names it ("Reverb Time").
+    if (const XGEffectParamInfo* info = effectParamInfo(at);
+        info && info->Max && info->Name && *info->Name)
+        return info->Name;
+    return param->Name;
 }
 
 // --- drum kits -------------------------------------------------------------------------------
 
 int TXGMemory::KitTypeForDefaultData(int setup) const {
-    return setup >= 0 && setup < MaxDrumSetups ? kitTypes_[static_cast<size_t>(setup)] : 0;
+    if (setup < 0 || setup >= MaxDrumSetups) return -1;
+    const int chosen = kitTypes_[static_cast<size_t>(setup)];
+    return chosen != notSet ? chosen : KitOfSetup(setup);
+}
+
+int TXGMemory::KitOfSetup(int setup) const {
+    // The parts that play the setup (part mode 2 is drum setup 1, 3 drum setup 2, ...); the kit
+    // their bank and program select, when they agree on one.
+    int kit = -1;
+    for (int part = 0; part < caps_.Parts; ++part) {
+        if (GetValue(xtmultipart, 0x07, 0, part) != setup + 2) continue;
+        const int msb = GetValue(xtmultipart, 0x01, 0, part);
+        const int lsb = GetValue(xtmultipart, 0x02, 0, part);
+        const int program = GetValue(xtmultipart, 0x03, 0, part);
+        int found = -1;
+        for (int k = 0; k < XGDrumKitCount && found < 0; ++k) {
+            const XGDrumKitInfo& info = XGDrumKit(k);
+            if (info.MSB == msb && info.LSB == lsb && info.Program == program + 1) found = k;
+        }
+        if (found < 0 || (kit >= 0 && found != kit)) return -1;
+        kit = found;
+    }
+    return kit;
 }
 
 void TXGMemory::SetKitTypeForDefaultData(int setup, int kit) {
-    if (setup < 0 || setup >= MaxDrumSetups || kit < 0 || kit >= XGDrumKitCount) return;
-    kitTypes_[static_cast<size_t>(setup)] = static_cast<uint8_t>(kit);
+    if (setup < 0 || setup >= MaxDrumSetups || kit < -1 || kit >= XGDrumKitCount) return;
+    kitTypes_[static_cast<size_t>(setup)] = kit < 0 ? notSet : static_cast<uint8_t>(kit);
 }
 
 }  // namespace cadenzo

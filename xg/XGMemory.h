@@ -8,7 +8,7 @@
 //
 // Invariant: a memory byte of FF means "not set" and reads as the parameter's default; stored
 // bytes are always 7-bit. Two-byte values are two 7-bit bytes, high first (value = high * 128 +
-// low); four-byte values (Master Tune) are read as one big-endian 32-bit number.
+// low); four-byte values (Master Tune) are four nibbles, high first, of one 16-bit number.
 
 #include <array>
 #include <cstdint>
@@ -40,6 +40,9 @@ public:
 
     static constexpr int MaxParts = 128;
     static constexpr int MaxDrumSetups = 8;
+    // Master Tune is a 16-bit number sent as four nibbles: 0-2047, -102.4 to +102.3 cents.
+    static constexpr int MasterTuneCentre = 1024;
+    static constexpr int MasterTuneHighest = 2047;
 
     explicit TXGMemory(TSender sender = {});
     ~TXGMemory();
@@ -132,8 +135,13 @@ public:
     // The display name (effect parameters by the current type's parameter name when known).
     std::string ParamName(const TXGParamRef& at) const;
 
-    // The drum kit (0-36) whose per-note defaults a drum setup (0-7) uses.
+    // The drum kit (0-36) whose per-note defaults a drum setup (0-7) uses: the one chosen for
+    // it, else the kit of the parts that play it (by their bank and program); -1 when not known
+    // (no part plays the setup, or parts of different kits), and then every value the song set
+    // is kept.
     int KitTypeForDefaultData(int setup) const;
+    int KitOfSetup(int setup) const;
+    // Chooses the kit of a drum setup (-1: by its parts again). Loading forgets the choice.
     void SetKitTypeForDefaultData(int setup, int kit);
 
 private:
@@ -157,6 +165,8 @@ private:
                                       const uint8_t* bytes, int size) const;
     void send(const std::vector<uint8_t>& message);
     TEffectType effectAt(TXGParamTables block, int position) const;
+    // The index of the effect's current type when the tables list it exactly, else -1.
+    int exactEffectType(TEffectType effect, int instance) const;
     const XGEffectParamInfo* effectParamInfo(const TXGParamRef& at) const;
 
     TSender sender_;

@@ -585,8 +585,8 @@ const XGParamInfo drumsetupParams[] = {
     {14, 0, 0, 0, "Level", 0x0000, 0},                      // 02
     {14, 49, 0, 0, "Alternate Group", 0x0000, 0},           // 03
     {14, 0, 0, 0, "Pan", 0x0000, 0},                        // 04
-    {14, 0, 0, 0, "Chorus Send", 0x0000, 0},                // 05
-    {14, 0, 0, 0, "Reverb Send", 0x0000, 0},                // 06
+    {14, 0, 0, 0, "Reverb Send", 0x0000, 0},                // 05
+    {14, 0, 0, 0, "Chorus Send", 0x0000, 0},                // 06
     {14, 0, 127, 0, "Variation Send", 0x0000, 0},           // 07
     {14, 54, 0, 0, "Key Assign", 0x0000, 0},                // 08
     {14, 0, 0, 0, "Rcv NOTE Off", 0x0000, 0},               // 09

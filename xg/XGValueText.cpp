@@ -184,7 +184,7 @@ std::string XGValueText(int value, int rule, const TDisplaySettings& display) {
         case 49:
             return value == 0 ? "Off" : std::to_string(value);
         case 50:
-            return value == 0 ? "Shelving" : "Peaking";
+            return value == 0 ? "Shelving" : value == 1 ? "Peaking" : "?";
         case 51:
             return pick(value, {"Flat", "Jazz", "Pops", "Rock", "Concert"});
         case 52:

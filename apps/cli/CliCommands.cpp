@@ -14,6 +14,7 @@
 #include "apps/cli/PatchCommands.h"
 #include "apps/cli/PlayCommands.h"
 #include "apps/cli/PortCommands.h"
+#include "apps/cli/QS300Commands.h"
 #include "apps/cli/TimeCommands.h"
 #include "apps/cli/XGCommands.h"
 #include "core/ControlKinds.h"
@@ -191,7 +192,7 @@ void takeDisplayOptions(std::vector<std::string>& args, TDisplaySettings& displa
             display.NoteFlats = true;
         } else if (a == "--octave") {
             int octave = 0;
-            if (!ParseTrimmed(value(), octave) || octave < -9 || octave > 9)
+            if (!ParseDecimal(value(), octave) || octave < -9 || octave > 9)
                 throw TUsageError("--octave takes a whole number from -9 to 9");
             display.NoteOctaveOffset = octave;
         } else if (a == "--value-style") {
@@ -258,7 +259,7 @@ const std::vector<TCliCommand>& CliCommands() {
         };
         for (const auto& group :
              {ConversionCommands(), TimeCommands(), EditCommands(), PortCommands(), PlayCommands(),
-              KeyCommands(), XGCommands(), PatchCommands()})
+              KeyCommands(), XGCommands(), QS300Commands(), PatchCommands()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();

@@ -1,5 +1,7 @@
 #include "apps/cli/CliSupport.h"
 
+#include <cstdint>
+
 #include "core/Errors.h"
 #include "core/ValueDisplay.h"
 #include "seq/MidiSeq.h"
@@ -15,17 +17,42 @@ void loadSequence(TMidiSeq& seq, const std::string& path) {
     if (!seq.LoadFile(path)) throw ECadenzoError(seq.LastLoadError);
 }
 
+bool ParseDecimal(const std::string& text, int& value) {
+    size_t i = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size()) return false;
+    int64_t n = 0;
+    for (size_t k = i; k < text.size(); ++k) {
+        if (text[k] < '0' || text[k] > '9') return false;
+        n = n * 10 + (text[k] - '0');
+        if (n > INT32_MAX) return false;
+    }
+    value = static_cast<int>(text[0] == '-' ? -n : n);
+    return true;
+}
+
 int numberArgument(const std::string& text, const std::string& what, int low, int high) {
     int value = 0;
-    if (!ParseTrimmed(text, value) || value < low || value > high)
+    if (!ParseDecimal(text, value) || value < low || value > high)
         throw TUsageError(what + " must be a whole number from " + std::to_string(low) + " to " +
                           std::to_string(high) + ", not '" + text + "'");
     return value;
 }
 
+int TakePortOption(std::vector<std::string>& args) {
+    int port = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--port") continue;
+        if (i + 1 >= args.size()) throw TUsageError("--port needs a port number");
+        port = numberArgument(args[i + 1], "the port", 0, 255);
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        break;
+    }
+    return port;
+}
+
 int trackArgument(const std::string& text, const TMidiSeq& seq) {
     int track = -1;
-    if (!ParseTrimmed(text, track) || track < 0 || track >= seq.TrackCount())
+    if (!ParseDecimal(text, track) || track < 0 || track >= seq.TrackCount())
         throw ECadenzoError("No track " + text + " in this song (tracks 0 to " +
                             std::to_string(seq.TrackCount() - 1) + ")");
     return track;

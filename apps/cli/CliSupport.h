@@ -24,7 +24,12 @@ void expectCount(const std::vector<std::string>& args, size_t count);
 void loadSequence(TMidiSeq& seq, const std::string& path);
 
 // A whole number from low to high; otherwise a TUsageError naming the argument and the range.
+// A whole decimal number, as the commands' help gives their numbers: digits with an optional
+// sign, nothing else (no blanks, no hexadecimal).
+bool ParseDecimal(const std::string& text, int& value);
 int numberArgument(const std::string& text, const std::string& what, int low, int high);
+// Takes "--port N" (0-255) out of the arguments; 0 without it.
+int TakePortOption(std::vector<std::string>& args);
 
 // A track index 0..TrackCount()-1 (0 is the conductor); ECadenzoError otherwise.
 int trackArgument(const std::string& text, const TMidiSeq& seq);

@@ -65,8 +65,8 @@ int channelOf(const TMidiEnvironment& env, const std::string& text, const std::s
 void signatureOf(const std::string& text, int& numerator, int& power) {
     const size_t slash = text.find('/');
     int denominator = 0;
-    if (slash == std::string::npos || !ParseTrimmed(text.substr(0, slash), numerator) ||
-        !ParseTrimmed(text.substr(slash + 1), denominator) || numerator < 1 || numerator > 255)
+    if (slash == std::string::npos || !ParseDecimal(text.substr(0, slash), numerator) ||
+        !ParseDecimal(text.substr(slash + 1), denominator) || numerator < 1 || numerator > 255)
         throw TUsageError("--insert-measures: the time signature must read N/D, not '" + text +
                           "'");
     for (power = 0; power <= 7; ++power)

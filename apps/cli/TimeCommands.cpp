@@ -46,8 +46,8 @@ int runTimeSignature(const std::vector<std::string>& args, const TMidiEnvironmen
         "64, 128, not '" +
         fraction + "'";
     int numerator = 0, denominator = 0;
-    if (slash == std::string::npos || !ParseTrimmed(fraction.substr(0, slash), numerator) ||
-        !ParseTrimmed(fraction.substr(slash + 1), denominator) || numerator < 1 ||
+    if (slash == std::string::npos || !ParseDecimal(fraction.substr(0, slash), numerator) ||
+        !ParseDecimal(fraction.substr(slash + 1), denominator) || numerator < 1 ||
         numerator > 255 || denominator < 1 || denominator > 128 ||
         (denominator & (denominator - 1)) != 0)
         throw TUsageError(badFraction);

@@ -25,19 +25,6 @@ bool sameText(const std::string& a, const std::string& b) {
     });
 }
 
-// Takes "--port N" out of the arguments; 0 without it.
-int takePort(std::vector<std::string>& args) {
-    int port = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--port") continue;
-        if (i + 1 >= args.size()) throw TUsageError("--port needs a port number");
-        port = numberArgument(args[i + 1], "the port", 0, 255);
-        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-        break;
-    }
-    return port;
-}
-
 // What the port's settings say its module has; the defaults for a port that does not exist.
 TXGCapabilities portCapabilities(const TCliOutputOptions& options, int port) {
     TMidiOutputs outputs;
@@ -81,16 +68,17 @@ TXGParamRef paramArgument(const TXGMemory& xg, TXGParamTables block, const std::
                             " (see its XG settings)");
     at.Instance = numberArgument(setup, std::string("the ") + XGBlock(block).Name, 1, count) - 1;
     const XGBlockInfo& info = XGBlock(block);
-    // The name as the listing prints it, in any case.
-    for (int p = info.First; p <= info.Last; ++p)
-        if (*info.Params[p - info.First].Name && sameText(name, info.Params[p - info.First].Name)) {
-            const TXGParamRef found =
-                xg.FindParam(block, at.Instance, at.Note, info.Params[p - info.First].Name);
-            at.Position = found.Position;
+    // The name as the listing prints it (an effect parameter by its type's name or its table
+    // name), in any case; a parameter the current effect type does not have takes no value.
+    for (int p = info.First; p <= info.Last;) {
+        const XGParamInfo& param = info.Params[p - info.First];
+        at.Position = p;
+        if (*param.Name && (sameText(name, param.Name) || sameText(name, xg.ParamName(at)))) {
             int low = 0, high = 0;
-            if (!xg.ValueRange(at, low, high)) break;
-            return at;
+            if (xg.ValueRange(at, low, high)) return at;
         }
+        p += XGKindSize(param.Kind);
+    }
     throw ECadenzoError(std::string(XGBlock(block).Name) + " has no parameter '" + name + "'");
 }
 
@@ -98,7 +86,7 @@ int runXG(const std::vector<std::string>& arguments, const TMidiEnvironment& env
           std::ostream& out) {
     std::vector<std::string> args = arguments;
     const TCliOutputOptions options = TakeOutputOptions(args);
-    const int port = takePort(args);
+    const int port = TakePortOption(args);
     struct TChange {
         std::string Block, Instance, Name, Value;
     };
@@ -138,7 +126,7 @@ int runXG(const std::vector<std::string>& arguments, const TMidiEnvironment& env
             paramArgument(xg, blockArgument(change.Block), change.Instance, change.Name);
         int value = 0, low = 0, high = 0;
         xg.ValueRange(at, low, high);
-        if (!ParseTrimmed(change.Value, value) || !xg.IsValidValue(at, value))
+        if (!ParseDecimal(change.Value, value) || !xg.IsValidValue(at, value))
             throw ECadenzoError("'" + change.Value + "' is not a value of " + xg.ParamName(at) +
                                 " (" + std::to_string(low) + " to " + std::to_string(high) +
                                 (XGParam(at.Block, at.Position)->Kind == xkEffectType
@@ -156,7 +144,7 @@ int runXG(const std::vector<std::string>& arguments, const TMidiEnvironment& env
 int runSysEx(const std::vector<std::string>& arguments, const TMidiEnvironment& env,
              std::ostream& out) {
     std::vector<std::string> args = arguments;
-    const int port = takePort(args);
+    const int port = TakePortOption(args);
     const auto allOption = std::find(args.begin(), args.end(), "--all");
     const bool all = allOption != args.end();
     if (all) args.erase(allOption);

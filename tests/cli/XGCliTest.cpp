@@ -67,10 +67,27 @@ TEST_F(XGCli, SetsValuesAndWritesTheMemoryBack) {
               "5\tXG Reverb Return=-2.2dB\t9\n"
               "10\tXG Variation Type=TREMOLO\t10\n"
               "15\tXG Part 2 Volume=80\t9\n"
-              "20\tXG Drum 1 Note C3 Level=100\t9\n"
+              "20\tXG Drum 1 Note C1 Level=100\t9\n"
               "3000\tXG Part 1 Volume=60\t9\n");
     r = RunCommandLine({"sysex", path("out.mid")});
     EXPECT_EQ(r.Out.find("3000"), std::string::npos);
+}
+
+// An EQ type brings its preset into the bands without writing them; Master Tune is one number
+// of 0 to 2047; an effect parameter goes by its type's name, as the listing shows it.
+TEST_F(XGCli, SetsValuesAsTheEditorsShowThem) {
+    TCliRun r =
+        xg({path("in.mid"), path("out.mid"), "--set", "Multi Eq", "1", "EQ Type", "3", "--set",
+            "System", "1", "Master Tune", "1034", "--set", "Effect 1", "1", "Reverb Time", "30"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    r = xg({path("out.mid")});
+    EXPECT_EQ(r.Out,
+              "System\t1\tMaster Tune\t+1 cents\n"
+              "Effect 1\t1\tReverb Time\t3.3 s\n"
+              "Effect 1\t1\tReverb Return\t-2.2dB\n"
+              "Multi Eq\t1\tEQ Type\tRock\n"
+              "Multi Part\t1\tVolume\t90\n"
+              "Drum Setup\t1:36\tLevel\t100\n");
 }
 
 TEST_F(XGCli, ReadsThePortsXGSettings) {
@@ -99,7 +116,13 @@ TEST_F(XGCli, RefusesABadChangeAndWritesNothing) {
         {{"Multi Part", "1", "Volume", "128"}, "'128' is not a value of Volume (0 to 127)\n"},
         {{"Multi Part", "17", "Volume", "1"}, "from 1 to 16, not '17'"},
         {{"Effect 1", "1", "Reverb Parameter 1", "70"},
-         "'70' is not a value of Reverb Parameter 1 (0 to 69)\n"},
+         "'70' is not a value of Reverb Time (0 to 69)\n"},
+        {{"Effect 1", "1", "Reverb Time", "0x10"}, "'0x10' is not a value of Reverb Time"},
+        {{"Effect 1", "1", "Reverb Parameter 6", "1"}, "has no parameter 'Reverb Parameter 6'"},
+        {{"Multi Eq", "1", "EQ Type", "7"}, "'7' is not a value of EQ Type (0 to 4)\n"},
+        {{"Multi Eq", "1", "EQ Shape 1", "5"}, "'5' is not a value of EQ Shape 1 (0 to 1)\n"},
+        {{"System", "1", "Master Tune", "2048"},
+         "'2048' is not a value of Master Tune (0 to 2047)\n"},
         {{"Effect 1", "1", "Chorus Type", "5"}, "one of the effect's types"},
         {{"Effect 2", "1", "Type", "0"}, "The port has no Effect 2"},
         {{"Drum Setup", "1", "Level", "0"}, "SETUP:NOTE"},

@@ -305,6 +305,35 @@ INSTANTIATE_TEST_SUITE_P(AtomicFile, InterruptedSaveTest,
                                          TInterruption{TAtomicFile::TTemporary::Named, SIGHUP},
                                          TInterruption{TAtomicFile::TTemporary::Named, 0}));
 
+// SIGKILL cannot be caught: a save killed with its new file named but not yet in place leaves
+// that file behind. The next save to the folder removes it, and only what is such a left-over.
+TEST_F(AtomicFileTest, TheNextSaveToTheFolderRemovesWhatAKilledSaveLeft) {
+    const fs::path song = at("song.mid");
+    WriteFileAtomically(song, kOld);
+    const int status = runInChild([&] {
+        TAtomicFile file(song, TAtomicFile::TTemporary::Named);
+        file.Write(kNew);
+        ::raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(entries().size(), 2u);
+    // The user's own files of like names stay.
+    for (const char* name : {"song.mid.bak", "song.mid.cadenzo-notes", "song.mid.cadenzo-ab.cd!"})
+        WriteFileAtomically(at(name), kOld);
+    // A save going on in the folder meanwhile keeps its file and finishes.
+    TAtomicFile living(at("other.mid"), TAtomicFile::TTemporary::Named);
+    living.Write(kNew);
+
+    WriteFileAtomically(at("third.mid"), kNew);
+    living.Commit();
+    EXPECT_THAT(entries(),
+                ElementsAre("other.mid", "song.mid", "song.mid.bak", "song.mid.cadenzo-ab.cd!",
+                            "song.mid.cadenzo-notes", "third.mid"));
+    EXPECT_EQ(ReadWholeFile(song), kOld);
+    EXPECT_EQ(ReadWholeFile(at("other.mid")), kNew);
+}
+
 TEST_F(AtomicFileTest, ASignalTheProgramHandlesItselfLetsTheSaveFinish) {
     const fs::path song = at("song.mid");
     WriteFileAtomically(song, kOld);

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ClipLists.h"
+#include "core/Errors.h"
 #include "core/MidiFile.h"
+#include "platform/Clipboard.h"
+#include "seq/ClipboardFormats.h"
 #include "seq/MidiSeq.h"
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/ChangeLog.h"
@@ -383,6 +387,77 @@ TEST(TrackEditBreakUp, LeavesSingleChannelTracksAndInvalidIndicesAlone) {
         EXPECT_EQ(songPicture(seq), before);
         EXPECT_EQ(seq.UndoCount(), 1);
     }
+}
+
+// --- the most tracks a file holds --------------------------------------------------------
+
+// A file of so many tracks: the conductor, then two-note tracks, the first of them playing on
+// channels 1 and 2.
+std::vector<uint8_t> songOfTracks(int count) {
+    TMidiFile file;
+    file.Division = 480;
+    for (int i = 0; i < count; ++i) {
+        auto& list = *file.Tracks.emplace_back(std::make_unique<TCountedEventList>());
+        if (i == 0) continue;
+        list.Append(NoteOn(0, 0, 60).release());
+        list.Append(NoteOff(480, 0, 60).release());
+        if (i == 1) {
+            list.Append(NoteOn(960, 1, 62).release());
+            list.Append(NoteOff(1440, 1, 62).release());
+        }
+    }
+    return file.Write();
+}
+
+TEST(TrackLimit, AnOperationThatWouldPassTheLimitIsRefusedAndChangesNothing) {
+    struct Case {
+        const char* name;
+        int tracks;  // in the song before
+        void (*run)(TMidiSeq&);
+    };
+    const Case cases[] = {
+        {"new track", MaxFileTracks, [](TMidiSeq& s) { s.NewTrack(1); }},
+        {"copy track", MaxFileTracks,
+         [](TMidiSeq& s) { s.CopyTrack(1, 3, 0, false, 0xFFFFFFFFu, -1, -1); }},
+        {"append a file of three tracks", MaxFileTracks - 1,
+         [](TMidiSeq& s) { s.AppendFile(songOfTracks(3)); }},
+        {"paste two tracks of measures after the last", MaxFileTracks - 1,
+         [](TMidiSeq& s) {
+             TMemoryClipboard clipboard;
+             ASSERT_TRUE(CopyMeasures(s, {0, 0, 1, 2}, clipboard));
+             s.PasteMeasures(clipboard, TMidiSeq::pmMerge, 0, s.TrackCount());
+         }},
+        {"break up a track on two channels", MaxFileTracks - 1,
+         [](TMidiSeq& s) { s.BreakUpTrack(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMidiSeq seq;
+        ASSERT_TRUE(seq.LoadBytes(songOfTracks(c.tracks)));
+        seq.SetTrackString(seq.Track(2), tsTrackName, "Kept");
+        const std::vector<uint8_t> before = seq.SaveBytes();
+        try {
+            c.run(seq);
+            ADD_FAILURE() << "not refused";
+        } catch (const ECadenzoError& e) {
+            EXPECT_NE(std::string(e.what()).find("at most 65535 tracks"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(seq.TrackCount(), c.tracks);
+        EXPECT_EQ(seq.SaveBytes(), before);
+        // The history is as it was: the one command before the refusal undoes.
+        EXPECT_EQ(seq.UndoCount(), 1);
+    }
+}
+
+TEST(TrackLimit, TheWriterRefusesACountTheHeaderCannotHold) {
+    TMidiFile file;
+    for (int i = 0; i <= MaxFileTracks; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    EXPECT_THROW(file.Write(), EMidiWriteError);
+    file.Tracks.pop_back();
+    const std::vector<uint8_t> bytes = file.Write();
+    EXPECT_EQ(TMidiFile::Read(bytes).Tracks.size(), size_t{MaxFileTracks});
 }
 
 }  // namespace

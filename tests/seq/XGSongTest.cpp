@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +17,8 @@
 #include "seq/MidiSeq.h"
 #include "tests/seq/Song.h"
 #include "tests/xg/XGMessages.h"
+#include "xg/QS300Edit.h"
+#include "xg/XGAddressMap.h"
 #include "xg/XGMemory.h"
 
 namespace cadenzo {
@@ -154,8 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                    param(0x00, 0x00, 0x7D, {0}), param(0x06, 0x00, 0x00, {0x41})},
                   {},
                   [](TXGMemory& xg) { xg.SetValue(80, xtmultipart, 0, 0, 1, 0x0B); },
-                  {"XG Reset", "XG Unknown Change", "XG Insertion 1 Part=Multipart 6",
-                   "XG Display Letter Change", "XG Part 1 Volume=80", "XG Part 21 Volume=70"}}),
+                  // In the order they were sent, the memory's new message after them.
+                  {"XG Reset", "XG Part 21 Volume=70", "XG Insertion 1 Part=Multipart 6",
+                   "XG Unknown Change", "XG Display Letter Change", "XG Part 1 Volume=80"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XGSong, FlushIsOneUndoStep) {
@@ -186,6 +193,218 @@ TEST(XGSong, AChangeTakenBackRecordsNothing) {
     EXPECT_FALSE(rig.xg.Modified());
     EXPECT_EQ(rig.seq.UndoCount(), commands);
     EXPECT_EQ(rig.song(), (std::vector<std::string>{"XG Reset"}));
+}
+
+// A module as the XG tables describe it, independent of the memory: it keeps every value it
+// receives, in the order it receives them; an effect type brings its type's parameters (unknown
+// for a type the tables do not list exactly) and an EQ type its bands; a drum setup's other
+// values are those of the kit its parts play. Only single-byte parameters of one port with up
+// to 16 parts and 2 drum setups are modelled, which is what the cases below send.
+class TXGModule {
+public:
+    explicit TXGModule(const std::vector<const TSysExEvent*>& received) {
+        for (const TSysExEvent* m : received) {
+            if (!m->IsYamahaXG() || m->SysExLength < 8 || m->IsXGSystemOn()) continue;
+            const XGAddressArea& area = XGArea(FindXGArea(*m));
+            if (area.Block == xtunknown) continue;
+            const int high = m->ByteAt(4), mid = m->ByteAt(5), low = m->ByteAt(6);
+            const int mode = XGBlock(area.Block).Mode;
+            const TKey key{area.Block,
+                           mode == 1   ? mid
+                           : mode == 3 ? (high & 15)
+                                       : 0,
+                           mode == 3 ? mid : 0, low};
+            const int received =
+                m->SysExLength == 9 ? m->ByteAt(7) * 128 + m->ByteAt(8) : m->ByteAt(7);
+            if (XGParam(area.Block, low)->Kind == xkEffectType) {
+                // The type brings its parameters: forget what the old type had.
+                std::erase_if(held_, [&](const auto& k) {
+                    return k.first.Block == key.Block && k.first.Instance == key.Instance &&
+                           k.first.Position != low &&
+                           XGParam(area.Block, k.first.Position)->EffectRef != 0;
+                });
+            }
+            if (area.Block == xtmultieq && low == 0)
+                std::erase_if(held_, [](const auto& k) { return k.first.Block == xtmultieq; });
+            held_[key] = received;
+        }
+    }
+
+    // Every value the module holds that a song could have set, or -1 where the module's own
+    // value is not known.
+    std::map<std::tuple<int, int, int, int>, int> State() const {
+        std::map<std::tuple<int, int, int, int>, int> state;
+        for (int part = 0; part < 16; ++part)
+            for (int p = 0; p <= 0x28; ++p)
+                if (XGParam(xtmultipart, p) && XGParam(xtmultipart, p)->Kind != xkNone)
+                    state[{xtmultipart, part, 0, p}] = value({xtmultipart, part, 0, p});
+        for (int setup = 0; setup < 2; ++setup)
+            for (int note = XGFirstDrumNote; note <= XGLastDrumNote; ++note)
+                for (int p = 0; p <= 0x0F; ++p)
+                    state[{xtdrumsetup, setup, note, p}] = value({xtdrumsetup, setup, note, p});
+        for (int p = 0x02; p <= 0x0B; ++p)
+            state[{xteffect1, 0, 0, p}] = value({xteffect1, 0, 0, p});
+        return state;
+    }
+
+private:
+    struct TKey {
+        int Block, Instance, Note, Position;
+        bool operator<(const TKey& o) const {
+            return std::tie(Block, Instance, Note, Position) <
+                   std::tie(o.Block, o.Instance, o.Note, o.Position);
+        }
+    };
+    int value(const TKey& key) const {
+        if (const auto found = held_.find(key); found != held_.end()) return found->second;
+        const XGParamInfo& param = *XGParam(static_cast<TXGParamTables>(key.Block), key.Position);
+        if (key.Block == xtmultipart) {
+            if (param.Kind == xkReceiveChannel) return key.Instance;
+            if (param.Kind == xkPartDefault && key.Instance == 9) return param.Part10Default;
+            return param.Default;
+        }
+        if (key.Block == xteffect1) {
+            if (key.Position == 0) return 128;  // HALL 1
+            const int type = value({xteffect1, 0, 0, 0});
+            const XGEffectInfo& reverb = XGEffect(e1reverb);
+            for (int t = 0; t <= reverb.LastType; ++t)
+                if (reverb.Types[t].MSB * 128 + reverb.Types[t].LSB == type)
+                    return XGEffectDefaults(static_cast<int>(
+                        reverb.Types[t].DefaultsRow))[static_cast<size_t>(key.Position - 1)];
+            return -1;
+        }
+        // A drum setup: the kit of the parts that play it, when they agree on one.
+        int kit = -1;
+        for (int part = 0; part < 16; ++part) {
+            if (value({xtmultipart, part, 0, 0x07}) != key.Instance + 2) continue;
+            int found = -1;
+            for (int k = 0; k < XGDrumKitCount; ++k)
+                if (XGDrumKit(k).MSB == value({xtmultipart, part, 0, 0x01}) &&
+                    XGDrumKit(k).Program == value({xtmultipart, part, 0, 0x03}) + 1)
+                    found = k;
+            if (found < 0 || (kit >= 0 && found != kit)) return -1;
+            kit = found;
+        }
+        return kit < 0 ? -1 : XGDrumDefault(kit, key.Note, key.Position);
+    }
+    std::map<TKey, int> held_;
+};
+
+std::map<std::tuple<int, int, int, int>, int> moduleOf(TMidiSeq& seq) {
+    return TXGModule(InitialSysExMessages(seq, 0)).State();
+}
+
+// The song saved and read again, as a file on disk gives it to a module.
+std::map<std::tuple<int, int, int, int>, int> moduleOfSaved(TMidiSeq& seq) {
+    TMidiSeq reloaded(describingEnvironment());
+    EXPECT_TRUE(reloaded.LoadBytes(seq.SaveBytes())) << reloaded.LastLoadError;
+    return moduleOf(reloaded);
+}
+
+// What the editors show is what a module receiving the saved song holds: after each of two
+// write-backs, whether the first note leaves room for the set-up or not, whatever kit plays a
+// drum setup and whatever effect type the song names.
+TEST(XGSong, AModuleGetsWhatTheEditorsShowAfterEveryWriteBack) {
+    const TXGCapabilities caps{16, 0, 2, 1, 0};
+    struct TCase {
+        const char* name;
+        std::vector<std::vector<uint8_t>> song;
+        int32_t firstNote;
+    };
+    const TCase cases[] = {
+        {"the first note at tick 0", {xgOn, param(0x08, 0x00, 0x0B, {90})}, 0},
+        {"the first note later", {xgOn, param(0x08, 0x00, 0x0B, {90})}, 1920},
+        // Part 10 plays the Rock Kit, whose snare is 110 where the Standard Kit's is 127.
+        {"a Rock Kit snare at the Standard Kit's level",
+         {xgOn, param(0x08, 0x09, 0x03, {16}), param(0x30, 38, 0x02, {127})},
+         0},
+        // Two parts play drum setup 1 with different kits: its defaults are not known.
+        {"a drum setup of two kits",
+         {xgOn, param(0x08, 0x00, 0x07, {2}), param(0x08, 0x09, 0x03, {16}),
+          param(0x30, 38, 0x02, {110})},
+         480},
+        // Hall with a LSB the tables do not list: its parameters' defaults are not known, not
+        // those of the listed Hall type it reads like (whose Reverb Time is 25).
+        {"an effect type the tables do not list",
+         {xgOn, param(0x02, 0x01, 0x00, {0x01, 0x05}), param(0x02, 0x01, 0x02, {25})},
+         480},
+        // One parameter twice at one tick: the one sent last counts.
+        {"one parameter twice",
+         {xgOn, param(0x08, 0x00, 0x0B, {80}), param(0x08, 0x00, 0x0B, {20})},
+         0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.song, caps, c.firstNote);
+        auto expected = moduleOf(rig.seq);
+        for (const int volume : {70, 60}) {
+            LoadXGFromSong(rig.seq, rig.xg);
+            rig.xg.SetValue(volume, xtmultipart, 0, 1, 1, 0x0B);
+            ASSERT_TRUE(FlushXG(rig.seq, rig.xg));
+            expected[{xtmultipart, 1, 0, 0x0B}] = volume;
+            EXPECT_EQ(moduleOf(rig.seq), expected) << "in the song";
+            EXPECT_EQ(moduleOfSaved(rig.seq), expected) << "saved";
+        }
+        EXPECT_EQ(rig.xg.GetValue(xtmultipart, 0x0B, 0, 1), 60);
+        // The set-up stays before the first note, where it belongs.
+        for (const TTrackEvent* e : rig.seq.SysExTrackOfPort(0))
+            EXPECT_LE(e->Time, rig.seq.SysExTrackOfPort(0).EarliestNoteTime);
+    }
+}
+
+// The last of two messages for one parameter counts, in the order a module receives them: at
+// one tick, track by track.
+TEST(XGSong, TheLastMessageSentForAParameterCounts) {
+    TSong song;
+    song.On(0).SysExAt(0, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7});
+    song.Add(std::make_unique<TSysExEvent>(param(0x08, 0x00, 0x0B, {80}), 0));
+    song.Add(std::make_unique<TSysExEvent>(param(0x08, 0x01, 0x0B, {80}), 0));
+    song.On(1).Add(std::make_unique<TSysExEvent>(param(0x08, 0x00, 0x0B, {20}), 0));
+    song.Add(std::make_unique<TSysExEvent>(param(0x08, 0x01, 0x0B, {30}), 0));
+    song.Add(std::make_unique<TSysExEvent>(param(0x08, 0x01, 0x0B, {10}), 0)).Note(480, 60, 10);
+    TMidiSeq seq(describingEnvironment());
+    song.LoadInto(seq);
+    TXGMemory xg;
+    LoadXGFromSong(seq, xg);
+    EXPECT_EQ(xg.GetValue(xtmultipart, 0x0B, 0, 0), 20);
+    EXPECT_EQ(xg.GetValue(xtmultipart, 0x0B, 0, 1), 10);
+}
+
+// The voices go back into the song as one undo step: an edited voice takes its new bytes (its
+// checksum made right), a voice made in an empty slot is added after the resets and stays
+// before the first note; undo gives the song back as it was.
+TEST(XGSong, QS300VoicesAreWrittenBackAsOneUndoStep) {
+    TQS300Dump stored = QS300Template();
+    stored[QS300VoiceNumberOffset] = 4;
+    stored[QS300ChecksumOffset] = 0;  // as some files carry it
+    Rig rig({xgOn, std::vector<uint8_t>(stored.begin(), stored.end())}, {}, 0);
+    const std::vector<uint8_t> before = rig.seq.SaveBytes();
+    TQS300Edit voices;
+    LoadQS300FromSong(rig.seq, 0, voices);
+    ASSERT_TRUE(voices.HasVoice(4));
+    EXPECT_FALSE(voices.Modified());
+    EXPECT_FALSE(FlushQS300(rig.seq, 0, voices));  // nothing changed: no step
+    voices.SelectVoice(4);
+    voices.SetVoiceName("Pad");
+    voices.SelectVoice(6);
+    voices.SetVoiceLevel(100);
+    ASSERT_TRUE(FlushQS300(rig.seq, 0, voices));
+    EXPECT_EQ(rig.seq.UndoCaption(), "&Undo QS300 Changes");
+    std::vector<std::string> song = rig.song();
+    std::sort(song.begin(), song.end());
+    EXPECT_EQ(song, (std::vector<std::string>{"XG Reset", "Yamaha QS300 5 Pad       ",
+                                              "Yamaha QS300 7 "}));
+    for (const TTrackEvent* e : rig.seq.SysExTrackOfPort(0)) {
+        const auto bytes = static_cast<const TSysExEvent*>(e)->Bytes();
+        if (IsQS300VoiceDump(bytes))
+            EXPECT_TRUE(HasValidQS300Checksum(std::span<const uint8_t, QS300DumpSize>(bytes)));
+    }
+    TQS300Edit again;
+    LoadQS300FromSong(rig.seq, 0, again);
+    EXPECT_EQ(again.SlotLabel(4), "5 - Pad");
+    EXPECT_EQ(QS300VoiceLevel(*again.Voice(6)), 100);
+    rig.seq.Undo();
+    EXPECT_EQ(rig.seq.SaveBytes(), before);
 }
 
 // Every XG song of the corpus: loading its memory and writing it back keeps every value and

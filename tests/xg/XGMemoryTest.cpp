@@ -44,13 +44,13 @@ TEST(XGMemory, DefaultsFollowThePartTheDrumKitAndTheEqType) {
         {xtmultipart, 0x00, 0, 9, 0},    // Element Reserve of part 10
         {xtmultipart, 0x01, 0, 9, 127},  // Bank Select MSB of part 10
         {xtmultipart, 0x07, 0, 9, 2},    // Part Mode of part 10
-        {xtmultipart, 0x00, 0, 0, 2},       {xtmultipart, 0x01, 0, 3, 0},
-        {xtmultipart, 0x07, 0, 10, 0},      {xtmultipart, 0x04, 0, 5, 5},  // receive channel
-        {xtmultipart, 0x09, 0, 0, 0x80},                                   // Detune: two nibbles
-        {xtsystem, 0x00, 0, 0, 0x00040000}, {xteffect1, 0x40, 0, 0, 0x05 * 128},  // DELAY L,C,R
-        {xteffect1, 0x42, 0, 0, 3333},                                            // its Lch Delay
-        {xteffect1, 0x02, 0, 0, 18},     // HALL 1 Reverb Time
-        {xtmultieq, 0x02, 0, 0, 12},     // Flat
+        {xtmultipart, 0x00, 0, 0, 2},    {xtmultipart, 0x01, 0, 3, 0},
+        {xtmultipart, 0x07, 0, 10, 0},   {xtmultipart, 0x04, 0, 5, 5},  // receive channel
+        {xtmultipart, 0x09, 0, 0, 0x80},                                // Detune: two nibbles
+        {xtsystem, 0x00, 0, 0, 1024},    {xteffect1, 0x40, 0, 0, 0x05 * 128},  // DELAY L,C,R
+        {xteffect1, 0x42, 0, 0, 3333},                                         // its Lch Delay
+        {xteffect1, 0x02, 0, 0, 18},                                           // HALL 1 Reverb Time
+        {xtmultieq, 0x02, 0, 0, 12},                                           // Flat
         {xtdrumsetup, 0x05, 36, 0, 32},  // Standard Kit bass drum, position 05
         {xtmultipart, 0x80, 0, 0, -1},   // outside the block
     };

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "apps/seqwidgets/PatchDlg.h"
+#include "core/Errors.h"
 #include "core/FileText.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
@@ -175,9 +176,13 @@ void TCopyTrackForm::done(int result) {
         previewStarted_ = false;
     }
     if (result == QDialog::Accepted && copyIndex_ < 0) {
-        const TTrack* copy =
-            seq_.CopyTrack(source_, Channel(), DelayMs(), true, patch_, Pan(), Volume());
-        copyIndex_ = copy ? seq_.IndexOfTrack(copy) : -1;
+        try {
+            const TTrack* copy =
+                seq_.CopyTrack(source_, Channel(), DelayMs(), true, patch_, Pan(), Volume());
+            copyIndex_ = copy ? seq_.IndexOfTrack(copy) : -1;
+        } catch (const ECadenzoError& e) {
+            refusal_ = QString::fromStdString(e.what());
+        }
     }
     QDialog::done(result);
 }

@@ -50,6 +50,8 @@ public:
     bool Previewing() const;
     // The index of the copy OK made, -1 before (or when the source was gone).
     int CopyIndex() const { return copyIndex_; }
+    // Why the copy was refused (the song holds all the tracks a file can), or empty.
+    const QString& Refusal() const { return refusal_; }
 
     // Asks for a voice on the port and channel (the voice chooser, which plays what is clicked);
     // returns the packed patch, or nothing for Cancel. Tests answer it themselves.
@@ -72,6 +74,7 @@ private:
     int port_;
     uint32_t patch_;
     int copyIndex_ = -1;
+    QString refusal_;
     bool previewStarted_ = false;
     QSpinBox* channel_;
     QSpinBox* volume_;

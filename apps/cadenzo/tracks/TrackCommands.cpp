@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "apps/cadenzo/dialogs/CopyTrackForm.h"
+#include "core/Errors.h"
 #include "seq/MidiSeq.h"
 #include "seq/Transport.h"
 
@@ -63,7 +64,10 @@ bool TTrackCommands::CopyTrack() {
         return false;
     }
     TCopyTrackForm form(seq_, outputs_, transport_, track, window_);
-    if (RunCopyDialog(form) != QDialog::Accepted || form.CopyIndex() < 0) return false;
+    if (RunCopyDialog(form) != QDialog::Accepted || form.CopyIndex() < 0) {
+        if (!form.Refusal().isEmpty()) emit statusText(form.Refusal());
+        return false;
+    }
     emit statusText(QString("Copied to track %1").arg(form.CopyIndex()));
     return true;
 }
@@ -78,7 +82,12 @@ bool TTrackCommands::BreakUpTrack() {
     if (!ConfirmBreakUp()) return false;
     const int before = seq_.TrackCount();
     if (transport_) transport_->Stop();
-    seq_.BreakUpTrack(track);
+    try {
+        seq_.BreakUpTrack(track);
+    } catch (const ECadenzoError& e) {
+        emit statusText(e.what());
+        return false;
+    }
     emit statusText(
         QString("The track was broken up into %1 new tracks").arg(seq_.TrackCount() - before));
     return true;

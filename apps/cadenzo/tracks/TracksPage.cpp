@@ -144,7 +144,12 @@ QString TTracksPage::SaveCloseColumns() {
 
 void TTracksPage::NewTrack() {
     const int at = std::clamp(editor_->CurrentTrack() + 1, 1, seq_.TrackCount());
-    seq_.NewTrack(at);
+    try {
+        seq_.NewTrack(at);
+    } catch (const ECadenzoError& e) {
+        emit statusText(e.what());
+        return;
+    }
     editor_->SetCurrentTrack(at);
 }
 
