@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,7 +38,6 @@
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KeyboardSwitchItems.h"
 #include "apps/widgets/MidiDataEdit.h"
-#include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "seq/Track.h"
@@ -131,32 +129,30 @@ public:
 
 // --- the window ---------------------------------------------------------------------------------
 
+namespace {
+
+TDocumentWindow::TDocumentType keyMapType() {
+    TDocumentWindow::TDocumentType type;
+    type.Caption = Title;
+    type.TypeName = "Keyboard Map Files";
+    type.Extensions = {"kbm"};
+    type.OpenFilter = "Keyboard Map files (*.kbm)";
+    return type;
+}
+
+}  // namespace
+
 TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder, QWidget* parent)
-    : QMainWindow(parent), context_(context), programFolder_(programFolder) {
+    : TDocumentWindow(keyMapType(), parent), context_(context), programFolder_(programFolder) {
     setObjectName("keyMapForm");
     workingFolder_ = makeWorkingFolder();
 
-    AskYesNoCancel = [this](const QString& question) {
-        return QMessageBox::question(this, Title, question,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    };
-    AskOpenFileName = [this](const QString& title, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, title, QDir::currentPath(), filter);
-    };
-    AskSaveFileName = [this](const QString& suggested) {
-        TSaveFileDialog dialog(this, "Save As", "Keyboard Map Files", {"kbm"});
-        if (!suggested.isEmpty()) dialog.selectFile(suggested);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    };
     AskSemitones = [this]() -> std::optional<int> {
         bool ok = false;
         const int semitones = QInputDialog::getInt(this, "Transpose Keyboard Notes",
                                                    "Number of Semitones", 12, -127, 127, 1, &ok);
         if (!ok) return std::nullopt;
         return semitones;
-    };
-    ShowMessage = [this](const QString& title, const QString& text) {
-        QMessageBox::warning(this, title, text);
     };
     StartProgram = [this](const QString& program, const QStringList& arguments) {
         const QString path = QDir(programFolder_).filePath(program);
@@ -219,7 +215,6 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
     resize(1000, 560);
     refreshClipList();
     showSelection();
-    updateCaption();
     updateCommands();
     refreshOutputStatus();
 }
@@ -334,16 +329,13 @@ void TKeyMapForm::buildMenus() {
     add(newMenu, "fileNewDefault", "Default", [this] {
         if (AskToSave()) NewDefault();
     });
-    add(file, "fileOpen", "&Open...", [this] {
-        if (!AskToSave()) return;
-        const QString path = AskOpenFileName("Open", "Keyboard Map files (*.kbm)");
-        if (!path.isEmpty()) OpenFile(path);
-    })->setShortcut(QKeySequence::Open);
+    add(file, "fileOpen", "&Open...", [this] { OpenCommand(); })->setShortcut(QKeySequence::Open);
     add(file, "fileSave", "&Save", [this] { Save(); })->setShortcut(QKeySequence::Save);
     add(file, "fileSaveAs", "Save &As...", [this] { SaveAs(); });
     add(file, "fileSaveAsCurrent", "Save As &Current", [this] { SaveAsCurrent(); });
     file->addSeparator();
-    add(file, "fileExit", "E&xit", [this] { close(); });
+    QAction* exit = add(file, "fileExit", "E&xit", [this] { close(); });
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     edit->setToolTipsVisible(true);
@@ -455,32 +447,13 @@ bool TKeyMapForm::EditingPress() const {
     return downButton_->isChecked();
 }
 
-QString TKeyMapForm::Caption() const {
-    return QString(Title) + " - " +
-           (fileName_.isEmpty() ? QString("Untitled") : QFileInfo(fileName_).fileName());
-}
-
-QString TKeyMapForm::SaveQuestion() const {
-    return fileName_.isEmpty() ? QString("Save changes to untitled file")
-                               : "Save changes to " + fileName_;
-}
-
 QString TKeyMapForm::mapBaseName() const {
-    return fileName_.isEmpty() ? QString("Untitled") : QFileInfo(fileName_).completeBaseName();
+    return FileName().isEmpty() ? QString("Untitled") : QFileInfo(FileName()).completeBaseName();
 }
 
 int TKeyMapForm::SelectedClip() const {
     const QList<QTreeWidgetItem*> items = clipList_->selectedItems();
     return items.isEmpty() ? -1 : clipList_->indexOfTopLevelItem(items.front());
-}
-
-void TKeyMapForm::setModified(bool modified) {
-    modified_ = modified;
-    updateCaption();
-}
-
-void TKeyMapForm::updateCaption() {
-    setWindowTitle(Caption());
 }
 
 void TKeyMapForm::updateCommands() {
@@ -554,7 +527,7 @@ void TKeyMapForm::refreshClipList() {
 void TKeyMapForm::mapChanged() {
     keyboard_->MapChanged();
     showSelection();
-    setModified(true);
+    SetModified(true);
     updateCommands();
 }
 
@@ -607,14 +580,23 @@ void TKeyMapForm::SetClickNotes(bool on) {
 void TKeyMapForm::Start(const QString& fileArgument) {
     if (fileArgument.isEmpty()) {
         const QString current = QDir(programFolder_).filePath("current.kbm");
-        if (!QFileInfo::exists(current) || !OpenFile(current)) NewDefault();
-        fileName_.clear();
-        setModified(false);
+        // The current map is read, not opened: it stays untitled and out of the recent files.
+        bool read = false;
+        if (QFileInfo::exists(current)) {
+            try {
+                ReadDocument(current);
+                read = true;
+            } catch (const std::exception& e) {
+                Prompts().ShowError(Title, QString::fromUtf8(e.what()));
+            }
+        }
+        if (!read) NewDefault();
+        SetFileName({});
+        SetModified(false);
     } else if (!QFileInfo::exists(fileArgument)) {
         // A new map: it is saved under the name given.
         NewEmpty();
-        fileName_ = fileArgument;
-        updateCaption();
+        SetFileName(fileArgument);
         statusBar()->showMessage(fileArgument + " does not exist yet: a new key map.", 8000);
     } else {
         OpenFile(fileArgument);
@@ -625,13 +607,13 @@ void TKeyMapForm::Start(const QString& fileArgument) {
 void TKeyMapForm::NewEmpty() {
     context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
     context_.Live.KeyMap.Clear();
-    fileName_.clear();
+    SetFileName({});
     clickNote_.reset();
     keyboard_->ClearSelection();
     refreshClipList();
     keyboard_->MapChanged();
     showSelection();
-    setModified(false);
+    SetModified(false);
 }
 
 bool TKeyMapForm::NewDefault() {
@@ -653,11 +635,12 @@ bool TKeyMapForm::NewDefault() {
     if (QFileInfo::exists(path)) {
         if (!context_.Live.KeyMap.LoadKeyMap(path.toStdString()) ||
             !context_.Live.KeyMap.LoadProblems().empty())
-            ShowMessage(Title, "The default key map " + path + " was not read completely: " +
-                                   QString::fromStdString(
-                                       context_.Live.KeyMap.LoadProblems().empty()
-                                           ? std::string("it cannot be read")
-                                           : context_.Live.KeyMap.LoadProblems().front()));
+            Prompts().ShowError(
+                Title,
+                "The default key map " + path + " was not read completely: " +
+                    QString::fromStdString(context_.Live.KeyMap.LoadProblems().empty()
+                                               ? std::string("it cannot be read")
+                                               : context_.Live.KeyMap.LoadProblems().front()));
     } else {
         TKeyMap::MakeDefault(context_.Live.KeyMap);
     }
@@ -667,59 +650,34 @@ bool TKeyMapForm::NewDefault() {
     return true;
 }
 
-bool TKeyMapForm::OpenFile(const QString& path) {
-    if (!QFileInfo(path).isFile()) {
-        ShowMessage(Title, "The key map " + path + " does not exist.");
-        return false;
-    }
+void TKeyMapForm::ReadDocument(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        throw ECadenzoError(("The key map " + path + " does not exist.").toStdString());
     // Read into a map of its own first: a file that cannot be read leaves the map as it was.
     TKeyMap read(context_.Env);
-    if (!read.LoadKeyMap(path.toStdString())) {
-        ShowMessage(Title, "The key map " + path + " cannot be read: " +
-                               QString::fromStdString(read.LoadProblems().empty()
-                                                          ? std::string("unknown reason")
-                                                          : read.LoadProblems().front()));
-        return false;
-    }
+    if (!read.LoadKeyMap(path.toStdString()))
+        throw ECadenzoError(
+            ("The key map " + path + " cannot be read: " +
+             QString::fromStdString(read.LoadProblems().empty() ? std::string("unknown reason")
+                                                                : read.LoadProblems().front()))
+                .toStdString());
     context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
     context_.Live.KeyMap.LoadKeyMap(path.toStdString());
     if (!context_.Live.KeyMap.LoadProblems().empty()) {
         QStringList problems;
         for (const std::string& problem : context_.Live.KeyMap.LoadProblems())
             problems << QString::fromStdString(problem);
-        ShowMessage(Title,
-                    "The key map " + path + " was not read completely:\n" + problems.join("\n"));
+        Prompts().ShowError(
+            Title, "The key map " + path + " was not read completely:\n" + problems.join("\n"));
     }
-    fileName_ = path;
     clickNote_.reset();
     refreshClipList();
     keyboard_->MapChanged();
     showSelection();
-    setModified(false);
-    return true;
 }
 
-bool TKeyMapForm::SaveToFile(const QString& path) {
-    try {
-        context_.Live.KeyMap.SaveKeyMap(path.toStdString());
-    } catch (const ECadenzoError& e) {
-        ShowMessage("Save", QString("The key map could not be saved as %1: %2")
-                                .arg(path, QString::fromUtf8(e.what())));
-        return false;
-    }
-    fileName_ = path;
-    setModified(false);
-    return true;
-}
-
-bool TKeyMapForm::Save() {
-    if (fileName_.isEmpty()) return SaveAs();
-    return SaveToFile(fileName_);
-}
-
-bool TKeyMapForm::SaveAs() {
-    const QString path = AskSaveFileName(fileName_);
-    return !path.isEmpty() && SaveToFile(path);
+void TKeyMapForm::WriteDocument(const QString& path) {
+    context_.Live.KeyMap.SaveKeyMap(path.toStdString());
 }
 
 bool TKeyMapForm::SaveAsCurrent() {
@@ -727,35 +685,18 @@ bool TKeyMapForm::SaveAsCurrent() {
     try {
         context_.Live.KeyMap.SaveKeyMap(path.toStdString());
     } catch (const ECadenzoError& e) {
-        ShowMessage("Save As Current", QString("The key map could not be saved as %1: %2")
-                                           .arg(path, QString::fromUtf8(e.what())));
+        Prompts().ShowError("Save As Current", QString("The key map could not be saved as %1: %2")
+                                                   .arg(path, QString::fromUtf8(e.what())));
         return false;
     }
     statusBar()->showMessage("Saved as " + path, 5000);
     return true;
 }
 
-bool TKeyMapForm::AskToSave() {
-    if (!modified_) return true;
-    switch (AskYesNoCancel(SaveQuestion())) {
-        case QMessageBox::Yes:
-            return Save();
-        case QMessageBox::No:
-            return true;
-        default:
-            return false;
-    }
-}
-
-void TKeyMapForm::closeEvent(QCloseEvent* event) {
-    if (!AskToSave()) {
-        event->ignore();
-        return;
-    }
+void TKeyMapForm::Closing() {
     context_.Live.ReleaseHeldKeys();
     context_.Transport.Shutdown();
     if (help_) help_->close();
-    event->accept();
 }
 
 // --- edits --------------------------------------------------------------------------------------
@@ -798,17 +739,17 @@ void TKeyMapForm::ClearSelected() {
 
 void TKeyMapForm::importCommand() {
     const QString path =
-        AskOpenFileName("Import Track Step 1 - Select Midi File", "Midi Files (*.mid)");
+        Prompts().AskOpenFileName("Import Track Step 1 - Select Midi File", "Midi Files (*.mid)");
     if (path.isEmpty()) return;
     const TBorrowedSong borrowed(context_.Seq, context_.Transport.RealPlayer());
     if (!context_.Seq.LoadFile(path.toStdString())) {
-        ShowMessage("Import", "The file " + path + " cannot be read: " +
-                                  QString::fromStdString(context_.Seq.LastLoadError));
+        Prompts().ShowError("Import", "The file " + path + " cannot be read: " +
+                                          QString::fromStdString(context_.Seq.LastLoadError));
         return;
     }
     TImportTrackDlg dialog(this, path, context_.Seq);
     if (!dialog.HasTracks()) {
-        ShowMessage("Import", "The file " + path + " holds no track with events.");
+        Prompts().ShowError("Import", "The file " + path + " holds no track with events.");
         return;
     }
     if (dialog.exec() == QDialog::Accepted)
@@ -821,8 +762,8 @@ bool TKeyMapForm::ImportClip(const QString& midiFile, int trackIndex, bool strip
     std::optional<TBorrowedSong> borrowed;
     if (!midiFile.isEmpty()) borrowed.emplace(context_.Seq, context_.Transport.RealPlayer());
     if (!midiFile.isEmpty() && !context_.Seq.LoadFile(midiFile.toStdString())) {
-        ShowMessage("Import", "The file " + midiFile + " cannot be read: " +
-                                  QString::fromStdString(context_.Seq.LastLoadError));
+        Prompts().ShowError("Import", "The file " + midiFile + " cannot be read: " +
+                                          QString::fromStdString(context_.Seq.LastLoadError));
         return false;
     }
     if (trackIndex < 0 || trackIndex >= context_.Seq.TrackCount()) return false;
@@ -855,15 +796,16 @@ bool TKeyMapForm::EditClip() {
         WriteFileAtomically(path.toStdString(),
                             ClipFileBytes(track, context_.Live.KeyMap.TimeBase));
     } catch (const ECadenzoError& e) {
-        ShowMessage("Edit Track", QString("The track could not be written to %1: %2")
-                                      .arg(path, QString::fromUtf8(e.what())));
+        Prompts().ShowError("Edit Track", QString("The track could not be written to %1: %2")
+                                              .arg(path, QString::fromUtf8(e.what())));
         return false;
     }
     exported_ = TExportedClip{path, fileAge(path), clip};
     if (!StartProgram("cadenzo", {path})) {
-        ShowMessage("Edit Track", QString("The sequencer could not be started: \"cadenzo\" is "
-                                          "not installed beside the key-map editor (%1).")
-                                      .arg(programFolder_));
+        Prompts().ShowError("Edit Track",
+                            QString("The sequencer could not be started: \"cadenzo\" is "
+                                    "not installed beside the key-map editor (%1).")
+                                .arg(programFolder_));
         return false;
     }
     return true;
@@ -878,8 +820,8 @@ bool TKeyMapForm::ReadBackEditedClip() {
         clip = ReadClipFile(ReadWholeFile(exported_->Path.toStdString()), context_.Env);
     } catch (const ECadenzoError& e) {
         // The file stays, so that nothing of the edit is lost.
-        ShowMessage("Edit Track", QString("The edited track %1 cannot be read back: %2")
-                                      .arg(exported_->Path, QString::fromUtf8(e.what())));
+        Prompts().ShowError("Edit Track", QString("The edited track %1 cannot be read back: %2")
+                                              .arg(exported_->Path, QString::fromUtf8(e.what())));
         exported_->Age = fileAge(exported_->Path);
         return false;
     }
@@ -927,9 +869,10 @@ bool TKeyMapForm::ClipProperties(int clip) {
     TClipInSong lent(context_.Seq, context_.Transport.RealPlayer(), context_.Live.KeyMap.Clip(clip),
                      context_.Live.KeyMap.TimeBase);
     if (!lent.Loaded()) {
-        ShowMessage("Track Properties", QString("The properties of track %1 cannot be shown: %2")
-                                            .arg(clip)
-                                            .arg(QString::fromStdString(lent.Error())));
+        Prompts().ShowError("Track Properties",
+                            QString("The properties of track %1 cannot be shown: %2")
+                                .arg(clip)
+                                .arg(QString::fromStdString(lent.Error())));
         return false;
     }
     std::unique_ptr<TTrack> edited;
@@ -942,9 +885,10 @@ bool TKeyMapForm::ClipProperties(int clip) {
     try {
         edited = lent.TakeEdited();
     } catch (const ECadenzoError& e) {
-        ShowMessage("Track Properties", QString("The changes to track %1 cannot be taken: %2")
-                                            .arg(clip)
-                                            .arg(QString::fromUtf8(e.what())));
+        Prompts().ShowError("Track Properties",
+                            QString("The changes to track %1 cannot be taken: %2")
+                                .arg(clip)
+                                .arg(QString::fromUtf8(e.what())));
         return false;
     }
     if (!edited) return false;

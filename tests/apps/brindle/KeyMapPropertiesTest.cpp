@@ -31,6 +31,7 @@
 #include "platform/midi/CaptureDevice.h"
 #include "seq/SimulatedDriver.h"
 #include "seq/Track.h"
+#include "tests/apps/FakePrompts.h"
 #include "tests/core/EventBuilders.h"
 
 namespace cadenzo {
@@ -103,7 +104,7 @@ protected:
     KeyMapPropertiesTest()
         : context_(capturePort(dir_.filePath("sent.txt")), TSessionClock::Simulated),
           form_(std::make_unique<TKeyMapForm>(context_, dir_.path())) {
-        form_->ShowMessage = [this](const QString&, const QString& text) { messages_ << text; };
+        test::FakePromptsOf(*form_);
         form_->StartProgram = [](const QString&, const QStringList&) { return true; };
         form_->RunPropertiesDialog = [this](TTrackPropertyDlg& dialog) {
             shown_.push_back({dialog.windowTitle(),
@@ -145,7 +146,6 @@ protected:
     QTemporaryDir dir_;
     TBrindleContext context_;
     std::unique_ptr<TKeyMapForm> form_;
-    QStringList messages_;
     std::vector<TShown> shown_;
     std::function<void(TTrackPropertyDlg&)> edit_;
 };
