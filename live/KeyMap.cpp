@@ -213,7 +213,9 @@ std::vector<std::string> TKeyMap::Read(std::span<const uint8_t> bytes) {
             index = -1;
             ++lost;
         }
-    if (lost > 0)
+    if (lost == 1)
+        problems.push_back("1 key names a clip the file does not hold.");
+    else if (lost > 1)
         problems.push_back(std::to_string(lost) + " keys name clips the file does not hold.");
     return problems;
 }
@@ -270,7 +272,11 @@ void TKeyMap::RefreshKeyMap(int division) {
 // --- playing ---------------------------------------------------------------------------------
 
 uint32_t TKeyMap::withChannel(uint32_t entry, const TKeyContext& context) const {
-    if (!context.ChannelOverride) return entry;
+    const uint32_t status = entry & 0xFF;
+    // An empty entry stays empty, and a system message has no channel to change.
+    if (!context.ChannelOverride || KeyEntryType(entry) != ketMessage || status < 0x80 ||
+        status > 0xEF)
+        return entry;
     return (entry & ~0x0Fu) | uint32_t(context.Channel & 0x0F);
 }
 
@@ -305,7 +311,7 @@ bool TKeyMap::KeyDown(int key, const TKeyContext& context, TKeyboardOutput& out)
         }
     }
     if (context.CtrlOrAlt) return false;
-    return (Press[key] != 0 && context.Playing) || (context.LetterCapture && isLetter(key));
+    return Press[key] != 0 || (context.LetterCapture && isLetter(key));
 }
 
 bool TKeyMap::KeyUp(int key, const TKeyContext& context, TKeyboardOutput& out) {
@@ -313,12 +319,12 @@ bool TKeyMap::KeyUp(int key, const TKeyContext& context, TKeyboardOutput& out) {
     if (held_[key]) {
         held_[key] = false;
         const uint32_t entry = withChannel(Release[key], context);
-        if (KeyEntryType(entry) == ketMessage && (entry & 0xFF) != 0) out.Send(entry & 0x00FFFFFF);
+        if (KeyEntryType(entry) == ketMessage && (entry & 0xFF) >= 0x80)
+            out.Send(entry & 0x00FFFFFF);
         if (sounding_[key] >= 0) stopClip(key, out);
     }
     if (context.CtrlOrAlt) return false;
-    return (Release[key] != 0 && context.Playing) ||
-           (context.LetterCapture && (isLetter(key) || isDigit(key)));
+    return Release[key] != 0 || (context.LetterCapture && (isLetter(key) || isDigit(key)));
 }
 
 void TKeyMap::stopClip(int key, TKeyboardOutput& out) {

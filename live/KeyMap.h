@@ -54,7 +54,6 @@ public:
 struct TKeyContext {
     bool ChannelOverride = true;  // "Keyboard Channel Override"
     int Channel = 0;              // the keyboard track's channel
-    bool Playing = false;         // the stream player plays
     bool LetterCapture = false;   // a window that plays letters (the patch chooser) is open
     bool CtrlOrAlt = false;       // Ctrl or Alt is held with the key
 };
@@ -117,7 +116,9 @@ public:
 
     // --- playing -----------------------------------------------------------------------------
     // A key going down or coming up (while the keyboard is enabled); true when the key is
-    // handled and must not reach the focused control.
+    // handled and must not reach the focused control: a key the map gives something to do (a
+    // letter would otherwise also type into the focused control), and while a window captures
+    // them letters (and on release digits) too; never with Ctrl or Alt.
     bool KeyDown(int key, const TKeyContext& context, TKeyboardOutput& out);
     bool KeyUp(int key, const TKeyContext& context, TKeyboardOutput& out);
     // Stops the clip of every key that is no longer down (a release that went elsewhere).
@@ -137,6 +138,8 @@ public:
 private:
     void readClips(TByteReader& in, std::span<const uint8_t> bytes,
                    std::vector<std::string>& problems);
+    // A channel message of an entry on the keyboard's channel, with the override on; any
+    // other entry as it is.
     uint32_t withChannel(uint32_t entry, const TKeyContext& context) const;
     void stopClip(int key, TKeyboardOutput& out);
 

@@ -6,24 +6,21 @@
 
 namespace cadenzo {
 
-namespace {
-constexpr int KeyboardPort = 0;
-}
-
 TKeyboardPlayer::TKeyboardPlayer(TMidiOutputs& outputs, TTransport& transport,
                                  const TKeyboardTrack& keyboard)
     : outputs_(outputs), transport_(transport), keyboard_(keyboard) {}
 
 void TKeyboardPlayer::Send(uint32_t message) {
     if (!outputs_.IsOpen() || outputs_.PortCount() == 0) return;
-    outputs_.SendShort(KeyboardPort, message);
-    transport_.RecordMessage(message | uint32_t(KeyboardPort) << 24);
+    const int port = transport_.KeyboardPort();
+    outputs_.SendShort(port, message);
+    transport_.RecordMessage(message | uint32_t(port) << 24);
 }
 
 int TKeyboardPlayer::StartClip(TTrack& clip, int note) {
     const bool keyboardChannel = keyboard_.ChannelOverride && keyboard_.Channel < 16;
     const int port = keyboardChannel || clip.Port < 0 || clip.Port >= outputs_.PortCount()
-                         ? KeyboardPort
+                         ? transport_.KeyboardPort()
                          : clip.Port;
     return transport_.StartClip(clip, note, port, keyboardChannel ? keyboard_.Channel : -1,
                                 TransposeSync);

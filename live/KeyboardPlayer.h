@@ -1,7 +1,7 @@
 #pragma once
-// Where the computer keyboard's messages go: out through the keyboard track's port (port 0, on
-// the keyboard track's channel when the key map's entries are overridden), and into the take
-// while the song records; and where its clips play: on the transport's real-time player.
+// Where the computer keyboard's messages go: out through the keyboard track's port (on the
+// keyboard track's channel when the key map's entries are overridden), and into the take while
+// the song records; and where its clips play: on the transport's real-time player.
 
 #include "live/KeyMap.h"
 

@@ -120,8 +120,10 @@ void TMidiInputs::deliver() {
         if ((message & 0xF0) < 0x80 || (message & 0xF0) == 0xF0) continue;
         if (keyboard_.ChannelOverride && keyboard_.Channel < 16)
             message = (message & ~0x0Fu) | keyboard_.Channel;
-        if (outputs_.IsOpen() && outputs_.PortCount() > 0) outputs_.SendShort(0, message);
-        transport_.RecordMessage(message, std::max<int64_t>(0, now - arrivalUs));
+        const int port = transport_.KeyboardPort();
+        if (outputs_.IsOpen() && outputs_.PortCount() > 0) outputs_.SendShort(port, message);
+        transport_.RecordMessage((message & 0xFFFFFF) | uint32_t(port) << 24,
+                                 std::max<int64_t>(0, now - arrivalUs));
     }
 }
 

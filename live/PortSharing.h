@@ -31,6 +31,8 @@ public:
     // Closes the ports; refused (false, nothing changed) when they are closed, while the song
     // plays, and while it loops with "Keep Ports" on. A loop without "Keep Ports" stops first.
     bool ReleasePorts();
+    // A loop given up with the ports does not play again when they come back.
+    void ForgetLoop() { loopGivenUp_.reset(); }
     // After the ports were taken: what the program sends again then (the keyboard's settings).
     std::function<void()> OnPortsTaken;
 

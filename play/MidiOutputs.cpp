@@ -314,7 +314,7 @@ void TMidiOutputs::Rebuild(std::vector<std::unique_ptr<TMidiDevice>> devices,
     const bool exchanged = orderByPortNumber(portsInOrder_);
     for (int i = 0; i < PortCount(); ++i)
         Port(i).Settings.PortNumber = i;
-    if (exchanged && OnPortsReordered) OnPortsReordered();
+    if (exchanged) PortsReordered.Announce();
 }
 
 bool TMidiOutputs::SettingsChanged() const {
@@ -514,7 +514,7 @@ bool TMidiOutputs::OpenAll() {
             openState_ = osOpenFailed;
             closeEveryDriver();
             handles_.clear();
-            if (OnChange) OnChange();
+            Changed.Announce();
             return false;
         }
         anyOpen |= opened;
@@ -522,7 +522,7 @@ bool TMidiOutputs::OpenAll() {
     }
     open_ = true;
     openState_ = osOpen;
-    if (OnChange) OnChange();
+    Changed.Announce();
     return true;
 }
 
@@ -533,7 +533,7 @@ void TMidiOutputs::CloseAll() {
     handles_.clear();
     open_ = false;
     openState_ = osClosed;
-    if (OnChange) OnChange();
+    Changed.Announce();
 }
 
 std::string TMidiOutputs::UnavailableText() const {
@@ -574,7 +574,7 @@ uint8_t TMidiOutputs::PortDeviceByte(int port) const {
 void TMidiOutputs::ReportError(const TMMError& error) {
     lastError_ = error;
     if (Logging) errorLog_.push_back(error);
-    if (error.Show && OnError) OnError(error);
+    if (error.Show) ErrorReported.Announce(error);
 }
 
 void TMidiOutputs::fail(uint8_t operation, int port, const std::string& text, bool show) {

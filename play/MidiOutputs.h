@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Listeners.h"
 #include "core/TrackEvent.h"
 #include "kit/Kit.h"
 #include "patches/PatchList.h"
@@ -36,7 +37,7 @@ struct TMMError {
     // The device id of the driver whose handle failed (255: the mapper), 126 when there was
     // no handle, 127 when the handle belongs to no driver.
     uint8_t Device = 126;
-    bool Show = false;       // the user is told (OnError, then an error box)
+    bool Show = false;       // the user is told (ErrorReported, then an error box)
     uint8_t Operation = 0;   // see OperationName
     uint8_t Context = 5;     // see ContextName; 5: none
     std::string SystemText;  // the device's own words for what went wrong
@@ -321,7 +322,7 @@ public:
     // The device byte of an error on the port's handle (see TMMError::Device).
     uint8_t PortDeviceByte(int port) const;
     // Keeps the error as the last one, logs it when logging is on and, when it is to be
-    // shown, calls OnError (which shows ErrorText).
+    // shown, announces ErrorReported (whose listener shows ErrorText).
     void ReportError(const TMMError& error);
     // "Device : <driver name> " (when the device byte names a driver), "<system text> , "
     // (unless there was no handle), the operation, then " in <context> : " (with a context).
@@ -356,11 +357,12 @@ public:
     // Sets the sequence model's per-channel value on every channel of every port.
     void SetAllChannelValues(int32_t value);
 
-    // --- notifications ---------------------------------------------------------------------
-    std::function<void()> OnChange;          // after OpenAll and CloseAll
-    std::function<void()> OnPortsReordered;  // Rebuild exchanged ports
+    // --- notifications: whoever shows the ports subscribes ----------------------------------
+    TListeners<> Changed;         // after OpenAll (whether or not it opened them) and CloseAll
+    TListeners<> PortsReordered;  // Rebuild exchanged ports
     std::function<void()> OnQueuesEmpty;
-    std::function<void(const TMMError&)> OnError;  // before an error is shown
+    // An error the user is to be told of (one with Show set), before it is shown.
+    TListeners<const TMMError&> ErrorReported;
 
 private:
     int portOf(int port) const {

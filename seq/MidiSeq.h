@@ -605,6 +605,8 @@ private:
     void resummarise(TTrack& track, TKindSet refKinds);
     // Lays the track's setup out from the start tick, within lower..upper (ticks); returns
     // the tick the placement reached.
+    // A take played on the keyboard's channel sounds as the keyboard did.
+    void takeKeyboardSound(TTrack& track);
     int32_t placeSetup(TSongEdit& edit, TTrack& track, int32_t start, int32_t lower, int32_t upper);
     void dropLaterValues(TSongEdit& edit, TTrack& primary, int slot);
     // After a paste made new tracks: each takes the copied setup of its place, unless its

@@ -179,17 +179,30 @@ void TClipCursor::handle(const TTrackEvent& event) {
         message = (message & ~0xFF00u) | uint32_t(key) << 8;
     }
     if (ChannelOverride >= 0) message = (message & ~0x0Fu) | uint32_t(ChannelOverride & 0x0F);
-    lastChannel_ = int(message & 0x0F);
+    const int channel = int(message & 0x0F);
+    channelsPlayed_.set(size_t(channel));
     streams_.Outputs().SendShort(port_, message);
-    int32_t& count = Sounding[size_t(key)];
+    int32_t& count = sounding_[size_t(channel)][size_t(key)];
     if (event.IsNoteOn())
         ++count;
     else if (event.IsNoteOff() && count > 0)
         --count;
 }
 
+void TClipCursor::Done() {
+    TTrackCursor::Done();
+    for (auto& keys : sounding_)
+        keys.fill(0);
+}
+
 void TClipCursor::Stop() {
-    Silence(port_, lastChannel_);
+    TMidiOutputs& outputs = streams_.Outputs();
+    for (uint32_t channel = 0; channel < 16; ++channel) {
+        for (uint32_t key = 0; key < 128; ++key)
+            for (int32_t& count = sounding_[channel][key]; count > 0; --count)
+                outputs.SendShort(port_, 0x90u | channel | key << 8);
+        if (channelsPlayed_[channel]) outputs.SustainOff(port_, int(channel));
+    }
     Finished = true;
 }
 

@@ -5,6 +5,8 @@
 // the copy-track cursor plays a track with another channel, delay and sound alongside; a clip
 // cursor plays a key's clip from the tick the key went down, transposed to the key's note.
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 
 #include "play/Player.h"
@@ -79,7 +81,9 @@ public:
     TClipCursor(const TEventList& clip, const TRealTimeSettings& settings, int division,
                 TOutputStreams& streams, int32_t start, int note, int port, int channel);
     void PlayDue() override;
-    // Ends the notes it started.
+    void Done() override;
+    // Ends the notes it started, each on the channel it sounds on, and lifts the pedals of the
+    // channels it played on.
     void Stop();
 
 private:
@@ -90,7 +94,9 @@ private:
     int port_;
     int32_t loopStart_ = 0;  // song ticks; loopEnd_ <= loopStart_: no loop
     int32_t loopEnd_ = 0;
-    int lastChannel_ = 0;
+    // A clip may play on several channels: its notes are counted by channel and key.
+    std::array<std::array<int32_t, 128>, 16> sounding_{};
+    std::bitset<16> channelsPlayed_;
 };
 
 // The beat grid and the clicks of the metronome.

@@ -1,5 +1,6 @@
 // Recording: a take merged into new tracks; a track played on the keyboard's channel takes the
-// keyboard's bank and program.
+// keyboard's sound: its bank and program, its controls and its registered and non-registered
+// parameters.
 
 #include <algorithm>
 #include <map>
@@ -39,6 +40,27 @@ int TMidiSeq::MergeRecording(const std::vector<TRecordedMessage>& take) {
         created->Name =
             (player.empty() ? "" : player + " ") + "Record " + std::to_string(++TakeCounter);
         TTrack& track = edit.AddTrack(TrackCount(), std::move(created));
+        // A take on another port than the first says so, as every track does, with a port
+        // event before its first message.
+        if (t.Port != 0) {
+            auto port = std::make_unique<TMetaEvent>(mtPort, 0);
+            port->MetaLength = 1;
+            port->SetPort(t.Port);
+            t.Events.insert(t.Events.begin(), std::move(port));
+        }
+        // The keyboard's parameters, as its take heard them, from the start one tick apart (the
+        // messages of a parameter must keep their order); the setup's layout moves them.
+        if (keyboard_.ChannelOverride && t.Channel == keyboard_.Channel) {
+            std::vector<std::unique_ptr<TTrackEvent>> parameters;
+            keyboard_.Params.Send(t.Channel, [&](uint32_t message) {
+                const auto tick = static_cast<int32_t>(parameters.size());
+                auto event = TTrackEvent::CreatePacked(tick, message & 0xFFFFFF);
+                event->Port = static_cast<uint8_t>(t.Port);
+                parameters.push_back(std::move(event));
+            });
+            t.Events.insert(t.Events.begin(), std::make_move_iterator(parameters.begin()),
+                            std::make_move_iterator(parameters.end()));
+        }
         t.Events.insert(t.Events.begin(),
                         std::make_unique<TStringEvent>(mtTrackName, track.Name, 0));
         edit.InsertAll(track, std::move(t.Events));
@@ -46,14 +68,55 @@ int TMidiSeq::MergeRecording(const std::vector<TRecordedMessage>& take) {
         made.emplace_back(t.Channel, &track);
     }
     ClassifyTracks();
-    // What was played on the keyboard's channel keeps the keyboard's voice.
+    // What was played on the keyboard's channel keeps the keyboard's sound, its setup laid out
+    // before the take's first note at once.
+    bool sounded = false;
     if (keyboard_.ChannelOverride)
         for (auto& [channel, track] : made)
-            if (channel == keyboard_.Channel && track->Reference == track && track->CanHoldSetup())
-                SetPatch(*track, uint32_t(keyboard_.Program & 0x7F) << 8 |
-                                     uint32_t(keyboard_.BankMsb & 0x7F) << 16 |
-                                     uint32_t(keyboard_.BankLsb & 0x7F) << 24);
+            if (channel == keyboard_.Channel && track->Reference == track &&
+                track->CanHoldSetup()) {
+                takeKeyboardSound(*track);
+                sounded = true;
+            }
+    if (sounded) ReplaceSetups(false);
     return static_cast<int>(takes.size());
+}
+
+namespace {
+
+// Controls a take does not take over as values: the voice (set as the patch), the controllers
+// that make up the parameters (set as the parameter lists), the channel mode messages, and the
+// second bytes of key pressure and pitch bend.
+bool isKeyboardSoundControl(int kind) {
+    switch (kind) {
+        case 0:
+        case 32:
+        case 6:
+        case 38:
+        case ckProgramChange:
+        case ckKeyPressure:
+        case ckKeyPressureValue:
+        case ckPitchBendValue:
+            return false;
+        default:
+            return !(kind >= 96 && kind <= 101) && !(kind >= 120 && kind <= 127);
+    }
+}
+
+}  // namespace
+
+// The voice, then volume and pan (a track's setup always says them) and every other control the
+// keyboard set away from its default. The parameters came with the take's events.
+void TMidiSeq::takeKeyboardSound(TTrack& track) {
+    SetPatch(track, uint32_t(keyboard_.Program & 0x7F) << 8 |
+                        uint32_t(keyboard_.BankMsb & 0x7F) << 16 |
+                        uint32_t(keyboard_.BankLsb & 0x7F) << 24);
+    for (int kind = 0; kind < ControlKindCount; ++kind) {
+        if (!isKeyboardSoundControl(kind)) continue;
+        const int value = keyboard_.Values[size_t(kind)];
+        if (value != ControlKindInfo(kind).Default || kind == 7 || kind == 10)
+            SetSetupValue(track, kind, value);
+    }
 }
 
 }  // namespace cadenzo

@@ -1,6 +1,7 @@
 #include "seq/Transport.h"
 
 #include <algorithm>
+#include <map>
 
 #include "play/ControlInit.h"
 #include "play/OutputStreams.h"
@@ -17,7 +18,7 @@ TTransport::TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threade
     realPlayer_->Stream = streamPlayer_.get();
     streamPlayer_->OnEnd = [this] { SetPlayState(psStopped); };
     realPlayer_->OnPosition = [this](int32_t tick) {
-        if (state_ == psLive && OnPosition) OnPosition(tick);
+        if (state_ == psLive) PositionChanged.Announce(tick);
     };
     // Each lap starts at the tempo in force at the loop start.
     realPlayer_->OnLoop = [this](int32_t start) {
@@ -28,11 +29,9 @@ TTransport::TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threade
     // sounding elsewhere are released and nothing goes on into the void.
     streams_.OnDeviceFailed = [this] { Stop(); };
     streams_.OnPosition = [this](int32_t ticks) {
-        if (state_ == psPlaying && OnPosition) OnPosition(ticks + streamPlayer_->StartTick);
+        if (state_ == psPlaying) PositionChanged.Announce(ticks + streamPlayer_->StartTick);
     };
-    streams_.OnTempo = [this](uint32_t tempo) {
-        if (OnTempoChanged) OnTempoChanged(tempo);
-    };
+    streams_.OnTempo = [this](uint32_t tempo) { TempoChanged.Announce(tempo); };
     seq_.ControlRecorder = this;
 }
 
@@ -49,9 +48,33 @@ TTransport::~TTransport() {
 
 // --- play state -----------------------------------------------------------------------------
 
+namespace {
+
+// Notes still held when recording stops end where it stopped: a take keeps no note open.
+void closeHeldNotes(std::vector<TRecordedMessage>& take, int32_t stopTick) {
+    std::map<uint32_t, int> held;  // port, channel and key as a note-off; notes held
+    for (const TRecordedMessage& played : take) {
+        const uint32_t kind = played.Message & 0xF0;
+        if (kind != 0x80 && kind != 0x90) continue;
+        const uint32_t noteOff = (played.Message & 0xFF00FF0F) | 0x80u | 0x40u << 16;
+        int& count = held[noteOff];
+        if (kind == 0x90 && (played.Message >> 16 & 0x7F) != 0)
+            ++count;
+        else if (count > 0)
+            --count;
+    }
+    for (const auto& [noteOff, count] : held)
+        for (int n = 0; n < count; ++n)
+            take.push_back({std::max(stopTick, int32_t{0}), noteOff});
+}
+
+}  // namespace
+
 void TTransport::SetPlayState(TPlayState state) {
     if (state == state_) return;
-    if (OnPlayStateChanging) OnPlayStateChanging(state);
+    PlayStateChanging.Announce(state);
+    // Where the song is as it stops, for the notes a take leaves open.
+    const int32_t leftAt = LivePosition();
     if (state_ == psPlaying) {
         streamPlayer_->Stop();
         // A count-in ends with the play that it introduced.
@@ -70,7 +93,10 @@ void TTransport::SetPlayState(TPlayState state) {
         const std::lock_guard lock(takeMutex_);
         take.swap(take_);
     }
-    if (Recording && !take.empty()) seq_.MergeRecording(take);
+    if (Recording && !take.empty()) {
+        closeHeldNotes(take, leftAt);
+        seq_.MergeRecording(take);
+    }
     if (Recording) {
         if (state == psPlaying) {
             savedKeyboard_ = KeyboardEnabled;
@@ -80,7 +106,7 @@ void TTransport::SetPlayState(TPlayState state) {
             KeyboardEnabled = savedKeyboard_;
         }
     }
-    if (OnPlayStateChanged) OnPlayStateChanged(state);
+    PlayStateChanged.Announce(state);
 }
 
 int32_t TTransport::LivePosition() const {
@@ -295,7 +321,7 @@ void TTransport::SetPosition(int32_t tick) {
     } else if (state_ == psPaused) {
         SetPlayState(psStopped);
     }
-    if (OnTempoChanged) OnTempoChanged(seq_.TempoTrack().TempoValueAt(position_));
+    TempoChanged.Announce(seq_.TempoTrack().TempoValueAt(position_));
 }
 
 void TTransport::FastForwardToEnd() {
@@ -316,7 +342,7 @@ int TTransport::FastWindStart(bool forward) {
         windPosition_ =
             static_cast<int32_t>(std::min<int64_t>(int64_t{windPosition_} + quarter, windEnd_));
     winding_ = true;
-    if (OnPosition) OnPosition(windPosition_);
+    PositionChanged.Announce(windPosition_);
     return 200;
 }
 
@@ -329,7 +355,7 @@ int TTransport::FastWindTick() {
             static_cast<int32_t>(std::min<int64_t>(int64_t{windPosition_} + quarter, windEnd_));
     else
         windPosition_ = std::max(windPosition_ - quarter, 0);
-    if (OnPosition) OnPosition(windPosition_);
+    PositionChanged.Announce(windPosition_);
     if (windPosition_ == (windForward_ ? windEnd_ : 0)) return 0;
     return windTicks_ > 16 ? 1 : windTicks_ > 4 ? 20 : 200;
 }
@@ -367,14 +393,22 @@ void TTransport::chase(int32_t tick) {
     }
 }
 
+int TTransport::KeyboardPort() const {
+    const int port = seq_.KeyboardTrack().Port;
+    return port >= 0 && port < streams_.Outputs().PortCount() ? port : 0;
+}
+
 void TTransport::SendKeyboardSetup() {
     const TKeyboardTrack& keyboard = seq_.KeyboardTrack();
     if (keyboard.Channel > 15 || streams_.Outputs().PortCount() == 0) return;
     const uint32_t channel = keyboard.Channel;
+    const int port = KeyboardPort();
     TMidiOutputs& outputs = streams_.Outputs();
-    outputs.QueueShort(0, 0xB0u | channel | (0u << 8) | (uint32_t(keyboard.BankMsb & 0x7F) << 16));
-    outputs.QueueShort(0, 0xB0u | channel | (32u << 8) | (uint32_t(keyboard.BankLsb & 0x7F) << 16));
-    outputs.QueueShort(0, 0xC0u | channel | (uint32_t(keyboard.Program & 0x7F) << 8));
+    outputs.QueueShort(port,
+                       0xB0u | channel | (0u << 8) | (uint32_t(keyboard.BankMsb & 0x7F) << 16));
+    outputs.QueueShort(port,
+                       0xB0u | channel | (32u << 8) | (uint32_t(keyboard.BankLsb & 0x7F) << 16));
+    outputs.QueueShort(port, 0xC0u | channel | (uint32_t(keyboard.Program & 0x7F) << 8));
 }
 
 std::unique_ptr<TTrackCursor> TTransport::trackCursor(int index, bool streaming) {

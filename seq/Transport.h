@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/Listeners.h"
 #include "play/Player.h"
 #include "seq/ControlRecorder.h"
 #include "seq/PlayCursors.h"
@@ -36,15 +37,16 @@ public:
     TTransport(const TTransport&) = delete;
     TTransport& operator=(const TTransport&) = delete;
 
-    // --- notifications ----------------------------------------------------------------------
-    std::function<void(TPlayState newState)> OnPlayStateChanging;
-    std::function<void(TPlayState state)> OnPlayStateChanged;
-    // The tick to show: the stream's position markers while playing, the loop while live, the
-    // winding position while fast winding.
-    std::function<void(int32_t tick)> OnPosition;
+    // --- notifications: whoever shows the transport subscribes ------------------------------
+    // The play state about to change (its new value), and changed.
+    TListeners<TPlayState> PlayStateChanging;
+    TListeners<TPlayState> PlayStateChanged;
+    // The tick to show: the stream's position markers while playing, the loop while live (each
+    // pass of the real-time player), the winding position while fast winding.
+    TListeners<int32_t> PositionChanged;
     // The tempo (microseconds per quarter) in force where the song plays: at the position when
     // it is set, and at each tempo change while playing.
-    std::function<void(uint32_t tempo)> OnTempoChanged;
+    TListeners<uint32_t> TempoChanged;
     // Takes the output ports (asking other programs to let them go); true when they are open.
     // By default the ports are simply opened.
     std::function<bool()> TakePorts;
@@ -105,7 +107,10 @@ public:
     // Loops start..end on the real-time player.
     void Loop(int32_t start, int32_t end);
 
-    // The keyboard track's bank and program on its channel (when the ports were taken anew).
+    // The port the keyboard track plays on: its own, or port 0 while it names none there is.
+    int KeyboardPort() const;
+    // The keyboard track's bank and program on its port and channel (when the ports were taken
+    // anew).
     void SendKeyboardSetup();
 
     // --- clips ----------------------------------------------------------------------------------

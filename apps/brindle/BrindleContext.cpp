@@ -10,19 +10,11 @@ TBrindleContext::TBrindleContext(const TOutputDeviceOptions& devices,
 
 TBrindleContext::TBrindleContext(const TPlaySession::TPortBuilder& ports, TSessionClock clock,
                                  std::unique_ptr<TPortExchange> exchange)
-    : Session(clock, ports, clock == TSessionClock::RealTime ? &Dispatcher : nullptr),
-      Outputs(Session.Outputs()),
-      Env(Session.Env()),
-      Seq(Session.Seq()),
-      Transport(Session.Transport()),
-      Exchange(std::move(exchange)),
-      Sharing(Outputs, Transport, Exchange.get()),
-      KeyMap(Env),
-      KeyboardPlayer(Outputs, Transport, Seq.KeyboardTrack()) {
-    Transport.TakePorts = [this] { return Sharing.AcquirePorts(true); };
-    Sharing.OnPortsTaken = [this] {
-        if (Transport.KeyboardEnabled) Transport.SendKeyboardSetup();
-    };
-}
+    : Live(clock, ports, clock == TSessionClock::RealTime ? &Dispatcher : nullptr,
+           TMidiEnvironment::Default(), std::move(exchange)),
+      Outputs(Live.Outputs),
+      Env(Live.Env),
+      Seq(Live.Seq),
+      Transport(Live.Transport) {}
 
 }  // namespace cadenzo

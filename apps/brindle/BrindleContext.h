@@ -1,21 +1,18 @@
 #pragma once
 // The key-map editor's process-wide objects, made once by main (or by a test) and handed to the
-// window: a play session of its own (output ports, a sequence with its keyboard track, the
-// transport), the hand-over of the ports to the sequencer, the key map being edited and where
-// its keys' messages go.
+// window: a live session of its own (output ports, a sequence with its keyboard track, the
+// transport, the hand-over of the ports to the sequencer, the key map being edited and where
+// its keys' messages go).
 
 #include <memory>
 #include <string>
 
-#include "live/KeyMap.h"
-#include "live/KeyboardPlayer.h"
-#include "live/PortSharing.h"
+#include "live/LiveSession.h"
 #include "platform/PortExchange.h"
 #include "platform/qt/QtDispatcher.h"
 #include "play/MidiOutputs.h"
 #include "play/OutputDevices.h"
 #include "seq/MidiSeq.h"
-#include "seq/PlaySession.h"
 #include "seq/Transport.h"
 
 namespace cadenzo {
@@ -34,15 +31,12 @@ public:
     TBrindleContext& operator=(const TBrindleContext&) = delete;
 
     TQtDispatcher Dispatcher;
-    TPlaySession Session;
+    TLiveSession Live;
+    // The session's parts, by the names the window uses (not owned here).
     TMidiOutputs& Outputs;
     TMidiEnvironment& Env;
     TMidiSeq& Seq;
     TTransport& Transport;
-    std::unique_ptr<TPortExchange> Exchange;
-    TPortSharing Sharing;
-    TKeyMap KeyMap;
-    TKeyboardPlayer KeyboardPlayer;
 };
 
 }  // namespace cadenzo

@@ -134,6 +134,8 @@ bool ClearEntries(TKeyMap& map, const std::vector<int>& keys) {
 }
 
 bool SetClipIndex(TKeyMap& map, const std::vector<int>& keys, int index) {
+    // A key names a clip the map holds, or none: a map naming a missing clip is damaged.
+    if (index < -1 || index >= map.ClipCount()) return false;
     bool changed = false;
     for (int key : keys) {
         if (!validKey(key)) continue;

@@ -50,7 +50,8 @@ bool EditEntries(TKeyMap& map, bool pressTable, const std::vector<int>& keys, TE
 bool SetEntryType(TKeyMap& map, const std::vector<int>& keys, int type);
 // Empties the press and release entries of the keys; true when one changed.
 bool ClearEntries(TKeyMap& map, const std::vector<int>& keys);
-// Gives the keys a clip index (-1: none); true when one changed.
+// Gives the keys a clip index (-1: none); true when one changed. An index that names no clip of
+// the map changes nothing.
 bool SetClipIndex(TKeyMap& map, const std::vector<int>& keys, int index);
 
 // The keys whose press entry is a note-on with a velocity above 0.

@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,14 +31,13 @@
 #include "apps/brindle/BrindleContext.h"
 #include "apps/brindle/ClipSong.h"
 #include "apps/brindle/KeyboardCtrl.h"
+#include "apps/seqwidgets/ComputerKeyboard.h"
 #include "apps/seqwidgets/OutputStatusPanel.h"
 #include "apps/seqwidgets/PatchDlg.h"
 #include "apps/seqwidgets/TrackPropertyDlg.h"
 #include "apps/widgets/HelpWindow.h"
-#include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/KeyboardSwitchItems.h"
 #include "apps/widgets/MidiDataEdit.h"
-#include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "seq/Track.h"
@@ -131,32 +129,30 @@ public:
 
 // --- the window ---------------------------------------------------------------------------------
 
+namespace {
+
+TDocumentWindow::TDocumentType keyMapType() {
+    TDocumentWindow::TDocumentType type;
+    type.Caption = Title;
+    type.TypeName = "Keyboard Map Files";
+    type.Extensions = {"kbm"};
+    type.OpenFilter = "Keyboard Map files (*.kbm)";
+    return type;
+}
+
+}  // namespace
+
 TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder, QWidget* parent)
-    : QMainWindow(parent), context_(context), programFolder_(programFolder) {
+    : TDocumentWindow(keyMapType(), parent), context_(context), programFolder_(programFolder) {
     setObjectName("keyMapForm");
     workingFolder_ = makeWorkingFolder();
 
-    AskYesNoCancel = [this](const QString& question) {
-        return QMessageBox::question(this, Title, question,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    };
-    AskOpenFileName = [this](const QString& title, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, title, QDir::currentPath(), filter);
-    };
-    AskSaveFileName = [this](const QString& suggested) {
-        TSaveFileDialog dialog(this, "Save As", "Keyboard Map Files", {"kbm"});
-        if (!suggested.isEmpty()) dialog.selectFile(suggested);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    };
     AskSemitones = [this]() -> std::optional<int> {
         bool ok = false;
         const int semitones = QInputDialog::getInt(this, "Transpose Keyboard Notes",
                                                    "Number of Semitones", 12, -127, 127, 1, &ok);
         if (!ok) return std::nullopt;
         return semitones;
-    };
-    ShowMessage = [this](const QString& title, const QString& text) {
-        QMessageBox::warning(this, title, text);
     };
     StartProgram = [this](const QString& program, const QStringList& arguments) {
         const QString path = QDir(programFolder_).filePath(program);
@@ -166,7 +162,7 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
     RunPropertiesDialog = [](TTrackPropertyDlg& dialog) { return dialog.exec(); };
 
     keyboard_ = new TKeyboardCtrl(context_.Env.Display);
-    keyboard_->ShowMap(&context_.KeyMap, true);
+    keyboard_->ShowMap(&context_.Live.KeyMap, true);
     connect(keyboard_, &TKeyboardCtrl::selectionChanged, this, [this] {
         // Several keys at once lay out no ascending notes.
         if (keyboard_->SelectionCount() > 1 && Action("optionsClickNotes")->isChecked())
@@ -185,7 +181,7 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
     keyLayout->addWidget(upButton_);
     keyLayout->addStretch();
     connect(downButton_, &QRadioButton::toggled, this, [this] {
-        keyboard_->ShowMap(&context_.KeyMap, EditingPress());
+        keyboard_->ShowMap(&context_.Live.KeyMap, EditingPress());
         showSelection();
     });
 
@@ -205,25 +201,27 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
 
     buildMenus();
     buildToolBar();
-    context_.Outputs.OnChange = [this] { refreshOutputStatus(); };
-    context_.Outputs.OnError = [this](const TMMError&) { refreshOutputStatus(); };
-    context_.Sharing.OnPortsTaken = [this] { refreshOutputStatus(); };
-    qApp->installEventFilter(this);
+    // The keyboard plays while this window is active; the keys it holds show on the keyboard.
+    new TComputerKeyboard(
+        context_.Live,
+        [this](QWidget* window, QObject*, const QKeyEvent&) { return window == this; }, nullptr,
+        this);
+    keyHeld_ = context_.Live.KeyHeld.Subscribe(
+        [this](int key, bool held) { keyboard_->SetHeld(key, held); });
+    cannotPlay_ = context_.Live.CannotPlay.Subscribe([this](const std::string& text) {
+        statusBar()->showMessage(QString::fromStdString(text), 5000);
+        refreshOutputStatus();
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &TKeyMapForm::applicationStateChanged);
     resize(1000, 560);
     refreshClipList();
     showSelection();
-    updateCaption();
     updateCommands();
     refreshOutputStatus();
 }
 
 TKeyMapForm::~TKeyMapForm() {
-    qApp->removeEventFilter(this);
-    context_.Outputs.OnChange = nullptr;
-    context_.Outputs.OnError = nullptr;
-    context_.Sharing.OnPortsTaken = nullptr;
     if (!workingFolder_.isEmpty()) QDir(workingFolder_).removeRecursively();
 }
 
@@ -245,7 +243,7 @@ QWidget* TKeyMapForm::buildMessagePage() {
     layout->addLayout(typeLayout);
     connect(entryType_, &QComboBox::activated, this, [this](int type) {
         if (showing_) return;
-        if (SetEntryType(context_.KeyMap, keyboard_->SelectedCodes(), type)) mapChanged();
+        if (SetEntryType(context_.Live.KeyMap, keyboard_->SelectedCodes(), type)) mapChanged();
     });
     connect(dataEdit_, &TMidiDataEdit::statusChanged, this, [this] {
         const uint8_t status = dataEdit_->Status();
@@ -271,7 +269,7 @@ QWidget* TKeyMapForm::buildTracksPage() {
     clipList_->OnMove = [this](const std::vector<int>& rows, int to) {
         const int from = rows.front();
         if (from == to || from < 0 || to < 0) return;
-        context_.KeyMap.MoveClip(from, to);
+        context_.Live.KeyMap.MoveClip(from, to);
         refreshClipList();
         clipList_->setCurrentItem(clipList_->topLevelItem(to));
         mapChanged();
@@ -305,12 +303,13 @@ QWidget* TKeyMapForm::buildTracksPage() {
     layout->addWidget(trackNo);
     connect(changeTrack_, &QCheckBox::clicked, this, [this](bool on) {
         if (showing_) return;
-        if (SetClipIndex(context_.KeyMap, keyboard_->SelectedCodes(), on ? 0 : -1)) mapChanged();
+        if (SetClipIndex(context_.Live.KeyMap, keyboard_->SelectedCodes(), on ? 0 : -1))
+            mapChanged();
         showSelection();
     });
     connect(trackNumber_, &QSpinBox::valueChanged, this, [this](int index) {
         if (showing_) return;
-        if (SetClipIndex(context_.KeyMap, keyboard_->SelectedCodes(), index)) mapChanged();
+        if (SetClipIndex(context_.Live.KeyMap, keyboard_->SelectedCodes(), index)) mapChanged();
         showSelection();
     });
     return page;
@@ -332,16 +331,13 @@ void TKeyMapForm::buildMenus() {
     add(newMenu, "fileNewDefault", "Default", [this] {
         if (AskToSave()) NewDefault();
     });
-    add(file, "fileOpen", "&Open...", [this] {
-        if (!AskToSave()) return;
-        const QString path = AskOpenFileName("Open", "Keyboard Map files (*.kbm)");
-        if (!path.isEmpty()) OpenFile(path);
-    })->setShortcut(QKeySequence::Open);
+    add(file, "fileOpen", "&Open...", [this] { OpenCommand(); })->setShortcut(QKeySequence::Open);
     add(file, "fileSave", "&Save", [this] { Save(); })->setShortcut(QKeySequence::Save);
     add(file, "fileSaveAs", "Save &As...", [this] { SaveAs(); });
     add(file, "fileSaveAsCurrent", "Save As &Current", [this] { SaveAsCurrent(); });
     file->addSeparator();
-    add(file, "fileExit", "E&xit", [this] { close(); });
+    QAction* exit = add(file, "fileExit", "E&xit", [this] { close(); });
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     edit->setToolTipsVisible(true);
@@ -365,7 +361,7 @@ void TKeyMapForm::buildMenus() {
     keyboardItems_ = new TKeyboardSwitchItems(
         options,
         {&context_.Transport.KeyboardEnabled, &context_.Seq.KeyboardTrack().ChannelOverride,
-         &context_.KeyMap.TransposeEnabled, &context_.KeyboardPlayer.TransposeSync},
+         &context_.Live.KeyMap.TransposeEnabled, &context_.Live.KeyboardPlayer.TransposeSync},
         [this](bool on) { SetKeyboardEnabled(on); }, "&Transpose Enabled");
     QAction* clickNotes = add(options, "optionsClickNotes", "&Click Notes Enabled",
                               [this] { SetClickNotes(Action("optionsClickNotes")->isChecked()); });
@@ -433,8 +429,9 @@ void TKeyMapForm::buildToolBar() {
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
     outputStatus_ = new TOutputStatusPanel;
+    outputStatus_->Follow(context_.Outputs);
     connect(outputStatus_, &TOutputStatusPanel::clicked, this, [this] {
-        if (!context_.Outputs.IsOpen()) context_.Sharing.AcquirePorts(true);
+        if (!context_.Outputs.IsOpen()) context_.Live.Sharing.AcquirePorts(true);
         refreshOutputStatus();
     });
     bar->addWidget(outputStatus_);
@@ -445,39 +442,20 @@ QAction* TKeyMapForm::Action(const QString& name) const {
 }
 
 const TKeyMap& TKeyMapForm::Map() const {
-    return context_.KeyMap;
+    return context_.Live.KeyMap;
 }
 
 bool TKeyMapForm::EditingPress() const {
     return downButton_->isChecked();
 }
 
-QString TKeyMapForm::Caption() const {
-    return QString(Title) + " - " +
-           (fileName_.isEmpty() ? QString("Untitled") : QFileInfo(fileName_).fileName());
-}
-
-QString TKeyMapForm::SaveQuestion() const {
-    return fileName_.isEmpty() ? QString("Save changes to untitled file")
-                               : "Save changes to " + fileName_;
-}
-
 QString TKeyMapForm::mapBaseName() const {
-    return fileName_.isEmpty() ? QString("Untitled") : QFileInfo(fileName_).completeBaseName();
+    return FileName().isEmpty() ? QString("Untitled") : QFileInfo(FileName()).completeBaseName();
 }
 
 int TKeyMapForm::SelectedClip() const {
     const QList<QTreeWidgetItem*> items = clipList_->selectedItems();
     return items.isEmpty() ? -1 : clipList_->indexOfTopLevelItem(items.front());
-}
-
-void TKeyMapForm::setModified(bool modified) {
-    modified_ = modified;
-    updateCaption();
-}
-
-void TKeyMapForm::updateCaption() {
-    setWindowTitle(Caption());
 }
 
 void TKeyMapForm::updateCommands() {
@@ -502,12 +480,15 @@ void TKeyMapForm::showSelection() {
     const bool any = !codes.empty();
     dataEdit_->setEnabled(any);
     entryType_->setEnabled(any && EditingPress());
-    changeTrack_->setEnabled(any);
-    trackNumber_->setMaximum(std::max(0, context_.KeyMap.ClipCount() - 1));
+    // Without clips there is none to give a key.
+    const bool clips = context_.Live.KeyMap.ClipCount() > 0;
+    changeTrack_->setEnabled(any && clips);
+    changeTrack_->setToolTip(clips ? QString() : "Import a track first: there are no clips");
+    trackNumber_->setMaximum(std::max(0, context_.Live.KeyMap.ClipCount() - 1));
     if (any) {
         const int code = codes.front();
-        const uint32_t entry =
-            (EditingPress() ? context_.KeyMap.Press : context_.KeyMap.Release)[size_t(code)];
+        const uint32_t entry = (EditingPress() ? context_.Live.KeyMap.Press
+                                               : context_.Live.KeyMap.Release)[size_t(code)];
         // An empty entry shows a note to start from (it stays empty until it is changed).
         const uint32_t start = EditingPress() ? KeyEntry(0x90, 60, 100)
                                : ReleaseStyle.UseNoteOff
@@ -515,8 +496,8 @@ void TKeyMapForm::showSelection() {
                                    : KeyEntry(0x90, 60, 0);
         dataEdit_->SetPacked(entry & 0xFF ? entry & 0x00FFFFFF : start);
         entryType_->setCurrentIndex(
-            std::clamp(KeyEntryType(context_.KeyMap.Press[size_t(code)]), 0, 2));
-        const int clip = context_.KeyMap.ClipIndex[size_t(code)];
+            std::clamp(KeyEntryType(context_.Live.KeyMap.Press[size_t(code)]), 0, 2));
+        const int clip = context_.Live.KeyMap.ClipIndex[size_t(code)];
         changeTrack_->setChecked(clip >= 0);
         trackNumber_->setEnabled(clip >= 0);
         trackNumber_->setMaximum(std::max(trackNumber_->maximum(), clip));
@@ -533,9 +514,10 @@ void TKeyMapForm::showSelection() {
 void TKeyMapForm::refreshClipList() {
     const int selected = SelectedClip();
     clipList_->clear();
-    for (int index = 0; index < context_.KeyMap.ClipCount(); ++index) {
-        auto* item = new QTreeWidgetItem(
-            {QString::number(index), QString::fromStdString(context_.KeyMap.Clip(index).Name)});
+    for (int index = 0; index < context_.Live.KeyMap.ClipCount(); ++index) {
+        auto* item =
+            new QTreeWidgetItem({QString::number(index),
+                                 QString::fromStdString(context_.Live.KeyMap.Clip(index).Name)});
         item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
         clipList_->addTopLevelItem(item);
     }
@@ -547,14 +529,14 @@ void TKeyMapForm::refreshClipList() {
 void TKeyMapForm::mapChanged() {
     keyboard_->MapChanged();
     showSelection();
-    setModified(true);
+    SetModified(true);
     updateCommands();
 }
 
 void TKeyMapForm::applyDataChange(TEntryField field, int value) {
     if (showing_) return;
     // An empty key takes the whole message shown, as changed now.
-    if (EditEntries(context_.KeyMap, EditingPress(), keyboard_->SelectedCodes(), field, value,
+    if (EditEntries(context_.Live.KeyMap, EditingPress(), keyboard_->SelectedCodes(), field, value,
                     ReleaseStyle, dataEdit_->Packed()))
         mapChanged();
     else
@@ -568,8 +550,8 @@ void TKeyMapForm::keyClicked(int number) {
     if (number == lastClickedKey_) return;
     lastClickedKey_ = number;
     const int code = KeyboardLayout()[size_t(number - 1)].Code;
-    uint32_t& press = context_.KeyMap.Press[size_t(code)];
-    uint32_t& release = context_.KeyMap.Release[size_t(code)];
+    uint32_t& press = context_.Live.KeyMap.Press[size_t(code)];
+    uint32_t& release = context_.Live.KeyMap.Release[size_t(code)];
     if (clickNote_) {
         const uint32_t nextPress = NextNote(clickNote_->first);
         if (nextPress == 0) return;  // past the highest note
@@ -590,9 +572,9 @@ void TKeyMapForm::SetClickNotes(bool on) {
     if (!on) return;
     const std::vector<int> codes = keyboard_->SelectedCodes();
     if (keyboard_->SelectionCount() == 1) lastClickedKey_ = keyboard_->Selected().front();
-    if (codes.size() == 1 && IsNoteOnEntry(context_.KeyMap.Press[size_t(codes.front())]))
-        clickNote_ = {context_.KeyMap.Press[size_t(codes.front())],
-                      context_.KeyMap.Release[size_t(codes.front())]};
+    if (codes.size() == 1 && IsNoteOnEntry(context_.Live.KeyMap.Press[size_t(codes.front())]))
+        clickNote_ = {context_.Live.KeyMap.Press[size_t(codes.front())],
+                      context_.Live.KeyMap.Release[size_t(codes.front())]};
 }
 
 // --- files --------------------------------------------------------------------------------------
@@ -600,14 +582,23 @@ void TKeyMapForm::SetClickNotes(bool on) {
 void TKeyMapForm::Start(const QString& fileArgument) {
     if (fileArgument.isEmpty()) {
         const QString current = QDir(programFolder_).filePath("current.kbm");
-        if (!QFileInfo::exists(current) || !OpenFile(current)) NewDefault();
-        fileName_.clear();
-        setModified(false);
+        // The current map is read, not opened: it stays untitled and out of the recent files.
+        bool read = false;
+        if (QFileInfo::exists(current)) {
+            try {
+                ReadDocument(current);
+                read = true;
+            } catch (const std::exception& e) {
+                Prompts().ShowError(Title, QString::fromUtf8(e.what()));
+            }
+        }
+        if (!read) NewDefault();
+        SetFileName({});
+        SetModified(false);
     } else if (!QFileInfo::exists(fileArgument)) {
         // A new map: it is saved under the name given.
         NewEmpty();
-        fileName_ = fileArgument;
-        updateCaption();
+        SetFileName(fileArgument);
         statusBar()->showMessage(fileArgument + " does not exist yet: a new key map.", 8000);
     } else {
         OpenFile(fileArgument);
@@ -616,15 +607,15 @@ void TKeyMapForm::Start(const QString& fileArgument) {
 }
 
 void TKeyMapForm::NewEmpty() {
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-    context_.KeyMap.Clear();
-    fileName_.clear();
+    context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+    context_.Live.KeyMap.Clear();
+    SetFileName({});
     clickNote_.reset();
     keyboard_->ClearSelection();
     refreshClipList();
     keyboard_->MapChanged();
     showSelection();
-    setModified(false);
+    SetModified(false);
 }
 
 bool TKeyMapForm::NewDefault() {
@@ -644,15 +635,16 @@ bool TKeyMapForm::NewDefault() {
     }
     NewEmpty();
     if (QFileInfo::exists(path)) {
-        if (!context_.KeyMap.LoadKeyMap(path.toStdString()) ||
-            !context_.KeyMap.LoadProblems().empty())
-            ShowMessage(Title,
-                        "The default key map " + path + " was not read completely: " +
-                            QString::fromStdString(context_.KeyMap.LoadProblems().empty()
-                                                       ? std::string("it cannot be read")
-                                                       : context_.KeyMap.LoadProblems().front()));
+        if (!context_.Live.KeyMap.LoadKeyMap(path.toStdString()) ||
+            !context_.Live.KeyMap.LoadProblems().empty())
+            Prompts().ShowError(
+                Title,
+                "The default key map " + path + " was not read completely: " +
+                    QString::fromStdString(context_.Live.KeyMap.LoadProblems().empty()
+                                               ? std::string("it cannot be read")
+                                               : context_.Live.KeyMap.LoadProblems().front()));
     } else {
-        TKeyMap::MakeDefault(context_.KeyMap);
+        TKeyMap::MakeDefault(context_.Live.KeyMap);
     }
     refreshClipList();
     keyboard_->MapChanged();
@@ -660,95 +652,53 @@ bool TKeyMapForm::NewDefault() {
     return true;
 }
 
-bool TKeyMapForm::OpenFile(const QString& path) {
-    if (!QFileInfo(path).isFile()) {
-        ShowMessage(Title, "The key map " + path + " does not exist.");
-        return false;
-    }
+void TKeyMapForm::ReadDocument(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        throw ECadenzoError(("The key map " + path + " does not exist.").toStdString());
     // Read into a map of its own first: a file that cannot be read leaves the map as it was.
     TKeyMap read(context_.Env);
-    if (!read.LoadKeyMap(path.toStdString())) {
-        ShowMessage(Title, "The key map " + path + " cannot be read: " +
-                               QString::fromStdString(read.LoadProblems().empty()
-                                                          ? std::string("unknown reason")
-                                                          : read.LoadProblems().front()));
-        return false;
-    }
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-    context_.KeyMap.LoadKeyMap(path.toStdString());
-    if (!context_.KeyMap.LoadProblems().empty()) {
+    if (!read.LoadKeyMap(path.toStdString()))
+        throw ECadenzoError(
+            ("The key map " + path + " cannot be read: " +
+             QString::fromStdString(read.LoadProblems().empty() ? std::string("unknown reason")
+                                                                : read.LoadProblems().front()))
+                .toStdString());
+    context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+    context_.Live.KeyMap.LoadKeyMap(path.toStdString());
+    if (!context_.Live.KeyMap.LoadProblems().empty()) {
         QStringList problems;
-        for (const std::string& problem : context_.KeyMap.LoadProblems())
+        for (const std::string& problem : context_.Live.KeyMap.LoadProblems())
             problems << QString::fromStdString(problem);
-        ShowMessage(Title,
-                    "The key map " + path + " was not read completely:\n" + problems.join("\n"));
+        Prompts().ShowError(
+            Title, "The key map " + path + " was not read completely:\n" + problems.join("\n"));
     }
-    fileName_ = path;
     clickNote_.reset();
     refreshClipList();
     keyboard_->MapChanged();
     showSelection();
-    setModified(false);
-    return true;
 }
 
-bool TKeyMapForm::SaveToFile(const QString& path) {
-    try {
-        context_.KeyMap.SaveKeyMap(path.toStdString());
-    } catch (const ECadenzoError& e) {
-        ShowMessage("Save", QString("The key map could not be saved as %1: %2")
-                                .arg(path, QString::fromUtf8(e.what())));
-        return false;
-    }
-    fileName_ = path;
-    setModified(false);
-    return true;
-}
-
-bool TKeyMapForm::Save() {
-    if (fileName_.isEmpty()) return SaveAs();
-    return SaveToFile(fileName_);
-}
-
-bool TKeyMapForm::SaveAs() {
-    const QString path = AskSaveFileName(fileName_);
-    return !path.isEmpty() && SaveToFile(path);
+void TKeyMapForm::WriteDocument(const QString& path) {
+    context_.Live.KeyMap.SaveKeyMap(path.toStdString());
 }
 
 bool TKeyMapForm::SaveAsCurrent() {
     const QString path = QDir(programFolder_).filePath("current.kbm");
     try {
-        context_.KeyMap.SaveKeyMap(path.toStdString());
+        context_.Live.KeyMap.SaveKeyMap(path.toStdString());
     } catch (const ECadenzoError& e) {
-        ShowMessage("Save As Current", QString("The key map could not be saved as %1: %2")
-                                           .arg(path, QString::fromUtf8(e.what())));
+        Prompts().ShowError("Save As Current", QString("The key map could not be saved as %1: %2")
+                                                   .arg(path, QString::fromUtf8(e.what())));
         return false;
     }
     statusBar()->showMessage("Saved as " + path, 5000);
     return true;
 }
 
-bool TKeyMapForm::AskToSave() {
-    if (!modified_) return true;
-    switch (AskYesNoCancel(SaveQuestion())) {
-        case QMessageBox::Yes:
-            return Save();
-        case QMessageBox::No:
-            return true;
-        default:
-            return false;
-    }
-}
-
-void TKeyMapForm::closeEvent(QCloseEvent* event) {
-    if (!AskToSave()) {
-        event->ignore();
-        return;
-    }
-    releaseHeldKeys();
+void TKeyMapForm::Closing() {
+    context_.Live.ReleaseHeldKeys();
     context_.Transport.Shutdown();
     if (help_) help_->close();
-    event->accept();
 }
 
 // --- edits --------------------------------------------------------------------------------------
@@ -757,18 +707,18 @@ void TKeyMapForm::DeleteSelection() {
     if (pages_->currentIndex() == 1) {
         const int clip = SelectedClip();
         if (clip < 0) return;
-        context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-        context_.KeyMap.TakeClip(clip);
+        context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+        context_.Live.KeyMap.TakeClip(clip);
         if (exported_ && exported_->Clip == clip) exported_.reset();
         refreshClipList();
         mapChanged();
         return;
     }
-    if (ClearEntries(context_.KeyMap, keyboard_->SelectedCodes())) mapChanged();
+    if (ClearEntries(context_.Live.KeyMap, keyboard_->SelectedCodes())) mapChanged();
 }
 
 void TKeyMapForm::SelectNotes() {
-    const std::vector<int> codes = NoteKeys(context_.KeyMap);
+    const std::vector<int> codes = NoteKeys(context_.Live.KeyMap);
     keyboard_->ClearSelection();
     for (const TKeyboardKey& key : KeyboardLayout())
         if (std::find(codes.begin(), codes.end(), key.Code) != codes.end())
@@ -781,7 +731,8 @@ void TKeyMapForm::transposeCommand() {
 }
 
 void TKeyMapForm::TransposeNotes(int semitones) {
-    if (semitones != 0 && cadenzo::TransposeNotes(context_.KeyMap, semitones) > 0) mapChanged();
+    if (semitones != 0 && cadenzo::TransposeNotes(context_.Live.KeyMap, semitones) > 0)
+        mapChanged();
 }
 
 void TKeyMapForm::ClearSelected() {
@@ -790,17 +741,17 @@ void TKeyMapForm::ClearSelected() {
 
 void TKeyMapForm::importCommand() {
     const QString path =
-        AskOpenFileName("Import Track Step 1 - Select Midi File", "Midi Files (*.mid)");
+        Prompts().AskOpenFileName("Import Track Step 1 - Select Midi File", "Midi Files (*.mid)");
     if (path.isEmpty()) return;
     const TBorrowedSong borrowed(context_.Seq, context_.Transport.RealPlayer());
     if (!context_.Seq.LoadFile(path.toStdString())) {
-        ShowMessage("Import", "The file " + path + " cannot be read: " +
-                                  QString::fromStdString(context_.Seq.LastLoadError));
+        Prompts().ShowError("Import", "The file " + path + " cannot be read: " +
+                                          QString::fromStdString(context_.Seq.LastLoadError));
         return;
     }
     TImportTrackDlg dialog(this, path, context_.Seq);
     if (!dialog.HasTracks()) {
-        ShowMessage("Import", "The file " + path + " holds no track with events.");
+        Prompts().ShowError("Import", "The file " + path + " holds no track with events.");
         return;
     }
     if (dialog.exec() == QDialog::Accepted)
@@ -813,13 +764,13 @@ bool TKeyMapForm::ImportClip(const QString& midiFile, int trackIndex, bool strip
     std::optional<TBorrowedSong> borrowed;
     if (!midiFile.isEmpty()) borrowed.emplace(context_.Seq, context_.Transport.RealPlayer());
     if (!midiFile.isEmpty() && !context_.Seq.LoadFile(midiFile.toStdString())) {
-        ShowMessage("Import", "The file " + midiFile + " cannot be read: " +
-                                  QString::fromStdString(context_.Seq.LastLoadError));
+        Prompts().ShowError("Import", "The file " + midiFile + " cannot be read: " +
+                                          QString::fromStdString(context_.Seq.LastLoadError));
         return false;
     }
     if (trackIndex < 0 || trackIndex >= context_.Seq.TrackCount()) return false;
     auto clip = MakeClip(context_.Seq, trackIndex, stripControls, removeEmptyMeasures);
-    const int index = context_.KeyMap.AddClip(std::move(clip));
+    const int index = context_.Live.KeyMap.AddClip(std::move(clip));
     refreshClipList();
     clipList_->setCurrentItem(clipList_->topLevelItem(index));
     mapChanged();
@@ -829,32 +780,34 @@ bool TKeyMapForm::ImportClip(const QString& midiFile, int trackIndex, bool strip
 void TKeyMapForm::StripClipControls() {
     const int clip = SelectedClip();
     if (clip < 0) return;
-    const int before = context_.KeyMap.Clip(clip).Count();
-    cadenzo::StripClipControls(context_.KeyMap.Clip(clip));
-    if (context_.KeyMap.Clip(clip).Count() != before) mapChanged();
+    const int before = context_.Live.KeyMap.Clip(clip).Count();
+    cadenzo::StripClipControls(context_.Live.KeyMap.Clip(clip));
+    if (context_.Live.KeyMap.Clip(clip).Count() != before) mapChanged();
 }
 
 bool TKeyMapForm::EditClip() {
     const int clip = SelectedClip();
     if (clip < 0 || workingFolder_.isEmpty()) return false;
-    const TTrack& track = context_.KeyMap.Clip(clip);
+    const TTrack& track = context_.Live.KeyMap.Clip(clip);
     QString name = mapBaseName() + " Keymap Track " + QString::number(clip);
     if (!track.Name.empty()) name += " " + QString::fromStdString(track.Name);
     const QString path = QDir(workingFolder_).filePath(safeName(name) + ".mid");
     // Only one clip is out for editing at a time.
     if (exported_ && exported_->Path != path) QFile::remove(exported_->Path);
     try {
-        WriteFileAtomically(path.toStdString(), ClipFileBytes(track, context_.KeyMap.TimeBase));
+        WriteFileAtomically(path.toStdString(),
+                            ClipFileBytes(track, context_.Live.KeyMap.TimeBase));
     } catch (const ECadenzoError& e) {
-        ShowMessage("Edit Track", QString("The track could not be written to %1: %2")
-                                      .arg(path, QString::fromUtf8(e.what())));
+        Prompts().ShowError("Edit Track", QString("The track could not be written to %1: %2")
+                                              .arg(path, QString::fromUtf8(e.what())));
         return false;
     }
     exported_ = TExportedClip{path, fileAge(path), clip};
     if (!StartProgram("cadenzo", {path})) {
-        ShowMessage("Edit Track", QString("The sequencer could not be started: \"cadenzo\" is "
-                                          "not installed beside the key-map editor (%1).")
-                                      .arg(programFolder_));
+        Prompts().ShowError("Edit Track",
+                            QString("The sequencer could not be started: \"cadenzo\" is "
+                                    "not installed beside the key-map editor (%1).")
+                                .arg(programFolder_));
         return false;
     }
     return true;
@@ -869,16 +822,16 @@ bool TKeyMapForm::ReadBackEditedClip() {
         clip = ReadClipFile(ReadWholeFile(exported_->Path.toStdString()), context_.Env);
     } catch (const ECadenzoError& e) {
         // The file stays, so that nothing of the edit is lost.
-        ShowMessage("Edit Track", QString("The edited track %1 cannot be read back: %2")
-                                      .arg(exported_->Path, QString::fromUtf8(e.what())));
+        Prompts().ShowError("Edit Track", QString("The edited track %1 cannot be read back: %2")
+                                              .arg(exported_->Path, QString::fromUtf8(e.what())));
         exported_->Age = fileAge(exported_->Path);
         return false;
     }
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-    if (exported_->Clip < context_.KeyMap.ClipCount())
-        context_.KeyMap.ReplaceClip(exported_->Clip, std::move(clip));
+    context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+    if (exported_->Clip < context_.Live.KeyMap.ClipCount())
+        context_.Live.KeyMap.ReplaceClip(exported_->Clip, std::move(clip));
     else
-        context_.KeyMap.AddClip(std::move(clip));
+        context_.Live.KeyMap.AddClip(std::move(clip));
     QFile::remove(exported_->Path);
     exported_.reset();
     refreshClipList();
@@ -891,11 +844,11 @@ bool TKeyMapForm::ReadBackEditedClip() {
 
 void TKeyMapForm::KeyboardProperties() {
     // The dialog takes the keys: nothing held may be left sounding.
-    releaseHeldKeys();
+    context_.Live.ReleaseHeldKeys();
     TKeyboardTrack& keyboard = context_.Seq.KeyboardTrack();
     TTrackPropertyDlg dialog(context_.Seq, context_.Outputs, &context_.Transport, 0, {}, this);
     dialog.SetKeyboardSwitches(
-        {&context_.KeyMap.TransposeEnabled, &context_.KeyboardPlayer.TransposeSync});
+        {&context_.Live.KeyMap.TransposeEnabled, &context_.Live.KeyboardPlayer.TransposeSync});
     const bool wasEnabled = context_.Transport.KeyboardEnabled;
     const auto voice = std::tuple(keyboard.Port, keyboard.Channel, keyboard.Program,
                                   keyboard.BankMsb, keyboard.BankLsb);
@@ -912,15 +865,16 @@ void TKeyMapForm::KeyboardProperties() {
 }
 
 bool TKeyMapForm::ClipProperties(int clip) {
-    if (clip < 0 || clip >= context_.KeyMap.ClipCount()) return false;
+    if (clip < 0 || clip >= context_.Live.KeyMap.ClipCount()) return false;
     // The clips' players hold the clip tracks, and the dialog takes the keys.
-    releaseHeldKeys();
-    TClipInSong lent(context_.Seq, context_.Transport.RealPlayer(), context_.KeyMap.Clip(clip),
-                     context_.KeyMap.TimeBase);
+    context_.Live.ReleaseHeldKeys();
+    TClipInSong lent(context_.Seq, context_.Transport.RealPlayer(), context_.Live.KeyMap.Clip(clip),
+                     context_.Live.KeyMap.TimeBase);
     if (!lent.Loaded()) {
-        ShowMessage("Track Properties", QString("The properties of track %1 cannot be shown: %2")
-                                            .arg(clip)
-                                            .arg(QString::fromStdString(lent.Error())));
+        Prompts().ShowError("Track Properties",
+                            QString("The properties of track %1 cannot be shown: %2")
+                                .arg(clip)
+                                .arg(QString::fromStdString(lent.Error())));
         return false;
     }
     std::unique_ptr<TTrack> edited;
@@ -933,13 +887,14 @@ bool TKeyMapForm::ClipProperties(int clip) {
     try {
         edited = lent.TakeEdited();
     } catch (const ECadenzoError& e) {
-        ShowMessage("Track Properties", QString("The changes to track %1 cannot be taken: %2")
-                                            .arg(clip)
-                                            .arg(QString::fromUtf8(e.what())));
+        Prompts().ShowError("Track Properties",
+                            QString("The changes to track %1 cannot be taken: %2")
+                                .arg(clip)
+                                .arg(QString::fromUtf8(e.what())));
         return false;
     }
     if (!edited) return false;
-    context_.KeyMap.ReplaceClip(clip, std::move(edited));
+    context_.Live.KeyMap.ReplaceClip(clip, std::move(edited));
     refreshClipList();
     mapChanged();
     return true;
@@ -961,72 +916,11 @@ void TKeyMapForm::SetClipTempo(int bpm) {
 // --- playing ------------------------------------------------------------------------------------
 
 void TKeyMapForm::SetKeyboardEnabled(bool on) {
-    if (on && !context_.Sharing.AcquirePorts(true)) {
-        Action("optionsKeyboard")->setChecked(false);
-        context_.Transport.KeyboardEnabled = false;
+    if (!context_.Live.SetKeyboardEnabled(on))
         statusBar()->showMessage("The keyboard plays nothing: the output ports cannot be opened.",
                                  8000);
-        refreshOutputStatus();
-        return;
-    }
-    if (!on) releaseHeldKeys();
-    context_.KeyMap.ClearKeyState();
-    context_.Transport.KeyboardEnabled = on;
-    Action("optionsKeyboard")->setChecked(on);
+    Action("optionsKeyboard")->setChecked(context_.Live.KeyboardEnabled());
     refreshOutputStatus();
-}
-
-// Keys typed into a field, and shortcuts (with Ctrl or Alt), are not played; a key that comes
-// up is always heard, so that no note is left hanging. A key that plays is the instrument's
-// alone: it does not reach the focused control too, where a letter would choose an item of a
-// box or a list and so change the map while it is being played.
-bool TKeyMapForm::playKey(QKeyEvent* event) {
-    if (!context_.Transport.KeyboardEnabled) return false;
-    const int key = VirtualKeyOf(*event);
-    if (key == 0) return false;
-    if (event->isAutoRepeat()) return context_.KeyMap.IsHeld(key);
-    TKeyContext keys = keyContext();
-    keys.CtrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    if (event->type() == QEvent::KeyRelease) {
-        const bool played = context_.KeyMap.IsHeld(key);
-        keyboard_->SetHeld(key, false);
-        context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
-        return played;
-    }
-    if (TypingFocus() || keys.CtrlOrAlt || context_.KeyMap.Press[size_t(key)] == 0) return false;
-    if (!context_.Outputs.IsOpen() && !context_.Sharing.AcquirePorts(true)) {
-        statusBar()->showMessage(
-            "The computer keyboard plays nothing: the output ports cannot be opened.", 5000);
-        refreshOutputStatus();
-        return false;
-    }
-    keyboard_->SetHeld(key, true);
-    context_.KeyMap.KeyDown(key, keys, context_.KeyboardPlayer);
-    return true;
-}
-
-TKeyContext TKeyMapForm::keyContext() const {
-    TKeyContext keys;
-    keys.ChannelOverride = context_.Seq.KeyboardTrack().ChannelOverride;
-    keys.Channel = context_.Seq.KeyboardTrack().Channel & 0x0F;
-    return keys;
-}
-
-void TKeyMapForm::releaseHeldKeys() {
-    const TKeyContext keys = keyContext();
-    for (int key = 0; key < KeyCodeCount; ++key)
-        if (context_.KeyMap.IsHeld(key)) {
-            context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
-            keyboard_->SetHeld(key, false);
-        }
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-}
-
-bool TKeyMapForm::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        QApplication::activeWindow() == this && watched->isWidgetType())
-        return playKey(static_cast<QKeyEvent*>(event)) || QMainWindow::eventFilter(watched, event);
-    return QMainWindow::eventFilter(watched, event);
 }
 
 // Back from the sequencer: the clip edited there is read back, and the ports taken again;
@@ -1034,15 +928,11 @@ bool TKeyMapForm::eventFilter(QObject* watched, QEvent* event) {
 void TKeyMapForm::applicationStateChanged(Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {
         ReadBackEditedClip();
-        if (portsYielded_ || context_.Transport.KeyboardEnabled)
-            context_.Sharing.AcquirePorts(true);
-        portsYielded_ = false;
-        refreshOutputStatus();
-    } else if (state == Qt::ApplicationInactive && !portsYielded_) {
-        releaseHeldKeys();
-        portsYielded_ = context_.Sharing.ReleasePorts();
-        refreshOutputStatus();
+        context_.Live.Activated();
+    } else {
+        context_.Live.Deactivated();
     }
+    refreshOutputStatus();
 }
 
 void TKeyMapForm::refreshOutputStatus() {

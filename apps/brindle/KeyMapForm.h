@@ -5,17 +5,19 @@
 // index of the selected keys). Keys pressed on the computer keyboard play through the map
 // being edited while the window is active; the output ports are handed to the sequencer when
 // the user switches to it. Clips exported for editing live in a working folder of the
-// program's own in the temporary folder, removed when the window closes.
+// program's own in the temporary folder, removed when the window closes. The key map is its
+// document (TDocumentWindow): the caption, the modified mark, the question before changes are
+// lost, Save As and every question to the user go the way of the other programs.
 
-#include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
-#include "apps/widgets/ReorderList.h"
 
 #include "apps/brindle/KeyMapEdits.h"
+#include "apps/widgets/DocumentWindow.h"
+#include "apps/widgets/ReorderList.h"
+#include "core/Listeners.h"
 #include "live/KeyMap.h"
 
 class QCheckBox;
@@ -37,7 +39,7 @@ class TTrack;
 class TTrackPropertyDlg;
 
 // The clip list: rows dragged onto another row move there.
-class TKeyMapForm : public QMainWindow {
+class TKeyMapForm : public TDocumentWindow {
     Q_OBJECT
 public:
     // programFolder: where "current.kbm" and "keymap.dfl" live and "cadenzo" is started from.
@@ -51,10 +53,6 @@ public:
 
     // --- what is shown ---------------------------------------------------------------------------
     const TKeyMap& Map() const;
-    const QString& FileName() const { return fileName_; }
-    bool Modified() const { return modified_; }
-    QString Caption() const;
-    QString SaveQuestion() const;
     QString WorkingFolder() const { return workingFolder_; }
     // The table the MIDI Message page edits: the press table ("Down") or the release table.
     bool EditingPress() const;
@@ -78,13 +76,7 @@ public:
     // --- commands (the menus call these) ---------------------------------------------------------
     void NewEmpty();
     bool NewDefault();
-    bool OpenFile(const QString& path);  // false, with a message, when it cannot be read
-    bool SaveToFile(const QString& path);
-    bool Save();
-    bool SaveAs();
     bool SaveAsCurrent();
-    // Asks to save a changed map; false when the user cancels.
-    bool AskToSave();
     void DeleteSelection();
     void SelectNotes();
     void TransposeNotes(int semitones);
@@ -116,20 +108,19 @@ public:
     // How releases that end notes are written (the sequencer's note-off settings).
     TReleaseStyle ReleaseStyle;
 
-    // --- the questions, replaceable in tests -----------------------------------------------------
-    std::function<QMessageBox::StandardButton(const QString&)> AskYesNoCancel;
-    std::function<QString(const QString& title, const QString& filter)> AskOpenFileName;
-    std::function<QString(const QString& suggested)> AskSaveFileName;
+    // --- what tests answer in place of the user (besides Prompts()) -----------------------------
     std::function<std::optional<int>()> AskSemitones;
-    std::function<void(const QString& title, const QString& text)> ShowMessage;
     // Starts a program of the suite from the program folder with arguments; false on failure.
     std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
     // Shows the track properties dialog modally and returns how it ended.
     std::function<int(TTrackPropertyDlg& dialog)> RunPropertiesDialog;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A file that cannot be read leaves the map as it was; one read in part is taken, and
+    // what was wrong is told.
+    void ReadDocument(const QString& path) override;
+    void WriteDocument(const QString& path) override;
+    void Closing() override;
 
 private:
     struct TExportedClip {
@@ -142,8 +133,6 @@ private:
     void buildToolBar();
     QWidget* buildMessagePage();
     QWidget* buildTracksPage();
-    void setModified(bool modified);
-    void updateCaption();
     void updateCommands();
     void showSelection();  // the data editor and Track No follow the first selected key
     void refreshClipList();
@@ -152,9 +141,6 @@ private:
     void keyClicked(int number);
     void importCommand();
     void transposeCommand();
-    bool playKey(QKeyEvent* event);
-    void releaseHeldKeys();
-    TKeyContext keyContext() const;
     QString voiceHint() const;
     void applicationStateChanged(Qt::ApplicationState state);
     void refreshOutputStatus();
@@ -163,11 +149,8 @@ private:
     TBrindleContext& context_;
     QString programFolder_;
     QString workingFolder_;
-    QString fileName_;
-    bool modified_ = false;
     bool showing_ = false;  // the page is being filled from the map, not edited
     uint8_t shownStatus_ = 0;
-    bool portsYielded_ = false;
     // Click notes: the entries the next clicked key receives, raised by one.
     std::optional<std::pair<uint32_t, uint32_t>> clickNote_;
     int lastClickedKey_ = 0;  // key number
@@ -189,6 +172,8 @@ private:
     QToolButton* voiceButton_ = nullptr;
     TOutputStatusPanel* outputStatus_ = nullptr;
     QPointer<QTextBrowser> help_;
+    TListenerSubscription keyHeld_;
+    TListenerSubscription cannotPlay_;
 };
 
 }  // namespace cadenzo

@@ -17,23 +17,13 @@ TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
                                  std::unique_ptr<TClipboard> clipboard,
                                  std::unique_ptr<TPortExchange> exchange)
     : Clipboard(clipboard ? std::move(clipboard) : std::make_unique<TQtClipboard>()),
-      Session(TSessionClock::RealTime, TPlaySession::SystemPorts(devices, settingsPath),
-              &Dispatcher, withTexts(SysExTexts)),
-      Outputs(Session.Outputs()),
-      Env(Session.Env()),
-      Seq(&Session.Seq()),
-      Transport(&Session.Transport()),
-      Exchange(std::move(exchange)),
-      Sharing(Outputs, *Transport, Exchange.get()),
-      KeyMap(Env),
-      KeyboardPlayer(Outputs, *Transport, Seq->KeyboardTrack()),
-      Inputs(Outputs, *Transport, Seq->KeyboardTrack(), Dispatcher, TMonotonicClock::System()),
+      Live(TSessionClock::RealTime, TPlaySession::SystemPorts(devices, settingsPath), &Dispatcher,
+           withTexts(SysExTexts), std::move(exchange)),
+      Outputs(Live.Outputs),
+      Env(Live.Env),
+      Seq(&Live.Seq),
+      Transport(&Live.Transport),
       XG(std::make_unique<TXGMemory>(
-          [this](const TSysExEvent& message) { Outputs.SendLong(message.Port, message); })) {
-    Transport->TakePorts = [this] { return Sharing.AcquirePorts(true); };
-    Sharing.OnPortsTaken = [this] {
-        if (Transport->KeyboardEnabled) Transport->SendKeyboardSetup();
-    };
-}
+          [this](const TSysExEvent& message) { Outputs.SendLong(message.Port, message); })) {}
 
 }  // namespace cadenzo

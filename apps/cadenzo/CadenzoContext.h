@@ -1,23 +1,20 @@
 #pragma once
 // The sequencer's process-wide objects, made once by main (or by a test) and handed to the
-// windows: the play session (the output ports and their streams, the one sequence and its
-// transport, and the hand-over of its ports to the other programs), the clipboard, the display
-// settings every view formats with, and the editors' snap grid.
+// windows: the live session (the output ports and their streams, the one sequence and its
+// transport, the hand-over of the ports to the other programs, the computer keyboard and the
+// MIDI inputs), the clipboard, the display settings every view formats with, and the editors'
+// snap grid.
 
 #include <memory>
 
 #include "core/Snap.h"
-#include "live/KeyMap.h"
-#include "live/KeyboardPlayer.h"
-#include "live/MidiInputs.h"
-#include "live/PortSharing.h"
+#include "live/LiveSession.h"
 #include "platform/Clipboard.h"
 #include "platform/PortExchange.h"
 #include "platform/qt/QtDispatcher.h"
 #include "play/MidiOutputs.h"
 #include "play/OutputDevices.h"
 #include "seq/MidiSeq.h"
-#include "seq/PlaySession.h"
 #include "seq/Transport.h"
 #include "xg/XGDescriber.h"
 #include "xg/XGMemory.h"
@@ -38,20 +35,12 @@ public:
     TQtDispatcher Dispatcher;
     TXGDescriber SysExTexts;
     std::unique_ptr<TClipboard> Clipboard;
-    TPlaySession Session;
+    TLiveSession Live;
     // The session's parts, by the names the windows use (not owned here).
     TMidiOutputs& Outputs;
     TMidiEnvironment& Env;
     TMidiSeq* const Seq;
     TTransport* const Transport;
-    std::unique_ptr<TPortExchange> Exchange;
-    // Takes the ports before anything sounds and gives them up to the other programs.
-    TPortSharing Sharing;
-    // The computer keyboard as an instrument: the key map and where its messages go.
-    TKeyMap KeyMap;
-    TKeyboardPlayer KeyboardPlayer;
-    // The MIDI input ports played into the program (none open at start).
-    TMidiInputs Inputs;
     // The note and controller editors' snap grid, one for the program ("Note Snap Enabled").
     TSnap Snap;
     // The XG parameter memory the XG editors edit; it sends through the ports.

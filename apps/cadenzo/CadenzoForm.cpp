@@ -10,11 +10,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -51,13 +49,13 @@
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TracksPage.h"
 #include "apps/cadenzo/xg/XGEditors.h"
+#include "apps/seqwidgets/ComputerKeyboard.h"
 #include "apps/seqwidgets/MidiTimeEdit.h"
 #include "apps/seqwidgets/OutputStatusPanel.h"
 #include "apps/seqwidgets/PatchDlg.h"
+#include "apps/seqwidgets/PlayPositionFollower.h"
 #include "apps/widgets/HelpWindow.h"
-#include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/KeyboardSwitchItems.h"
-#include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "platform/ProgramFolder.h"
@@ -79,43 +77,47 @@ protected:
 
 }  // namespace
 
+namespace {
+
+TDocumentWindow::TDocumentType songType() {
+    TDocumentWindow::TDocumentType type;
+    type.Caption = "Cadenzo";
+    type.TypeName = "Standard Midi File";
+    type.Extensions = {"mid"};
+    type.OpenFilter = "Midi Files (*.mid *.midi *.kar);;All Files (*)";
+    return type;
+}
+
+}  // namespace
+
 TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidget* parent)
-    : QMainWindow(parent),
-      context_(context),
-      store_(settings),
-      recent_(
-          [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }) {
+    : TDocumentWindow(songType(), parent), context_(context), store_(settings) {
     setAcceptDrops(true);
     resize(767, 484);
-    AskYesNoCancel = [this](const QString& question) {
-        return QMessageBox::question(this, "Cadenzo", question,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    };
-    AskSaveFileName = [this](const QString& title) {
-        return TSaveFileDialog::Ask(this, title, "Standard Midi File", {"mid"});
-    };
     ConfirmCantUndo = [this](int question, bool& skip) {
         return TCantUndoForm::Confirm(static_cast<TCantUndoForm::TQuestion>(question), skip, this);
-    };
-    AskOpenFileName = [this](bool& pure) {
-        QFileDialog dialog(this, "Open", {}, "Midi Files (*.mid *.midi *.kar);;All Files (*)");
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        auto* pureBox = new QCheckBox("Pure", &dialog);
-        if (auto* layout = dialog.layout()) layout->addWidget(pureBox);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        pure = pureBox->isChecked();
-        return dialog.selectedFiles().front();
-    };
-    ShowError = [this](const QString& title, const QString& text) {
-        QMessageBox::warning(this, title, text);
     };
     windTimer_ = new QTimer(this);
     windTimer_->setSingleShot(true);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &TCadenzoForm::applicationStateChanged);
-    qApp->installEventFilter(this);  // the keyboard plays while this window is active
+    // The keyboard plays while this window is active, while the voice chooser is open over it
+    // (so that a voice can be tried from the keyboard; its letters play then), and in the XG
+    // editors when they let it.
+    const auto isChooser = [](QWidget* window) {
+        return qobject_cast<TPatchDlg*>(window) != nullptr;
+    };
+    new TComputerKeyboard(
+        context_.Live,
+        [this, isChooser](QWidget* window, QObject* receiver, const QKeyEvent& key) {
+            return window == this || isChooser(window) ||
+                   (xgEditors_ && xgEditors_->KeyboardPlays(receiver, &key));
+        },
+        isChooser, this);
+    cannotPlay_ = context_.Live.CannotPlay.Subscribe([this](const std::string& text) {
+        statusBar()->showMessage(QString::fromStdString(text), 5000);
+        refreshOutputStatus();
+    });
     buildPages();
     xgEditors_ = std::make_unique<TXGEditors>(context_, this);
     xgEditors_->FollowPortChooser(&sysExPage_->PortChooser(),
@@ -124,17 +126,10 @@ TCadenzoForm::TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidge
     buildMenus();
     buildStatusBar();
     connectModel();
-    setCurrentFile({});
 }
 
-// The model outlives the window: it must not call back into it.
-TCadenzoForm::~TCadenzoForm() {
-    context_.Transport->OnPlayStateChanged = nullptr;
-    context_.Transport->OnTempoChanged = nullptr;
-    context_.Transport->OnPosition = nullptr;
-    context_.Outputs.OnChange = nullptr;
-    context_.Outputs.OnError = nullptr;
-}
+// The model outlives the window; the window's subscriptions end with it.
+TCadenzoForm::~TCadenzoForm() = default;
 
 // --- pages ----------------------------------------------------------------------------------
 
@@ -142,10 +137,13 @@ void TCadenzoForm::buildPages() {
     pages_ = new QTabWidget;
     tracksPage_ =
         new TTracksPage(*context_.Seq, context_.Outputs, context_.Transport, ProgramFolder());
-    tracksPage_->KeyboardSwitches = {&context_.KeyMap.TransposeEnabled,
-                                     &context_.KeyboardPlayer.TransposeSync};
+    tracksPage_->KeyboardSwitches = {&context_.Live.KeyMap.TransposeEnabled,
+                                     &context_.Live.KeyboardPlayer.TransposeSync};
     pages_->addTab(tracksPage_, "Tracks");
     connect(tracksPage_, &TTracksPage::statusText, this, &TCadenzoForm::showStatusText);
+    connect(tracksPage_, &TTracksPage::currentTrackChanged, this, [this](int track) {
+        if (track < trackChooser_->count()) trackChooser_->setCurrentIndex(track);
+    });
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
     pages_->addTab(eventsPage_, "Events");
     tempoPage_ = new TTempoPage(*context_.Seq);
@@ -252,24 +250,24 @@ void TCadenzoForm::buildFileMenu() {
         [this] {
             if (!AskToSave()) return;
             bool pure = false;
-            const QString path = AskOpenFileName(pure);
+            const QString path =
+                Prompts().AskOpenFileName("Open", DocumentType().OpenFilter, "Pure", pure);
             if (!path.isEmpty()) OpenFile(path, pure);
         },
         QKeySequence::Open);
-    reopenMenu_ = file->addMenu("&Reopen");
-    reopenMenu_->menuAction()->setObjectName("fileReopen");
+    file->addMenu(ReopenMenu())->setObjectName("fileReopen");
     addCommand(
         file, "fileSave", "&Save", [this] { Save(); }, QKeySequence::Save);
     addCommand(
         file, "fileSaveAs", "Save &As...", [this] { SaveAs(); }, QKeySequence::SaveAs);
     addCommand(file, "fileAppend", "Append...", [this] {
-        const QString path = QFileDialog::getOpenFileName(this, "Append", {}, "Midi Files (*.mid)");
+        const QString path = Prompts().AskOpenFileName("Append", "Midi Files (*.mid)");
         if (path.isEmpty()) return;
         try {
             if (!context_.Seq->AppendFile(ReadWholeFile(path.toStdString())))
-                ShowError("Append", "The file could not be read: " + path);
+                Prompts().ShowError("Append", "The file could not be read: " + path);
         } catch (const std::exception& e) {
-            ShowError("Append", e.what());
+            Prompts().ShowError("Append", e.what());
         }
     });
     addCommand(file, "fileProperties", "&Properties",
@@ -602,7 +600,7 @@ void TCadenzoForm::buildOutputsMenu() {
         try {
             outputs.SaveSettings();
         } catch (const std::exception& e) {
-            ShowError("Keep Ports", e.what());
+            Prompts().ShowError("Keep Ports", e.what());
         }
     });
     keep->setCheckable(true);
@@ -650,7 +648,7 @@ void TCadenzoForm::buildOptionsAndToolsMenus() {
     keyboardItems_ = new TKeyboardSwitchItems(
         options,
         {&context_.Transport->KeyboardEnabled, &context_.Seq->KeyboardTrack().ChannelOverride,
-         &context_.KeyMap.TransposeEnabled, &context_.KeyboardPlayer.TransposeSync},
+         &context_.Live.KeyMap.TransposeEnabled, &context_.Live.KeyboardPlayer.TransposeSync},
         [this](bool on) { setKeyboardEnabled(on); }, "Transpose Enabled");
     QAction* recordControls =
         addCommand(options, "optionsRecordControls", "Record Controls Enabled", [this] {
@@ -680,7 +678,7 @@ void TCadenzoForm::buildOptionsAndToolsMenus() {
 
     QMenu* tools = menuBar()->addMenu("&Tools");
     addCommand(tools, "toolsKeymap", "&Keymap Editor", [this] {
-        context_.Sharing.ReleasePorts();
+        context_.Live.Sharing.ReleasePorts();
         startCompanion("brindle", {QDir(programFolder()).filePath("current.kbm")});
     });
     addCommand(tools, "toolsKit", "&Kit Editor", [this] { startCompanion("quorra", {}); });
@@ -787,6 +785,7 @@ void TCadenzoForm::holdWind(bool forward, bool down) {
 
 void TCadenzoForm::buildStatusBar() {
     outputStatus_ = new TOutputStatusPanel;
+    outputStatus_->Follow(context_.Outputs);
     connect(outputStatus_, &TOutputStatusPanel::clicked, this, &TCadenzoForm::outputStatusClicked);
     statusBar()->addPermanentWidget(outputStatus_);
 }
@@ -810,32 +809,29 @@ void TCadenzoForm::connectModel() {
     seqChanges_ =
         context_.Seq->Subscribe([this](const TSequenceChange& change) { sequenceChanged(change); });
     sequenceChanged({.Song = true});
-    transport.OnTempoChanged = [this](uint32_t tempo) { showTempo(tempo); };
-    transport.OnPlayStateChanged = [this](TPlayState) { refreshPlayState(); };
-    transport.OnPosition = [this](int32_t tick) { showPosition(tick); };
-    context_.Outputs.OnChange = [this] {
-        refreshOutputStatus();
-        sysExPage_->RefreshPorts();
-    };
-    context_.Outputs.OnError = [this](const TMMError& error) {
-        refreshOutputStatus();
-        if (error.Show)
-            ShowError("Cadenzo", QString::fromStdString(context_.Outputs.ErrorText(error)));
-    };
+    tempoChanged_ = transport.TempoChanged.Subscribe([this](uint32_t tempo) { showTempo(tempo); });
+    playStateChanged_ =
+        transport.PlayStateChanged.Subscribe([this](TPlayState) { refreshPlayState(); });
+    // Each view that shows where the song plays follows the transport itself.
+    FollowPlayPosition(transport, this, [this](int32_t tick) { showPosition(tick); });
+    FollowPlayPosition(transport, notesPage_,
+                       [page = notesPage_](int32_t tick) { page->SetPlayPosition(tick); });
+    FollowPlayPosition(transport, controlsPage_,
+                       [page = controlsPage_](int32_t tick) { page->SetPlayPosition(tick); });
+    FollowPlayPosition(transport, measuresPage_, [page = measuresPage_](int32_t tick) {
+        page->Editor().SetPlayPosition(tick);
+    });
+    FollowPlayPosition(transport, tempoPage_,
+                       [page = tempoPage_](int32_t tick) { page->SetPlayPosition(tick); });
+    outputErrors_ = context_.Outputs.ErrorReported.Subscribe([this](const TMMError& error) {
+        Prompts().ShowError("Cadenzo", QString::fromStdString(context_.Outputs.ErrorText(error)));
+    });
 }
 
-// The live player reports every pass (each millisecond): the box is redrawn at most 25 times a
-// second.
 void TCadenzoForm::showPosition(int32_t tick) {
-    if (positionShown_.isValid() && positionShown_.elapsed() < 40) return;
-    positionShown_.start();
     if (statusBar()->currentMessage() == "Count-in..." && !context_.Transport->CountingIn())
         statusBar()->clearMessage();
     positionBox_->SetTimeIfIdle(tick);
-    notesPage_->SetPlayPosition(tick);
-    controlsPage_->SetPlayPosition(tick);
-    measuresPage_->Editor().SetPlayPosition(tick);
-    tempoPage_->SetPlayPosition(tick);
 }
 
 void TCadenzoForm::showTempo(uint32_t microsecondsPerQuarter) {
@@ -895,6 +891,7 @@ void TCadenzoForm::refreshPureMode() {
 }
 
 void TCadenzoForm::sequenceChanged(const TSequenceChange& change) {
+    SetModified(context_.Seq->Modified);
     if (change.Song || change.UndoHistory) refreshUndo();
     if (change.Song || change.Tracks ||
         (change.Kinds & (KindBit(catHeaderText) | KindBit(catPortBinding))))
@@ -907,77 +904,39 @@ void TCadenzoForm::sequenceChanged(const TSequenceChange& change) {
 
 // --- files ----------------------------------------------------------------------------------
 
-QString TCadenzoForm::CurrentFile() const {
-    return QString::fromStdString(context_.Seq->FileName);
+// The song's file is the document's: the sequence saves under it.
+void TCadenzoForm::WriteDocument(const QString& path) {
+    context_.Seq->SaveFile(QFileInfo(path).absoluteFilePath().toStdString());
 }
 
-void TCadenzoForm::setCurrentFile(const std::string& path) {
-    context_.Seq->FileName = path;
-    if (path.empty()) {
-        setWindowTitle("Cadenzo - Untitled");
-    } else {
-        setWindowTitle("Cadenzo - " + QFileInfo(QString::fromStdString(path)).fileName());
-        recent_.Enter(path);
+// A song that cannot be read leaves a new, empty one: the window shows it untitled.
+void TCadenzoForm::ReadDocument(const QString& path) {
+    context_.Transport->Stop();
+    const bool loaded =
+        context_.Seq->LoadFile(QFileInfo(path).absoluteFilePath().toStdString(), openPure_);
+    context_.Transport->SetPosition(0);
+    if (!loaded) {
+        SetFileName({});
+        SetModified(false);
+        throw ECadenzoError(QString("%1\n%2")
+                                .arg(path, QString::fromStdString(context_.Seq->LastLoadError))
+                                .toStdString());
     }
-    rebuildReopenMenu();
-}
-
-void TCadenzoForm::rebuildReopenMenu() {
-    reopenMenu_->clear();
-    for (const std::string& path : recent_.MenuItems(context_.Seq->FileName)) {
-        const QString name = QString::fromStdString(path);
-        reopenMenu_->addAction(name, this, [this, name] {
-            if (AskToSave() && QFileInfo::exists(name)) OpenFile(name);
-        });
-    }
-    reopenMenu_->menuAction()->setVisible(!reopenMenu_->isEmpty());
 }
 
 bool TCadenzoForm::OpenFile(const QString& path, bool pure) {
-    context_.Transport->Stop();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool loaded = context_.Seq->LoadFile(path.toStdString(), pure);
-    QApplication::restoreOverrideCursor();
-    context_.Transport->SetPosition(0);
-    if (!loaded) {
-        setCurrentFile({});
-        ShowError("Open",
-                  QString("%1\n%2").arg(path, QString::fromStdString(context_.Seq->LastLoadError)));
-        return false;
-    }
-    setCurrentFile(QFileInfo(path).absoluteFilePath().toStdString());
-    return true;
+    openPure_ = pure;
+    const bool opened = TDocumentWindow::OpenFile(path);
+    openPure_ = false;
+    return opened;
 }
 
 void TCadenzoForm::NewSong() {
     context_.Transport->Stop();
     context_.Seq->ResetToNew();
     context_.Transport->SetPosition(0);
-    setCurrentFile({});
-}
-
-bool TCadenzoForm::Save() {
-    if (context_.Seq->FileName.empty()) return SaveAs();
-    try {
-        context_.Seq->SaveFile(context_.Seq->FileName);
-    } catch (const std::exception& e) {
-        ShowError("Save", e.what());
-        return false;
-    }
-    return true;
-}
-
-bool TCadenzoForm::SaveAs() {
-    const QString path = AskSaveFileName("Save As");
-    if (path.isEmpty()) return false;
-    try {
-        context_.Seq->SaveFile(path.toStdString());
-    } catch (const std::exception& e) {
-        ShowError("Save As", e.what());
-        return false;
-    }
-    setCurrentFile(QFileInfo(path).absoluteFilePath().toStdString());
-    return true;
+    SetFileName({});
+    SetModified(false);
 }
 
 bool TCadenzoForm::ExportFormat0() {
@@ -985,33 +944,19 @@ bool TCadenzoForm::ExportFormat0() {
     try {
         bytes = context_.Seq->ExportFormat0();
     } catch (const std::exception& e) {
-        ShowError("Export To Format 0", e.what());
+        Prompts().ShowError("Export To Format 0", e.what());
         return false;
     }
-    const QString path = AskSaveFileName("Export To Format 0");
+    const QString path = Prompts().AskSaveFileName("Export To Format 0", DocumentType().TypeName,
+                                                   DocumentType().Extensions, {});
     if (path.isEmpty()) return false;
     try {
         WriteFileAtomically(path.toStdString(), bytes);
     } catch (const std::exception& e) {
-        ShowError("Export To Format 0", e.what());
+        Prompts().ShowError("Export To Format 0", e.what());
         return false;
     }
     return true;
-}
-
-bool TCadenzoForm::AskToSave() {
-    if (!context_.Seq->Modified) return true;
-    const QString question = context_.Seq->FileName.empty()
-                                 ? QString("Save changes to untitled file")
-                                 : "Save changes to " + CurrentFile();
-    switch (AskYesNoCancel(question)) {
-        case QMessageBox::Yes:
-            return Save();
-        case QMessageBox::No:
-            return true;
-        default:
-            return false;
-    }
 }
 
 // --- start and close ------------------------------------------------------------------------
@@ -1025,7 +970,7 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
     settings_.ApplyRecording(*context_.Transport);
     Action("optionsRecordControls")->setChecked(settings_.RecordControls);
     context_.Seq->FineGridEnabled = settings_.UseTolerance;
-    recent_.Read(store_);
+    ReadRecentFiles(store_);
     setGeometry(settings_.Geometry);
     if (settings_.Maximized) setWindowState(Qt::WindowMaximized);
     Action("optionsMetronome")->setChecked(settings_.MetronomeEnable);
@@ -1033,7 +978,6 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
     NewSong();
     if (!fileToOpen.isEmpty() && QFileInfo::exists(fileToOpen)) OpenFile(fileToOpen);
     if (!columnsProblem.isEmpty()) statusBar()->showMessage(columnsProblem);
-    rebuildReopenMenu();
     loadKeyMap();
     openInputs(settings_.InputPorts);
     refreshOutputStatus();
@@ -1046,7 +990,7 @@ TOptionsForm* TCadenzoForm::OpenOptions(TOptionsPage page, int port) {
         options_->OnApplied = [this] { optionsApplied(); };
         options_->SetKeyboardEnabled = [this](bool on) { setKeyboardEnabled(on); };
         options_->ShowError = [this](const QString& title, const QString& text) {
-            ShowError(title, text);
+            Prompts().ShowError(title, text);
         };
     }
     options_->OpenOn(page, port);
@@ -1072,13 +1016,13 @@ void TCadenzoForm::optionsApplied() {
     if (!chosen.isEmpty()) {
         TKeyMap map;
         if (!map.LoadKeyMap(chosen.toStdString())) {
-            ShowError("Load Keymap", "The key map " + chosen + " cannot be read.");
+            Prompts().ShowError("Load Keymap", "The key map " + chosen + " cannot be read.");
         } else {
             try {
                 map.SaveKeyMap(QDir(programFolder()).filePath("current.kbm").toStdString());
                 loadKeyMap();
             } catch (const ECadenzoError& e) {
-                ShowError("Load Keymap", e.what());
+                Prompts().ShowError("Load Keymap", e.what());
             }
         }
     }
@@ -1097,7 +1041,7 @@ void TCadenzoForm::optionsApplied() {
 // Opens the named MIDI inputs and closes the others; one that cannot be opened is named in
 // the status bar and stays chosen, to be tried again at the next start.
 void TCadenzoForm::openInputs(const QStringList& names) {
-    TMidiInputs& inputs = context_.Inputs;
+    TMidiInputs& inputs = context_.Live.Inputs;
     for (const std::string& open : inputs.OpenNames())
         if (!names.contains(QString::fromStdString(open))) inputs.Close(open);
     QStringList problems;
@@ -1125,62 +1069,24 @@ void TCadenzoForm::loadKeyMap() {
             return;
         }
     }
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-    if (!context_.KeyMap.LoadKeyMap(path.toStdString()) || !context_.KeyMap.LoadProblems().empty())
+    context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+    if (!context_.Live.KeyMap.LoadKeyMap(path.toStdString()) ||
+        !context_.Live.KeyMap.LoadProblems().empty())
         statusBar()->showMessage(
             "The key map " + path + " was not read completely: " +
-            QString::fromStdString(context_.KeyMap.LoadProblems().empty()
+            QString::fromStdString(context_.Live.KeyMap.LoadProblems().empty()
                                        ? std::string("it cannot be read")
-                                       : context_.KeyMap.LoadProblems().front()));
-    context_.KeyMap.RefreshKeyMap(context_.Seq->Division);
-}
-
-// Keys typed into a field, and shortcuts (with Ctrl or Alt), are not played; a key that comes
-// up is always heard, so that no note is left hanging.
-bool TCadenzoForm::playKey(QKeyEvent* event) {
-    if (!context_.Transport->KeyboardEnabled || event->isAutoRepeat()) return false;
-    const int key = VirtualKeyOf(*event);
-    if (key == 0) return false;
-    TKeyContext keys;
-    keys.ChannelOverride = context_.Seq->KeyboardTrack().ChannelOverride;
-    keys.Channel = context_.Seq->KeyboardTrack().Channel & 0x0F;
-    keys.Playing = context_.Transport->PlayState() == psPlaying;
-    // The chooser's letters play rather than jump through its list.
-    keys.LetterCapture = qobject_cast<TPatchDlg*>(QApplication::activeWindow()) != nullptr;
-    keys.CtrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    if (event->type() == QEvent::KeyRelease)
-        return context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
-    if (TypingFocus() || keys.CtrlOrAlt || context_.KeyMap.Press[key] == 0) return false;
-    if (!context_.Outputs.IsOpen() && !context_.Sharing.AcquirePorts(true)) {
-        statusBar()->showMessage(
-            "The computer keyboard plays nothing: the output ports cannot "
-            "be opened.",
-            5000);
-        return false;
-    }
-    refreshOutputStatus();
-    return context_.KeyMap.KeyDown(key, keys, context_.KeyboardPlayer);
-}
-
-void TCadenzoForm::releaseHeldKeys() {
-    TKeyContext keys;
-    keys.ChannelOverride = context_.Seq->KeyboardTrack().ChannelOverride;
-    keys.Channel = context_.Seq->KeyboardTrack().Channel & 0x0F;
-    for (int key = 0; key < KeyCodeCount; ++key)
-        if (context_.KeyMap.IsHeld(key)) context_.KeyMap.KeyUp(key, keys, context_.KeyboardPlayer);
-    context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
+                                       : context_.Live.KeyMap.LoadProblems().front()));
+    context_.Live.KeyMap.RefreshKeyMap(context_.Seq->Division);
 }
 
 // Switched on, the keyboard needs the ports and starts with no key held.
 void TCadenzoForm::setKeyboardEnabled(bool on) {
-    if (on && !context_.Sharing.AcquirePorts(true)) {
+    if (!context_.Live.SetKeyboardEnabled(on)) {
         Action("optionsKeyboard")->setChecked(false);
-        ShowError("Cadenzo", "The keyboard cannot play: the output ports cannot be opened.");
-        return;
+        Prompts().ShowError("Cadenzo",
+                            "The keyboard cannot play: the output ports cannot be opened.");
     }
-    if (!on) releaseHeldKeys();
-    context_.KeyMap.ClearKeyState();
-    context_.Transport->KeyboardEnabled = on;
     refreshOutputStatus();
 }
 
@@ -1224,7 +1130,7 @@ void TCadenzoForm::tellWhatCannotPlay(bool started) {
         return;
     }
     toldCannotPlay_ = text;
-    ShowError("Cadenzo", text);
+    Prompts().ShowError("Cadenzo", text);
 }
 
 // The note and controller editors' settings of the table.
@@ -1264,34 +1170,21 @@ void TCadenzoForm::writeSettings() {
     settings_.Maximized = isMaximized();
     if (!settings_.Maximized) settings_.Geometry = geometry();
     settings_.Write(store_);
-    recent_.Write(store_);
+    WriteRecentFiles(store_);
     store_.sync();
 }
 
 void TCadenzoForm::closeEvent(QCloseEvent* event) {
     writeSettings();          // even when the close is then cancelled
     xgEditors_->WriteBack();  // the XG editors' changes are part of what is offered for saving
-    if (!AskToSave()) {
-        event->ignore();
-        return;
-    }
+    TDocumentWindow::closeEvent(event);
+}
+
+void TCadenzoForm::Closing() {
     context_.Transport->Shutdown();
     tracksPage_->SaveCloseColumns();
     if (help_) help_->close();
     xgEditors_->HideAll();
-    event->accept();
-}
-
-// The keyboard plays while this window is active, and while the voice chooser is open over it
-// (so that a voice can be tried from the keyboard).
-bool TCadenzoForm::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        watched->isWidgetType() &&
-        (QApplication::activeWindow() == this ||
-         qobject_cast<TPatchDlg*>(QApplication::activeWindow()) ||
-         (xgEditors_ && xgEditors_->KeyboardPlays(watched, event))))
-        return playKey(static_cast<QKeyEvent*>(event)) || QMainWindow::eventFilter(watched, event);
-    return QMainWindow::eventFilter(watched, event);
 }
 
 // A click on the output status while the ports are not open takes them again.
@@ -1342,24 +1235,24 @@ void TCadenzoForm::startCompanion(const QString& program, const QStringList& arg
     const QString path = QDir(programFolder()).filePath(program);
     if (!QFileInfo(path).isExecutable() ||
         !QProcess::startDetached(path, arguments, programFolder()))
-        ShowError("Cadenzo", QString("The program \"%1\" could not be started: it is not "
-                                     "installed beside Cadenzo (%2).")
-                                 .arg(program, programFolder()));
+        Prompts().ShowError("Cadenzo", QString("The program \"%1\" could not be started: it is not "
+                                               "installed beside Cadenzo (%2).")
+                                           .arg(program, programFolder()));
 }
 
 // Left for another program, the ports go to whoever needs them (unless the song plays, or
-// loops with "Keep Ports"); back again, they are taken back, asking the others to let go.
-// The key-map editor may have saved the key map meanwhile: it is read again on return.
+// loops with "Keep Ports"); back again, they are taken back, asking the others to let go, even
+// when another program asked for them meanwhile. The key-map editor may have saved the key map
+// meanwhile: it is read again on return.
 void TCadenzoForm::applicationStateChanged(Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {
-        if (portsYielded_) context_.Sharing.AcquirePorts(true);
-        portsYielded_ = false;
-        context_.KeyMap.StopAllClips(context_.KeyboardPlayer);
-        context_.KeyMap.RefreshKeyMap(context_.Seq->Division);
-    } else if (state == Qt::ApplicationInactive && !portsYielded_) {
-        releaseHeldKeys();
-        portsYielded_ = context_.Sharing.ReleasePorts();
+        context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
+        context_.Live.KeyMap.RefreshKeyMap(context_.Seq->Division);
+        context_.Live.Activated();
+    } else {
+        context_.Live.Deactivated();
     }
+    refreshOutputStatus();
 }
 
 QWidget* TCadenzoForm::HelpWindow() const {

@@ -1,16 +1,16 @@
 #pragma once
 // The sequencer's main window: the pages that view and edit the one sequence, the menus and
-// the transport, the recent files, the settings, and the questions before changes are lost.
+// the transport, and the settings. The song is its document (TDocumentWindow): the caption,
+// the modified mark, the question before changes are lost, Save As, the recent files and
+// every question to the user go the way of the other programs.
 
-#include <QElapsedTimer>
-#include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
 #include "apps/cadenzo/CadenzoSettings.h"
-#include "apps/widgets/RecentFiles.h"
+#include "apps/widgets/DocumentWindow.h"
 #include "seq/SequenceChange.h"
 
 class QAction;
@@ -40,39 +40,29 @@ class TMidiTimeEdit;
 class TOptionsForm;
 enum TOptionsPage : uint8_t;
 
-class TCadenzoForm final : public QMainWindow {
+class TCadenzoForm final : public TDocumentWindow {
     Q_OBJECT
 public:
     TCadenzoForm(TCadenzoContext& context, QSettings& settings, QWidget* parent = nullptr);
     ~TCadenzoForm() override;
 
     // --- what tests and the command line reach ------------------------------------------------
-    // The user's answers, replaceable so that tests can answer: a Yes/No/Cancel question
-    // (returns QMessageBox::Yes, No or Cancel), the file dialogs (empty: cancelled; the save
-    // dialog, titled "Save As" or "Export To Format 0", gives names with their extension).
-    std::function<int(const QString& question)> AskYesNoCancel;
-    std::function<QString(const QString& title)> AskSaveFileName;
-    std::function<QString(bool& pure)> AskOpenFileName;
-    std::function<void(const QString& title, const QString& text)> ShowError;
-    // Asked before a command that cannot be undone (TCantUndoForm's question 0, 1 or 2; the
+    // The questions to the user go through Prompts() (tests answer them with prompts of their
+    // own). Asked before a command that cannot be undone (TCantUndoForm's question 0, 1 or 2; the
     // skip flag is set when the user asks not to be asked again); true goes ahead.
     std::function<bool(int question, bool& skip)> ConfirmCantUndo;
 
     // Reads the settings and opens the file named on the command line (when it exists).
     void Start(const QString& fileToOpen = {});
+    // Opens a song, with pure: only the Events page, the file's events as they are. A file
+    // that cannot be read leaves a new, empty song, untitled, and says why.
     bool OpenFile(const QString& path, bool pure = false);
     // Plays once the window is up (cadenzo --play).
     void PlayAtStart();
-    // True when the caller may go on (the song was saved or may be dropped).
-    bool AskToSave();
-    bool Save();
-    bool SaveAs();
     // Writes the song merged into one track as a format-0 file; a format-0 song is refused
     // with the reason before any file is chosen, and nothing is written.
     bool ExportFormat0();
     void NewSong();
-    const TRecentFiles& RecentFiles() const { return recent_; }
-    QString CurrentFile() const;
     TCadenzoSettings& Settings() { return settings_; }
     QAction* Action(const QString& objectName) const;
     QTabWidget* Pages() const { return pages_; }
@@ -99,10 +89,12 @@ public:
     TXGEditors& XGEditors() const { return *xgEditors_; }
 
 protected:
+    void WriteDocument(const QString& path) override;
+    void ReadDocument(const QString& path) override;
+    void Closing() override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPages();
@@ -129,8 +121,6 @@ private:
                         std::function<void()> run, const QKeySequence& shortcut = {});
     void connectModel();
 
-    void setCurrentFile(const std::string& path);
-    void rebuildReopenMenu();
     void sequenceChanged(const TSequenceChange& change);
     void refreshUndo();
     void refreshEditCommands();
@@ -147,9 +137,6 @@ private:
     void showHelp();
     void applicationStateChanged(Qt::ApplicationState state);
     void loadKeyMap();
-    // A key for the key map; true when it was handled there and goes no further.
-    bool playKey(QKeyEvent* event);
-    void releaseHeldKeys();
     void setKeyboardEnabled(bool on);
     void newEvent(int kind, int textType);
     void eventProperties();
@@ -163,7 +150,6 @@ private:
     TCadenzoContext& context_;
     QSettings& store_;
     TCadenzoSettings settings_;
-    TRecentFiles recent_;
 
     QTabWidget* pages_ = nullptr;
     TTracksPage* tracksPage_ = nullptr;
@@ -173,7 +159,6 @@ private:
     TTempoPage* tempoPage_ = nullptr;
     TControlsPage* controlsPage_ = nullptr;
     TSysExPage* sysExPage_ = nullptr;
-    QMenu* reopenMenu_ = nullptr;
     QMenu* outputsMenu_ = nullptr;
     QAction* firstPortItem_ = nullptr;
     QComboBox* trackChooser_ = nullptr;
@@ -182,10 +167,11 @@ private:
     TOutputStatusPanel* outputStatus_ = nullptr;
     QToolButton* playButton_ = nullptr;
     QTimer* windTimer_ = nullptr;
-    bool portsYielded_ = false;  // given up when the program was left; taken back on return
     bool fillingTracks_ = false;
-    QElapsedTimer positionShown_;
+    bool openPure_ = false;  // the file being opened opens pure
     TSubscription seqChanges_;
+    TListenerSubscription cannotPlay_;
+    TListenerSubscription tempoChanged_, playStateChanged_, outputErrors_;
     QPointer<QTextBrowser> help_;
     TOptionsForm* options_ = nullptr;
     TKeyboardSwitchItems* keyboardItems_ = nullptr;

@@ -164,7 +164,8 @@ int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& b
     }
 
     TTransport& transport = session.Transport();
-    outputs.OnError = [&](const TMMError& error) { deviceError = outputs.ErrorText(error); };
+    const TListenerSubscription errors = outputs.ErrorReported.Subscribe(
+        [&](const TMMError& error) { deviceError = outputs.ErrorText(error); });
     if (!outputs.OpenAll()) {
         const std::string unavailable = outputs.UnavailableText();
         throw ECadenzoError(unavailable.empty() ? outputs.ErrorText(outputs.LastError())

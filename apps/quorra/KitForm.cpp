@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,7 +23,6 @@
 #include "apps/quorra/TestControlsForm.h"
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KitDrawing.h"
-#include "apps/widgets/SaveFileDialog.h"
 #include "core/ControlKinds.h"
 #include "core/FileIO.h"
 #include "core/FileText.h"
@@ -156,7 +154,20 @@ QString programFolder() {
 
 // --- the window ---------------------------------------------------------------------------------
 
-TKitForm::TKitForm(QWidget* parent) : QMainWindow(parent) {
+namespace {
+
+TDocumentWindow::TDocumentType kitType() {
+    TDocumentWindow::TDocumentType type;
+    type.Caption = "Cadenzo Kit Editor";
+    type.OpenFilter =
+        "Kit Files (*.nkt *.dkt *.ckt *.kit);;Note Kit (*.nkt *.kit);;Drum Kit (*.dkt);;Control "
+        "Kit (*.ckt);;All Files (*)";
+    return type;
+}
+
+}  // namespace
+
+TKitForm::TKitForm(QWidget* parent) : TDocumentWindow(kitType(), parent) {
     setObjectName("kitForm");
     list_ = new TReorderList({"Name", "Value"}, QAbstractItemView::ExtendedSelection, this);
     list_->setObjectName("kitList");
@@ -166,20 +177,6 @@ TKitForm::TKitForm(QWidget* parent) : QMainWindow(parent) {
     connect(list_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { editLine(list_->indexOfTopLevelItem(item)); });
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { updateCommands(); });
-
-    AskYesNoCancel = [this](const QString& question) {
-        return QMessageBox::question(this, "Cadenzo Kit Editor", question,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    };
-    AskSaveFileName = [this](const QString& title, const QString& typeName,
-                             const QString& extension, const QString& suggested) {
-        TSaveFileDialog dialog(this, title, typeName, {extension});
-        if (!suggested.isEmpty()) dialog.selectFile(suggested);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    };
-    ShowMessage = [this](const QString& title, const QString& text) {
-        QMessageBox::warning(this, title, text);
-    };
 
     buildMenus();
     buildToolBar();
@@ -210,7 +207,7 @@ void TKitForm::buildMenus() {
     add(
         file, "fileNew", "&New...", [this] { newCommand(); }, QKeySequence::New);
     add(
-        file, "fileOpen", "&Open...", [this] { openCommand(); }, QKeySequence::Open);
+        file, "fileOpen", "&Open...", [this] { OpenCommand(); }, QKeySequence::Open);
     add(
         file, "fileSave", "&Save", [this] { Save(); }, QKeySequence::Save);
     add(
@@ -222,7 +219,7 @@ void TKitForm::buildMenus() {
     add(file, "filePrintSetup", "P&rint Setup...", [this] { printSetupCommand(); });
     file->addSeparator();
     add(
-        file, "fileExit", "E&xit", [this] { close(); }, QKeySequence::Quit);
+        file, "fileExit", "E&xit", [this] { close(); }, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     add(
@@ -299,6 +296,7 @@ void TKitForm::showKit(const TKit& kit) {
         if (!isBlank(row.Name)) list_->addTopLevelItem(new TKitLine(row, kit.Type));
     list_->resizeColumnToContents(0);
     syncKit();
+    RefreshCaption();  // it names the kind of kit
 }
 
 void TKitForm::syncKit() {
@@ -326,23 +324,16 @@ TKit TKitForm::KitToSave() const {
     return kit;
 }
 
-QString TKitForm::Caption() const {
-    const QString name = fileName_.isEmpty() ? "Untitled" : fileName_;
-    return "Cadenzo Kit Editor - " + name + " - " + KitTypeName(kit_.Type);
+QString TKitForm::CaptionDetail() const {
+    return KitTypeName(kit_.Type);
 }
 
-QString TKitForm::SaveQuestion() const {
-    return fileName_.isEmpty() ? QString("Save changes to untitled file")
-                               : "Save changes to " + fileName_;
+QString TKitForm::SaveTypeName() const {
+    return fileTypeName(kit_.Type);
 }
 
-void TKitForm::setModified(bool modified) {
-    modified_ = modified;
-    updateCaption();
-}
-
-void TKitForm::updateCaption() {
-    setWindowTitle(Caption());
+QStringList TKitForm::SaveExtensions() const {
+    return {fileExtension(kit_.Type)};
 }
 
 void TKitForm::updateCommands() {
@@ -387,25 +378,23 @@ void TKitForm::NewKit(const TNewKitChoice& choice) {
     }
     kit.Type = choice.Type;
     kit.Flags = choice.Flags;
-    fileName_.clear();
     suggestedName_.clear();
     showKit(kit);
-    setModified(false);
+    SetFileName({});
+    SetModified(false);
 }
 
-bool TKitForm::OpenFile(const QString& path) {
+// A file that cannot be read throws before the kit is touched.
+void TKitForm::ReadDocument(const QString& path) {
     TKit kit;
-    try {
-        kit.Load(ReadWholeFile(path.toStdString()));
-    } catch (const std::exception& e) {
-        ShowMessage("Open", QString::fromStdString(e.what()));
-        return false;
-    }
-    fileName_ = path;
+    kit.Load(ReadWholeFile(path.toStdString()));
     suggestedName_.clear();
     showKit(kit);
-    setModified(false);
-    return true;
+}
+
+void TKitForm::WriteDocument(const QString& path) {
+    WriteFileAtomically(path.toStdString(), KitToSave().Save());
+    suggestedName_.clear();
 }
 
 bool TKitForm::ImportIns(const QString& path, const std::string& section) {
@@ -413,52 +402,16 @@ bool TKitForm::ImportIns(const QString& path, const std::string& section) {
     try {
         result = TInsFile::Read(path.toStdString()).Import(section);
     } catch (const std::exception& e) {
-        ShowMessage("Import Ins", QString::fromStdString(e.what()));
+        Prompts().ShowError("Import Ins", QString::fromStdString(e.what()));
         return false;
     }
-    fileName_.clear();
     suggestedName_ = QString::fromStdString(FileTextToUtf8(result.FileName));
     showKit(result.Kit);
-    setModified(true);
+    SetFileName({});
+    SetModified(true);
     if (result.Skipped.Total() > 0)
-        ShowMessage("Import Ins", QString::fromStdString(result.Skipped.Text()));
+        Prompts().ShowError("Import Ins", QString::fromStdString(result.Skipped.Text()));
     return true;
-}
-
-bool TKitForm::SaveToFile(const QString& path) {
-    try {
-        WriteFileAtomically(path.toStdString(), KitToSave().Save());
-    } catch (const std::exception& e) {
-        ShowMessage("Save", QString::fromStdString(e.what()));
-        return false;
-    }
-    fileName_ = path;
-    suggestedName_.clear();
-    setModified(false);
-    return true;
-}
-
-bool TKitForm::Save() {
-    return fileName_.isEmpty() ? SaveAs() : SaveToFile(fileName_);
-}
-
-bool TKitForm::SaveAs() {
-    const QString suggested = !fileName_.isEmpty() ? fileName_ : suggestedName_;
-    const QString path =
-        AskSaveFileName("Save As", fileTypeName(kit_.Type), fileExtension(kit_.Type), suggested);
-    return !path.isEmpty() && SaveToFile(path);
-}
-
-bool TKitForm::AskToSave() {
-    if (!modified_) return true;
-    switch (AskYesNoCancel(SaveQuestion())) {
-        case QMessageBox::Yes:
-            return Save();
-        case QMessageBox::No:
-            return true;
-        default:
-            return false;
-    }
 }
 
 void TKitForm::newCommand() {
@@ -467,25 +420,16 @@ void TKitForm::newCommand() {
     if (dialog.exec() == QDialog::Accepted) NewKit(dialog.Choice());
 }
 
-void TKitForm::openCommand() {
-    if (!AskToSave()) return;
-    const QString path = QFileDialog::getOpenFileName(
-        this, "Open", QDir::currentPath(),
-        "Kit Files (*.nkt *.dkt *.ckt *.kit);;Note Kit (*.nkt *.kit);;Drum Kit (*.dkt);;Control "
-        "Kit (*.ckt);;All Files (*)");
-    if (!path.isEmpty()) OpenFile(path);
-}
-
 void TKitForm::importInsCommand() {
     if (!AskToSave()) return;
-    const QString path = QFileDialog::getOpenFileName(this, "Import Ins", QDir::currentPath(),
-                                                      "Ins Files (*.ins);;All Files (*)");
+    const QString path =
+        Prompts().AskOpenFileName("Import Ins", "Ins Files (*.ins);;All Files (*)");
     if (path.isEmpty()) return;
     std::vector<std::string> sections;
     try {
         sections = TInsFile::Read(path.toStdString()).SectionNames();
     } catch (const std::exception& e) {
-        ShowMessage("Import Ins", QString::fromStdString(e.what()));
+        Prompts().ShowError("Import Ins", QString::fromStdString(e.what()));
         return;
     }
     TImportInsDlg dialog(this, sections);
@@ -493,13 +437,8 @@ void TKitForm::importInsCommand() {
         ImportIns(path, dialog.Section());
 }
 
-void TKitForm::closeEvent(QCloseEvent* event) {
-    if (AskToSave()) {
-        if (testControls_) testControls_->close();
-        event->accept();
-    } else {
-        event->ignore();
-    }
+void TKitForm::Closing() {
+    if (testControls_) testControls_->close();
 }
 
 // --- printing -----------------------------------------------------------------------------------
@@ -563,7 +502,7 @@ void TKitForm::AddLine(const TKitRow& row) {
     list_->addTopLevelItem(line);
     list_->setCurrentItem(line);
     syncKit();
-    setModified(true);
+    SetModified(true);
 }
 
 void TKitForm::DeleteSelected() {
@@ -572,7 +511,7 @@ void TKitForm::DeleteSelected() {
     for (auto i = lines.rbegin(); i != lines.rend(); ++i)
         delete list_->takeTopLevelItem(*i);
     syncKit();
-    setModified(true);
+    SetModified(true);
 }
 
 TKitRow TKitForm::RowOfLine(int line) const {
@@ -585,7 +524,7 @@ void TKitForm::SetRowOfLine(int line, const TKitRow& row) {
     if (!kitLine) return;
     kitLine->SetRow(row, kit_.Type);
     syncKit();
-    setModified(true);
+    SetModified(true);
 }
 
 void TKitForm::changeSelection(const std::function<void(TKitObject&)>& change) {
@@ -598,7 +537,7 @@ void TKitForm::changeSelection(const std::function<void(TKitObject&)>& change) {
         }
     if (!changed) return;
     syncKit();
-    setModified(true);
+    SetModified(true);
 }
 
 void TKitForm::SetChangeTypeOfSelection(int changeType) {
@@ -651,7 +590,7 @@ void TKitForm::MoveLines(const std::vector<int>& lines, int target) {
         item->setSelected(true);
     list_->setCurrentItem(items.front(), 0, QItemSelectionModel::NoUpdate);
     syncKit();
-    setModified(true);
+    SetModified(true);
 }
 
 void TKitForm::SetFlag(uint8_t flag, bool on) {
@@ -659,7 +598,7 @@ void TKitForm::SetFlag(uint8_t flag, bool on) {
     if (flags == kit_.Flags) return;
     kit_.Flags = flags;
     syncKit();
-    setModified(true);
+    SetModified(true);
 }
 
 void TKitForm::addCommand() {
@@ -668,7 +607,7 @@ void TKitForm::addCommand() {
         used.push_back(row.Value);
     TKitItemDlg dialog(this, kit_.Type, used);
     if (!dialog.HasValue()) {
-        ShowMessage("Add", "Every value has a line already.");
+        Prompts().ShowError("Add", "Every value has a line already.");
         return;
     }
     if (dialog.exec() == QDialog::Accepted) AddLine(dialog.Row());

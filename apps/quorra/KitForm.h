@@ -4,17 +4,18 @@
 // the behaviour and colours of control rows, and the "Test Controls" window. While editing,
 // each line owns its row (TKitObject: everything but the name, which is the line's text); the
 // kit's rows are rebuilt from the lines, in list order, before every save, leaving out lines
-// whose name is blank.
+// whose name is blank. The kit is its document (TDocumentWindow): the caption, the modified
+// mark, the question before changes are lost, Save As and every question to the user go the
+// way of the other programs.
 
-#include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
-#include "apps/widgets/ReorderList.h"
 
 #include "apps/quorra/KitDialogs.h"
+#include "apps/widgets/DocumentWindow.h"
+#include "apps/widgets/ReorderList.h"
 #include "kit/Kit.h"
 
 class QAction;
@@ -37,7 +38,7 @@ struct TKitObject {
 };
 
 // The list: lines dragged onto another line move there.
-class TKitForm : public QMainWindow {
+class TKitForm : public TDocumentWindow {
     Q_OBJECT
 public:
     explicit TKitForm(QWidget* parent = nullptr);
@@ -48,10 +49,6 @@ public:
     const TKit& Kit() const { return kit_; }
     // The kit as it would be saved: the lines in order, blank names left out.
     TKit KitToSave() const;
-    const QString& FileName() const { return fileName_; }
-    bool Modified() const { return modified_; }
-    QString Caption() const;
-    QString SaveQuestion() const;
     TReorderList* List() const { return list_; }
     QAction* Action(const QString& name) const;
     QComboBox* ChangeTypeBox() const { return changeType_; }
@@ -60,14 +57,7 @@ public:
     // --- commands (the menus call these) ----------------------------------------------------
     // Replace the kit; none asks to save first (the menu commands do).
     void NewKit(const TNewKitChoice& choice);
-    bool OpenFile(const QString& path);  // false, with a message, when it cannot be read
     bool ImportIns(const QString& path, const std::string& section);
-    bool SaveToFile(const QString& path);
-    // Save, through Save As while untitled; false when cancelled or failed.
-    bool Save();
-    bool SaveAs();
-    // Asks to save a modified kit; false when the user cancels.
-    bool AskToSave();
 
     void AddLine(const TKitRow& row);
     void DeleteSelected();
@@ -84,30 +74,28 @@ public:
     void PrintTo(QPrinter& printer) const;
     void ShowTestControls();
 
-    // --- the questions, replaceable in tests -------------------------------------------------
-    std::function<QMessageBox::StandardButton(const QString&)> AskYesNoCancel;
-    std::function<QString(const QString& title, const QString& typeName, const QString& extension,
-                          const QString& suggested)>
-        AskSaveFileName;
-    std::function<void(const QString& title, const QString& text)> ShowMessage;
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void ReadDocument(const QString& path) override;
+    void WriteDocument(const QString& path) override;
+    // An imported kit offers the name its instrument file gave it; each kind of kit saves as
+    // its own file type; the caption names the kind.
+    QString SuggestedFileName() const override { return suggestedName_; }
+    QString SaveTypeName() const override;
+    QStringList SaveExtensions() const override;
+    QString CaptionDetail() const override;
+    void Closing() override;
 
 private:
     void buildMenus();
     void buildToolBar();
     void showKit(const TKit& kit);  // fills the list from a kit
     void syncKit();                 // the kit from the lines, then the views
-    void setModified(bool modified);
-    void updateCaption();
     void updateCommands();
     std::vector<int> selectedLines() const;
     void editLine(int line);
     void changeSelection(const std::function<void(TKitObject&)>& change);
 
     void newCommand();
-    void openCommand();
     void importInsCommand();
     void addCommand();
     void propertiesCommand();
@@ -116,9 +104,7 @@ private:
     void chooseColourCommand(bool background);
 
     TKit kit_;
-    QString fileName_;
     QString suggestedName_;  // for Save As while untitled
-    bool modified_ = false;
     TReorderList* list_;
     QToolBar* controlBar_;
     QComboBox* changeType_;

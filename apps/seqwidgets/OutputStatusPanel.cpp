@@ -1,5 +1,6 @@
 #include "apps/seqwidgets/OutputStatusPanel.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 #include "play/MidiOutputs.h"
@@ -13,9 +14,16 @@ TOutputStatusPanel::TOutputStatusPanel(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignCenter);
 }
 
+void TOutputStatusPanel::Follow(TMidiOutputs& outputs) {
+    changed_ = outputs.Changed.Subscribe([this, &outputs] { Refresh(outputs); });
+    errors_ =
+        outputs.ErrorReported.Subscribe([this, &outputs](const TMMError&) { Refresh(outputs); });
+    Refresh(outputs);
+}
+
 void TOutputStatusPanel::Refresh(const TMidiOutputs& outputs) {
     QString text, hint;
-    QColor colour = palette().color(QPalette::Button);
+    QColor colour = QApplication::palette().color(QPalette::Button);
     const QString unavailable = QString::fromStdString(outputs.UnavailableText());
     if (outputs.IsOpen()) {
         text = "Open";
@@ -27,7 +35,8 @@ void TOutputStatusPanel::Refresh(const TMidiOutputs& outputs) {
             hint += "\n" + unavailable;
         }
     } else if (!unavailable.isEmpty()) {
-        text = "Unavailable";
+        // A device that cannot work here is an error like any other; the hint says which.
+        text = "Error";
         colour = QColor(255, 0, 0);
         hint = "Output Status - " + unavailable;
     } else if (outputs.OpenState() == TMidiOutputs::osClosed) {
@@ -41,9 +50,10 @@ void TOutputStatusPanel::Refresh(const TMidiOutputs& outputs) {
     }
     setText(text);
     setToolTip(hint);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colour);
-    setPalette(p);
+    colour_ = colour;
+    // A style sheet, since the palette of a label on a tool bar is the tool bar's to paint.
+    setStyleSheet(QString("QLabel { background-color: %1; color: %2; padding: 1px 6px; }")
+                      .arg(colour.name(), colour.lightness() > 128 ? "black" : "white"));
 }
 
 void TOutputStatusPanel::mouseReleaseEvent(QMouseEvent* event) {

@@ -158,7 +158,7 @@ void TVPPForm::buildMenus() {
         QKeySequence(Qt::CTRL | Qt::Key_I));
     file->addSeparator();
     add(
-        file, "fileExit", "E&xit", [this] { close(); }, QKeySequence::Quit);
+        file, "fileExit", "E&xit", [this] { close(); }, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     add(

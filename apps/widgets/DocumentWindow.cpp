@@ -16,7 +16,7 @@ TDocumentWindow::TDocumentWindow(TDocumentType type, QWidget* parent)
       reopenMenu_(new QMenu("&Reopen", this)) {
     reopenMenu_->setObjectName("reopenMenu");
     reopenMenu_->menuAction()->setVisible(false);
-    updateCaption();
+    RefreshCaption();
 }
 
 TDocumentWindow::~TDocumentWindow() = default;
@@ -26,15 +26,18 @@ void TDocumentWindow::SetPrompts(std::unique_ptr<TPrompts> prompts) {
 }
 
 QString TDocumentWindow::Caption() const {
+    const QString detail = CaptionDetail();
     return type_.Caption + " - " +
-           (fileName_.isEmpty() ? type_.Untitled : QFileInfo(fileName_).fileName());
+           (fileName_.isEmpty() ? type_.Untitled : QFileInfo(fileName_).fileName()) +
+           (detail.isEmpty() ? QString() : " - " + detail);
 }
 
 QString TDocumentWindow::SaveQuestion() const {
     return fileName_.isEmpty() ? type_.UntitledSaveQuestion : type_.SaveQuestion.arg(fileName_);
 }
 
-void TDocumentWindow::updateCaption() {
+void TDocumentWindow::RefreshCaption() {
+    // Qt shows the placeholder as an asterisk while the window is modified.
     setWindowTitle(Caption() + "[*]");
     setWindowModified(modified_);
 }
@@ -47,7 +50,7 @@ void TDocumentWindow::SetModified(bool modified) {
 void TDocumentWindow::SetFileName(const QString& path) {
     fileName_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     if (!fileName_.isEmpty()) recent_.Enter(fileName_.toStdString());
-    updateCaption();
+    RefreshCaption();
     rebuildReopenMenu();
 }
 
@@ -70,7 +73,7 @@ bool TDocumentWindow::Save() {
 bool TDocumentWindow::SaveAs() {
     const QString suggested = fileName_.isEmpty() ? SuggestedFileName() : fileName_;
     const QString path =
-        prompts_->AskSaveFileName("Save As", type_.TypeName, type_.Extensions, suggested);
+        prompts_->AskSaveFileName("Save As", SaveTypeName(), SaveExtensions(), suggested);
     return !path.isEmpty() && SaveToFile(path);
 }
 

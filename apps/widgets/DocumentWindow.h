@@ -28,8 +28,8 @@ public:
         QString TypeName;        // the save dialog's file type: "Voice/Patch/Preset... File"
         QStringList Extensions;  // without dots, the first added to names typed without one
         QString OpenFilter;      // the open dialog's filter
-        QString SaveQuestion = "Save Changes to %1";  // %1: the file's full name
-        QString UntitledSaveQuestion = "Save Changes";
+        QString SaveQuestion = "Save changes to %1?";  // %1: the file's full name
+        QString UntitledSaveQuestion = "Save changes to untitled file?";
         QString Untitled = "Untitled";  // the caption's name for a document without a file
     };
 
@@ -40,7 +40,8 @@ public:
     // The document's file, empty while it has none.
     const QString& FileName() const { return fileName_; }
     bool Modified() const { return modified_; }
-    // "<caption> - <file name without folder>"; the window's title adds a mark while modified.
+    // "<caption> - <file name without folder>", then " - <detail>" when the program gives one;
+    // the window's title adds the desktop's mark (an asterisk) while the document is modified.
     QString Caption() const;
     QString SaveQuestion() const;
 
@@ -78,6 +79,14 @@ protected:
     virtual void ReadDocument(const QString& path) = 0;
     // The name Save As offers while the document has no file ("" for none).
     virtual QString SuggestedFileName() const { return {}; }
+    // The file type Save As offers: the document type's, unless the document says otherwise
+    // (a kit saves as its own kind of kit file).
+    virtual QString SaveTypeName() const { return type_.TypeName; }
+    virtual QStringList SaveExtensions() const { return type_.Extensions; }
+    // What the caption says after the file name ("" for nothing); RefreshCaption when it
+    // changes.
+    virtual QString CaptionDetail() const { return {}; }
+    void RefreshCaption();
     // The user agreed to close the window (the document saved or given up).
     virtual void Closing() {}
 
@@ -87,7 +96,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void updateCaption();
     void rebuildReopenMenu();
 
     TDocumentType type_;

@@ -1,7 +1,9 @@
 #include "apps/widgets/Prompts.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLayout>
 #include <QMessageBox>
 
 #include "apps/widgets/SaveFileDialog.h"
@@ -27,6 +29,20 @@ bool TQtPrompts::AskYesNo(const QString& title, const QString& question) {
 
 QString TQtPrompts::AskOpenFileName(const QString& title, const QString& filter) {
     return QFileDialog::getOpenFileName(owner_, title, QDir::currentPath(), filter);
+}
+
+QString TQtPrompts::AskOpenFileName(const QString& title, const QString& filter,
+                                    const QString& checkBox, bool& checked) {
+    // The desktop's own dialog takes no widgets of ours: Qt's dialog, with the box below.
+    QFileDialog dialog(owner_, title, QDir::currentPath(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* box = new QCheckBox(checkBox, &dialog);
+    box->setChecked(checked);
+    if (auto* layout = dialog.layout()) layout->addWidget(box);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    checked = box->isChecked();
+    return dialog.selectedFiles().front();
 }
 
 QString TQtPrompts::AskSaveFileName(const QString& title, const QString& typeName,

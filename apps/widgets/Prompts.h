@@ -22,6 +22,10 @@ public:
     // filter as a file dialog takes it: "Sound Font Files (*.sf2);;All Files (*)". Empty when
     // cancelled.
     virtual QString AskOpenFileName(const QString& title, const QString& filter) = 0;
+    // The same with one check box under the files (the sequencer's "Pure"): checked is its
+    // state when the dialog opens and when a file was chosen.
+    virtual QString AskOpenFileName(const QString& title, const QString& filter,
+                                    const QString& checkBox, bool& checked) = 0;
     // typeName and extensions (without dots) name the one type saved; a name typed without an
     // extension gets the first. suggested: the name offered. Empty when cancelled.
     virtual QString AskSaveFileName(const QString& title, const QString& typeName,
@@ -36,6 +40,8 @@ public:
     TAnswer AskYesNoCancel(const QString& title, const QString& question) override;
     bool AskYesNo(const QString& title, const QString& question) override;
     QString AskOpenFileName(const QString& title, const QString& filter) override;
+    QString AskOpenFileName(const QString& title, const QString& filter, const QString& checkBox,
+                            bool& checked) override;
     QString AskSaveFileName(const QString& title, const QString& typeName,
                             const QStringList& extensions, const QString& suggested) override;
     void ShowError(const QString& title, const QString& text) override;

@@ -24,10 +24,15 @@
 #include "apps/cadenzo/events/EventsPage.h"
 #include "apps/cadenzo/measures/MeasureEdit.h"
 #include "apps/cadenzo/measures/MeasuresPage.h"
+#include "apps/cadenzo/tracks/TrackControl.h"
+#include "apps/cadenzo/tracks/TrackEditor.h"
+#include "apps/cadenzo/tracks/TrackGridModel.h"
+#include "apps/cadenzo/tracks/TracksPage.h"
 #include "apps/seqwidgets/MidiTimeEdit.h"
 #include "core/FileIO.h"
 #include "seq/ClipboardFormats.h"
 #include "tests/apps/CaptureOnly.h"
+#include "tests/apps/FakePrompts.h"
 #include "tests/seq/Song.h"
 
 namespace cadenzo {
@@ -44,15 +49,6 @@ protected:
           context_(test::CaptureOnly(dir_.filePath("sent.txt")), {},
                    std::make_unique<TMemoryClipboard>()),
           form_(context_, store_) {
-        form_.AskYesNoCancel = [this](const QString& question) {
-            questions.push_back(question);
-            return answer;
-        };
-        form_.AskSaveFileName = [this](const QString& title) {
-            saveTitles.push_back(title);
-            return saveName;
-        };
-        form_.ShowError = [this](const QString&, const QString& text) { errors.push_back(text); };
         form_.ConfirmCantUndo = [this](int question, bool& skip) {
             cantUndoQuestions.push_back(question);
             return skip || goAhead;
@@ -81,70 +77,69 @@ protected:
     QSettings store_;
     TCadenzoContext context_;
     TCadenzoForm form_;
-    std::vector<QString> questions;
-    std::vector<QString> errors;
-    std::vector<QString> saveTitles;
+    test::TFakePrompts& prompts_ = test::FakePromptsOf(form_, TPrompts::Cancel);
     std::vector<int> cantUndoQuestions;
     bool goAhead = true;  // the answer to TCantUndoForm
-    int answer = QMessageBox::Cancel;
-    QString saveName;
 };
 
 TEST_F(CadenzoForm, AsksBeforeChangesAreLostAndOnlyCancelStops) {
     struct Case {
-        int answer;
+        TPrompts::TAnswer answer;
         QString saveName;  // for Yes on an untitled song; empty: the dialog is cancelled
         bool goesOn;
         bool saved;
     } cases[] = {
-        {QMessageBox::Yes, "", false, false},
-        {QMessageBox::Yes, "kept.mid", true, true},
-        {QMessageBox::No, "", true, false},
-        {QMessageBox::Cancel, "", false, false},
+        {TPrompts::Yes, "", false, false},
+        {TPrompts::Yes, "kept.mid", true, true},
+        {TPrompts::No, "", true, false},
+        {TPrompts::Cancel, "", false, false},
     };
     for (const Case& c : cases) {
         form_.NewSong();
         modify();
-        questions.clear();
-        answer = c.answer;
-        saveName = c.saveName.isEmpty() ? QString() : dir_.filePath(c.saveName);
+        EXPECT_TRUE(form_.isWindowModified());  // the caption's mark
+        prompts_.Asked.clear();
+        prompts_.YesNoCancel = {c.answer};
+        const QString saveName = c.saveName.isEmpty() ? QString() : dir_.filePath(c.saveName);
+        prompts_.SaveNames = {saveName};
         EXPECT_EQ(form_.AskToSave(), c.goesOn) << c.answer;
-        ASSERT_EQ(questions.size(), 1u);
-        EXPECT_EQ(questions[0], "Save changes to untitled file");
+        ASSERT_GE(prompts_.Asked.size(), 1);
+        EXPECT_EQ(prompts_.Asked[0], "question: Save changes to untitled file?");
         EXPECT_EQ(QFile::exists(saveName), c.saved);
         if (c.saved) {
-            EXPECT_EQ(form_.windowTitle(), "Cadenzo - kept.mid");
+            EXPECT_EQ(form_.Caption(), "Cadenzo - kept.mid");
+            EXPECT_FALSE(form_.isWindowModified());
         }
     }
     // With a name the question names the file; an unmodified song asks nothing.
     const QString path = copyOfDemo("named.mid");
     ASSERT_TRUE(form_.OpenFile(path));
-    questions.clear();
+    prompts_.Asked.clear();
     EXPECT_TRUE(form_.AskToSave());
-    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(prompts_.Asked.isEmpty());
     modify();
-    answer = QMessageBox::Cancel;
+    prompts_.YesNoCancel = {TPrompts::Cancel};
     EXPECT_FALSE(form_.AskToSave());
-    EXPECT_EQ(questions.back(), "Save changes to " + path);
+    EXPECT_EQ(prompts_.Asked.back(), "question: Save changes to " + path + "?");
 }
 
 TEST_F(CadenzoForm, NewIsCancelledWhenTheSaveDialogIsCancelled) {
     ASSERT_TRUE(form_.OpenFile(copyOfDemo("song.mid")));
     form_.NewSong();
     modify();
-    answer = QMessageBox::Yes;
-    saveName.clear();
+    prompts_.YesNoCancel = {TPrompts::Yes};
+    prompts_.SaveNames = {QString()};
     form_.Action("fileNew")->trigger();
     EXPECT_TRUE(context_.Seq->Modified);  // the changed song is still there
     EXPECT_TRUE(holdsTheChange());
 }
 
 TEST_F(CadenzoForm, TitlesAndRecentFiles) {
-    EXPECT_EQ(form_.windowTitle(), "Cadenzo - Untitled");
+    EXPECT_EQ(form_.windowTitle(), "Cadenzo - Untitled[*]");
     EXPECT_FALSE(form_.Action("fileReopen")->isVisible());  // nothing to reopen at first start
     const QString path = copyOfDemo("Tune.mid");
     ASSERT_TRUE(form_.OpenFile(path));
-    EXPECT_EQ(form_.windowTitle(), "Cadenzo - Tune.mid");
+    EXPECT_EQ(form_.Caption(), "Cadenzo - Tune.mid");
     ASSERT_TRUE(form_.OpenFile(copyOfDemo("other.mid")));
     ASSERT_TRUE(form_.OpenFile(path));  // again: one entry, at the top
     EXPECT_EQ(form_.RecentFiles().Items().front(), path.toStdString());
@@ -155,16 +150,19 @@ TEST_F(CadenzoForm, TitlesAndRecentFiles) {
     const QString broken = dir_.filePath("broken.mid");
     WriteFileAtomically(broken.toStdString(), {'M', 'T', 'h', 'd', 0, 0});
     EXPECT_FALSE(form_.OpenFile(broken));
-    EXPECT_EQ(form_.windowTitle(), "Cadenzo - Untitled");
-    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(form_.Caption(), "Cadenzo - Untitled");
+    ASSERT_EQ(prompts_.Errors.size(), 1);
+    EXPECT_TRUE(prompts_.Errors[0].startsWith("Open: " + broken))
+        << prompts_.Errors[0].toStdString();
 }
 
 TEST_F(CadenzoForm, ExportToFormat0WritesNothingForAFormat0Song) {
     ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
     ASSERT_EQ(context_.Seq->Format, 1);
-    saveName = dir_.filePath("export.mid");
+    const QString saveName = dir_.filePath("export.mid");
+    prompts_.SaveNames = {saveName};
     form_.Action("fileExport0")->trigger();
-    EXPECT_EQ(saveTitles, std::vector<QString>{"Export To Format 0"});
+    EXPECT_EQ(prompts_.SaveTitles, QStringList{"Export To Format 0"});
     const std::vector<uint8_t> exported = ReadWholeFile(saveName.toStdString());
     ASSERT_GT(exported.size(), 14u);
     EXPECT_EQ(exported[9], 0);  // the header's format
@@ -174,10 +172,10 @@ TEST_F(CadenzoForm, ExportToFormat0WritesNothingForAFormat0Song) {
     form_.Action("fileConvert0")->trigger();
     ASSERT_EQ(context_.Seq->Format, 0);
     WriteFileAtomically(saveName.toStdString(), {'k', 'e', 'e', 'p'});
-    saveTitles.clear();
+    prompts_.SaveTitles.clear();
     form_.Action("fileExport0")->trigger();
-    EXPECT_TRUE(saveTitles.empty());
-    EXPECT_EQ(errors, std::vector<QString>{"The song is already format 0"});
+    EXPECT_TRUE(prompts_.SaveTitles.isEmpty());
+    EXPECT_EQ(prompts_.Errors, QStringList{"Export To Format 0: The song is already format 0"});
     EXPECT_EQ(ReadWholeFile(saveName.toStdString()), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
@@ -196,7 +194,7 @@ TEST_F(CadenzoForm, AsksBeforeConvertingAndNoLeavesTheSong) {
 TEST_F(CadenzoForm, WritesTheSettingsOnCloseEvenWhenTheCloseIsCancelled) {
     ASSERT_TRUE(form_.OpenFile(copyOfDemo("song.mid")));
     modify();
-    answer = QMessageBox::Cancel;
+    prompts_.YesNoCancel = {TPrompts::Cancel};
     QCloseEvent close;
     QApplication::sendEvent(&form_, &close);
     EXPECT_FALSE(close.isAccepted());
@@ -254,8 +252,8 @@ TEST_F(CadenzoForm, SaysWhyNothingPlaysWhenThePortsCannotOpen) {
     context_.Transport->TakePorts = [] { return false; };
     form_.Action("playPlay")->trigger();
     EXPECT_EQ(context_.Transport->PlayState(), psStopped);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].startsWith("The output ports could not be opened"));
+    ASSERT_EQ(prompts_.Errors.size(), 1);
+    EXPECT_TRUE(prompts_.Errors[0].startsWith("Cadenzo: The output ports could not be opened"));
 }
 
 TEST_F(CadenzoForm, TheToolButtonsShowThePlayStateNeverOnlyTheLastClick) {
@@ -266,13 +264,13 @@ TEST_F(CadenzoForm, TheToolButtonsShowThePlayStateNeverOnlyTheLastClick) {
     // Nothing starts while the ports cannot be opened: every button stays up, and the reason is
     // told once in a message, then in the status bar.
     context_.Transport->TakePorts = [] { return false; };
-    errors.clear();
+    prompts_.Errors.clear();
     for (QToolButton* button : {play, record, loop}) {
         button->click();
         EXPECT_EQ(context_.Transport->PlayState(), psStopped);
         EXPECT_FALSE(button->isChecked()) << button->objectName().toStdString();
     }
-    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(prompts_.Errors.size(), 1);
     EXPECT_TRUE(form_.statusBar()->currentMessage().startsWith("The output ports could not"));
     EXPECT_FALSE(context_.Transport->Recording);
 
@@ -313,21 +311,20 @@ TEST(CadenzoFormPorts, AnUnavailableSynthesizerIsToldOnceAndKeepsNoOtherPortFrom
         if (withCapture) devices.CaptureFile = dir.filePath("sent.txt").toStdString();
         TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
         TCadenzoForm form(context, store);
-        std::vector<QString> errors;
-        form.ShowError = [&](const QString&, const QString& text) { errors.push_back(text); };
+        const QStringList& errors = test::FakePromptsOf(form).Errors;
         form.Start(QString::fromStdString(demoSong));
         for (int play = 0; play < 2; ++play) {
             form.Action("playPlay")->trigger();
             EXPECT_EQ(context.Transport->PlayState(), withCapture ? psPlaying : psStopped);
             form.Action("playStop")->trigger();
         }
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].startsWith("Cadenzo Synthesizer cannot play: the SoundFont"))
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith("Cadenzo: Cadenzo Synthesizer cannot play: the SoundFont"))
             << errors[0].toStdString();
         EXPECT_NE(errors[0].indexOf(withCapture ? "The other output ports play without it."
                                                 : "Nothing plays."),
                   -1);
-        EXPECT_EQ(form.OutputStatusText(), withCapture ? "Open" : "Unavailable");
+        EXPECT_EQ(form.OutputStatusText(), withCapture ? "Open" : "Error");
         context.Transport->Shutdown();
     }
 }
@@ -441,6 +438,34 @@ TEST_F(CadenzoForm, PureModeShowsOnlyTheEventsPage) {
     EXPECT_FALSE(form_.Action("playLoop")->isEnabled());
     ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
     EXPECT_TRUE(pages->isTabVisible(0));
+}
+
+// Coming back to the sequencer takes the ports again, also when another program asked for them
+// while the sequencer was in front (the key-map editor started from the Tools menu does).
+TEST_F(CadenzoForm, ComingBackTakesThePortsEvenAfterAnotherProgramAskedForThem) {
+    ASSERT_TRUE(context_.Live.Sharing.AcquirePorts(false));
+    ASSERT_TRUE(context_.Live.Sharing.ReleasePorts());  // as answering the other program does
+    EXPECT_EQ(form_.OutputStatusText(), "Closed");
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(context_.Outputs.IsOpen());
+    EXPECT_EQ(form_.OutputStatusText(), "Open");
+}
+
+TEST_F(CadenzoForm, AClickOnARowOfTheTrackGridMakesItsTrackTheCurrentTrack) {
+    ASSERT_TRUE(form_.OpenFile(copyOfDemo("rows.mid")));
+    ASSERT_GE(context_.Seq->TrackCount(), 3);
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    ASSERT_TRUE(form_.ShowPage("tracks"));
+    TTrackEditor& grid = form_.TracksPage()->Editor();
+    int nameColumn = 0;
+    while (grid.Model().Column(nameColumn).ControlType != tcname)
+        ++nameColumn;
+    const QRect cell = grid.visualRect(grid.Model().index(2, nameColumn));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(form_.findChild<QComboBox*>("trackChooser")->currentIndex(), 2);
+    EXPECT_EQ(form_.EventsPage()->TrackIndex(), 2);
+    EXPECT_EQ(context_.Transport->CurrentTrack(), 2);
 }
 
 }  // namespace

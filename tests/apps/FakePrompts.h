@@ -4,7 +4,9 @@
 
 #include <QStringList>
 #include <deque>
+#include <memory>
 
+#include "apps/widgets/DocumentWindow.h"
 #include "apps/widgets/Prompts.h"
 
 namespace cadenzo::test {
@@ -17,11 +19,13 @@ public:
     std::deque<bool> YesNo;
     bool DefaultYesNo = false;
     std::deque<QString> OpenNames, SaveNames;  // "" is a cancelled dialog
+    std::deque<bool> OpenChecks;               // the open dialog's check box, when it has one
 
     // What was asked and shown, one line each: "question: <text>", "open: <title>",
     // "save: <type>|<extensions>|<suggested>", "error: <title>: <text>".
     QStringList Asked;
     QStringList Errors;
+    QStringList SaveTitles;  // the save dialogs' titles, in order
 
     TAnswer AskYesNoCancel(const QString&, const QString& question) override {
         Asked << "question: " + question;
@@ -35,8 +39,15 @@ public:
         Asked << "open: " + title;
         return take(OpenNames, QString());
     }
-    QString AskSaveFileName(const QString&, const QString& typeName, const QStringList& extensions,
-                            const QString& suggested) override {
+    QString AskOpenFileName(const QString& title, const QString&, const QString& checkBox,
+                            bool& checked) override {
+        Asked << "open: " + title + " [" + checkBox + "]";
+        checked = take(OpenChecks, checked);
+        return take(OpenNames, QString());
+    }
+    QString AskSaveFileName(const QString& title, const QString& typeName,
+                            const QStringList& extensions, const QString& suggested) override {
+        SaveTitles << title;
         Asked << "save: " + typeName + "|" + extensions.join(",") + "|" + suggested;
         return take(SaveNames, QString());
     }
@@ -53,5 +64,16 @@ private:
         return value;
     }
 };
+
+// Gives a window prompts that answer every yes/no/cancel question with answer (until the test
+// queues other answers) and cancel every file dialog; returns them.
+inline TFakePrompts& FakePromptsOf(TDocumentWindow& window,
+                                   TPrompts::TAnswer answer = TPrompts::No) {
+    auto prompts = std::make_unique<TFakePrompts>();
+    prompts->DefaultYesNoCancel = answer;
+    TFakePrompts& fake = *prompts;
+    window.SetPrompts(std::move(prompts));
+    return fake;
+}
 
 }  // namespace cadenzo::test

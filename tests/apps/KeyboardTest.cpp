@@ -15,11 +15,19 @@
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
+#include "apps/cadenzo/events/EventGrid.h"
+#include "apps/cadenzo/events/EventsPage.h"
+#include "apps/cadenzo/tracks/TrackControl.h"
+#include "apps/cadenzo/tracks/TrackEditor.h"
+#include "apps/cadenzo/tracks/TrackGridModel.h"
+#include "apps/cadenzo/tracks/TracksPage.h"
+#include "apps/seqwidgets/ComputerKeyboard.h"
 #include "apps/seqwidgets/PatchDlg.h"
 #include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/PatchView.h"
 #include "platform/Clipboard.h"
 #include "tests/apps/CaptureOnly.h"
+#include "tests/apps/FakePrompts.h"
 
 namespace cadenzo {
 namespace {
@@ -42,6 +50,13 @@ TEST(KeyCodes, PhysicalKeysAndQtKeysGiveTheCodesKeyMapsStore) {
         EXPECT_EQ(VirtualKeyOfQtKey(key), expected) << key;
 }
 
+// Whether a cell of the view has its editor open.
+bool editing(const QAbstractItemView& view) {
+    for (const QWidget* editor : view.viewport()->findChildren<QWidget*>())
+        if (editor->isVisible()) return true;
+    return false;
+}
+
 std::vector<std::string> capturedLines(const QString& path) {
     std::vector<std::string> lines;
     std::ifstream in(path.toStdString());
@@ -57,14 +72,23 @@ protected:
           context_(test::CaptureOnly(dir_.filePath("sent.txt")), {},
                    std::make_unique<TMemoryClipboard>()),
           form_(context_, store_) {
-        form_.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
-        form_.ShowError = [this](const QString&, const QString& text) { errors.push_back(text); };
+        test::FakePromptsOf(form_);
         form_.Start();
         form_.show();
         QApplication::setActiveWindow(&form_);
         context_.Seq->KeyboardTrack().Channel = 2;
     }
     std::vector<std::string> sent() const { return capturedLines(dir_.filePath("sent.txt")); }
+    // Releases are held back a moment for the press that would make them a repeat.
+    void letGo() {
+        QTest::qWaitFor([this] { return !context_.Live.ReleasesPending(); });
+    }
+    // A key event as X11 delivers it: its own timestamp, never marked as a repeat.
+    void deliver(QWidget* target, QEvent::Type type, int key, ulong timestamp) {
+        QKeyEvent event(type, key, Qt::NoModifier, QKeySequence(key).toString().toLower());
+        event.setTimestamp(timestamp);
+        QApplication::sendEvent(target, &event);
+    }
     // Lines of the capture with a status byte of the kind (0x90 note-on, 0x80 note-off).
     int count(const std::string& message) const {
         int n = 0;
@@ -77,7 +101,6 @@ protected:
     QSettings store_;
     TCadenzoContext context_;
     TCadenzoForm form_;
-    std::vector<QString> errors;
 };
 
 TEST_F(Keyboard, KeysPlayOnTheKeyboardChannelOnceWhileHeldAndNotWhileTyping) {
@@ -85,6 +108,7 @@ TEST_F(Keyboard, KeysPlayOnTheKeyboardChannelOnceWhileHeldAndNotWhileTyping) {
     QTest::keyPress(target, Qt::Key_Z);
     QTest::keyPress(target, Qt::Key_Z, Qt::NoModifier, -1);  // a second press: held
     QTest::keyRelease(target, Qt::Key_Z);
+    letGo();
     EXPECT_EQ(count("92 30 64"), 1);  // Z plays C3 with velocity 100, on channel 3
     EXPECT_EQ(count("82 30 40"), 1);
 
@@ -110,6 +134,7 @@ TEST_F(Keyboard, WhatIsPlayedWhileRecordingBecomesATrack) {
     QTest::keyPress(target, Qt::Key_Q);
     QTest::qWait(50);
     QTest::keyRelease(target, Qt::Key_Q);
+    letGo();
     form_.Action("playStop")->trigger();
     ASSERT_EQ(context_.Seq->TrackCount(), tracks + 1);
     const TTrack& take = context_.Seq->Track(tracks);
@@ -133,8 +158,86 @@ TEST_F(Keyboard, TheKeysPlayWhileTheVoiceChooserIsOpen) {
     QApplication::sendEvent(&chooser.View(), &press);
     EXPECT_EQ(count("92 30 64"), 1);
     QTest::keyRelease(&chooser.View(), Qt::Key_Z);
+    letGo();
     EXPECT_EQ(count("82 30 40"), 1);
     chooser.reject();
+}
+
+// X11 repeats a held key as a release and a press stamped alike, and Qt does not always see
+// that the pair repeats: the key sounds once, until it comes up.
+TEST_F(Keyboard, AKeyHeldUnderX11AutoRepeatSoundsOnce) {
+    QWidget* target = form_.centralWidget();
+    deliver(target, QEvent::KeyPress, Qt::Key_Z, 1000);
+    for (ulong t = 1500; t <= 1700; t += 40) {
+        deliver(target, QEvent::KeyRelease, Qt::Key_Z, t);
+        deliver(target, QEvent::KeyPress, Qt::Key_Z, t);
+    }
+    QTest::qWait(3 * TComputerKeyboard::ReleaseHoldMs);
+    EXPECT_EQ(count("92 30 64"), 1);
+    EXPECT_EQ(count("82 30 40"), 0);
+    deliver(target, QEvent::KeyRelease, Qt::Key_Z, 2000);
+    letGo();
+    EXPECT_EQ(count("92 30 64"), 1);
+    EXPECT_EQ(count("82 30 40"), 1);
+}
+
+// A key let go while another window of the program is in front (a dialog that opened, the help)
+// ends its note, and sounds again at its next press.
+TEST_F(Keyboard, AKeyReleasedWhileAnotherWindowIsActiveEndsItsNote) {
+    QWidget* target = form_.centralWidget();
+    deliver(target, QEvent::KeyPress, Qt::Key_Z, 1000);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    deliver(&other, QEvent::KeyRelease, Qt::Key_Z, 1500);
+    letGo();
+    EXPECT_EQ(count("82 30 40"), 1);
+    QApplication::setActiveWindow(&form_);
+    deliver(target, QEvent::KeyPress, Qt::Key_Z, 2000);
+    EXPECT_EQ(count("92 30 64"), 2);
+    deliver(target, QEvent::KeyRelease, Qt::Key_Z, 2500);
+    letGo();
+    EXPECT_EQ(count("82 30 40"), 2);
+}
+
+// F1 plays the piano rather than opening the help, F2 the chromatic percussion rather than
+// editing the list's row: while the keyboard is on, the keys the map plays go to it first.
+TEST_F(Keyboard, KeysTheMapPlaysComeBeforeTheShortcutsAndTheListKeys) {
+    TEventGrid& grid = form_.EventsPage()->Grid();
+    form_.ShowPage("events");
+    grid.setFocus();
+    const int pianos = count("c2 00");  // the keyboard's voice was set up with the ports
+    QTest::keyClick(&grid, Qt::Key_F1);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    letGo();
+    EXPECT_EQ(form_.HelpWindow(), nullptr);
+    EXPECT_EQ(count("c2 00"), pianos + 1);
+    EXPECT_EQ(count("c2 08"), 1);
+    EXPECT_FALSE(editing(grid));
+    form_.Action("optionsKeyboard")->trigger();  // off: F1 is the help's again
+    QTest::keyClick(&grid, Qt::Key_F1);
+    EXPECT_NE(form_.HelpWindow(), nullptr);
+    if (form_.HelpWindow()) form_.HelpWindow()->close();
+}
+
+// A key that plays is the instrument's alone: pressed over the track grid it does not also
+// type into the track's name.
+TEST_F(Keyboard, KeysThatPlayDoNotAlsoEditTheFocusedTrackGrid) {
+    context_.Seq->NewTrack(1);
+    context_.Seq->SetTrackString(context_.Seq->Track(1), tsTrackName, "Piano");
+    form_.ShowPage("tracks");
+    TTrackEditor& grid = form_.TracksPage()->Editor();
+    int nameColumn = 0;
+    while (grid.Model().Column(nameColumn).ControlType != tcname)
+        ++nameColumn;
+    grid.setCurrentIndex(grid.Model().index(1, nameColumn));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_S);
+    QTest::keyClick(&grid, Qt::Key_S);
+    letGo();
+    EXPECT_FALSE(editing(grid));
+    EXPECT_EQ(context_.Seq->Track(1).Name, "Piano");
+    EXPECT_EQ(count("92 31 64"), 2);  // S: C#3
 }
 
 }  // namespace

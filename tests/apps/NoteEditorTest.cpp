@@ -31,6 +31,7 @@
 #include "play/MidiOutputs.h"
 #include "seq/ControlRows.h"
 #include "seq/MidiSeq.h"
+#include "tests/apps/FakePrompts.h"
 #include "tests/seq/EventBrief.h"
 #include "tests/seq/Song.h"
 
@@ -555,7 +556,7 @@ TEST(NotesPageInWindow, FollowsTheTrackAndTheSnapSwitchAndKeepsItsSettings) {
     TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
     {
         TCadenzoForm form(context, store);
-        form.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
+        test::FakePromptsOf(form);
         form.Start(QString(CADENZO_DEMO_DIR) + "/demo-song.mid");
         ASSERT_TRUE(form.ShowPage("notes"));
         EXPECT_EQ(form.Pages()->currentWidget(), form.NotesPage());
@@ -616,7 +617,7 @@ TEST(NotesPageInWindow, TheSnapAndQuantizeDialogsApplyOnOkOnly) {
     devices.SystemPorts = false;
     TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
     TCadenzoForm form(context, store);
-    form.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
+    test::FakePromptsOf(form);
     form.Start(QString(CADENZO_DEMO_DIR) + "/demo-song.mid");
     ASSERT_TRUE(form.ShowPage("notes"));
     form.findChild<QComboBox*>("trackChooser")->setCurrentIndex(1);

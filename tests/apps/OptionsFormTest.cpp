@@ -31,6 +31,7 @@
 #include "apps/cadenzo/options/OptionRules.h"
 #include "apps/cadenzo/options/OptionsForm.h"
 #include "platform/Clipboard.h"
+#include "tests/apps/FakePrompts.h"
 
 namespace cadenzo {
 namespace {
@@ -92,8 +93,6 @@ struct TProgram {
         : context(options(folder, withSynthesizer), folder.toStdString() + "/midioutputs.ini",
                   std::make_unique<TMemoryClipboard>()),
           form(context, store) {
-        form.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
-        form.ShowError = [this](const QString&, const QString& text) { errors << text; };
         form.Start();
     }
     static TOutputDeviceOptions options(const QString& folder, bool withSynthesizer) {
@@ -106,7 +105,7 @@ struct TProgram {
     }
     TCadenzoContext context;
     TCadenzoForm form;
-    QStringList errors;
+    test::TFakePrompts& prompts = test::FakePromptsOf(form);
 };
 
 class OptionsForm : public testing::Test {
@@ -198,7 +197,8 @@ TEST_F(OptionsForm, AppliedOptionsTakeEffectAndAreThereAfterARestart) {
         EXPECT_FALSE(notes.SmoothFollow);
         EXPECT_TRUE(program.form.NotesPage()->Lane().SmoothFollow);  // the controls' setting
         EXPECT_TRUE(xgTab(program.form)->isTabVisible(1));           // no restart needed
-        EXPECT_TRUE(program.errors.isEmpty()) << program.errors.join('\n').toStdString();
+        EXPECT_TRUE(program.prompts.Errors.isEmpty())
+            << program.prompts.Errors.join('\n').toStdString();
     }
     TProgram again(store_, dir_.path());
     EXPECT_TRUE(again.form.NotesPage()->NoteEdit().UseNoteOff);
@@ -240,7 +240,7 @@ TEST_F(OptionsForm, PortSettingsReachTheSettingsFileAndABadResetWritesNothing) {
         child<QLineEdit>(*options, "customReset")->setText("F0 7E 90 F7");  // not a data byte
         child<QListWidget>(*options, "drumChannels")->item(0)->setCheckState(Qt::Checked);
         EXPECT_FALSE(options->Apply());
-        EXPECT_EQ(program.errors.size(), 1);
+        EXPECT_EQ(program.prompts.Errors.size(), 1);
         EXPECT_TRUE(portFile().empty());
         EXPECT_NE(program.context.Outputs.Port(0).Settings.DeviceType, dtCustom);
 

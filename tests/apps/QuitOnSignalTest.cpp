@@ -18,8 +18,7 @@ using test::ReadCapture;
 using test::SoundingNotes;
 
 bool anyNoteOn(const std::vector<test::TSent>& sent) {
-    return std::any_of(sent.begin(), sent.end(),
-                       [](const test::TSent& m) { return m.IsNoteOn(); });
+    return std::any_of(sent.begin(), sent.end(), [](const test::TSent& m) { return m.IsNoteOn(); });
 }
 
 TEST(QuitOnSignal, EachSignalThatEndsThePlayingProgramLeavesNothingSounding) {

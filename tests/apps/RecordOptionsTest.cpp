@@ -17,6 +17,7 @@
 #include "apps/cadenzo/options/OptionsForm.h"
 #include "platform/Clipboard.h"
 #include "tests/apps/CaptureOnly.h"
+#include "tests/apps/FakePrompts.h"
 
 namespace cadenzo {
 namespace {
@@ -27,8 +28,7 @@ struct TProgram {
         : context(test::CaptureOnly(folder + "/sent.txt"), {},
                   std::make_unique<TMemoryClipboard>()),
           form(context, store) {
-        form.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
-        form.ShowError = [](const QString&, const QString&) {};
+        test::FakePromptsOf(form);
         form.Start();
     }
     TCadenzoContext context;

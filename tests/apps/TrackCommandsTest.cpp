@@ -29,6 +29,7 @@
 #include "apps/cadenzo/tracks/TracksPage.h"
 #include "platform/Clipboard.h"
 #include "tests/apps/CaptureOnly.h"
+#include "tests/apps/FakePrompts.h"
 #include "tests/seq/Song.h"
 
 namespace cadenzo {
@@ -64,7 +65,7 @@ protected:
           context_(test::CaptureOnly(dir_.filePath("sent.txt")), {},
                    std::make_unique<TMemoryClipboard>()),
           form_(context_, store_) {
-        form_.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
+        test::FakePromptsOf(form_);
         form_.ConfirmCantUndo = [this](int question, bool& skip) {
             questions.push_back(question);
             skipFlag = &skip;

@@ -37,6 +37,7 @@
 #include "core/TrackEvent.h"
 #include "platform/Clipboard.h"
 #include "tests/apps/CaptureOnly.h"
+#include "tests/apps/FakePrompts.h"
 #include "tests/seq/Song.h"
 #include "tests/xg/XGMessages.h"
 
@@ -52,7 +53,7 @@ protected:
           context_(test::CaptureOnly(dir_.filePath("sent.txt")), {},
                    std::make_unique<TMemoryClipboard>()),
           form_(context_, store_) {
-        form_.AskYesNoCancel = [](const QString&) { return int(QMessageBox::No); };
+        test::FakePromptsOf(form_, TPrompts::No);
         form_.Start();
         test::TSong song;
         song.On(0).Add(std::make_unique<TSysExEvent>(test::xgOn, 0));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -104,6 +105,12 @@ TEST(KeyMapFile, ShortAndBrokenFilesLoadWhatTheyHoldAndSaySoWithoutCrashing) {
         for (int32_t index : map.ClipIndex)
             EXPECT_TRUE(index == -1 || index < map.ClipCount());
     }
+    // The one key of the lost clip is told of as one.
+    TKeyMap cut;
+    const std::vector<std::string> problems = cut.Read({bytes.begin(), bytes.end() - 5});
+    EXPECT_NE(
+        std::find(problems.begin(), problems.end(), "1 key names a clip the file does not hold."),
+        problems.end());
 }
 
 TEST(KeyMapFile, ClipsFollowTheSequencesTicksPerQuarterAndAreNeverRescaledTwice) {
@@ -164,6 +171,32 @@ TEST_F(KeyPlaying, AHeldKeySendsItsPressOnceAndItsReleaseOnTheKeyboardChannel) {
     EXPECT_EQ(out.Sent.back(), 0x643C90u);
 }
 
+// The keyboard's channel replaces the channel of channel messages only: an empty release entry
+// (every F key of the shipped map) sends nothing rather than a lone byte, and a system message
+// keeps its status.
+TEST_F(KeyPlaying, TheChannelOverrideChangesChannelMessagesAndLeavesEmptyEntriesEmpty) {
+    map.Press['A'] = KeyEntry(0xF8, 0, 0);  // a clock tick
+    map.Release['A'] = KeyEntry(0xFC, 0, 0);
+    struct TCase {
+        int key;
+        std::vector<uint32_t> sent;
+    };
+    const TCase cases[] = {
+        {0x70, {0x00C2}},             // F1: a program change, nothing on release
+        {'K', {}},                    // a clip trigger: its clip starts, no message
+        {'A', {0x00F8, 0x00FC}},      // system messages as they are
+        {'Z', {0x643092, 0x403082}},  // a note on the keyboard's channel
+    };
+    context.Channel = 2;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        out.Sent.clear();
+        map.KeyDown(c.key, context, out);
+        map.KeyUp(c.key, context, out);
+        EXPECT_EQ(out.Sent, c.sent);
+    }
+}
+
 TEST_F(KeyPlaying, ClipKeysStartAndStopClipsAndNoteKeysPlayTheCurrentClipTransposed) {
     map.TransposeEnabled = true;
     map.KeyDown('Q', context, out);  // no clip chosen yet: the note plays
@@ -188,21 +221,22 @@ TEST_F(KeyPlaying, ClipKeysStartAndStopClipsAndNoteKeysPlayTheCurrentClipTranspo
     EXPECT_EQ(out.Stopped, (std::vector<int>{0, 1}));
 }
 
-TEST_F(KeyPlaying, KeysAreHandledWhilePlayingAndLettersWhileAWindowCapturesThem) {
+// A key that plays is the instrument's: it must not also type into the focused control.
+TEST_F(KeyPlaying, KeysThatPlayAreHandledAndLettersWhileAWindowCapturesThem) {
     struct TCase {
         int key;
-        bool playing, capture, ctrl;
+        bool capture, ctrl;
         bool handled;
     };
     const TCase cases[] = {
-        {'Q', false, false, false, false}, {'Q', true, false, false, true},
-        {'A', true, false, false, false},  // A sends nothing in the default map
-        {'A', false, true, false, true},   {'1', false, true, false, false},
-        {'Q', true, false, true, false},  // Ctrl or Alt: left alone
+        {'Q', false, false, true},
+        {'A', false, false, false},  // A sends nothing in the default map
+        {'A', true, false, true},
+        {'1', true, false, false},
+        {'Q', false, true, false},  // Ctrl or Alt: left alone
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.key);
-        context.Playing = c.playing;
         context.LetterCapture = c.capture;
         context.CtrlOrAlt = c.ctrl;
         EXPECT_EQ(map.KeyDown(c.key, context, out), c.handled);
@@ -210,7 +244,6 @@ TEST_F(KeyPlaying, KeysAreHandledWhilePlayingAndLettersWhileAWindowCapturesThem)
     }
     // Releases capture digits too.
     context.LetterCapture = true;
-    context.Playing = false;
     context.CtrlOrAlt = false;
     EXPECT_TRUE(map.KeyUp('1', context, out));
 }

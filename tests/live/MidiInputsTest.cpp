@@ -36,12 +36,13 @@ private:
     TReceiver receiver_;
 };
 
-TEST(MidiInputs, WhatArrivesIsHeardOnTheKeyboardChannelAndRecorded) {
-    test::TPlayRig rig("inputs");
+TEST(MidiInputs, WhatArrivesIsHeardOnTheKeyboardsPortAndChannelAndRecorded) {
+    test::TPlayRig rig("inputs", 2);
     test::TSong song(480);
     song.On(1).Note(0, 60, 7680);
     song.LoadInto(*rig.Seq);
     rig.Seq->KeyboardTrack().Channel = 4;
+    rig.Seq->KeyboardTrack().Port = 1;
     TManualDispatcher dispatcher;
     TMidiInputs inputs(rig.Outputs, *rig.Transport, rig.Seq->KeyboardTrack(), dispatcher,
                        TMonotonicClock::System());
@@ -71,13 +72,18 @@ TEST(MidiInputs, WhatArrivesIsHeardOnTheKeyboardChannelAndRecorded) {
     dispatcher.Pump();
     rig.Transport->Stop();
 
-    int heard = 0;
-    for (const test::TSent& m : rig.Sent())
-        heard += m.Status() == 0x94 && m.Bytes[1] == 60;
-    EXPECT_EQ(heard, 2);  // its note-on and its note-off, moved to channel 5
+    const auto heard = [&rig](int port) {
+        int count = 0;
+        for (const test::TSent& m : rig.Sent(port))
+            count += m.Status() == 0x94 && m.Bytes[1] == 60;
+        return count;
+    };
+    EXPECT_EQ(heard(1), 2);  // its note-on and its note-off, moved to channel 5
+    EXPECT_EQ(heard(0), 0);
     ASSERT_EQ(rig.Seq->TrackCount(), tracks + 1);
     const TTrack& take = rig.Seq->Track(tracks);
     EXPECT_EQ(take.Channel, 4);
+    EXPECT_EQ(take.Port, 1);
     const TTrackEvent* on = nullptr;
     for (const TTrackEvent* e : take)
         if (e->IsNoteOn()) on = e;

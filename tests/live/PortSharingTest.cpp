@@ -9,23 +9,12 @@
 #include <filesystem>
 
 #include "platform/PortExchange.h"
+#include "tests/live/LiveRig.h"
 #include "tests/seq/PlayRig.h"
 #include "tests/seq/Song.h"
 
 namespace cadenzo {
 namespace {
-
-class TFakeExchange final : public TPortExchange {
-public:
-    bool AskPeersToRelease() override {
-        ++Asked;
-        if (OnAsked) OnAsked();
-        return Answer;
-    }
-    int Asked = 0;
-    bool Answer = true;
-    std::function<void()> OnAsked;
-};
 
 void loadSong(TMidiSeq& seq) {
     test::TSong song(480);
@@ -39,7 +28,7 @@ TEST(PortSharing, AsksTheOtherProgramsOnlyWhenThePortsCannotBeOpenedAndMayAsk) {
     const std::filesystem::path folder = testing::TempDir() + "/cadenzo-play-sharing";
     std::filesystem::remove_all(folder);
     test::TPlayRig rig("sharing/port");
-    TFakeExchange exchange;
+    test::TFakeExchange exchange;
     exchange.OnAsked = [&] { std::filesystem::create_directories(folder); };
     TPortSharing sharing(rig.Outputs, *rig.Transport, &exchange);
     int taken = 0;

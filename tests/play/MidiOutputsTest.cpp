@@ -76,7 +76,7 @@ TEST(MidiOutputs, OrdersPortsByTheirNumbersAndAddressesThem) {
         TOutputSettings::Parse("[A]\nPort Number=2\n[B]\nPort Number=0\n[C]\nPort Number=2\n");
     TMidiOutputs outputs;
     int reordered = 0;
-    outputs.OnPortsReordered = [&] { ++reordered; };
+    const auto subscription = outputs.PortsReordered.Subscribe([&] { ++reordered; });
     outputs.Rebuild(devices(&log, {"A", "B", "C"}), settings);
     ASSERT_EQ(outputs.PortCount(), 3);
     EXPECT_EQ(outputs.PortDisplayName(0), "B");
@@ -140,7 +140,7 @@ TEST(MidiOutputs, AFailedOpenClosesEverythingAndSaysWhy) {
         std::vector<std::string> log;
         TMidiOutputs outputs;
         int changes = 0;
-        outputs.OnChange = [&] { ++changes; };
+        const auto subscription = outputs.Changed.Subscribe([&] { ++changes; });
         TOutputSettings settings;
         settings.MapperMode = mode;
         // Synth opens first and must be closed again; in mode 1 the mapper plays through the
@@ -231,7 +231,8 @@ TEST(MidiOutputs, ErrorTextsNameTheDeviceTheSystemTextTheOperationAndTheContext)
 TEST(MidiOutputs, ReportingKeepsLogsAndTellsOnlyWhatIsToBeShown) {
     TMidiOutputs outputs;
     std::vector<std::string> told;
-    outputs.OnError = [&](const TMMError& e) { told.push_back(outputs.ErrorText(e)); };
+    const auto subscription = outputs.ErrorReported.Subscribe(
+        [&](const TMMError& e) { told.push_back(outputs.ErrorText(e)); });
     outputs.Logging = true;
     outputs.ReportError({1, NoHandleDevice, false, opShortMessage, ecOutputData, "x"});
     outputs.ReportError({1, NoHandleDevice, true, opPrepareHeader, ecNone, "y"});

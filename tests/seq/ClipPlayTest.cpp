@@ -68,6 +68,29 @@ TEST(ClipPlay, ALoopingClipRepeatsItsLoopWhileItSounds) {
     EXPECT_EQ(test::SoundingNotes(rig.Sent()), 0);
 }
 
+// A clip played on its own channels (no override) ends each note on the channel it sounds on,
+// and lifts the pedal of each channel it played on.
+TEST(ClipPlay, AStoppedClipEndsItsNotesOnEveryChannelItPlayedOn) {
+    test::TPlayRig rig("clip-channels");
+    rig.Seq->SetDivision(480);
+    ASSERT_TRUE(rig.Outputs.OpenAll());
+    auto track = std::make_unique<TTrack>(rig.Seq->Environment());
+    track->Append(test::NoteOn(0, 0, 60).release());
+    track->Append(test::NoteOn(0, 1, 48).release());
+    track->Append(test::NoteOff(960, 0, 60).release());
+    track->Append(test::NoteOff(960, 1, 48).release());
+    track->LinkNotes();
+    const int id = rig.Transport->StartClip(*track, -1, 0, -1, false);
+    rig.Driver->Run(200);
+    rig.Transport->StopClip(id);
+    EXPECT_EQ(notes(rig.Sent()),
+              (std::vector<std::string>{"on 60 ch1", "on 48 ch2", "off 60 ch1", "off 48 ch2"}));
+    std::vector<int> pedalsUp;
+    for (const test::TSent& m : rig.Sent())
+        if (m.IsControl(64) && m.Bytes[2] == 0) pedalsUp.push_back(m.Status() & 15);
+    EXPECT_EQ(pedalsUp, (std::vector<int>{0, 1}));
+}
+
 // A clip started while another sounds begins at once, not at the other clip's next event. With
 // "Transpose Sync Enabled" it waits for the next snap point of its own snap setting, but only
 // when that snap is enabled ("Syncronization Enabled"): a clip read from a key map always

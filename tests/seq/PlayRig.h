@@ -52,12 +52,25 @@ inline std::vector<TSent> ReadCapture(const std::string& path) {
     return sent;
 }
 
+// One capture file per device in the test's temporary folder, none there yet. The process id
+// keeps apart the cases of one test that run side by side.
+inline std::vector<std::string> CapturePaths(const std::string& prefix, const std::string& name,
+                                             int devices) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < devices; ++i) {
+        paths.push_back(testing::TempDir() + "/" + prefix + name + "-" + std::to_string(getpid()) +
+                        "-" + std::to_string(i) + ".txt");
+        std::remove(paths.back().c_str());
+    }
+    return paths;
+}
+
 class TPlayRig {
 public:
     // devices: capture devices, one file each; settings: how the ports use them.
     explicit TPlayRig(const std::string& name, int devices = 1,
                       const TOutputSettings& settings = TOutputSettings{})
-        : paths_(capturePaths(name, devices)),
+        : paths_(CapturePaths("cadenzo-play-", name, devices)),
           Session(TSessionClock::Simulated,
                   TPlaySession::Devices(
                       [this](const TMonotonicClock& clock) {
@@ -83,16 +96,6 @@ public:
     }
 
 private:
-    static std::vector<std::string> capturePaths(const std::string& name, int devices) {
-        std::vector<std::string> paths;
-        for (int i = 0; i < devices; ++i) {
-            // The process id keeps apart the cases of one test that run side by side.
-            paths.push_back(testing::TempDir() + "/cadenzo-play-" + name + "-" +
-                            std::to_string(getpid()) + "-" + std::to_string(i) + ".txt");
-            std::remove(paths.back().c_str());
-        }
-        return paths;
-    }
     std::vector<std::string> paths_;
 
 public:

@@ -50,13 +50,29 @@ TEST(Recording, ATakeOnTwoChannelsBecomesTwoNamedTracksAndOneUndoStep) {
     EXPECT_EQ(seq.MergeRecording({{0, 0xF7}}), 0);  // nothing to merge: nothing changes
     EXPECT_EQ(seq.TrackCount(), tracksBefore);
 
-    seq.KeyboardTrack().Name = "Keys";
-    seq.KeyboardTrack().Channel = 0;
-    seq.KeyboardTrack().Program = 24;  // played on the keyboard's channel: its voice
-    seq.MergeRecording({{0, 0x643C90}});
-    EXPECT_EQ(seq.Track(tracksBefore).Name, "Keys Record 3");
-    EXPECT_EQ(seq.GetPatch(seq.Track(tracksBefore)) >> 8 & 0xFF, 24u);
-    seq.Undo();  // one step takes the track and its voice
+    // Played on the keyboard's channel, the take sounds as the keyboard did: its voice, its
+    // controls and its parameters.
+    TKeyboardTrack& keyboard = seq.KeyboardTrack();
+    keyboard.Name = "Keys";
+    keyboard.Channel = 0;
+    keyboard.Program = 24;
+    keyboard.Values[7] = 90;
+    keyboard.Values[91] = 12;
+    keyboard.Params.RPN.Store(TPNList::Pack(0, 0, 12, 129));  // a pitch-bend range of an octave
+    keyboard.Params.NRPN.Store(TPNList::Pack(1, 8, 70, 129));
+    seq.MergeRecording({{480, 0x643C90}});
+    const TTrack& played = seq.Track(tracksBefore);
+    EXPECT_EQ(played.Name, "Keys Record 3");
+    EXPECT_EQ(seq.GetPatch(played) >> 8 & 0xFF, 24u);
+    EXPECT_EQ(seq.GetSetupValue(played, 7), 90);
+    EXPECT_EQ(seq.GetSetupValue(played, 10), 64);  // pan, as the keyboard has it
+    EXPECT_EQ(seq.GetSetupValue(played, 91), 12);
+    EXPECT_EQ(seq.GetSetupValue(played, 93), -1);  // left at its default: not in the setup
+    EXPECT_TRUE(played.Params.RPN.Same(keyboard.Params.RPN));
+    EXPECT_TRUE(played.Params.NRPN.Same(keyboard.Params.NRPN));
+    for (const TTrackEvent* e : played)  // all before the note
+        if (e->IsChannelMessage() && !e->IsNoteOn()) EXPECT_LT(e->Time, 480);
+    seq.Undo();  // one step takes the track and its sound
     EXPECT_EQ(seq.TrackCount(), tracksBefore);
 }
 
@@ -93,6 +109,37 @@ TEST(Recording, MessagesPlayedWhileRecordingBecomeATrackWhenPlayStops) {
     rig.Transport->RecordMessage(0x643C90);
     rig.Transport->Stop();
     EXPECT_EQ(rig.Seq->TrackCount(), tracks + 1);
+}
+
+// A note still held when recording stops ends where the song stopped; a note played twice
+// over ends twice.
+TEST(Recording, NotesHeldWhenRecordingStopsEndWhereItStopped) {
+    test::TPlayRig rig("record-held");
+    test::TSong song(480);
+    song.On(1).Note(0, 60, 7680);
+    song.LoadInto(*rig.Seq);
+    const int tracks = rig.Seq->TrackCount();
+    rig.Transport->Record();
+    rig.Driver->Run(250);
+    rig.Transport->RecordMessage(0x643C90);
+    rig.Transport->RecordMessage(0x643C90);
+    rig.Transport->RecordMessage(0x504091 | 1u << 24);  // port 1, channel 2
+    rig.Driver->Run(500);
+    const int32_t stop = rig.Transport->LivePosition();
+    rig.Transport->Stop();
+    ASSERT_EQ(rig.Seq->TrackCount(), tracks + 2);
+    for (int track : {tracks, tracks + 1}) {
+        int open = 0;
+        for (const TTrackEvent* e : rig.Seq->Track(track)) {
+            if (e->IsNoteOn()) ++open;
+            if (e->IsNoteOff()) {
+                --open;
+                EXPECT_EQ(e->Time, stop);
+                EXPECT_EQ(e->Port, track == tracks ? 0 : 1);
+            }
+        }
+        EXPECT_EQ(open, 0) << track;
+    }
 }
 
 }  // namespace

@@ -372,7 +372,8 @@ TEST(Transport, ADeviceThatGoesAwayWhilePlayingIsReportedOnceAndThePlayEnds) {
     rig.Outputs.Rebuild(std::move(devices), TOutputSettings{});
     loadSong(*rig.Seq);
     std::vector<std::string> errors;
-    rig.Outputs.OnError = [&](const TMMError& e) { errors.push_back(rig.Outputs.ErrorText(e)); };
+    const auto subscription = rig.Outputs.ErrorReported.Subscribe(
+        [&](const TMMError& e) { errors.push_back(rig.Outputs.ErrorText(e)); });
     rig.Transport->Play();
     // The play stops at the failure, long before the song's six seconds are over.
     EXPECT_LT(rig.Driver->RunUntilStopped(20000), 1000);

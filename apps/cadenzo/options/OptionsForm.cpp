@@ -654,16 +654,16 @@ void TOptionsForm::load() {
     metroEnabled_->setChecked(metro.Enabled);
     metroIntro_->setChecked(s.MetronomeIntro);
     keyboardEnabled_->setChecked(c.Transport->KeyboardEnabled);
-    transposeEnabled_->setChecked(c.KeyMap.TransposeEnabled);
+    transposeEnabled_->setChecked(c.Live.KeyMap.TransposeEnabled);
     channelOverride_->setChecked(c.Seq->KeyboardTrack().ChannelOverride);
-    transposeSync_->setChecked(c.KeyboardPlayer.TransposeSync);
+    transposeSync_->setChecked(c.Live.KeyboardPlayer.TransposeSync);
     recordControls_->setChecked(c.Transport->RecordControls);
-    keyMapFile_->setText(QString::fromStdString(c.KeyMap.FileName()));
+    keyMapFile_->setText(QString::fromStdString(c.Live.KeyMap.FileName()));
     inputs_->clear();
     QStringList available;
-    for (const std::string& name : c.Inputs.Find())
+    for (const std::string& name : c.Live.Inputs.Find())
         available << QString::fromStdString(name);
-    for (const std::string& name : c.Inputs.OpenNames())
+    for (const std::string& name : c.Live.Inputs.OpenNames())
         if (!available.contains(QString::fromStdString(name)))
             available << QString::fromStdString(name);
     for (const QString& name : s.InputPorts)
@@ -671,7 +671,7 @@ void TOptionsForm::load() {
     for (const QString& name : available) {
         auto* item = new QListWidgetItem(name, inputs_);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        const bool open = c.Inputs.IsOpen(name.toStdString());
+        const bool open = c.Live.Inputs.IsOpen(name.toStdString());
         item->setCheckState(open || s.InputPorts.contains(name) ? Qt::Checked : Qt::Unchecked);
     }
     if (available.isEmpty()) {
@@ -792,9 +792,9 @@ bool TOptionsForm::Apply() {
     metro.Enabled = s.MetronomeEnable;
     if (keyboardEnabled_->isChecked() != c.Transport->KeyboardEnabled)
         SetKeyboardEnabled(keyboardEnabled_->isChecked());
-    c.KeyMap.TransposeEnabled = transposeEnabled_->isChecked();
+    c.Live.KeyMap.TransposeEnabled = transposeEnabled_->isChecked();
     c.Seq->KeyboardTrack().ChannelOverride = channelOverride_->isChecked();
-    c.KeyboardPlayer.TransposeSync = transposeSync_->isChecked();
+    c.Live.KeyboardPlayer.TransposeSync = transposeSync_->isChecked();
     s.RecordControls = recordControls_->isChecked();
     s.ApplyRecording(*c.Transport);
     chosenInputs_.clear();
@@ -937,7 +937,7 @@ void TOptionsForm::chooseKeyMap() {
 void TOptionsForm::testMetronome() {
     TCadenzoContext& c = t_.Context;
     const int port = std::max(0, metroPort_->currentIndex());
-    if (!c.Outputs.IsOpen()) c.Sharing.AcquirePorts(true);
+    if (!c.Outputs.IsOpen()) c.Live.Sharing.AcquirePorts(true);
     if (!c.Outputs.PortOutput(port)) {
         const QString why = QString::fromStdString(c.Outputs.UnavailableText());
         ShowError("Metronome", "The clicks cannot be heard: the port " + metroPort_->currentText() +

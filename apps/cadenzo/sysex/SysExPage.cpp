@@ -47,6 +47,7 @@ TSysExPage::TSysExPage(TMidiSeq& seq, TMidiOutputs& outputs, TClipboard& clipboa
         }
     });
     RefreshPorts();
+    portsChanged_ = outputs_.Changed.Subscribe([this] { RefreshPorts(); });
     refresh();
 }
 

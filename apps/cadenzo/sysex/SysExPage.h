@@ -102,6 +102,7 @@ private:
     QToolButton* buttons_[5] = {};  // Init, All, GM, XG, User
     QTreeWidget* xgView_ = nullptr;
     TSubscription seqChanges_;
+    TListenerSubscription portsChanged_;  // the port chooser follows the ports
 };
 
 }  // namespace cadenzo

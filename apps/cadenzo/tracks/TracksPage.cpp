@@ -1,6 +1,7 @@
 #include "apps/cadenzo/tracks/TracksPage.h"
 
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -31,6 +32,12 @@ TTracksPage::TTracksPage(TMidiSeq& seq, TMidiOutputs& outputs, TTransport* trans
     layout->setSpacing(0);
     layout->addWidget(toolBar_);
     layout->addWidget(editor_);
+    // A row clicked or stepped to makes its track the program's current track (row 0 is the
+    // keyboard track, no track of the song).
+    connect(editor_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.row() > 0) emit currentTrackChanged(current.row());
+            });
     auto add = [this](const char* name, const QString& text, const QString& hint,
                       std::function<void()> run) {
         QAction* action = toolBar_->addAction(text, this, std::move(run));

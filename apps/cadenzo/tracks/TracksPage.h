@@ -56,6 +56,8 @@ public:
 
 signals:
     void statusText(const QString& text);
+    // The grid's current row moved to a track of the song (its index, 1 and up).
+    void currentTrackChanged(int track);
 
 private:
     void loadColumnsFrom(const std::string& path);

@@ -28,7 +28,7 @@ TXGEditors::TXGEditors(TCadenzoContext& context, QWidget* mainWindow)
                                         : TXGCapabilities{};
     });
     // What the editors send is to be heard: the ports are taken as an editor comes up.
-    state_->OnEditing = [&context] { context.Sharing.AcquirePorts(true); };
+    state_->OnEditing = [&context] { context.Live.Sharing.AcquirePorts(true); };
     environment_ = std::make_unique<TXGEditorEnvironment>(TXGEditorEnvironment{
         *state_, &context.Env.Display, [&context] {
             QStringList names;

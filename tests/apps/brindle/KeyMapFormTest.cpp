@@ -4,22 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
 #include <thread>
 
 #include "apps/brindle/BrindleContext.h"
+#include "apps/brindle/KeyMapEdits.h"
 #include "apps/brindle/KeyMapForm.h"
 #include "apps/brindle/KeyboardCtrl.h"
 #include "apps/seqwidgets/OutputStatusPanel.h"
@@ -30,6 +34,7 @@
 #include "live/KeyMap.h"
 #include "seq/Track.h"
 #include "tests/apps/CaptureOnly.h"
+#include "tests/apps/FakePrompts.h"
 
 namespace cadenzo {
 namespace {
@@ -46,15 +51,6 @@ protected:
     KeyMapFormTest()
         : context_(test::CaptureOnly(dir_.filePath("sent.txt")), {}),
           form_(std::make_unique<TKeyMapForm>(context_, dir_.path())) {
-        form_->AskYesNoCancel = [this](const QString& question) {
-            questions_ << question;
-            return answer_;
-        };
-        form_->AskSaveFileName = [this](const QString&) {
-            ++saveAsAsked_;
-            return saveAsPath_;
-        };
-        form_->ShowMessage = [this](const QString&, const QString& text) { messages_ << text; };
         form_->StartProgram = [this](const QString& program, const QStringList& arguments) {
             started_ << program + " " + arguments.join(" ");
             return true;
@@ -74,15 +70,17 @@ protected:
         for (int code : codes)
             keyboard().SetSelected(keyOf(code), true);
     }
-    TKeyMap& map() { return context_.KeyMap; }
+    TKeyMap& map() { return context_.Live.KeyMap; }
+    // Releases are held back a moment for the press that would make them a repeat.
+    void letGo() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !context_.Live.ReleasesPending(); }));
+    }
 
     QTemporaryDir dir_;
     TBrindleContext context_;
     std::unique_ptr<TKeyMapForm> form_;
-    QStringList questions_, messages_, started_;
-    QMessageBox::StandardButton answer_ = QMessageBox::Cancel;
-    QString saveAsPath_;
-    int saveAsAsked_ = 0;
+    test::TFakePrompts& prompts_ = test::FakePromptsOf(*form_, TPrompts::Cancel);
+    QStringList started_;
 };
 
 std::vector<std::string> capturedLines(const QString& path) {
@@ -101,11 +99,13 @@ TEST_F(KeyMapFormTest, KeysPlayTheMapAsItIsEditedThroughTheEditorsOwnPorts) {
     context_.Seq.KeyboardTrack().Channel = 2;
     QWidget* target = form_->centralWidget();
     QTest::keyClick(target, Qt::Key_Z);  // the shipped map: C3 (48), velocity 100
+    letGo();
     select({'Z'});
     form_->DataEdit()->Data1Spin()->stepBy(2);
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Z);
     QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);  // a shortcut: not played
+    letGo();
     EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")),
               (std::vector<std::string>{"92 30 64", "82 30 40", "92 32 64", "92 32 00"}));
 
@@ -113,6 +113,7 @@ TEST_F(KeyMapFormTest, KeysPlayTheMapAsItIsEditedThroughTheEditorsOwnPorts) {
     form_->EntryTypeBox()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), form_->EntryTypeBox());
     QTest::keyClick(form_->EntryTypeBox(), Qt::Key_C);  // C: "Clip Selector" in the box
+    letGo();
     EXPECT_EQ(form_->EntryTypeBox()->currentIndex(), 0);
     EXPECT_EQ(KeyEntryType(map().Press['Z']), ketMessage);
     EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")).size(), 6u);
@@ -122,22 +123,65 @@ TEST_F(KeyMapFormTest, KeysPlayTheMapAsItIsEditedThroughTheEditorsOwnPorts) {
     EXPECT_EQ(capturedLines(dir_.filePath("sent.txt")).size(), 6u);
 }
 
+// The keyboard plays here by the sequencer's rules: a key X11 repeats sounds once, F1 plays the
+// piano rather than opening the help, and a key let go in another window ends its note.
+TEST_F(KeyMapFormTest, TheComputerKeyboardPlaysByTheSequencersRules) {
+    form_->Start({});
+    QApplication::setActiveWindow(form_.get());
+    context_.Seq.KeyboardTrack().Channel = 2;
+    QWidget* target = form_->Keyboard();
+    target->setFocus();
+    const auto deliver = [](QWidget* to, QEvent::Type type, int key, ulong timestamp) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        event.setTimestamp(timestamp);
+        QApplication::sendEvent(to, &event);
+    };
+    deliver(target, QEvent::KeyPress, Qt::Key_Z, 1000);
+    for (ulong t = 1500; t <= 1620; t += 40) {
+        deliver(target, QEvent::KeyRelease, Qt::Key_Z, t);
+        deliver(target, QEvent::KeyPress, Qt::Key_Z, t);
+    }
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    deliver(&other, QEvent::KeyRelease, Qt::Key_Z, 2000);
+    letGo();
+    QApplication::setActiveWindow(form_.get());
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_F1);
+    letGo();
+    EXPECT_EQ(form_->findChild<QTextBrowser*>(), nullptr);  // no help window
+    std::vector<std::string> played;
+    for (const std::string& line : capturedLines(dir_.filePath("sent.txt")))
+        if (line[0] == '9' || line[0] == '8' || line == "c2 00") played.push_back(line);
+    EXPECT_EQ(played, (std::vector<std::string>{"92 30 64", "82 30 40", "c2 00"}));
+}
+
+// The output status is coloured as it says: green while open.
+TEST_F(KeyMapFormTest, TheOutputStatusShowsItsColour) {
+    form_->Start({});
+    ASSERT_EQ(form_->OutputStatus()->text(), "Open");
+    const QImage shown = form_->OutputStatus()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(1, shown.height() / 2), QColor(0, 200, 0));
+}
+
 TEST_F(KeyMapFormTest, StartedWithoutAFileShowsUntitledThoughItLoadedTheCurrentMap) {
     TKeyMap current;
     current.Press['Q'] = KeyEntry(0x91, 33, 44);
     current.SaveKeyMap(path("current.kbm").toStdString());
     form_->Start({});
-    EXPECT_EQ(form_->windowTitle(), "Key Map Editor - Untitled");
+    EXPECT_EQ(form_->windowTitle(), "Key Map Editor - Untitled[*]");
     EXPECT_EQ(map().Press['Q'], KeyEntry(0x91, 33, 44));
     EXPECT_FALSE(form_->Modified());
+    EXPECT_TRUE(form_->RecentFiles().Items().empty());
 
     // Save asks for a name; cancelled, nothing is written and the map stays untitled.
     EXPECT_FALSE(form_->Save());
-    EXPECT_EQ(saveAsAsked_, 1);
-    saveAsPath_ = path("mine.kbm");
+    EXPECT_EQ(prompts_.Asked, QStringList{"save: Keyboard Map Files|kbm|"});
+    prompts_.SaveNames = {path("mine.kbm")};
     EXPECT_TRUE(form_->Save());
-    EXPECT_EQ(form_->windowTitle(), "Key Map Editor - mine.kbm");
-    EXPECT_TRUE(QFile::exists(saveAsPath_));
+    EXPECT_EQ(form_->Caption(), "Key Map Editor - mine.kbm");
+    EXPECT_TRUE(QFile::exists(path("mine.kbm")));
 }
 
 TEST_F(KeyMapFormTest, StartedWithAFileTakesItsName) {
@@ -145,15 +189,15 @@ TEST_F(KeyMapFormTest, StartedWithAFileTakesItsName) {
     given.Press['Z'] = KeyEntry(0x90, 48, 100);
     given.SaveKeyMap(path("given.kbm").toStdString());
     form_->Start(path("given.kbm"));
-    EXPECT_EQ(form_->windowTitle(), "Key Map Editor - given.kbm");
+    EXPECT_EQ(form_->Caption(), "Key Map Editor - given.kbm");
     EXPECT_EQ(form_->FileName(), path("given.kbm"));
     EXPECT_EQ(map().Press['Z'], KeyEntry(0x90, 48, 100));
 
     // A name that is not there yet is a new, empty map saved under it.
     form_->Start(path("new.kbm"));
-    EXPECT_EQ(form_->windowTitle(), "Key Map Editor - new.kbm");
+    EXPECT_EQ(form_->Caption(), "Key Map Editor - new.kbm");
     EXPECT_EQ(map().Press['Z'], 0u);
-    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(prompts_.Errors.isEmpty());
     EXPECT_TRUE(form_->Save());
     EXPECT_TRUE(QFile::exists(path("new.kbm")));
 }
@@ -170,15 +214,15 @@ TEST_F(KeyMapFormTest, NewDefaultWritesTheShippedMapWhenTheFileIsMissing) {
     shipped.SaveKeyMap(path("keymap.dfl").toStdString());
     form_->NewDefault();
     EXPECT_EQ(map().Press['A'], KeyEntry(0xC0, 7, 0));
-    EXPECT_EQ(form_->windowTitle(), "Key Map Editor - Untitled");
+    EXPECT_EQ(form_->Caption(), "Key Map Editor - Untitled");
 }
 
 TEST_F(KeyMapFormTest, ABrokenFileIsRefusedWithoutLosingTheMap) {
     map().Press['A'] = KeyEntry(0x90, 60, 100);
     form_->OpenFile(path("missing.kbm"));
     EXPECT_EQ(map().Press['A'], KeyEntry(0x90, 60, 100));
-    ASSERT_EQ(messages_.size(), 1);
-    EXPECT_TRUE(messages_[0].contains("missing.kbm"));
+    ASSERT_EQ(prompts_.Errors.size(), 1);
+    EXPECT_TRUE(prompts_.Errors[0].contains("missing.kbm"));
 }
 
 TEST_F(KeyMapFormTest, AsksToSaveByNameAndCancelKeepsTheWindowOpen) {
@@ -186,24 +230,34 @@ TEST_F(KeyMapFormTest, AsksToSaveByNameAndCancelKeepsTheWindowOpen) {
     map().Press['A'] = 1;
     form_->TransposeNotes(0);  // nothing: the map is still unchanged
     EXPECT_TRUE(form_->close());
-    EXPECT_TRUE(questions_.isEmpty());
+    EXPECT_TRUE(prompts_.Asked.isEmpty());
 
     form_->show();
     select({'A'});
     form_->DeleteSelection();
     ASSERT_TRUE(form_->Modified());
-    answer_ = QMessageBox::Cancel;
+    EXPECT_TRUE(form_->isWindowModified());  // the desktop's mark in the caption
+    prompts_.YesNoCancel = {TPrompts::Cancel};
     EXPECT_FALSE(form_->close());
-    EXPECT_EQ(questions_.value(0), "Save changes to untitled file");
+    EXPECT_EQ(prompts_.Asked, QStringList{"question: Save changes to untitled file?"});
 
-    saveAsPath_ = path("named.kbm");
+    prompts_.SaveNames = {path("named.kbm")};
     ASSERT_TRUE(form_->SaveAs());
+    EXPECT_FALSE(form_->isWindowModified());
     select({'Z'});
     form_->DeleteSelection();
+    prompts_.Asked.clear();
     EXPECT_FALSE(form_->close());
-    EXPECT_EQ(questions_.value(1), "Save changes to " + path("named.kbm"));
-    answer_ = QMessageBox::No;
+    EXPECT_EQ(prompts_.Asked, QStringList{"question: Save changes to " + path("named.kbm") + "?"});
+    prompts_.YesNoCancel = {TPrompts::No};
     EXPECT_TRUE(form_->close());
+}
+
+TEST_F(KeyMapFormTest, CtrlQEndsTheProgramAsInTheOtherPrograms) {
+    form_->Start({});
+    QApplication::setActiveWindow(form_.get());
+    QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_FALSE(form_->isVisible());
 }
 
 TEST_F(KeyMapFormTest, DeleteEmptiesTheSelectedKeysAndSelectNotesFindsTheNoteKeys) {
@@ -324,6 +378,12 @@ void writeSong(const QString& file) {
 
 TEST_F(KeyMapFormTest, TrackNoGivesTheSelectedKeysAClip) {
     form_->NewEmpty();
+    // Without clips no key can be given one: the map would name a clip it does not hold.
+    form_->Pages()->setCurrentIndex(1);
+    select({'A'});
+    EXPECT_FALSE(form_->ChangeTrackBox()->isEnabled());
+    EXPECT_FALSE(SetClipIndex(map(), {'A'}, 0));
+    EXPECT_EQ(map().ClipIndex['A'], -1);
     writeSong(path("lead.mid"));
     ASSERT_TRUE(form_->ImportClip(path("lead.mid"), 0, true, true));
     ASSERT_TRUE(form_->ImportClip(path("lead.mid"), 0, false, false));
@@ -367,7 +427,7 @@ TEST_F(KeyMapFormTest, ASavedMapReadsBackWithItsKeysAndClips) {
     map().ClipIndex['A'] = 0;
     map().Press['B'] = KeyEntry(0x92, 70, 99);
     map().Release['B'] = KeyEntry(0x82, 70, 64);
-    saveAsPath_ = path("saved.kbm");
+    prompts_.SaveNames = {path("saved.kbm")};
     ASSERT_TRUE(form_->Save());
 
     TKeyMap read;
@@ -414,7 +474,7 @@ TEST_F(KeyMapFormTest, AnEditedClipComesBackFromTheSequencer) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     WriteFileAtomically(exported.toStdString(), ClipFileBytes(*edited, 768));
     form_->Save();  // untitled: asks and is cancelled; the map stays changed
-    EXPECT_TRUE(form_->ReadBackEditedClip()) << messages_.join("\n").toStdString();
+    EXPECT_TRUE(form_->ReadBackEditedClip()) << prompts_.Errors.join("\n").toStdString();
     std::vector<int32_t> starts;
     for (const TTrackEvent* e : map().Clip(0))
         if (e->IsNoteOn()) starts.push_back(e->Time);
@@ -422,7 +482,7 @@ TEST_F(KeyMapFormTest, AnEditedClipComesBackFromTheSequencer) {
     EXPECT_FALSE(QFile::exists(exported));
     EXPECT_TRUE(form_->Modified());
 
-    answer_ = QMessageBox::No;
+    prompts_.YesNoCancel = {TPrompts::No};
     form_->close();
     form_.reset();
     EXPECT_FALSE(QDir(folder).exists());

@@ -31,6 +31,7 @@
 #include "platform/midi/CaptureDevice.h"
 #include "seq/SimulatedDriver.h"
 #include "seq/Track.h"
+#include "tests/apps/FakePrompts.h"
 #include "tests/core/EventBuilders.h"
 
 namespace cadenzo {
@@ -103,7 +104,7 @@ protected:
     KeyMapPropertiesTest()
         : context_(capturePort(dir_.filePath("sent.txt")), TSessionClock::Simulated),
           form_(std::make_unique<TKeyMapForm>(context_, dir_.path())) {
-        form_->ShowMessage = [this](const QString&, const QString& text) { messages_ << text; };
+        test::FakePromptsOf(*form_);
         form_->StartProgram = [](const QString&, const QStringList&) { return true; };
         form_->RunPropertiesDialog = [this](TTrackPropertyDlg& dialog) {
             shown_.push_back({dialog.windowTitle(),
@@ -127,8 +128,8 @@ protected:
     }
 
     QString path(const char* name) const { return dir_.filePath(name); }
-    TKeyMap& map() { return context_.KeyMap; }
-    void run(int ms) { context_.Session.Driver().Run(ms); }
+    TKeyMap& map() { return context_.Live.KeyMap; }
+    void run(int ms) { context_.Live.Session.Driver().Run(ms); }
     void selectClip(int index) {
         form_->Pages()->setCurrentIndex(1);
         form_->ClipList()->setCurrentItem(form_->ClipList()->topLevelItem(index));
@@ -145,7 +146,6 @@ protected:
     QTemporaryDir dir_;
     TBrindleContext context_;
     std::unique_ptr<TKeyMapForm> form_;
-    QStringList messages_;
     std::vector<TShown> shown_;
     std::function<void(TTrackPropertyDlg&)> edit_;
 };
@@ -313,7 +313,7 @@ TEST_F(KeyMapPropertiesTest, TheKeyboardPageSetsTheSwitchesTheOptionsMenuShows) 
     };
     form_->KeyboardProperties();
     EXPECT_TRUE(map().TransposeEnabled);
-    EXPECT_TRUE(context_.KeyboardPlayer.TransposeSync);
+    EXPECT_TRUE(context_.Live.KeyboardPlayer.TransposeSync);
     EXPECT_FALSE(context_.Seq.KeyboardTrack().ChannelOverride);
     EXPECT_EQ(context_.Seq.KeyboardTrack().Channel, 5);
     EXPECT_FALSE(context_.Transport.KeyboardEnabled);

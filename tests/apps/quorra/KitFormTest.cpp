@@ -21,6 +21,7 @@
 #include "apps/quorra/TestControlsForm.h"
 #include "core/ControlKinds.h"
 #include "core/FileIO.h"
+#include "tests/apps/FakePrompts.h"
 
 namespace cadenzo {
 namespace {
@@ -34,19 +35,7 @@ TKitRow row(int value, const char* name) {
 
 class KitFormTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        form_.AskYesNoCancel = [this](const QString& question) {
-            questions_ << question;
-            return answer_;
-        };
-        form_.AskSaveFileName = [this](const QString&, const QString& typeName,
-                                       const QString& extension, const QString& suggested) {
-            saveAsOffers_ << typeName + "|" + extension + "|" + suggested;
-            return saveAsPath_;
-        };
-        form_.ShowMessage = [this](const QString&, const QString& text) { messages_ << text; };
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
     QString path(const char* name) const { return dir_.filePath(name); }
     void writeKit(const QString& file, const TKit& kit) const {
@@ -71,41 +60,43 @@ protected:
 
     QTemporaryDir dir_;
     TKitForm form_;
-    QMessageBox::StandardButton answer_ = QMessageBox::Cancel;
-    QString saveAsPath_;
-    QStringList questions_, saveAsOffers_, messages_;
+    test::TFakePrompts& prompts_ = test::FakePromptsOf(form_, TPrompts::Cancel);
 };
 
-TEST_F(KitFormTest, TheCaptionNamesTheFileAndTheKitType) {
-    EXPECT_EQ(form_.windowTitle(), "Cadenzo Kit Editor - Untitled - Notes");
+TEST_F(KitFormTest, TheCaptionNamesTheFileWithoutItsFolderTheKitTypeAndMarksChanges) {
+    EXPECT_EQ(form_.windowTitle(), "Cadenzo Kit Editor - Untitled - Notes[*]");
     form_.NewKit({ktControls, false, kfDraw3D});
-    EXPECT_EQ(form_.windowTitle(), "Cadenzo Kit Editor - Untitled - Controls");
+    EXPECT_EQ(form_.Caption(), "Cadenzo Kit Editor - Untitled - Controls");
     writeKit(path("rock.dkt"), TKit::DefaultDrumKit());
     ASSERT_TRUE(form_.OpenFile(path("rock.dkt")));
-    EXPECT_EQ(form_.windowTitle(), "Cadenzo Kit Editor - " + path("rock.dkt") + " - Drums");
-    EXPECT_FALSE(form_.Modified());
+    EXPECT_EQ(form_.Caption(), "Cadenzo Kit Editor - rock.dkt - Drums");
+    EXPECT_FALSE(form_.isWindowModified());
+    form_.AddLine(row(60, "Added"));
+    EXPECT_TRUE(form_.isWindowModified());  // the desktop's mark in the caption
+    ASSERT_TRUE(form_.Save());
+    EXPECT_FALSE(form_.isWindowModified());
 }
 
 TEST_F(KitFormTest, AsksToSaveAModifiedKitWithItsTexts) {
     // Nothing to ask about while unmodified.
     EXPECT_TRUE(form_.AskToSave());
-    EXPECT_TRUE(questions_.isEmpty());
+    EXPECT_TRUE(prompts_.Asked.isEmpty());
 
     struct Case {
         const char* Title;
         bool Titled;
-        QMessageBox::StandardButton Answer;
+        TPrompts::TAnswer Answer;
         const char* SaveAsName;  // what the Save As dialog returns ("" = cancelled)
         bool Goes;               // whether the command may go on
         bool Written;
     };
     const Case cases[] = {
-        {"untitled, yes, saved as", false, QMessageBox::Yes, "new.nkt", true, true},
-        {"untitled, yes, Save As cancelled", false, QMessageBox::Yes, "", false, false},
-        {"untitled, no", false, QMessageBox::No, "", true, false},
-        {"untitled, cancel", false, QMessageBox::Cancel, "", false, false},
-        {"titled, yes", true, QMessageBox::Yes, "", true, true},
-        {"titled, cancel", true, QMessageBox::Cancel, "", false, false},
+        {"untitled, yes, saved as", false, TPrompts::Yes, "new.nkt", true, true},
+        {"untitled, yes, Save As cancelled", false, TPrompts::Yes, "", false, false},
+        {"untitled, no", false, TPrompts::No, "", true, false},
+        {"untitled, cancel", false, TPrompts::Cancel, "", false, false},
+        {"titled, yes", true, TPrompts::Yes, "", true, true},
+        {"titled, cancel", true, TPrompts::Cancel, "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Title);
@@ -122,13 +113,14 @@ TEST_F(KitFormTest, AsksToSaveAModifiedKitWithItsTexts) {
         ASSERT_FALSE(form_.Modified());
         form_.AddLine(row(60, "Added"));
         ASSERT_TRUE(form_.Modified());
-        questions_.clear();
-        answer_ = c.Answer;
-        saveAsPath_ = *c.SaveAsName ? path(c.SaveAsName) : QString();
+        prompts_.Asked.clear();
+        prompts_.YesNoCancel = {c.Answer};
+        prompts_.SaveNames = {*c.SaveAsName ? path(c.SaveAsName) : QString()};
         EXPECT_EQ(form_.AskToSave(), c.Goes);
-        ASSERT_EQ(questions_.size(), 1);
-        EXPECT_EQ(questions_[0], c.Titled ? "Save changes to " + titled
-                                          : QString("Save changes to untitled file"));
+        ASSERT_FALSE(prompts_.Asked.isEmpty());
+        EXPECT_EQ(prompts_.Asked[0], c.Titled
+                                         ? "question: Save changes to " + titled + "?"
+                                         : QString("question: Save changes to untitled file?"));
         const bool written =
             QFile::exists(target) && readKit(target).RowCount() == form_.Kit().RowCount();
         EXPECT_EQ(written, c.Written);
@@ -138,15 +130,15 @@ TEST_F(KitFormTest, AsksToSaveAModifiedKitWithItsTexts) {
 
 TEST_F(KitFormTest, SaveAsOffersTheKitTypesOwnFileType) {
     const std::pair<TNewKitChoice, const char*> cases[] = {
-        {{ktNotes, true, kfDrawKeyboard}, "Note Kit|nkt|"},
-        {{ktDrums, true, kfDraw3D}, "Drum Kit|dkt|"},
-        {{ktControls, true, kfDraw3D}, "Control Kit|ckt|"},
+        {{ktNotes, true, kfDrawKeyboard}, "save: Note Kit|nkt|"},
+        {{ktDrums, true, kfDraw3D}, "save: Drum Kit|dkt|"},
+        {{ktControls, true, kfDraw3D}, "save: Control Kit|ckt|"},
     };
     for (const auto& [choice, offer] : cases) {
         form_.NewKit(choice);
-        saveAsOffers_.clear();
+        prompts_.Asked.clear();
         EXPECT_FALSE(form_.Save());  // untitled: Save As, cancelled
-        EXPECT_EQ(saveAsOffers_, QStringList{offer});
+        EXPECT_EQ(prompts_.Asked, QStringList{offer});
     }
 }
 
@@ -166,7 +158,7 @@ TEST_F(KitFormTest, SavingLeavesOutRowsWithBlankNames) {
     ASSERT_EQ(saved.StoredRows().size(), 1u);
     EXPECT_EQ(saved.StoredRows()[0].Name, "Kick");
     EXPECT_EQ(saved.Type, ktDrums);
-    EXPECT_EQ(form_.windowTitle(), "Cadenzo Kit Editor - " + path("out.dkt") + " - Drums");
+    EXPECT_EQ(form_.Caption(), "Cadenzo Kit Editor - out.dkt - Drums");
 }
 
 TEST_F(KitFormTest, ToolBarEditsChangeEverySelectedControlLine) {
@@ -246,14 +238,15 @@ TEST_F(KitFormTest, ImportedSectionIsAModifiedNoteKitSuggestingItsName) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Kick", "Rim"}));
     EXPECT_EQ(form_.Kit().Type, ktNotes);
     EXPECT_TRUE(form_.Modified());
-    EXPECT_EQ(form_.windowTitle(), "Cadenzo Kit Editor - Untitled - Notes");
-    EXPECT_EQ(messages_, QStringList{"Skipped 1 line with a note number outside 0 to 127."});
+    EXPECT_EQ(form_.Caption(), "Cadenzo Kit Editor - Untitled - Notes");
+    EXPECT_EQ(prompts_.Errors,
+              QStringList{"Import Ins: Skipped 1 line with a note number outside 0 to 127."});
     EXPECT_FALSE(form_.Save());
-    EXPECT_EQ(saveAsOffers_, QStringList{"Note Kit|nkt|My Kit.kit"});
+    EXPECT_EQ(prompts_.Asked, QStringList{"save: Note Kit|nkt|My Kit.kit"});
     // A refused import says why and leaves the kit alone.
-    messages_.clear();
+    prompts_.Errors.clear();
     EXPECT_FALSE(form_.ImportIns(ins, "Gone"));
-    EXPECT_EQ(messages_, QStringList{"The file has no section \"Gone\""});
+    EXPECT_EQ(prompts_.Errors, QStringList{"Import Ins: The file has no section \"Gone\""});
     EXPECT_EQ(names(), (std::vector<std::string>{"Kick", "Rim"}));
 }
 
@@ -262,9 +255,9 @@ TEST_F(KitFormTest, AFileThatCannotBeReadLeavesTheKitAsItWas) {
     form_.NewKit({ktDrums, true, kfDraw3D});
     const TKit before = form_.Kit();
     EXPECT_FALSE(form_.OpenFile(path("bad.nkt")));
-    EXPECT_EQ(messages_.size(), 1);
+    EXPECT_EQ(prompts_.Errors.size(), 1);
     EXPECT_EQ(form_.Kit().StoredRows(), before.StoredRows());
-    EXPECT_EQ(form_.windowTitle(), "Cadenzo Kit Editor - Untitled - Drums");
+    EXPECT_EQ(form_.Caption(), "Cadenzo Kit Editor - Untitled - Drums");
 }
 
 TEST_F(KitFormTest, TestControlsShowEachControlRowAsItsChangeTypeWorks) {

@@ -86,9 +86,9 @@ TEST_F(DocumentWindowTest, TheCaptionNamesTheFileWithoutItsFolderAndMarksChanges
     EXPECT_EQ(window_.windowTitle(), "Text Editor - a.txt[*]");
     window_.Type("beta");
     EXPECT_TRUE(window_.isWindowModified());
-    EXPECT_EQ(window_.SaveQuestion(), "Save Changes to " + path("a.txt"));
+    EXPECT_EQ(window_.SaveQuestion(), "Save changes to " + path("a.txt") + "?");
     window_.New();
-    EXPECT_EQ(window_.SaveQuestion(), "Save Changes");
+    EXPECT_EQ(window_.SaveQuestion(), "Save changes to untitled file?");
 }
 
 TEST_F(DocumentWindowTest, AskingToSaveFollowsTheAnswer) {
@@ -123,9 +123,9 @@ TEST_F(DocumentWindowTest, AskingToSaveFollowsTheAnswer) {
 
         EXPECT_EQ(window_.AskToSave(), c.GoesOn);
         ASSERT_FALSE(window_.Fake->Asked.isEmpty());
-        EXPECT_EQ(
-            window_.Fake->Asked.front(),
-            "question: " + (c.Titled ? "Save Changes to " + target : QString("Save Changes")));
+        EXPECT_EQ(window_.Fake->Asked.front(),
+                  "question: " + (c.Titled ? "Save changes to " + target + "?"
+                                           : QString("Save changes to untitled file?")));
         if (!c.Titled && c.Answer == TPrompts::Yes) {
             EXPECT_EQ(window_.Fake->Asked.value(1), "save: Text File|txt|notes.txt");
         }
