@@ -29,7 +29,12 @@ TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
       KeyboardPlayer(Outputs, *Transport, Seq->KeyboardTrack()),
       Inputs(Outputs, *Transport, Seq->KeyboardTrack(), Dispatcher, TMonotonicClock::System()),
       XG(std::make_unique<TXGMemory>(
-          [this](const TSysExEvent& message) { Outputs.SendLong(message.Port, message); })) {
+          [this](const TSysExEvent& message) { Outputs.SendLong(message.Port, message); })),
+      QS300(std::make_unique<TQS300Edit>([this](std::span<const uint8_t> dump) {
+          TSysExEvent message(dump);
+          message.Port = static_cast<uint8_t>(XG->Port());
+          Outputs.SendLong(message.Port, message);
+      })) {
     Transport->TakePorts = [this] { return Sharing.AcquirePorts(true); };
     Sharing.OnPortsTaken = [this] {
         if (Transport->KeyboardEnabled) Transport->SendKeyboardSetup();

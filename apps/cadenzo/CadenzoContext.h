@@ -2,7 +2,8 @@
 // The sequencer's process-wide objects, made once by main (or by a test) and handed to the
 // windows: the play session (the output ports and their streams, the one sequence and its
 // transport, and the hand-over of its ports to the other programs), the clipboard, the display
-// settings every view formats with, and the editors' snap grid.
+// settings every view formats with, the editors' snap grid, and the XG memory and QS300 voices
+// the XG editors edit.
 
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "seq/MidiSeq.h"
 #include "seq/PlaySession.h"
 #include "seq/Transport.h"
+#include "xg/QS300Edit.h"
 #include "xg/XGDescriber.h"
 #include "xg/XGMemory.h"
 
@@ -56,6 +58,9 @@ public:
     TSnap Snap;
     // The XG parameter memory the XG editors edit; it sends through the ports.
     std::unique_ptr<TXGMemory> XG;
+    // The song's QS300 user voices the voice editor edits; it sends through the XG memory's
+    // port.
+    std::unique_ptr<TQS300Edit> QS300;
 };
 
 }  // namespace cadenzo

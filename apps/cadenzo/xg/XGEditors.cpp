@@ -17,27 +17,33 @@
 #include "apps/cadenzo/xg/XGMultiEqForm.h"
 #include "apps/cadenzo/xg/XGMultipartForm.h"
 #include "apps/cadenzo/xg/XGSystemForm.h"
+#include "platform/ProgramFolder.h"
 
 namespace cadenzo {
 
 TXGEditors::TXGEditors(TCadenzoContext& context, QWidget* mainWindow)
     : context_(context), main_(mainWindow) {
     TMidiOutputs& outputs = context.Outputs;
-    state_ = std::make_unique<TXGEditorState>(*context.Seq, *context.XG, [&outputs](int port) {
-        return outputs.PortExists(port) ? XGCapabilitiesOf(outputs.Port(port).Settings)
-                                        : TXGCapabilities{};
-    });
+    state_ = std::make_unique<TXGEditorState>(
+        *context.Seq, *context.XG,
+        [&outputs](int port) {
+            return outputs.PortExists(port) ? XGCapabilitiesOf(outputs.Port(port).Settings)
+                                            : TXGCapabilities{};
+        },
+        context.QS300.get());
     // What the editors send is to be heard: the ports are taken as an editor comes up.
     state_->OnEditing = [&context] { context.Sharing.AcquirePorts(true); };
     environment_ = std::make_unique<TXGEditorEnvironment>(TXGEditorEnvironment{
-        *state_, &context.Env.Display, [&context] {
+        *state_, &context.Env.Display,
+        [&context] {
             QStringList names;
             for (int port = 0; port < context.Seq->PortCount(); ++port)
                 names << (context.Outputs.PortExists(port)
                               ? QString::fromStdString(context.Outputs.PortDisplayName(port))
                               : QString("Port %1").arg(port));
             return names;
-        }});
+        },
+        ProgramFolder() / "QS300"});
     if (main_) main_->installEventFilter(this);
 }
 
