@@ -380,8 +380,9 @@ TEST_F(QS300Window, BackInTheMainWindowTheSongHoldsTheVoicesAndUndoTakesThemBack
         if (!IsQS300VoiceDump(bytes)) continue;
         ++dumps;
         EXPECT_EQ(QS300DumpProblem(bytes), "");
-        if (bytes[QS300VoiceNumberOffset] == 4)
+        if (bytes[QS300VoiceNumberOffset] == 4) {
             EXPECT_EQ(bytes[QS300ElementOffset(1) + qeFilterResonance], 20);
+        }
     }
     EXPECT_EQ(dumps, 2);
     form_.Action("editUndo")->trigger();
@@ -483,6 +484,21 @@ TEST_F(QS300Window, TheLibraryKeepsVoicesAndSelectAuditionsTakesAndCancels) {
     window->LoadVoice();
     EXPECT_EQ(window->VoiceBox()->itemText(9), "10 - SevenCh");
     EXPECT_EQ(sentVoice()[QS300VoiceNumberOffset], 9);
+}
+
+TEST_F(QS300Window, WhileTheWindowIsInFrontTheKeyboardPlaysTheVoiceBeingEdited) {
+    TKeyboardTrack& keyboard = context_.Seq->KeyboardTrack();
+    keyboard.BankMsb = 8;
+    keyboard.Program = 20;
+    TQS300Form* window = open();
+    EXPECT_EQ(keyboard.BankMsb, 63);
+    EXPECT_EQ(keyboard.BankLsb, 0);
+    EXPECT_EQ(keyboard.Program, voices().CurrentSlot());
+    chooseVoice(window, 4);
+    EXPECT_EQ(keyboard.Program, 4);
+    QApplication::setActiveWindow(&form_);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.Program == 20; }));
+    EXPECT_EQ(keyboard.BankMsb, 8);
 }
 
 TEST_F(QS300Window, ThePopUpOffersSavingVoicesWhileTheVoiceEditorIsShown) {

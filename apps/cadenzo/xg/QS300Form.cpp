@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -79,6 +80,7 @@ TQS300Form::TQS300Form(TXGEditorEnvironment& environment, QWidget* parent)
     connect(voiceBox_, &QComboBox::activated, this, [this](int slot) {
         Voices().SelectVoice(slot);
         setStatus({});
+        if (keyboardRedirected_ && KeyboardPlaysVoice) KeyboardPlaysVoice(slot);
     });
 
     tabs_ = new QTabBar;
@@ -400,6 +402,18 @@ QWidget* TQS300Form::makeGridPage() {
 void TQS300Form::AdaptToPort() {
     TXGEditorWindow::AdaptToPort();
     refresh();
+}
+
+void TQS300Form::changeEvent(QEvent* event) {
+    TXGEditorWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !KeyboardPlaysVoice) return;
+    if (isActiveWindow() && !keyboardRedirected_) {
+        keyboardRedirected_ = true;
+        KeyboardPlaysVoice(Voices().CurrentSlot());
+    } else if (!isActiveWindow() && keyboardRedirected_) {
+        keyboardRedirected_ = false;
+        KeyboardPlaysVoice(-1);
+    }
 }
 
 void TQS300Form::tabChosen(int tab) {

@@ -64,8 +64,15 @@ public:
     std::function<void(QDialog& dialog)> RunDialog;
     // Where a failure is told (a message box unless a test listens).
     std::function<void(const QString& text)> ShowError;
+    // While the window is in front the computer keyboard plays the voice being edited: called
+    // with its slot as the window comes to the front and another voice is chosen, and with -1
+    // as the window goes to the back (the keyboard's own bank and program come back).
+    std::function<void(int slot)> KeyboardPlaysVoice;
 
     void AdaptToPort() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeDefaultPage();
@@ -107,6 +114,7 @@ private:
     QLabel* status_ = nullptr;
     QLabel* readOnly_ = nullptr;
     bool refreshing_ = false;
+    bool keyboardRedirected_ = false;
     TListenerSubscription voiceChanges_;
 };
 
