@@ -144,7 +144,8 @@ TEST(XGEditorState, TheVoicesAreReadWithTheSongAndWrittenBackAsAStepOfTheirOwn) 
     EXPECT_EQ(rig.seq.UndoCount(), steps + 2);
     EXPECT_EQ(rig.seq.UndoCaption(), "&Undo QS300 Changes");
     EXPECT_EQ(rig.song(0).size(), 3u);
-    EXPECT_EQ(rig.song(0).back().rfind("Yamaha QS300 4 Pad", 0), 0u) << rig.song(0).back();
+    // The voice goes after the port's reset, among the initial messages.
+    EXPECT_EQ(rig.song(0)[1].rfind("Yamaha QS300 4 Pad", 0), 0u) << rig.song(0)[1];
     rig.seq.Undo();
     EXPECT_EQ(rig.song(0), (std::vector<std::string>{"XG Reset", "XG Part 1 Volume=70"}));
     rig.seq.Redo();
