@@ -24,6 +24,11 @@ TCadenzoContext::TCadenzoContext(const TOutputDeviceOptions& devices,
       Seq(&Live.Seq),
       Transport(&Live.Transport),
       XG(std::make_unique<TXGMemory>(
-          [this](const TSysExEvent& message) { Outputs.SendLong(message.Port, message); })) {}
+          [this](const TSysExEvent& message) { Outputs.SendLong(message.Port, message); })),
+      QS300(std::make_unique<TQS300Edit>([this](std::span<const uint8_t> dump) {
+          TSysExEvent message(dump);
+          message.Port = static_cast<uint8_t>(XG->Port());
+          Outputs.SendLong(message.Port, message);
+      })) {}
 
 }  // namespace cadenzo

@@ -2,8 +2,8 @@
 // The sequencer's process-wide objects, made once by main (or by a test) and handed to the
 // windows: the live session (the output ports and their streams, the one sequence and its
 // transport, the hand-over of the ports to the other programs, the computer keyboard and the
-// MIDI inputs), the clipboard, the display settings every view formats with, and the editors'
-// snap grid.
+// MIDI inputs), the clipboard, the display settings every view formats with, the editors'
+// snap grid, and the XG memory and QS300 voices the XG editors edit.
 
 #include <memory>
 
@@ -16,6 +16,7 @@
 #include "play/OutputDevices.h"
 #include "seq/MidiSeq.h"
 #include "seq/Transport.h"
+#include "xg/QS300Edit.h"
 #include "xg/XGDescriber.h"
 #include "xg/XGMemory.h"
 
@@ -45,6 +46,9 @@ public:
     TSnap Snap;
     // The XG parameter memory the XG editors edit; it sends through the ports.
     std::unique_ptr<TXGMemory> XG;
+    // The song's QS300 user voices the voice editor edits; it sends through the XG memory's
+    // port.
+    std::unique_ptr<TQS300Edit> QS300;
 };
 
 }  // namespace cadenzo

@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -48,6 +49,7 @@
 #include "apps/cadenzo/tracks/TrackCommands.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TracksPage.h"
+#include "apps/cadenzo/xg/QS300Form.h"
 #include "apps/cadenzo/xg/XGEditors.h"
 #include "apps/seqwidgets/ComputerKeyboard.h"
 #include "apps/seqwidgets/MidiTimeEdit.h"
@@ -756,9 +758,21 @@ void TCadenzoForm::buildToolBar() {
     });
     bar->addWidget(trackChooser_);
     bar->addSeparator();
-    bar->addWidget(
+    QToolButton* xgButton =
         MakeXGPopUp([this] { Action("fileEscape")->trigger(); },
-                    [this](int tag) { xgEditors_->ShowEditor(static_cast<TXGEditorKind>(tag)); }));
+                    [this](int tag) { xgEditors_->ShowEditor(static_cast<TXGEditorKind>(tag)); });
+    bar->addWidget(xgButton);
+    // "Save Voices to Library" belongs to the voice editor: offered while it is the editor shown.
+    if (QAction* saveVoices = xgButton->menu()->findChild<QAction*>("xgSaveVoices")) {
+        connect(xgButton->menu(), &QMenu::aboutToShow, this, [this, saveVoices] {
+            TXGEditorWindow* shown = xgEditors_->Shown();
+            saveVoices->setVisible(shown && shown->Kind() == xeQS300);
+        });
+        connect(saveVoices, &QAction::triggered, this, [this] {
+            if (auto* voices = qobject_cast<TQS300Form*>(xgEditors_->Editor(xeQS300)))
+                voices->SaveVoicesToLibrary();
+        });
+    }
     bar->addSeparator();
     tempoPanel_ = new QLabel;
     tempoPanel_->setObjectName("tempoPanel");

@@ -12,6 +12,7 @@
 #include "apps/cadenzo/xg/Envelope.h"
 #include "apps/cadenzo/xg/GridRows.h"
 #include "apps/cadenzo/xg/ParamBinding.h"
+#include "apps/cadenzo/xg/QS300ValueSource.h"
 #include "apps/cadenzo/xg/XGControlTables.h"
 #include "apps/cadenzo/xg/XGEditorState.h"
 #include "apps/cadenzo/xg/XGValueSource.h"
@@ -19,6 +20,7 @@
 #include "seq/MidiSeq.h"
 #include "tests/seq/Song.h"
 #include "tests/xg/XGMessages.h"
+#include "xg/QS300Edit.h"
 #include "xg/XGMemory.h"
 
 namespace cadenzo {
@@ -47,14 +49,20 @@ struct Rig {
     std::vector<std::vector<uint8_t>> sent;
     TXGMemory memory{
         [this](const TSysExEvent& m) { sent.emplace_back(m.Bytes().begin(), m.Bytes().end()); }};
-    TXGEditorState state{seq, memory, [](int port) {
+    std::vector<std::vector<uint8_t>> voicesSent;
+    TQS300Edit voices{[this](std::span<const uint8_t> dump) {
+        voicesSent.emplace_back(dump.begin(), dump.end());
+    }};
+    TXGEditorState state{seq, memory,
+                         [](int port) {
                              TXGCapabilities caps;
                              if (port == 1) {
                                  caps.Effects = 4;
                                  caps.Extensions = 1;
                              }
                              return caps;
-                         }};
+                         },
+                         &voices};
 
     Rig() {
         TSong song;
@@ -123,6 +131,60 @@ TEST(XGEditorState, AnotherPortWhileEditingWritesTheOldPortAndShowsTheNew) {
     const int steps = rig.seq.UndoCount();
     rig.state.SetPort(0);
     EXPECT_EQ(rig.seq.UndoCount(), steps);
+}
+
+TEST(XGEditorState, TheVoicesAreReadWithTheSongAndWrittenBackAsAStepOfTheirOwn) {
+    Rig rig;
+    rig.state.ActivateForm(xeQS300);
+    rig.voices.SelectVoice(3);
+    rig.voices.SetVoiceName("Pad");
+    rig.memory.SetValue(70, xtmultipart, 0, 0, 1, 0x0B);
+    const int steps = rig.seq.UndoCount();
+    EXPECT_TRUE(rig.state.ActivateForm(xeMain));
+    EXPECT_EQ(rig.seq.UndoCount(), steps + 2);
+    EXPECT_EQ(rig.seq.UndoCaption(), "&Undo QS300 Changes");
+    EXPECT_EQ(rig.song(0).size(), 3u);
+    // The voice goes after the port's reset, among the initial messages.
+    EXPECT_EQ(rig.song(0)[1].rfind("Yamaha QS300 4 Pad", 0), 0u) << rig.song(0)[1];
+    rig.seq.Undo();
+    EXPECT_EQ(rig.song(0), (std::vector<std::string>{"XG Reset", "XG Part 1 Volume=70"}));
+    rig.seq.Redo();
+    rig.state.ActivateForm(xeQS300);
+    EXPECT_TRUE(rig.voices.HasVoice(3));
+    EXPECT_FALSE(rig.voices.Modified());
+    // Another port while editing writes the old port's voices and reads the new port's.
+    rig.voices.SelectVoice(5);
+    rig.voices.SetVoiceLevel(90);
+    rig.state.SetPort(1);
+    EXPECT_FALSE(rig.voices.HasVoice(3));
+    EXPECT_EQ(rig.song(0).size(), 4u);
+}
+
+TEST(QS300ValueSource, StoresOnlyInFrontAndNotReadOnlyAndSendsUnlessHeld) {
+    Rig rig;
+    TQS300ValueSource source(rig.state, rig.voices, nullptr);
+    const TParamAddress cutoff = QS300ElementAddress(qeFilterCutoffFrequency);
+    rig.voices.SelectElement(2);
+    EXPECT_FALSE(source.Store(cutoff, 50));  // the main window is in front
+    rig.state.ActivateForm(xeQS300);
+    EXPECT_TRUE(source.Store(cutoff, 50));
+    ASSERT_EQ(rig.voicesSent.size(), 1u);
+    EXPECT_EQ(rig.voicesSent[0][QS300ElementOffset(2) + qeFilterCutoffFrequency], 50);
+    // Held: edited, sent once on release; a value beyond the range is taken as its end.
+    source.HoldSends(true);
+    EXPECT_TRUE(source.Store(QS300ElementAddress(qeFilterResonance), 99));
+    EXPECT_TRUE(source.Store(cutoff, 60));
+    EXPECT_EQ(rig.voicesSent.size(), 1u);
+    source.HoldSends(false);
+    ASSERT_EQ(rig.voicesSent.size(), 2u);
+    EXPECT_EQ(rig.voicesSent[1][QS300ElementOffset(2) + qeFilterResonance], 63);
+    EXPECT_EQ(source.Value(cutoff), 60);
+    EXPECT_EQ(source.Default(cutoff), 127);
+    EXPECT_EQ(source.Value({QS300CommonTable, QS300LevelOffset, 1}), 80);
+    rig.voices.SetReadOnly(true);
+    EXPECT_FALSE(source.Accepts());
+    EXPECT_FALSE(source.Store(cutoff, 10));
+    EXPECT_EQ(source.Value(cutoff), 60);
 }
 
 TEST(XGEditorState, SelectionsStayWithinThePortsCounts) {
@@ -368,6 +430,31 @@ TEST(EffectParamRows, AnInsertionEffectOfTwoByteTypeUsesTheTwoBytePositions) {
     // A port without insertion effects has no rows.
     b.rig.state.SetPort(0);
     EXPECT_EQ(rows.Count(), 0);
+}
+
+TEST(Envelope, ARateShortensItsSegmentAsItRisesAndEveryValueKeepsItsRange) {
+    const TParamAddress attack{1, 0, 1}, level{1, 1, 1};
+    TEnvelope envelope({{attack, level},
+                        {"Attack", "Level"},
+                        0,
+                        {{-1, -1, 0}, {0, 1, 0}},
+                        {63, 127},
+                        {true, false}});
+    envelope.Load({63, 64});
+    const double fastest = envelope.PointAt(1).X;
+    envelope.Load({0, 64});
+    EXPECT_GT(envelope.PointAt(1).X, fastest);
+    // Dragged far right and up: the slowest rate, not beyond; the level at its top.
+    envelope.Drag(1, {5.0, 5.0});
+    EXPECT_EQ(envelope.Values(), (std::vector<int>{0, 127}));
+    envelope.Drag(1, {0.0, 0.5});
+    EXPECT_EQ(envelope.Values()[0], 63);
+    // Right makes the segment longer: a lower rate.
+    envelope.Nudge(1, 1, 0);
+    EXPECT_EQ(envelope.Values()[0], 62);
+    envelope.Load({63, 64});
+    envelope.Nudge(1, -1, 0);
+    EXPECT_EQ(envelope.Values()[0], 63);
 }
 
 TEST(Envelope, DraggingChangesTheParametersAndOnlyChangesAreTaken) {

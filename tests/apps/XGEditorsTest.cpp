@@ -128,10 +128,9 @@ TEST_F(XGEditors, ThePopUpAndTheBarOpenOneEditorAtATime) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !multipart->isVisible(); }));
     // Made once, then only shown again.
     EXPECT_EQ(open(xeMultipart), multipart);
-    // The QS300 window shows its frame.
     TXGEditorWindow* qs300 = open(xeQS300);
     EXPECT_EQ(qs300->windowTitle(), "QS300 Normal Voice");
-    EXPECT_NE(qs300->findChild<QLabel*>("qs300Frame"), nullptr);
+    EXPECT_NE(qs300->findChild<QComboBox*>("VoiceBox"), nullptr);
     // Closing the editor in front returns to the main window.
     qs300->close();
     EXPECT_FALSE(editors().State().Editing());

@@ -62,8 +62,28 @@ double TEnvelope::segmentWidth(int point) const {
     if (point <= 0) return 0;
     const TEnvelopePoint& p = shape_.Points[static_cast<size_t>(point)];
     if (p.TimeParam < 0) return holdSegment / totalWidth();
-    return (minimumSegment + timeSpan * values_[static_cast<size_t>(p.TimeParam)] / 127.0) /
-           totalWidth();
+    return (minimumSegment + timeSpan * timeFraction(p.TimeParam)) / totalWidth();
+}
+
+int TEnvelope::maxOf(int param) const {
+    const auto index = static_cast<size_t>(param);
+    return index < shape_.Max.size() && shape_.Max[index] > 0 ? shape_.Max[index] : 127;
+}
+
+bool TEnvelope::isRate(int param) const {
+    const auto index = static_cast<size_t>(param);
+    return index < shape_.Rates.size() && shape_.Rates[index];
+}
+
+double TEnvelope::timeFraction(int param) const {
+    const double fraction = static_cast<double>(values_[static_cast<size_t>(param)]) / maxOf(param);
+    return isRate(param) ? 1.0 - fraction : fraction;
+}
+
+int TEnvelope::timeValue(int param, double fraction) const {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    if (isRate(param)) fraction = 1.0 - fraction;
+    return std::clamp(static_cast<int>(std::lround(fraction * maxOf(param))), 0, maxOf(param));
 }
 
 TUnitPoint TEnvelope::PointAt(int point) const {
@@ -72,7 +92,9 @@ TUnitPoint TEnvelope::PointAt(int point) const {
         x += segmentWidth(i);
     const TEnvelopePoint& p = shape_.Points[static_cast<size_t>(point)];
     const double y =
-        p.LevelParam >= 0 ? values_[static_cast<size_t>(p.LevelParam)] / 127.0 : p.FixedLevel;
+        p.LevelParam >= 0
+            ? static_cast<double>(values_[static_cast<size_t>(p.LevelParam)]) / maxOf(p.LevelParam)
+            : p.FixedLevel;
     return {x, y};
 }
 
@@ -103,25 +125,25 @@ void TEnvelope::Drag(int point, TUnitPoint to) {
     if (p.TimeParam >= 0) {
         // The width this segment would need, back into a time value.
         const double start = point > 0 ? PointAt(point - 1).X : 0;
-        const double time = ((to.X - start) * totalWidth() - minimumSegment) / timeSpan * 127.0;
-        values_[static_cast<size_t>(p.TimeParam)] =
-            std::clamp(static_cast<int>(std::lround(time)), 0, 127);
+        const double time = ((to.X - start) * totalWidth() - minimumSegment) / timeSpan;
+        values_[static_cast<size_t>(p.TimeParam)] = timeValue(p.TimeParam, time);
     }
     if (p.LevelParam >= 0)
-        values_[static_cast<size_t>(p.LevelParam)] =
-            std::clamp(static_cast<int>(std::lround(to.Y * 127.0)), 0, 127);
+        values_[static_cast<size_t>(p.LevelParam)] = std::clamp(
+            static_cast<int>(std::lround(to.Y * maxOf(p.LevelParam))), 0, maxOf(p.LevelParam));
 }
 
 void TEnvelope::Nudge(int point, int dx, int dy) {
     if (!Movable(point)) return;
     const TEnvelopePoint& p = shape_.Points[static_cast<size_t>(point)];
+    // Right makes a segment longer: a lower rate.
     if (p.TimeParam >= 0 && dx) {
         int& v = values_[static_cast<size_t>(p.TimeParam)];
-        v = std::clamp(v + dx, 0, 127);
+        v = std::clamp(v + (isRate(p.TimeParam) ? -dx : dx), 0, maxOf(p.TimeParam));
     }
     if (p.LevelParam >= 0 && dy) {
         int& v = values_[static_cast<size_t>(p.LevelParam)];
-        v = std::clamp(v + dy, 0, 127);
+        v = std::clamp(v + dy, 0, maxOf(p.LevelParam));
     }
 }
 

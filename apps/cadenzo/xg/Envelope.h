@@ -1,7 +1,8 @@
 #pragma once
 // The envelope a TADSRControl draws and edits, apart from the widget: a chain of points from
 // the left, each a time (the distance from the point before it) and a level, either of which
-// may be a parameter (0-127) or fixed. Dragging a point changes its parameters in the model
+// may be a parameter (0-127, or up to its own largest value) or fixed; a time may be a rate,
+// which shortens its segment as it rises. Dragging a point changes its parameters in the model
 // only; they are stored when the mouse is released, the parameters that changed, each once.
 // The amplitude and pitch envelopes of a part and a drum note's envelope are built here; the
 // QS300 window builds its own from element bytes. Geometry is in units: x from 0 (start) to 1
@@ -25,6 +26,10 @@ struct TEnvelopeShape {
     std::vector<std::string> Names;  // one per parameter, shown with its value
     int Rule = 0;                    // the parameters' value-text rule
     std::vector<TEnvelopePoint> Points;
+    // Per parameter, when given: its largest value (else 127), and whether it is a rate (the
+    // higher the rate, the shorter the segment it times) rather than a time.
+    std::vector<int> Max = {};
+    std::vector<bool> Rates = {};
 };
 
 // A part's EG attack, decay and release times (multi part 1A-1C).
@@ -62,6 +67,11 @@ public:
 
 private:
     double totalWidth() const;
+    int maxOf(int param) const;
+    bool isRate(int param) const;
+    // A time parameter's share of its segment's room, 0 (shortest) to 1 (longest), and back.
+    double timeFraction(int param) const;
+    int timeValue(int param, double fraction) const;
     double segmentWidth(int point) const;
     int level(int point) const;
 

@@ -51,8 +51,9 @@ TXGEditorKind XGEditorKindOfName(const std::string& name) {
     return xeMain;
 }
 
-TXGEditorState::TXGEditorState(TMidiSeq& seq, TXGMemory& memory, TCapabilitiesOf capabilitiesOf)
-    : seq_(seq), memory_(memory), capabilitiesOf_(std::move(capabilitiesOf)) {
+TXGEditorState::TXGEditorState(TMidiSeq& seq, TXGMemory& memory, TCapabilitiesOf capabilitiesOf,
+                               TQS300Edit* voices)
+    : seq_(seq), memory_(memory), capabilitiesOf_(std::move(capabilitiesOf)), voices_(voices) {
     memory_.SetPort(memory_.Port(),
                     capabilitiesOf_ ? capabilitiesOf_(memory_.Port()) : memory_.Capabilities());
     clampSelections();
@@ -70,9 +71,9 @@ bool TXGEditorState::ActivateForm(TXGEditorKind form) {
         // The port's settings may have changed since the last time.
         if (capabilitiesOf_) memory_.ReadPortCapabilities(capabilitiesOf_(memory_.Port()));
         clampSelections();
-        LoadXGFromSong(seq_, memory_);
+        loadFromSong();
     } else if (form == xeMain) {
-        songChanged = FlushXG(seq_, memory_);
+        songChanged = flush();
     }
     announce({false, false, true});
     return songChanged;
@@ -82,15 +83,26 @@ bool TXGEditorState::EditorClosed(TXGEditorKind form) {
     return form == active_ && form != xeMain && ActivateForm(xeMain);
 }
 
+void TXGEditorState::loadFromSong() {
+    LoadXGFromSong(seq_, memory_);
+    if (voices_) LoadQS300FromSong(seq_, memory_.Port(), *voices_);
+}
+
+bool TXGEditorState::flush() {
+    const bool xg = FlushXG(seq_, memory_);
+    const bool voices = voices_ && FlushQS300(seq_, memory_.Port(), *voices_);
+    return xg || voices;
+}
+
 // --- the port -----------------------------------------------------------------------------------
 
 void TXGEditorState::SetPort(int port) {
     port = std::clamp(port, 0, std::max(0, seq_.PortCount() - 1));
     if (port == memory_.Port()) return;
-    if (Editing()) FlushXG(seq_, memory_);
+    if (Editing()) flush();
     memory_.SetPort(port, capabilitiesOf_ ? capabilitiesOf_(port) : memory_.Capabilities());
     clampSelections();
-    if (Editing()) LoadXGFromSong(seq_, memory_);
+    if (Editing()) loadFromSong();
     announce({true, true, false});
 }
 

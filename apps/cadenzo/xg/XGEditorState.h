@@ -20,6 +20,7 @@
 namespace cadenzo {
 
 class TMidiSeq;
+class TQS300Edit;
 class TXGMemory;
 
 // The forms, numbered as the XG pop-up's items and the editors' bar buttons are tagged.
@@ -67,7 +68,10 @@ public:
     using TCapabilitiesOf = std::function<TXGCapabilities(int port)>;
     using TListener = std::function<void(const TXGStateChange& change)>;
 
-    TXGEditorState(TMidiSeq& seq, TXGMemory& memory, TCapabilitiesOf capabilitiesOf);
+    // voices: the song's QS300 user voices, read and written back with the XG set-up (null:
+    // the editors edit no voices).
+    TXGEditorState(TMidiSeq& seq, TXGMemory& memory, TCapabilitiesOf capabilitiesOf,
+                   TQS300Edit* voices = nullptr);
     TXGEditorState(const TXGEditorState&) = delete;
     TXGEditorState& operator=(const TXGEditorState&) = delete;
 
@@ -77,11 +81,13 @@ public:
 
     TXGMemory& Memory() const { return memory_; }
     TMidiSeq& Seq() const { return seq_; }
+    TQS300Edit* Voices() const { return voices_; }
 
     // --- the forms ------------------------------------------------------------------------------
     // The main window or an editor came to the front. From the main window to an editor the
-    // memory is read from the song; from an editor to the main window it is written back (one
-    // undo step "XG Changes" when it changed). Returns whether the song changed.
+    // memory and the QS300 voices are read from the song; from an editor to the main window
+    // they are written back (one undo step "XG Changes" when the memory changed, one "QS300
+    // Changes" when the voices did). Returns whether the song changed.
     bool ActivateForm(TXGEditorKind form);
     TXGEditorKind ActiveForm() const { return active_; }
     // Whether an editor is in front (the memory is the master copy).
@@ -122,11 +128,14 @@ public:
 
 private:
     void clampSelections();
+    void loadFromSong();
+    bool flush();
     void announce(const TXGStateChange& change) const { listeners_.Announce(change); }
 
     TMidiSeq& seq_;
     TXGMemory& memory_;
     TCapabilitiesOf capabilitiesOf_;
+    TQS300Edit* voices_;
     TXGEditorKind active_ = xeMain;
     std::array<int, 4> selections_{};  // by TXGSelection
     int drumNote_ = XGFirstDrumNote;

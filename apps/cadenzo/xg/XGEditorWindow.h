@@ -7,6 +7,7 @@
 // the port changes. Each window is made on first use and then only shown and hidden.
 
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -32,6 +33,8 @@ struct TXGEditorEnvironment {
     const TDisplaySettings* Display = nullptr;
     // The names of the output ports, for the port box.
     std::function<QStringList()> PortNames;
+    // The QS300 voice library: the "QS300" folder in the program's folder.
+    std::filesystem::path QS300Library = {};
 };
 
 class TXGEditorWindow : public QWidget {

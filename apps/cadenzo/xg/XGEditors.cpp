@@ -17,27 +17,33 @@
 #include "apps/cadenzo/xg/XGMultiEqForm.h"
 #include "apps/cadenzo/xg/XGMultipartForm.h"
 #include "apps/cadenzo/xg/XGSystemForm.h"
+#include "platform/ProgramFolder.h"
 
 namespace cadenzo {
 
 TXGEditors::TXGEditors(TCadenzoContext& context, QWidget* mainWindow)
     : context_(context), main_(mainWindow) {
     TMidiOutputs& outputs = context.Outputs;
-    state_ = std::make_unique<TXGEditorState>(*context.Seq, *context.XG, [&outputs](int port) {
-        return outputs.PortExists(port) ? XGCapabilitiesOf(outputs.Port(port).Settings)
-                                        : TXGCapabilities{};
-    });
+    state_ = std::make_unique<TXGEditorState>(
+        *context.Seq, *context.XG,
+        [&outputs](int port) {
+            return outputs.PortExists(port) ? XGCapabilitiesOf(outputs.Port(port).Settings)
+                                            : TXGCapabilities{};
+        },
+        context.QS300.get());
     // What the editors send is to be heard: the ports are taken as an editor comes up.
     state_->OnEditing = [&context] { context.Live.Sharing.AcquirePorts(true); };
     environment_ = std::make_unique<TXGEditorEnvironment>(TXGEditorEnvironment{
-        *state_, &context.Env.Display, [&context] {
+        *state_, &context.Env.Display,
+        [&context] {
             QStringList names;
             for (int port = 0; port < context.Seq->PortCount(); ++port)
                 names << (context.Outputs.PortExists(port)
                               ? QString::fromStdString(context.Outputs.PortDisplayName(port))
                               : QString("Port %1").arg(port));
             return names;
-        }});
+        },
+        ProgramFolder() / "QS300"});
     if (main_) main_->installEventFilter(this);
 }
 
@@ -80,9 +86,12 @@ TXGEditorWindow* TXGEditors::make(TXGEditorKind kind) {
         case xeDrumSetup:
             slot = std::make_unique<TXGDrumSetupForm>(environment);
             break;
-        default:
-            slot = std::make_unique<TQS300Form>(environment);
+        default: {
+            auto voices = std::make_unique<TQS300Form>(environment);
+            voices->KeyboardPlaysVoice = [this](int voice) { keyboardPlaysVoice(voice); };
+            slot = std::move(voices);
             break;
+        }
     }
     TXGEditorWindow* window = slot.get();
     connect(window, &TXGEditorWindow::EditorRequested, this,
@@ -135,6 +144,28 @@ TXGEditorWindow* TXGEditors::ShowEditor(TXGEditorKind kind) {
         });
     }
     return window;
+}
+
+// The keyboard track takes the user-voice bank and the voice as its program, its own coming
+// back afterwards; the keyboard's set-up is sent each time so that the module follows.
+void TXGEditors::keyboardPlaysVoice(int voice) {
+    TKeyboardTrack& keyboard = context_.Seq->KeyboardTrack();
+    if (voice >= 0) {
+        if (!keyboardBefore_)
+            keyboardBefore_ =
+                std::array<int, 3>{keyboard.BankMsb, keyboard.BankLsb, keyboard.Program};
+        keyboard.BankMsb = QS300BankMSB;
+        keyboard.BankLsb = QS300BankLSB;
+        keyboard.Program = voice;
+    } else if (keyboardBefore_) {
+        keyboard.BankMsb = (*keyboardBefore_)[0];
+        keyboard.BankLsb = (*keyboardBefore_)[1];
+        keyboard.Program = (*keyboardBefore_)[2];
+        keyboardBefore_.reset();
+    } else {
+        return;
+    }
+    context_.Transport->SendKeyboardSetup();
 }
 
 void TXGEditors::activated(TXGEditorKind kind) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "apps/cadenzo/xg/XGEditorState.h"
 #include "apps/cadenzo/xg/XGEditorWindow.h"
@@ -58,6 +59,8 @@ private:
     void place(TXGEditorWindow* window);
     void activated(TXGEditorKind kind);
     void closed(TXGEditorKind kind);
+    // slot: the computer keyboard plays that QS300 voice; -1: its own bank and program again.
+    void keyboardPlaysVoice(int voice);
 
     TCadenzoContext& context_;
     QWidget* main_;
@@ -67,6 +70,8 @@ private:
     QPointer<TXGEditorWindow> shown_;
     QPointer<TXGEditorWindow> leaving_;  // hidden once the new one is in front
     TListenerSubscription stateChanges_;
+    // The keyboard track's bank MSB, LSB and program while it plays a QS300 voice.
+    std::optional<std::array<int, 3>> keyboardBefore_;
 };
 
 }  // namespace cadenzo
