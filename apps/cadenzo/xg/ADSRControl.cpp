@@ -44,7 +44,7 @@ void TADSRControl::Refresh() {
 }
 
 QSize TADSRControl::sizeHint() const {
-    return {340, 150 + fontMetrics().height() * 2};
+    return {340, 150 + fontMetrics().height() * 3};
 }
 
 QSize TADSRControl::minimumSizeHint() const {
@@ -53,7 +53,8 @@ QSize TADSRControl::minimumSizeHint() const {
 
 QRect TADSRControl::plotRect() const {
     const int text = fontMetrics().height();
-    return rect().adjusted(10, text + 8, -10, -(text + 12));
+    // Below the plot, two lines for the values.
+    return rect().adjusted(10, text + 8, -10, -(2 * text + 12));
 }
 
 QPointF TADSRControl::toScreen(TUnitPoint point) const {
@@ -101,8 +102,8 @@ void TADSRControl::paintEvent(QPaintEvent*) {
                      QString::fromStdString(
                          source_.Text(shape.Params[i], envelope_.Values()[i], shape.Rule));
     p.setPen(pal.windowText().color());
-    p.drawText(QRect(10, plot.bottom() + 4, width() - 20, fontMetrics().height() + 6),
-               Qt::AlignVCenter, texts.join("   "));
+    p.drawText(QRect(10, plot.bottom() + 4, width() - 20, 2 * fontMetrics().height() + 6),
+               Qt::AlignTop | Qt::TextWordWrap, texts.join("   "));
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

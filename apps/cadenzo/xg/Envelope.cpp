@@ -10,7 +10,8 @@ namespace {
 
 // Each timed segment takes a little room even at time 0, so that its point can be caught;
 // a fixed hold takes a fixed room.
-constexpr double minimumSegment = 0.15, timeSpan = 1.0, holdSegment = 0.5;
+// The shortest segment keeps neighbouring points far enough apart to be grabbed.
+constexpr double minimumSegment = 0.4, timeSpan = 1.0, holdSegment = 0.5;
 constexpr int pxpm40 = 28;
 
 TParamAddress at(TXGParamTables block, int position) {
