@@ -495,7 +495,7 @@ void TCadenzoForm::refreshEditCommands() {
         for (const char* name : {"editCut", "editCopy", "editDelete", "editSelectAll"})
             Action(name)->setEnabled(true);
         Action("editPaste")->setEnabled(measuresPage_->Editor().CanPaste());
-        Action("editProperties")->setEnabled(false);
+        Action("editProperties")->setEnabled(measuresPage_->Editor().CurrentTrack() >= 0);
         return;
     }
     if (page != eventsPage_ && page != notesPage_ && page != controlsPage_) {
@@ -1237,6 +1237,10 @@ void TCadenzoForm::newEvent(int kind, int textType) {
 void TCadenzoForm::eventProperties() {
     if (pages_->currentWidget() == tracksPage_) {
         tracksPage_->TrackProperties();
+        return;
+    }
+    if (pages_->currentWidget() == measuresPage_) {
+        tracksPage_->TrackProperties({}, measuresPage_->Editor().CurrentTrack());
         return;
     }
     const TTrackEvent* current = eventsPage_->CurrentEvent();

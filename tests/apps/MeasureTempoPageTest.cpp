@@ -11,10 +11,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
 #include "apps/cadenzo/dialogs/CantUndoForm.h"
+#include "apps/cadenzo/measures/InsertMeasuresDlg.h"
 #include "apps/cadenzo/measures/MeasureEdit.h"
 #include "apps/cadenzo/tempo/SqTempoEdit.h"
 #include "platform/Clipboard.h"
@@ -169,6 +171,20 @@ TEST_F(MeasurePage, HeadsTheFirstMeasureZeroWhenPositionsCountFromZero) {
     EXPECT_EQ(edit->Grid().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "1");
     edit->Grid().SetPositionsFromZero(true);
     EXPECT_EQ(edit->Grid().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "0");
+}
+
+// The Insert and Remove Measures dialogs count measures as the header does: a musician who
+// reads "3" in the header and types 3 inserts before that measure.
+TEST(InsertMeasuresDlg, CountsMeasuresAsTheHeaderDoes) {
+    for (const bool fromZero : {false, true}) {
+        SCOPED_TRACE(fromZero);
+        const int shown = fromZero ? 0 : 1;
+        TInsertMeasuresDlg dialog(TInsertMeasuresDlg::Insert, 2, fromZero);
+        EXPECT_EQ(dialog.StartBox()->value(), 2 + shown);
+        EXPECT_EQ(dialog.StartBox()->minimum(), shown);
+        dialog.StartBox()->setValue(3);
+        EXPECT_EQ(dialog.StartMeasure(), 3 - shown);
+    }
 }
 
 TEST_F(MeasurePage, ShowsThePlayMeasureAndGrowsByAHundredColumns) {

@@ -33,8 +33,9 @@ protected:
 
 }  // namespace
 
-TInsertMeasuresDlg::TInsertMeasuresDlg(TPurpose purpose, int startMeasure, QWidget* parent)
-    : QDialog(parent) {
+TInsertMeasuresDlg::TInsertMeasuresDlg(TPurpose purpose, int startMeasure, bool fromZero,
+                                       QWidget* parent)
+    : QDialog(parent), shownFrom_(fromZero ? 0 : 1) {
     setWindowTitle(purpose == Insert ? "Insert Measures" : "Remove Measures");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -42,8 +43,8 @@ TInsertMeasuresDlg::TInsertMeasuresDlg(TPurpose purpose, int startMeasure, QWidg
     count_->setRange(1, 1000);
     count_->setValue(1);
     start_ = new QSpinBox;
-    start_->setRange(0, 32767);
-    start_->setValue(std::clamp(startMeasure, 0, 32767));
+    start_->setRange(shownFrom_, 32767 + shownFrom_);
+    start_->setValue(std::clamp(startMeasure, 0, 32767) + shownFrom_);
     form->addRow("Number of Measures", count_);
     form->addRow("Starting Measure", start_);
     layout->addLayout(form);
@@ -71,7 +72,7 @@ int TInsertMeasuresDlg::Count() const {
     return count_->value();
 }
 int TInsertMeasuresDlg::StartMeasure() const {
-    return start_->value();
+    return start_->value() - shownFrom_;
 }
 int TInsertMeasuresDlg::Numerator() const {
     return numerator_->value();

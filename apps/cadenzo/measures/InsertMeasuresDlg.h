@@ -15,9 +15,13 @@ class TInsertMeasuresDlg : public QDialog {
     Q_OBJECT
 public:
     enum TPurpose { Insert, Remove };
-    TInsertMeasuresDlg(TPurpose purpose, int startMeasure, QWidget* parent = nullptr);
+    // startMeasure counts from 0; the dialog shows measures as the grid's header does, from 0
+    // or (fromZero false) from 1.
+    TInsertMeasuresDlg(TPurpose purpose, int startMeasure, bool fromZero,
+                       QWidget* parent = nullptr);
 
     int Count() const;
+    // Counted from 0, whatever the dialog shows.
     int StartMeasure() const;
     int Numerator() const;
     // The denominator as a power of two (2 is a quarter note).
@@ -36,6 +40,7 @@ private:
     QSpinBox* numerator_;
     QSpinBox* denominator_;
     QGroupBox* signature_;
+    int shownFrom_;  // the number shown for measure 0
 };
 
 }  // namespace cadenzo

@@ -1,5 +1,9 @@
 #include "apps/cadenzo/measures/MeasureEdit.h"
 
+#include <QAbstractButton>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -125,8 +129,26 @@ TMeasureEdit::TMeasureEdit(TMidiSeq& seq, TClipboard& clipboard, QWidget* parent
     verticalHeader()->setDefaultSectionSize(22);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setCornerButtonEnabled(true);
+    corner_ = findChild<QAbstractButton*>();
+    if (corner_) corner_->installEventFilter(this);
+    verticalHeader()->setMinimumWidth(fontMetrics().horizontalAdvance(CornerText) + 16);
     setCurrentIndex(model_->index(0, 0));
     changes_ = seq_.Subscribe([this](const TSequenceChange& change) { songChanged(change); });
+}
+
+bool TMeasureEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != corner_ || event->type() != QEvent::Paint)
+        return QTableView::eventFilter(watched, event);
+    QStylePainter painter(corner_);
+    QStyleOptionHeader option;
+    option.initFrom(corner_);
+    option.rect = corner_->rect();
+    option.text = CornerText;
+    option.textAlignment = Qt::AlignCenter;
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.orientation = Qt::Horizontal;
+    painter.drawControl(QStyle::CE_Header, option);
+    return true;
 }
 
 void TMeasureEdit::songChanged(const TSequenceChange& change) {

@@ -8,6 +8,8 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+
+class QAbstractButton;
 #include <string>
 
 #include "apps/cadenzo/measures/MeasureCounts.h"
@@ -29,6 +31,7 @@ public:
     // Columns: at least ColumnStep and a whole number of steps beyond the song's measures.
     void GrowTo(int column);
     void SetPositionsFromZero(bool on);
+    bool PositionsFromZero() const { return fromZero_; }
     void SetRedError(bool on);
     // The column whose header shows the play position (-1: none).
     void SetPlayMeasure(int measure);
@@ -57,6 +60,7 @@ class TMeasureEdit : public QTableView {
     Q_OBJECT
 public:
     TMeasureEdit(TMidiSeq& seq, TClipboard& clipboard, QWidget* parent = nullptr);
+    static constexpr const char* CornerText = "Track\\Measure";
 
     TMeasureGridModel& Grid() const { return *model_; }
     // "Replace", "Insert" or "Merge": how Paste puts measures in.
@@ -99,6 +103,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Draws "Track\Measure" on the corner button, which has no text of its own.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void songChanged(const TSequenceChange& change);
@@ -108,6 +114,7 @@ private:
     TMidiSeq& seq_;
     TClipboard& clipboard_;
     TMeasureGridModel* model_;
+    QAbstractButton* corner_ = nullptr;
     QString typed_;
     int typedMeasure_ = -1;
     bool applying_ = false;

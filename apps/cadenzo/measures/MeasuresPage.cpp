@@ -85,7 +85,8 @@ void TMeasuresPage::FillMenu(QMenu* menu) {
 }
 
 void TMeasuresPage::InsertMeasures() {
-    TInsertMeasuresDlg dialog(TInsertMeasuresDlg::Insert, edit_->CurrentMeasure(), this);
+    TInsertMeasuresDlg dialog(TInsertMeasuresDlg::Insert, edit_->CurrentMeasure(),
+                              edit_->Grid().PositionsFromZero(), this);
     const TMetroEvent& now =
         seq_.MetroTrack().SignatureAt(seq_.MetroTrack().MeasureStart(edit_->CurrentMeasure()));
     dialog.SetSignature(now.Numerator(), now.DenominatorPower());
@@ -96,7 +97,8 @@ void TMeasuresPage::InsertMeasures() {
 
 void TMeasuresPage::RemoveMeasures() {
     const TMeasureRange range = edit_->SelectedRange();
-    TInsertMeasuresDlg dialog(TInsertMeasuresDlg::Remove, range.FirstMeasure, this);
+    TInsertMeasuresDlg dialog(TInsertMeasuresDlg::Remove, range.FirstMeasure,
+                              edit_->Grid().PositionsFromZero(), this);
     dialog.SetCount(range.LastMeasure - range.FirstMeasure + 1);
     if (dialog.exec() != QDialog::Accepted) return;
     seq_.RemoveMeasures(dialog.StartMeasure(), dialog.Count());
