@@ -307,10 +307,13 @@ void TCadenzoForm::buildEditMenu() {
     edit->addSeparator();
     // The common commands act on the page in front.
     auto onPage = [this](std::function<void()> events, std::function<void()> notes,
-                         std::function<void()> controls, std::function<void()> measures) {
-        return [this, events, notes, controls, measures] {
+                         std::function<void()> controls, std::function<void()> measures,
+                         std::function<void()> sysex) {
+        return [this, events, notes, controls, measures, sysex] {
             QWidget* page = pages_->currentWidget();
-            if (page == notesPage_) {
+            if (page == sysExPage_) {
+                sysex();
+            } else if (page == notesPage_) {
                 if (notes) notes();
             } else if (page == controlsPage_) {
                 if (controls) controls();
@@ -326,22 +329,23 @@ void TCadenzoForm::buildEditMenu() {
     TMeasureEdit& measures = measuresPage_->Editor();
     addCommand(edit, "editCut", "Cu&t",
                onPage([this] { eventsPage_->CutSelected(); }, [&notes] { notes.Cut(); }, nullptr,
-                      [&measures] { measures.Cut(); }),
+                      [&measures] { measures.Cut(); }, [this] { sysExPage_->CutSelected(); }),
                QKeySequence::Cut);
     addCommand(edit, "editCopy", "&Copy",
                onPage([this] { eventsPage_->CopySelected(); }, [&notes] { notes.Copy(); }, nullptr,
-                      [&measures] { measures.Copy(); }),
+                      [&measures] { measures.Copy(); }, [this] { sysExPage_->CopySelected(); }),
                QKeySequence::Copy);
-    addCommand(edit, "editPaste", "&Paste",
-               onPage([this] { eventsPage_->Paste(TMidiSeq::epNormal); },
-                      [&notes] { notes.Paste(); }, nullptr, [&measures] { measures.Paste(); }),
-               QKeySequence::Paste);
+    addCommand(
+        edit, "editPaste", "&Paste",
+        onPage([this] { eventsPage_->Paste(TMidiSeq::epNormal); }, [&notes] { notes.Paste(); },
+               nullptr, [&measures] { measures.Paste(); }, [this] { sysExPage_->Paste(); }),
+        QKeySequence::Paste);
     addCommand(
         edit, "editDelete", "&Delete",
-        [this,
-         other = onPage([this] { eventsPage_->DeleteSelected(); }, [&notes] { notes.Delete(); },
-                        [&controls] { controls.DeleteSelected(); },
-                        [&measures] { measures.Delete(); })] {
+        [this, other = onPage(
+                   [this] { eventsPage_->DeleteSelected(); }, [&notes] { notes.Delete(); },
+                   [&controls] { controls.DeleteSelected(); }, [&measures] { measures.Delete(); },
+                   [this] { sysExPage_->DeleteSelected(); })] {
             if (pages_->currentWidget() == tracksPage_)
                 tracksPage_->DeleteTrack();
             else
@@ -357,11 +361,12 @@ void TCadenzoForm::buildEditMenu() {
         else if (trackChooser_->currentIndex() > 0)
             tracksPage_->TrackProperties({}, trackChooser_->currentIndex());
     });
-    addCommand(edit, "editSelectAll", "Select &All",
-               onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAllOfRow(); },
-                      [&controls] { controls.SelectAllOfRow(); },
-                      [&measures] { measures.SelectAllCells(); }),
-               QKeySequence::SelectAll);
+    addCommand(
+        edit, "editSelectAll", "Select &All",
+        onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAllOfRow(); },
+               [&controls] { controls.SelectAllOfRow(); },
+               [&measures] { measures.SelectAllCells(); }, [this] { sysExPage_->SelectAll(); }),
+        QKeySequence::SelectAll);
 
     QMenu* events = edit->addMenu("E&vents");
     QMenu* newMenu = events->addMenu("&New");
@@ -477,10 +482,9 @@ void TCadenzoForm::quantizeNotes() {
 void TCadenzoForm::refreshEditCommands() {
     QWidget* page = pages_->currentWidget();
     if (page == sysExPage_) {
-        // The SysEx page edits through its own submenu and its grid's keys.
         for (const char* name :
              {"editCut", "editCopy", "editPaste", "editDelete", "editProperties", "editSelectAll"})
-            Action(name)->setEnabled(false);
+            Action(name)->setEnabled(true);
         return;
     }
     if (page == tracksPage_) {
@@ -1241,6 +1245,10 @@ void TCadenzoForm::eventProperties() {
     }
     if (pages_->currentWidget() == measuresPage_) {
         tracksPage_->TrackProperties({}, measuresPage_->Editor().CurrentTrack());
+        return;
+    }
+    if (pages_->currentWidget() == sysExPage_) {
+        sysExPage_->EditSelected();
         return;
     }
     const TTrackEvent* current = eventsPage_->CurrentEvent();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
@@ -77,6 +79,40 @@ TEST_F(SysExPageTest, InitShowsTheInitialMessagesAndAllShowsEvery) {
     EXPECT_EQ(page->PortChooser().count(), seq.PortCount());
 }
 
+// A double-click opens the message's properties; OK replaces it as one step of undo, Cancel
+// changes nothing.
+TEST_F(SysExPageTest, ADoubleClickEditsTheMessage) {
+    std::vector<uint8_t> answer = pan;
+    answer[answer.size() - 2] = 0x10;
+    int asked = 0;
+    page->AskEditSysEx = [&](const TTrackEvent& message) -> std::unique_ptr<TTrackEvent> {
+        ++asked;
+        EXPECT_TRUE(message.IsSysEx());
+        if (asked == 1) return nullptr;  // Cancel
+        auto edited = std::make_unique<TSysExEvent>(answer, message.Time);
+        return edited;
+    };
+    const std::vector<std::string> before = rows();
+    page->resize(800, 400);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->Grid().SetCurrentEvent(page->Grid().Rows()[2]);
+    const QPoint where = page->Grid().visualRect(page->Grid().model()->index(2, 1)).center();
+    // A double-click as the system delivers it: a press and release, then the second press.
+    QTest::mouseClick(page->Grid().viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(page->Grid().viewport(), Qt::LeftButton, {}, where);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rows(), before);
+    const int steps = seq.UndoCount();
+    page->EditSelected();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(static_cast<const TSysExEvent*>(page->Grid().Rows()[2])->Bytes().back(), 0xF7);
+    EXPECT_NE(rows(), before);
+    EXPECT_EQ(seq.UndoCount(), steps + 1);
+    seq.Undo();
+    EXPECT_EQ(rows(), before);
+}
+
 TEST_F(SysExPageTest, ResetSwitchesShowAndChangeTheResets) {
     QToolButton* gm = page->Button("GM");
     QToolButton* xgButton = page->Button("XG");
@@ -152,6 +188,11 @@ TEST(SysExPageInWindow, TheEditMenuAndTheXGPopUp) {
     ASSERT_TRUE(form.ShowPage("sysex"));
     EXPECT_TRUE(form.Action("sysexInsert")->isEnabled());
     EXPECT_TRUE(form.Action("sysexDelete")->isEnabled());
+    // The main Edit menu acts on the page, with its keys.
+    for (const char* name :
+         {"editCut", "editCopy", "editPaste", "editDelete", "editProperties", "editSelectAll"})
+        EXPECT_TRUE(form.Action(name)->isEnabled()) << name;
+    EXPECT_EQ(form.Action("editCut")->shortcut(), QKeySequence(QKeySequence::Cut));
     for (int tag = 1; tag <= 8; ++tag)
         EXPECT_TRUE(form.Action(QString("xgWindow%1").arg(tag))->isEnabled());
     EXPECT_FALSE(form.Action("xgSaveVoices")->isVisible());

@@ -32,6 +32,9 @@ TSysExPage::TSysExPage(TMidiSeq& seq, TMidiOutputs& outputs, TClipboard& clipboa
     AskNewSysEx = [this] {
         return NewEventDialog(this, seq_, TNewEventKind::SysEx, 0, grid_->CurrentEvent(), -1);
     };
+    AskEditSysEx = [this](const TTrackEvent& message) {
+        return EditEventDialog(this, seq_, message);
+    };
     RunMoveDialog = [](TMoveSysExDlg& dialog) { return dialog.exec(); };
     addTab(buildGeneral(), "General");
     xgView_ = new QTreeWidget;
@@ -83,6 +86,7 @@ QWidget* TSysExPage::buildGeneral() {
     layout->addWidget(bar);
     grid_ = new TSysExGrid(seq_);
     grid_->ShowPort(0, true);
+    connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { EditSelected(); });
     connect(grid_, &TSysExGrid::rowMoved, this, [this](int from, int to) {
         TTrackEvent* moving = grid_->Rows()[static_cast<size_t>(from)];
         if (!grid_->InitialOnly()) {
@@ -145,6 +149,15 @@ void TSysExPage::InsertNew(bool append) {
     grid_->SetCurrentEvent(inserted);
 }
 
+void TSysExPage::EditSelected() {
+    TTrackEvent* current = grid_->CurrentEvent();
+    TTrack* track = current ? OwnerTrack(seq_, current) : nullptr;
+    if (!track || !AskEditSysEx) return;
+    std::unique_ptr<TTrackEvent> edited = AskEditSysEx(*current);
+    if (!edited || !edited->IsSysEx()) return;
+    grid_->SetCurrentEvent(seq_.ReplaceEvent(*track, current, std::move(edited)));
+}
+
 void TSysExPage::DeleteSelected() {
     DeleteSysExRows(seq_, grid_->SelectedEvents(), nullptr);
 }
@@ -189,13 +202,11 @@ void TSysExPage::FillEditMenu(QMenu* menu) {
     add("sysexCut", "Cu&t", &TSysExPage::CutSelected);
     add("sysexCopy", "&Copy", &TSysExPage::CopySelected);
     add("sysexPaste", "&Paste", &TSysExPage::Paste);
-    QAction* remove = add("sysexDelete", "&Delete", &TSysExPage::DeleteSelected);
-    QAction* all = add("sysexSelectAll", "Select &All", &TSysExPage::SelectAll);
+    add("sysexDelete", "&Delete", &TSysExPage::DeleteSelected);
+    add("sysexSelectAll", "Select &All", &TSysExPage::SelectAll);
     add("sysexMove", "&Move...", &TSysExPage::MoveEvents);
-    remove->setShortcut(QKeySequence::Delete);
-    all->setShortcut(QKeySequence::SelectAll);
-    for (QAction* action : {remove, all})
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    add("sysexProperties", "P&roperties", &TSysExPage::EditSelected);
+    // The keys are the main Edit menu's, which act on this page while it is in front.
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (QAction* action : grid_->actions())
         action->setEnabled(isVisible());

@@ -45,6 +45,8 @@ public:
     // The message a new row gets ("Insert New SysEx"): the system-exclusive event dialog;
     // nullptr for Cancel. Replaceable so that tests can answer.
     std::function<std::unique_ptr<TTrackEvent>()> AskNewSysEx;
+    // The same for changing a message (Properties, a double-click): the dialog on a copy.
+    std::function<std::unique_ptr<TTrackEvent>(const TTrackEvent& message)> AskEditSysEx;
     // Asks for a message and inserts it at the current row, or appends it after the last
     // initial message.
     void InsertNew(bool append);
@@ -54,6 +56,9 @@ public:
     // The system exclusive on the clipboard for the shown port; a clipboard that cannot be
     // read leaves the song as it was.
     void Paste();
+    // The current message's properties; on OK the dialog's message takes its place (one
+    // undoable command).
+    void EditSelected();
     void SelectAll();
     // "Move System Exclusives": asks where to and which messages, then moves them as one
     // command.
