@@ -45,6 +45,7 @@
 #include "apps/cadenzo/options/OptionsForm.h"
 #include "apps/cadenzo/sysex/SysExPage.h"
 #include "apps/cadenzo/sysex/XGPopUp.h"
+#include "apps/cadenzo/tempo/SqTempoEdit.h"
 #include "apps/cadenzo/tempo/TempoPage.h"
 #include "apps/cadenzo/tracks/TrackCommands.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
@@ -503,10 +504,11 @@ void TCadenzoForm::refreshEditCommands() {
         return;
     }
     if (page != eventsPage_ && page != notesPage_ && page != controlsPage_) {
-        // The tempo page edits with the mouse and its own keys.
-        for (const char* name :
-             {"editCut", "editCopy", "editPaste", "editDelete", "editProperties", "editSelectAll"})
+        // The tempo page edits with the mouse and its own keys; Properties opens the dialog
+        // on its current tempo.
+        for (const char* name : {"editCut", "editCopy", "editPaste", "editDelete", "editSelectAll"})
             Action(name)->setEnabled(false);
+        Action("editProperties")->setEnabled(page == tempoPage_);
         return;
     }
     if (page == notesPage_ || page == controlsPage_) {
@@ -1249,6 +1251,10 @@ void TCadenzoForm::eventProperties() {
     }
     if (pages_->currentWidget() == sysExPage_) {
         sysExPage_->EditSelected();
+        return;
+    }
+    if (pages_->currentWidget() == tempoPage_) {
+        tempoPage_->TempoEdit().EditCurrent();
         return;
     }
     const TTrackEvent* current = eventsPage_->CurrentEvent();

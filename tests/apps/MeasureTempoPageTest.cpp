@@ -263,6 +263,36 @@ TEST_F(TempoPage, DoubleClickInsertsAndPeriodDeletesTheCurrentTempo) {
     EXPECT_EQ(seq.UndoCount(), 2);  // "New Tempo", "Delete Tempo"
 }
 
+// Space with the pointer elsewhere inserts at the play position, asking the tempo (not at the
+// song's start with a tempo from a height never pointed at); Properties changes the current
+// tempo through the same dialog, one step of undo each.
+TEST_F(TempoPage, SpaceInsertsAtThePlayPositionAndPropertiesEditsTheCurrentTempo) {
+    int bpm = 140;
+    std::vector<int32_t> askedAt;
+    edit->AskTempo = [&](const TTrackEvent& tempo) -> std::unique_ptr<TTrackEvent> {
+        askedAt.push_back(tempo.Time);
+        auto edited = TTrackEvent::Clone(tempo);
+        static_cast<TTempoEvent&>(*edited).SetMicrosecondsPerQuarter(MicrosecondsOfBpm(bpm));
+        return edited;
+    };
+    edit->SetPlayPosition(3000);
+    QTest::keyClick(edit.get(), Qt::Key_Space);
+    ASSERT_EQ(seq.TempoTrack().Count(), 3);
+    EXPECT_EQ(seq.TempoTrack()[2]->Time, 3000);
+    EXPECT_EQ(bpmAt(3000), 140);
+    ASSERT_EQ(edit->Current(), seq.TempoTrack()[2]);
+
+    bpm = 150;
+    const int steps = seq.UndoCount();
+    edit->EditCurrent();
+    EXPECT_EQ(askedAt, (std::vector<int32_t>{3000, 3000}));
+    EXPECT_EQ(bpmAt(3000), 150);
+    EXPECT_EQ(edit->Current(), seq.TempoTrack()[2]);
+    EXPECT_EQ(seq.UndoCount(), steps + 1);
+    seq.Undo();
+    EXPECT_EQ(bpmAt(3000), 140);
+}
+
 // --- the confirmation before what cannot be undone -------------------------------------------
 
 TEST(CantUndoForm, YesStoresTheCheckBoxInTheSkipFlagAndASetFlagAsksNoMore) {

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -29,6 +30,7 @@ TSqTempoEdit::TSqTempoEdit(TMidiSeq& seq, QWidget* parent) : TSqTimeControl(pare
     SetMeasureMap(&seq_.MetroTrack());
     recomputeRange();
     changes_ = seq_.Subscribe([this](const TSequenceChange& change) { songChanged(change); });
+    AskTempo = [this](const TTrackEvent& tempo) { return EditEventDialog(this, seq_, tempo); };
 }
 
 void TSqTempoEdit::FitSong() {
@@ -173,7 +175,7 @@ void TSqTempoEdit::mouseReleaseEvent(QMouseEvent* event) {
 
 void TSqTempoEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space) {
-        InsertTempoAt(TickAt(last_.x()), last_.y());
+        InsertAtPointerOrPlayPosition();
         return;
     }
     if (event->key() == Qt::Key_Period) {
@@ -183,8 +185,53 @@ void TSqTempoEdit::keyPressEvent(QKeyEvent* event) {
     TSqTimeControl::keyPressEvent(event);
 }
 
+void TSqTempoEdit::enterEvent(QEnterEvent* event) {
+    pointerOver_ = true;
+    TSqTimeControl::enterEvent(event);
+}
+
+void TSqTempoEdit::leaveEvent(QEvent* event) {
+    pointerOver_ = false;
+    TSqTimeControl::leaveEvent(event);
+}
+
+void TSqTempoEdit::InsertAtPointerOrPlayPosition() {
+    if (pointerOver_) {
+        InsertTempoAt(TickAt(last_.x()), last_.y());
+        return;
+    }
+    // At the play position the tempo is asked for: one equal to the tempo there would be no
+    // change of tempo at all.
+    if (!AskTempo) return;
+    const int32_t tick = std::max(0, PlayPosition());
+    auto start = TTrackEvent::Clone(seq_.TempoTrack().TempoAt(tick));
+    start->Time = tick;
+    const std::unique_ptr<TTrackEvent> chosen = AskTempo(*start);
+    if (!chosen || !chosen->IsMeta() || static_cast<const TMetaEvent&>(*chosen).MetaType != mtTempo)
+        return;
+    insertTempo(std::max(0, chosen->Time),
+                static_cast<const TTempoEvent&>(*chosen).MicrosecondsPerQuarter());
+}
+
 void TSqTempoEdit::InsertTempoAt(int32_t tick, int y) {
-    const uint32_t us = MicrosecondsOfBpm(TempoOfY(y, TempoTop(), TempoBottom(), range_));
+    insertTempo(tick, MicrosecondsOfBpm(TempoOfY(y, TempoTop(), TempoBottom(), range_)));
+}
+
+void TSqTempoEdit::EditCurrent() {
+    if (!current_ || !AskTempo) return;
+    TTrack* owner = nullptr;
+    for (int t = 0; t < seq_.TrackCount() && !owner; ++t)
+        if (seq_.Track(t).IndexOf(current_) >= 0) owner = &seq_.Track(t);
+    if (!owner) return;
+    std::unique_ptr<TTrackEvent> edited = AskTempo(*current_);
+    if (!edited || !edited->IsMeta() || static_cast<const TMetaEvent&>(*edited).MetaType != mtTempo)
+        return;
+    current_ = static_cast<TTempoEvent*>(seq_.ReplaceEvent(*owner, current_, std::move(edited)));
+    recomputeRange();
+    update();
+}
+
+void TSqTempoEdit::insertTempo(int32_t tick, uint32_t us) {
     TTempoEvent* tempo = seq_.SetTempo(tick, us);
     // A tempo already at the tick takes the new value as a change of its own.
     if (tempo && tempo->MicrosecondsPerQuarter() != us) {

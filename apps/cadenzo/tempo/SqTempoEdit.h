@@ -1,10 +1,14 @@
 #pragma once
 // The tempo editor of the "Tempo" page, TSqTempoEdit: each tempo of the song as a horizontal
 // segment whose height is its tempo, from its tick to the next tempo's. A segment's height is
-// dragged (value), its start moved (time); a double-click or Space inserts a tempo, "." deletes
-// the current one; every drag is one step of undo. TSqTimeSigEdit, the strip above it, shows
+// dragged (value), its start moved (time); a double-click inserts a tempo, Space one at the
+// pointer (or, when the pointer is not over the editor, at the play position through the tempo
+// dialog), "." deletes the current one; every drag is one step of undo. Properties opens the
+// tempo dialog on the current tempo. TSqTimeSigEdit, the strip above it, shows
 // each time signature where it starts. Both share the time axis of TSqTimeControl.
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "apps/cadenzo/editors/SqTimeControl.h"
@@ -15,6 +19,7 @@ namespace cadenzo {
 
 class TMidiSeq;
 class TTempoEvent;
+class TTrackEvent;
 
 class TSqTempoEdit : public TSqTimeControl {
     Q_OBJECT
@@ -34,7 +39,15 @@ public:
     int TempoBottom() const;
     // Inserts a tempo at the tick with the tempo of the height and makes it current.
     void InsertTempoAt(int32_t tick, int y);
+    // Space: at the pointer when it is over the editor, else at the play position with the
+    // tempo the dialog gives.
+    void InsertAtPointerOrPlayPosition();
     void DeleteCurrent();
+    // The tempo dialog on the current tempo; OK puts the dialog's tempo in its place (one
+    // step of undo).
+    void EditCurrent();
+    // The dialog, replaceable so that tests can answer: the edited copy, nullptr for Cancel.
+    std::function<std::unique_ptr<TTrackEvent>(const TTrackEvent& tempo)> AskTempo;
     // Zooms so that the whole song shows, from its start.
     void FitSong();
 
@@ -48,18 +61,22 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void songChanged(const TSequenceChange& change);
     void recomputeRange();
     TTempoEvent* tempoAt(int index) const;
     void showTempoOf(int y);
+    void insertTempo(int32_t tick, uint32_t microsecondsPerQuarter);
 
     TMidiSeq& seq_;
     TTempoRange range_;
     TTempoEvent* current_ = nullptr;
     TDragMode dragMode_ = dmNone;
     QPoint last_;
+    bool pointerOver_ = false;
     TSubscription changes_;
 };
 
