@@ -72,9 +72,7 @@ void TSongSnapshot::saveFields(const TTrack& track, TFields& fields) {
     fields.NRPN = track.Params.NRPN.Entries;
 }
 
-void TSongSnapshot::swapFields(TTrack& track, TFields& fields) {
-    TFields now;
-    saveFields(track, now);
+void TSongSnapshot::putFields(TTrack& track, TFields& fields) {
     track.Name = std::move(fields.Name);
     track.Instrument = std::move(fields.Instrument);
     track.Copyright = std::move(fields.Copyright);
@@ -87,7 +85,6 @@ void TSongSnapshot::swapFields(TTrack& track, TFields& fields) {
     track.Snap = std::move(fields.Snap);
     track.Params.RPN.Entries = std::move(fields.RPN);
     track.Params.NRPN.Entries = std::move(fields.NRPN);
-    fields = std::move(now);
 }
 
 void TSongSnapshot::SaveTrack(TTrack& track) {
@@ -170,6 +167,7 @@ std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
     for (TTrackState& state : tracks_) {
         if (!live_.count(state.Track)) continue;
         TTrack& track = *state.Track;
+        saveFields(track, state.Replaced);
         std::vector<TTrackEvent*> now(track.begin(), track.end());
         const TKindSet kinds = changedKinds(now, state.Events, contentKinds);
         track.TakeItems(std::move(state.Events));
@@ -185,7 +183,10 @@ std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
 
 void TSongSnapshot::RestoreFields() {
     for (TTrackState& state : tracks_)
-        if (live_.count(state.Track)) swapFields(*state.Track, state.Fields);
+        if (live_.count(state.Track)) {
+            putFields(*state.Track, state.Fields);
+            state.Fields = std::move(state.Replaced);
+        }
 }
 
 }  // namespace cadenzo
