@@ -89,7 +89,7 @@ void TSongSnapshot::putFields(TTrack& track, TFields& fields) {
 
 void TSongSnapshot::SaveTrack(TTrack& track) {
     if (HasTrack(track)) return;
-    TTrackState state{&track, {track.begin(), track.end()}, {}};
+    TTrackState state{&track, {track.begin(), track.end()}, {}, {}};
     for (TTrackEvent* e : state.Events)
         e->IncRef();
     saveFields(track, state.Fields);
@@ -128,17 +128,19 @@ std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
         for (auto& track : removed_)
             pool.push_back(std::move(track));
         removed_.clear();
+        std::unordered_map<const TTrack*, size_t> inPool;
+        inPool.reserve(pool.size());
+        for (size_t i = 0; i < pool.size(); ++i)
+            inPool.emplace(pool[i].get(), i);
         std::vector<std::unique_ptr<TTrack>> restored;
         restored.reserve(order_.size());
         for (TTrack* wanted : order_) {
-            const auto it = std::find_if(pool.begin(), pool.end(),
-                                         [wanted](const auto& p) { return p.get() == wanted; });
-            if (it == pool.end()) continue;  // cannot happen while commands are undone in turn
-            restored.push_back(std::move(*it));
-            pool.erase(it);
+            const auto found = inPool.find(wanted);
+            if (found == inPool.end()) continue;  // cannot happen while commands are undone in turn
+            restored.push_back(std::move(pool[found->second]));
         }
         for (auto& left : pool)
-            removed_.push_back(std::move(left));
+            if (left) removed_.push_back(std::move(left));
         songTracks = std::move(restored);
         order_ = std::move(nowOrder);
     }
