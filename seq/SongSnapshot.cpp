@@ -20,27 +20,37 @@ void release(TTrackEvent* event) {
 TKindSet changedKinds(const std::vector<TTrackEvent*>& now, const std::vector<TTrackEvent*>& then,
                       const std::unordered_map<const TTrackEvent*, TKindSet>& contentKinds) {
     TKindSet kinds = 0;
+    const auto contentOf = [&](const TTrackEvent* e) {
+        if (contentKinds.empty()) return;
+        if (const auto changed = contentKinds.find(e); changed != contentKinds.end())
+            kinds |= changed->second;
+    };
+    // The lists' common start needs no look-up: an edit rarely reaches the whole track.
+    size_t same = 0;
+    while (same < now.size() && same < then.size() && now[same] == then[same])
+        contentOf(now[same++]);
+    // The place of each later event of then; found ones are marked so that what is left over
+    // is what now lacks.
+    constexpr size_t kFound = SIZE_MAX;
     std::unordered_map<const TTrackEvent*, size_t> placeThen;
-    placeThen.reserve(then.size());
-    for (size_t i = 0; i < then.size(); ++i)
+    placeThen.reserve(then.size() - same);
+    for (size_t i = same; i < then.size(); ++i)
         placeThen.emplace(then[i], i);
-    std::unordered_set<const TTrackEvent*> inNow;
-    inNow.reserve(now.size());
-    size_t kept = 0;  // events of now also in then, counted in order
-    for (const TTrackEvent* e : now) {
-        inNow.insert(e);
+    size_t kept = same;  // events of now also in then, counted in order
+    for (size_t i = same; i < now.size(); ++i) {
+        const TTrackEvent* e = now[i];
         const auto found = placeThen.find(e);
-        if (found == placeThen.end()) {
+        if (found == placeThen.end() || found->second == kFound) {
             kinds |= KindBit(e->Category());
             continue;
         }
         if (found->second != kept) kinds |= KindBit(e->Category());
+        found->second = kFound;
         ++kept;
-        if (const auto changed = contentKinds.find(e); changed != contentKinds.end())
-            kinds |= changed->second;
+        contentOf(e);
     }
-    for (const TTrackEvent* e : then)
-        if (!inNow.count(e)) kinds |= KindBit(e->Category());
+    for (const auto& [e, place] : placeThen)
+        if (place != kFound) kinds |= KindBit(e->Category());
     return kinds;
 }
 
