@@ -1,9 +1,10 @@
 // Range edits on one track of N events, and their undo and redo: the measure operations
 // (clear, delete, insert, copy with paste-insert and paste-merge, appending a file) and the
 // note editor's edits over a whole selection (velocity, transpose, quantize, thinning a row,
-// deleting and moving notes, the last two also with the note lists' associations on). Each iteration loads the song anew (not timed), makes the edit,
-// undoes it and redoes it; the counters give each of the three per event of the track, so that
-// a figure which grows with N shows work that grows faster than the track.
+// deleting and moving notes, the last two also with the note lists' associations on). Each
+// iteration loads the song anew (not timed), makes the edit, undoes it and redoes it; the counters
+// give each of the three per event of the track, so that a figure which grows with N shows work
+// that grows faster than the track.
 //
 //   BM_RangeEdit/<edit>/events:N
 //
@@ -43,7 +44,8 @@ std::vector<uint8_t> songOf(int n) {
         track.Append(TTrackEvent::Create(at, 0x90, key, 100).release());
         track.Append(
             TTrackEvent::Create(at + 10, 0xB0, 7, static_cast<uint8_t>(64 + (i % 40))).release());
-        track.Append(TTrackEvent::Create(at + 20, 0xE0, 0, static_cast<uint8_t>(i % 128)).release());
+        track.Append(
+            TTrackEvent::Create(at + 20, 0xE0, 0, static_cast<uint8_t>(i % 128)).release());
         track.Append(TTrackEvent::Create(at + 50, 0x80, key, 64).release());
     }
     return file.Write();
@@ -118,8 +120,7 @@ const std::map<std::string, TEdit>& edits() {
          [](TMidiSeq& seq, TTrack&, int) { pasteMeasures(seq, TMidiSeq::pmInsert); }},
         {"copy_paste_merge",
          [](TMidiSeq& seq, TTrack&, int) { pasteMeasures(seq, TMidiSeq::pmMerge); }},
-        {"append_file",
-         [](TMidiSeq& seq, TTrack&, int n) { seq.AppendFile(songBytes(n)); }},
+        {"append_file", [](TMidiSeq& seq, TTrack&, int n) { seq.AppendFile(songBytes(n)); }},
         {"velocity",
          [](TMidiSeq& seq, TTrack& track, int) {
              selectAllNotes(seq, track);
@@ -138,18 +139,14 @@ const std::map<std::string, TEdit>& edits() {
              seq.QuantizeNotes(track, snap, 100, true);
          }},
         {"thin_row", [](TMidiSeq& seq, TTrack& track, int) { seq.ThinRow(track, 7, 100); }},
-        {"delete_notes",
-         [](TMidiSeq& seq, TTrack& track, int) {
-             seq.DeleteNotes(track, noteOns(track), nullptr);
-         }},
+        {"delete_notes", [](TMidiSeq& seq, TTrack& track,
+                            int) { seq.DeleteNotes(track, noteOns(track), nullptr); }},
         {"move_notes",
          [](TMidiSeq& seq, TTrack& track, int) { seq.MoveNotes(track, noteOns(track), 1, 30); }},
         {"move_notes_associated",
          [](TMidiSeq& seq, TTrack& track, int) { seq.MoveNotes(track, noteOns(track), 1, 30); }},
-        {"delete_notes_associated",
-         [](TMidiSeq& seq, TTrack& track, int) {
-             seq.DeleteNotes(track, noteOns(track), nullptr);
-         }},
+        {"delete_notes_associated", [](TMidiSeq& seq, TTrack& track,
+                                       int) { seq.DeleteNotes(track, noteOns(track), nullptr); }},
     };
     return table;
 }
