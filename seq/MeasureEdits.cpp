@@ -243,7 +243,8 @@ bool TMidiSeq::AppendFile(std::span<const uint8_t> fileBytes) {
         }
         markDirty(*conductor_, AllKinds);
     }
-    Refresh(AllKinds);
+    // What the view leaves for later stays left: undo and redo give back that state too.
+    Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));
     ClassifyTracks();
     noteChange({.Song = true});
     return true;

@@ -147,6 +147,8 @@ public:
     void Refresh(TKindSet kinds);
     // The track that holds a list, or nullptr for a reference track.
     TTrack* TrackOfList(const TEventList* list) const;
+    // The track that holds the event, or nullptr; found by the event's time in each track.
+    TTrack* TrackHolding(const TTrackEvent* event) const;
     int IndexOfTrack(const TTrack* track) const;
 
     // --- recording ----------------------------------------------------------------------------
@@ -595,6 +597,9 @@ private:
     // Whether the open command is a drag of events of this track (see BeginEventChange).
     bool inChange(const TTrack& track) const;
     void forgetChange();
+    // The event's index in the track, or -1 when the track does not hold it (found by its
+    // time: a binary search and the events of its tick).
+    static int indexIn(const TTrack& track, const TTrackEvent* event);
     // Whether the event is in the track (found by its time).
     static bool holds(const TTrack& track, const TTrackEvent* event);
     // The selection changed (announced when the operation ends).

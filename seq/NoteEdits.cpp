@@ -41,13 +41,24 @@ int32_t byStrength(int32_t from, int32_t to, int percent) {
 
 // --- a drag in progress ---------------------------------------------------------------------
 
-bool TMidiSeq::holds(const TTrack& track, const TTrackEvent* event) {
-    if (!event) return false;
+int TMidiSeq::indexIn(const TTrack& track, const TTrackEvent* event) {
+    if (!event) return -1;
+    // The track is in time order: only the events of the event's tick need looking at.
     for (int i = std::max(0, track.FindFirst(event->Time)); i < track.Count(); ++i) {
-        if (track[i] == event) return true;
+        if (track[i] == event) return i;
         if (track[i]->Time > event->Time) break;
     }
-    return false;
+    return -1;
+}
+
+bool TMidiSeq::holds(const TTrack& track, const TTrackEvent* event) {
+    return indexIn(track, event) >= 0;
+}
+
+TTrack* TMidiSeq::TrackHolding(const TTrackEvent* event) const {
+    for (const auto& track : tracks_)
+        if (holds(*track, event)) return track.get();
+    return nullptr;
 }
 
 bool TMidiSeq::inChange(const TTrack& track) const {
@@ -130,7 +141,7 @@ std::vector<TTrackEvent*> TMidiSeq::NoteRing(TTrack& track, TTrackEvent* noteOn)
     if (!env_->AssociatePortamentoControl && !env_->AssociatePitchWheel) return ring;
     // The editor's associations, found by position: portamento controls since the note-on
     // before this one belong to this note, pitch bends up to the next note-on too.
-    const int at = track.IndexOf(noteOn);
+    const int at = indexIn(track, noteOn);
     if (at < 0) return ring;
     auto add = [&ring](TTrackEvent* e) {
         if (std::find(ring.begin(), ring.end(), e) == ring.end()) ring.push_back(e);

@@ -49,6 +49,9 @@ void TMidiSeq::SetViewMode(TViewMode mode) {
     if (!undoing_ && !Pure && (entering & (KindBit(catControls) | KindBit(catParameterNumbers))))
         ReplaceSetups(false);
     if (!undoing_ && !Pure && (entering & KindBit(catPortBinding))) {
+        // One command for every track's port events: one per track would push the user's own
+        // commands out of the history.
+        auto edit = Edit(ukInsertEvent);
         for (int i = 1; i < TrackCount(); ++i)
             if (Track(i).ChangedKinds & KindBit(catPortBinding)) RegeneratePortEvents(Track(i));
     }

@@ -20,27 +20,37 @@ void release(TTrackEvent* event) {
 TKindSet changedKinds(const std::vector<TTrackEvent*>& now, const std::vector<TTrackEvent*>& then,
                       const std::unordered_map<const TTrackEvent*, TKindSet>& contentKinds) {
     TKindSet kinds = 0;
+    const auto contentOf = [&](const TTrackEvent* e) {
+        if (contentKinds.empty()) return;
+        if (const auto changed = contentKinds.find(e); changed != contentKinds.end())
+            kinds |= changed->second;
+    };
+    // The lists' common start needs no look-up: an edit rarely reaches the whole track.
+    size_t same = 0;
+    while (same < now.size() && same < then.size() && now[same] == then[same])
+        contentOf(now[same++]);
+    // The place of each later event of then; found ones are marked so that what is left over
+    // is what now lacks.
+    constexpr size_t kFound = SIZE_MAX;
     std::unordered_map<const TTrackEvent*, size_t> placeThen;
-    placeThen.reserve(then.size());
-    for (size_t i = 0; i < then.size(); ++i)
+    placeThen.reserve(then.size() - same);
+    for (size_t i = same; i < then.size(); ++i)
         placeThen.emplace(then[i], i);
-    std::unordered_set<const TTrackEvent*> inNow;
-    inNow.reserve(now.size());
-    size_t kept = 0;  // events of now also in then, counted in order
-    for (const TTrackEvent* e : now) {
-        inNow.insert(e);
+    size_t kept = same;  // events of now also in then, counted in order
+    for (size_t i = same; i < now.size(); ++i) {
+        const TTrackEvent* e = now[i];
         const auto found = placeThen.find(e);
-        if (found == placeThen.end()) {
+        if (found == placeThen.end() || found->second == kFound) {
             kinds |= KindBit(e->Category());
             continue;
         }
         if (found->second != kept) kinds |= KindBit(e->Category());
+        found->second = kFound;
         ++kept;
-        if (const auto changed = contentKinds.find(e); changed != contentKinds.end())
-            kinds |= changed->second;
+        contentOf(e);
     }
-    for (const TTrackEvent* e : then)
-        if (!inNow.count(e)) kinds |= KindBit(e->Category());
+    for (const auto& [e, place] : placeThen)
+        if (place != kFound) kinds |= KindBit(e->Category());
     return kinds;
 }
 
@@ -72,9 +82,7 @@ void TSongSnapshot::saveFields(const TTrack& track, TFields& fields) {
     fields.NRPN = track.Params.NRPN.Entries;
 }
 
-void TSongSnapshot::swapFields(TTrack& track, TFields& fields) {
-    TFields now;
-    saveFields(track, now);
+void TSongSnapshot::putFields(TTrack& track, TFields& fields) {
     track.Name = std::move(fields.Name);
     track.Instrument = std::move(fields.Instrument);
     track.Copyright = std::move(fields.Copyright);
@@ -87,12 +95,11 @@ void TSongSnapshot::swapFields(TTrack& track, TFields& fields) {
     track.Snap = std::move(fields.Snap);
     track.Params.RPN.Entries = std::move(fields.RPN);
     track.Params.NRPN.Entries = std::move(fields.NRPN);
-    fields = std::move(now);
 }
 
 void TSongSnapshot::SaveTrack(TTrack& track) {
     if (HasTrack(track)) return;
-    TTrackState state{&track, {track.begin(), track.end()}, {}};
+    TTrackState state{&track, {track.begin(), track.end()}, {}, {}};
     for (TTrackEvent* e : state.Events)
         e->IncRef();
     saveFields(track, state.Fields);
@@ -131,17 +138,19 @@ std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
         for (auto& track : removed_)
             pool.push_back(std::move(track));
         removed_.clear();
+        std::unordered_map<const TTrack*, size_t> inPool;
+        inPool.reserve(pool.size());
+        for (size_t i = 0; i < pool.size(); ++i)
+            inPool.emplace(pool[i].get(), i);
         std::vector<std::unique_ptr<TTrack>> restored;
         restored.reserve(order_.size());
         for (TTrack* wanted : order_) {
-            const auto it = std::find_if(pool.begin(), pool.end(),
-                                         [wanted](const auto& p) { return p.get() == wanted; });
-            if (it == pool.end()) continue;  // cannot happen while commands are undone in turn
-            restored.push_back(std::move(*it));
-            pool.erase(it);
+            const auto found = inPool.find(wanted);
+            if (found == inPool.end()) continue;  // cannot happen while commands are undone in turn
+            restored.push_back(std::move(pool[found->second]));
         }
         for (auto& left : pool)
-            removed_.push_back(std::move(left));
+            if (left) removed_.push_back(std::move(left));
         songTracks = std::move(restored);
         order_ = std::move(nowOrder);
     }
@@ -170,6 +179,7 @@ std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
     for (TTrackState& state : tracks_) {
         if (!live_.count(state.Track)) continue;
         TTrack& track = *state.Track;
+        saveFields(track, state.Replaced);
         std::vector<TTrackEvent*> now(track.begin(), track.end());
         const TKindSet kinds = changedKinds(now, state.Events, contentKinds);
         track.TakeItems(std::move(state.Events));
@@ -185,7 +195,10 @@ std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
 
 void TSongSnapshot::RestoreFields() {
     for (TTrackState& state : tracks_)
-        if (live_.count(state.Track)) swapFields(*state.Track, state.Fields);
+        if (live_.count(state.Track)) {
+            putFields(*state.Track, state.Fields);
+            state.Fields = std::move(state.Replaced);
+        }
 }
 
 }  // namespace cadenzo

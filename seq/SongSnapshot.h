@@ -72,13 +72,16 @@ private:
         TTrack* Track;
         std::vector<TTrackEvent*> Events;  // each held
         TFields Fields;
+        // The track's fields as they stood when restoring began, before summarising the
+        // restored events derived any of them anew: what restoring again must give back.
+        TFields Replaced;
     };
     struct TContent {
         TTrackEvent* Event;  // held
         std::unique_ptr<TTrackEvent> Copy;
     };
     static void saveFields(const TTrack& track, TFields& fields);
-    static void swapFields(TTrack& track, TFields& fields);
+    static void putFields(TTrack& track, TFields& fields);
 
     std::vector<TTrackState> tracks_;
     std::unordered_map<const TTrack*, size_t> trackIndex_;

@@ -21,16 +21,15 @@ bool TMidiSeq::ArrangeSysEx(int port, bool direct) {
     bool firstMoved = false;
     for (size_t i = 0; i < initial.size(); ++i) {
         TTrackEvent* e = initial[i];
-        TTrack* owner = nullptr;
-        for (auto& track : tracks_)
-            if (track->IndexOf(e) >= 0) owner = track.get();
+        TTrack* owner = TrackHolding(e);
         const auto portNumber = static_cast<uint8_t>(sysex.PortNumber);
         if (owner && (e->Time != slot || e->Port != portNumber)) {
             firstMoved |= i == 0 && e->Time != slot;
             if (direct) {
+                const int at = indexIn(*owner, e);
                 e->Port = portNumber;
                 e->Time = slot;
-                owner->RepositionEvent(e);
+                owner->Reposition(at);
             } else {
                 edit.Modify(*owner, {e}, [&](TTrackEvent& ev) {
                     ev.Port = portNumber;
@@ -88,9 +87,7 @@ void TMidiSeq::MoveSysEx(const std::vector<TTrackEvent*>& events, int toPort, in
     bool tracksChanged = false;
     for (TTrackEvent* e : events) {
         if (!e->IsSysEx()) continue;
-        TTrack* owner = nullptr;
-        for (auto& track : tracks_)
-            if (track->IndexOf(e) >= 0) owner = track.get();
+        TTrack* owner = TrackHolding(e);
         if (!owner) continue;
         if (toPort >= 0 && e->Port != toPort) {
             edit.Modify(*owner, {e},

@@ -42,9 +42,7 @@ std::vector<TTrackEvent*> SysExRows(TMidiSeq& seq, int port, bool initialOnly) {
 }
 
 TTrack* OwnerTrack(const TMidiSeq& seq, const TTrackEvent* event) {
-    for (int i = 0; i < seq.TrackCount(); ++i)
-        if (seq.Track(i).IndexOf(event) >= 0) return &seq.Track(i);
-    return nullptr;
+    return seq.TrackHolding(event);
 }
 
 TTrackEvent* InsertSysEx(TMidiSeq& seq, int port, int row, std::span<const uint8_t> bytes,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_set>
 
 #include "core/Errors.h"
 #include "seq/MidiSeq.h"
@@ -136,11 +137,11 @@ void TMidiSeq::stepHistory(bool back) {
     SetViewMode(vmUndoing);
 
     TSongSnapshot& snapshot = command->Before;
-    const std::vector<TTrack*> before = [this] {
-        std::vector<TTrack*> list;
+    const std::unordered_set<const TTrack*> before = [this] {
+        std::unordered_set<const TTrack*> set;
         for (const auto& track : tracks_)
-            list.push_back(track.get());
-        return list;
+            set.insert(track.get());
+        return set;
     }();
     // Tracks whose events were put back are summarised anew; what changed is announced.
     TKindSet changed = 0;
@@ -152,8 +153,7 @@ void TMidiSeq::stepHistory(bool back) {
         // A track back in the song is summarised anew; one that left leaves the reference
         // tracks.
         for (auto& track : tracks_)
-            if (std::find(before.begin(), before.end(), track.get()) == before.end())
-                track->DirtyKinds |= AllKinds;
+            if (!before.count(track.get())) track->DirtyKinds |= AllKinds;
         changed |= KindBit(catSysEx) | MapKinds;
         noteChange({.Tracks = true});
     }

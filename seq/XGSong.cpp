@@ -14,12 +14,6 @@
 namespace cadenzo {
 namespace {
 
-TTrack* ownerOf(TMidiSeq& seq, const TTrackEvent* event) {
-    for (int i = 0; i < seq.TrackCount(); ++i)
-        if (seq.Track(i).IndexOf(event) >= 0) return &seq.Track(i);
-    return nullptr;
-}
-
 // What writing replaces, and where the new messages go: after the port's resets (the last
 // one's track and tick), else where the first replaced message stood, else the conductor's
 // start.
@@ -37,14 +31,14 @@ TWritePlan planWrite(TMidiSeq& seq, int port, const TXGMemory* memory) {
     for (TTrackEvent* e : seq.InitialSysEx(port)) {
         const auto& message = static_cast<const TSysExEvent&>(*e);
         if (SysExRank(message, env) < 4) {
-            if (TTrack* owner = ownerOf(seq, e)) {
+            if (TTrack* owner = seq.TrackHolding(e)) {
                 plan.Track = owner;
                 plan.Tick = e->Time;
             }
             continue;
         }
         if (!memory || !memory->Replaces(message)) continue;
-        if (TTrack* owner = ownerOf(seq, e)) plan.Replaced.emplace_back(e, owner);
+        if (TTrack* owner = seq.TrackHolding(e)) plan.Replaced.emplace_back(e, owner);
     }
     if (!plan.Track && !plan.Replaced.empty()) {
         plan.Track = plan.Replaced.front().second;
@@ -114,7 +108,7 @@ bool FlushXG(TMidiSeq& seq, TXGMemory& memory) {
         xgOn->Port = static_cast<uint8_t>(port);
         edit.Insert(*home, std::move(xgOn));
     } else if (!static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
-        if (TTrack* owner = ownerOf(seq, reset)) {
+        if (TTrack* owner = seq.TrackHolding(reset)) {
             edit.Modify(*owner, {const_cast<TTrackEvent*>(reset)}, [](TTrackEvent& e) {
                 auto& message = static_cast<TSysExEvent&>(e);
                 const uint8_t keepPort = message.Port;
@@ -154,7 +148,7 @@ bool FlushQS300(TMidiSeq& seq, int port, TQS300Edit& voices) {
     for (int slot = 0; slot < QS300SlotCount; ++slot) {
         const std::optional<TQS300Dump> dump = voices.VoiceDump(slot);
         TTrackEvent* event = inSong[static_cast<size_t>(slot)];
-        TTrack* owner = event ? ownerOf(seq, event) : nullptr;
+        TTrack* owner = event ? seq.TrackHolding(event) : nullptr;
         if (dump && !event) {
             auto added = std::make_unique<TSysExEvent>(*dump, plan.Tick);
             added->Port = static_cast<uint8_t>(port);

@@ -36,6 +36,50 @@ std::vector<std::string> names(const TMidiSeq& seq) {
     return result;
 }
 
+// Undoing summarises the old events anew, which derives the track's channel from them; redoing
+// must still give the track the channel the command set, not the one derived before it.
+TEST(Undo, RedoGivesTheTrackBackTheFieldsTheCommandLeft) {
+    TMidiSeq seq;
+    TSong song;
+    song.On(1).Note(0, 60, 480).Channel(1).Note(480, 62, 480);
+    song.LoadInto(seq);
+    TTrack& track = seq.Track(1);
+    ASSERT_TRUE(track.IsMultiChannel());
+    seq.SetTrackChannel(track, 2);
+    const uint8_t type = track.TrackType;
+    ASSERT_EQ(track.Channel, 2);
+    seq.Undo();
+    EXPECT_TRUE(track.IsMultiChannel());
+    seq.Redo();
+    EXPECT_EQ(track.Channel, 2);
+    EXPECT_EQ(track.TrackType, type);
+}
+
+// Saving lays out what waits (here the port events of appended tracks, in a view that left the
+// setups for later) as few commands, never one per track: the appended file stays undoable.
+TEST(Undo, AnAppendSavedAfterwardsIsStillUndone) {
+    TMidiSeq seq;
+    loadSong(seq);
+    seq.UserViewMode = vmControls;
+    seq.SetViewMode(vmControls);
+    TMidiSeq plain;
+    loadSong(plain);
+    plain.UserViewMode = vmControls;
+    plain.SetViewMode(vmControls);
+    const std::vector<uint8_t> expected = plain.SaveBytes();
+    const int before = seq.UndoCount();
+    TSong appended;
+    for (int track = 1; track <= 12; ++track)
+        // A name before the port event: the track gets one of its own at its start.
+        appended.On(track).Text(0, 3, "Part").Port(0, 0).Channel(track % 16).Note(0, 60, 480);
+    ASSERT_TRUE(seq.AppendFile(appended.Bytes()));
+    (void)seq.SaveBytes();
+    ASSERT_LT(seq.UndoCount(), TMidiSeq::UndoLimit);
+    while (seq.UndoCount() > before)
+        seq.Undo();
+    EXPECT_EQ(seq.SaveBytes(), expected);
+}
+
 TEST(Undo, KeepsTheLastTenCommands) {
     TMidiSeq seq;
     loadSong(seq);
