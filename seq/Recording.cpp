@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/MidiFile.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -31,6 +32,24 @@ int TMidiSeq::MergeRecording(const std::vector<TRecordedMessage>& take) {
     }
     if (takes.empty()) return 0;
     auto edit = Edit(ukRecord);
+    // A song near the most tracks a file holds keeps the whole take all the same: the channels
+    // that find no track of their own go into the last new track, or with no room at all into
+    // the song's last track.
+    const size_t room = static_cast<size_t>(std::max(0, MaxFileTracks - TrackCount()));
+    if (takes.size() > room) {
+        std::vector<std::unique_ptr<TTrackEvent>> rest;
+        for (size_t i = room == 0 ? 0 : room - 1; i < takes.size(); ++i)
+            for (auto& event : takes[i].Events)
+                rest.push_back(std::move(event));
+        std::stable_sort(rest.begin(), rest.end(),
+                         [](const auto& a, const auto& b) { return a->Time < b->Time; });
+        if (room == 0) {
+            edit.InsertAll(Track(TrackCount() - 1), std::move(rest));
+            return 0;
+        }
+        takes.resize(room);
+        takes.back().Events = std::move(rest);
+    }
     std::vector<std::pair<int, TTrack*>> made;  // channel, track
     for (TTake& t : takes) {
         auto created = std::make_unique<TTrack>(*env_, host());

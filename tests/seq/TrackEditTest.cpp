@@ -450,6 +450,30 @@ TEST(TrackLimit, AnOperationThatWouldPassTheLimitIsRefusedAndChangesNothing) {
     }
 }
 
+// A take is never refused: at the limit, channels without a track of their own share the last
+// one that fits, and with no room at all the song's last track takes them.
+TEST(TrackLimit, ATakeAtTheLimitKeepsEveryMessage) {
+    const std::vector<TRecordedMessage> take = {
+        {100, 0x643C90}, {120, 0x503E93}, {300, 0x003C90}, {310, 0x003E93}};
+    auto channelMessages = [](const TMidiSeq& seq) {
+        size_t count = 0;
+        for (int t = 0; t < seq.TrackCount(); ++t)
+            for (const TTrackEvent* e : seq.Track(t))
+                count += e->IsChannelMessage();
+        return count;
+    };
+    for (const int tracks : {MaxFileTracks - 1, MaxFileTracks}) {
+        SCOPED_TRACE(tracks);
+        TMidiSeq seq;
+        ASSERT_TRUE(seq.LoadBytes(songOfTracks(tracks)));
+        const size_t before = channelMessages(seq);
+        seq.MergeRecording(take);
+        EXPECT_EQ(seq.TrackCount(), MaxFileTracks);
+        EXPECT_EQ(channelMessages(seq), before + take.size());
+        EXPECT_EQ(TMidiFile::Read(seq.SaveBytes()).Tracks.size(), size_t{MaxFileTracks});
+    }
+}
+
 TEST(TrackLimit, TheWriterRefusesACountTheHeaderCannotHold) {
     TMidiFile file;
     for (int i = 0; i <= MaxFileTracks; ++i)
