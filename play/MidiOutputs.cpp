@@ -429,6 +429,17 @@ TPortDirectory::TDelay TMidiOutputs::PortDelay(int port, TDelayType type) const 
     return Port(port).Settings.Delays[type];
 }
 
+int TMidiOutputs::ResetPause(int port, std::span<const uint8_t> message) const {
+    TSysExEvent event(message);
+    event.Port = static_cast<uint8_t>(port);
+    // Every module resets on XG System On and the GS reset, whichever reset its port sends.
+    TDelayType type = event.DelayClass(env_);
+    if (type != dlgmreset && (event.IsXGSystemOn() || event.IsGSReset())) type = dldevicereset;
+    if (type != dlgmreset && type != dldevicereset) return 0;
+    const TDelay delay = PortDelay(port, type);
+    return delay.InTicks ? 0 : std::max(0, delay.Value);
+}
+
 TMidiOut& TMidiOutputs::PortDriver(int port) const {
     if (!PortExists(port)) throw EListError("Output Index Out of Range : " + std::to_string(port));
     return Port(port);

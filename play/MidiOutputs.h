@@ -284,6 +284,10 @@ public:
     std::string PortDisplayName(int port) const override;
     const TSysExEvent* PortResetMessage(int port) const override;
     TDelay PortDelay(int port, TDelayType type) const override;
+    // The milliseconds a module needs after the message before it takes the next: the port's
+    // delay for a GM reset, and its device-reset delay for its own reset, XG System On and the
+    // GS reset (a delay in ticks is the song's spacing, not this); 0 for any other message.
+    int ResetPause(int port, std::span<const uint8_t> message) const;
     TMidiOut& Port(int port) const { return *portsInOrder_[static_cast<size_t>(port)]; }
     // The port's driver; throws EListError "Output Index Out of Range : <port>" outside
     // 0..PortCount()-1.

@@ -172,12 +172,15 @@ void TOutputStreams::TPortSender::StreamShort(uint32_t streamId, uint32_t messag
         --count;
 }
 
-void TOutputStreams::TPortSender::StreamLong(uint32_t streamId, std::span<const uint8_t> message) {
+int TOutputStreams::TPortSender::StreamLong(uint32_t streamId, std::span<const uint8_t> message) {
     const int port = Device ? Owner.devicePort_ : static_cast<int>(streamId);
     std::string error;
     TMidiDevice* device = Owner.outputs_.PortOutput(port);
-    if (!device || !device->SendLong(message, error))
+    if (!device || !device->SendLong(message, error)) {
         Owner.deviceFailed(opLongMessage, port, error);
+        return 0;
+    }
+    return Owner.outputs_.ResetPause(port, message);
 }
 
 void TOutputStreams::deviceFailed(uint8_t operation, int port, const std::string& text) {

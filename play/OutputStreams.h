@@ -64,7 +64,7 @@ private:
     struct TPortSender final : TStreamOutput {
         TPortSender(TOutputStreams& owner, bool device) : Owner(owner), Device(device) {}
         void StreamShort(uint32_t streamId, uint32_t message) override;
-        void StreamLong(uint32_t streamId, std::span<const uint8_t> message) override;
+        int StreamLong(uint32_t streamId, std::span<const uint8_t> message) override;
         TOutputStreams& Owner;
         bool Device;  // plays the device stream: the stream id is always 0
     };

@@ -83,7 +83,7 @@ int32_t TStreamClock::Position() const {
 int32_t TStreamClock::PositionNow() const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) return position_;
-    return position_ + countTicks(timer_.NowMs() - lastMs_).Ticks;
+    return position_ + countTicks(std::max<int64_t>(0, timer_.NowMs() - lastMs_)).Ticks;
 }
 
 int TStreamClock::QueuedCount() const {
@@ -118,8 +118,11 @@ void TStreamClock::playRecord(uint32_t streamId, uint32_t word, const TStreamBuf
         output_.StreamShort(streamId, data);
     } else if (software && type == setLong) {
         const uint32_t index = buffer.Word(offset + 12);
-        if (index < buffer.LongMessages.size())
-            output_.StreamLong(streamId, buffer.LongMessages[index]);
+        if (index < buffer.LongMessages.size()) {
+            const int pause = output_.StreamLong(streamId, buffer.LongMessages[index]);
+            // A whole millisecond more: the clock reads whole milliseconds, the pause is a least.
+            if (pause > 0) notBeforeMs_ = std::max(notBeforeMs_, timer_.NowMs() + pause + 1);
+        }
     } else if (type == tempoType) {
         // The ticks counted past the tempo's own tick went by at the old tempo: count that
         // time again at the new one, so that tempo changes leave no error behind.
@@ -170,6 +173,12 @@ void TStreamClock::timerProc() {
         const auto delta = static_cast<int32_t>(buffer.Word(offset));
         // Due once its tick is reached.
         if (delta > pending_) break;
+        if (now < notBeforeMs_) {
+            // Due while the port still waits after a reset: the clock stands still until then.
+            lastMs_ = notBeforeMs_;
+            schedule(0);
+            return;
+        }
         pending_ -= delta;
         const uint32_t word = buffer.Word(offset + 8);
         buffer.NextRecord += recordSize(word);

@@ -28,7 +28,9 @@ class TStreamOutput {
 public:
     virtual ~TStreamOutput() = default;
     virtual void StreamShort(uint32_t streamId, uint32_t message) = 0;
-    virtual void StreamLong(uint32_t streamId, std::span<const uint8_t> message) = 0;
+    // Returns the milliseconds the port needs before its next message (a module resetting
+    // itself after a reset message); 0 when it needs none.
+    virtual int StreamLong(uint32_t streamId, std::span<const uint8_t> message) = 0;
 };
 
 enum TStreamNotice : uint8_t {
@@ -101,6 +103,9 @@ private:
     uint32_t wholeStep_ = 0;
     uint32_t fractionalStep_ = 0;
     int64_t lastMs_ = 0;
+    // Until when the stream's next message waits (a reset's pacing delay); the clock does not
+    // count the time it waits, so that everything after keeps its spacing.
+    int64_t notBeforeMs_ = 0;
     bool stopped_ = true;
     int division_ = 96;
     int64_t division1000_ = 96000;

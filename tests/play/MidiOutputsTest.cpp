@@ -102,6 +102,25 @@ TEST(MidiOutputs, OrdersPortsByTheirNumbersAndAddressesThem) {
     EXPECT_EQ(reordered, 0);
 }
 
+// The pause a module needs after a message while a song plays: a reset's, whichever reset the
+// port itself sends; none after other messages.
+TEST(MidiOutputs, ResetsAskForTheirPacingPauseAndNothingElseDoes) {
+    std::vector<std::string> log;
+    TMidiOutputs outputs;
+    outputs.Rebuild(devices(&log, {"A"}), TOutputSettings());
+    const struct {
+        std::vector<uint8_t> message;
+        int pause;
+    } cases[] = {
+        {{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, 200},                               // GM On
+        {{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}, 50},              // XG System On
+        {{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}, 50},  // GS reset
+        {{0xF0, 0x43, 0x10, 0x4C, 0x08, 0x00, 0x0B, 0x64, 0xF7}, 0},               // a parameter
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(outputs.ResetPause(0, c.message), c.pause) << int(c.message[1]);
+}
+
 TEST(MidiOutputs, WithoutDevicesOnlyTheBogusMapperIsThereAndOpeningSucceeds) {
     for (int mode : {0, 1, 2}) {
         TMidiOutputs outputs;

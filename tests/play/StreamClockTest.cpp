@@ -21,9 +21,12 @@ public:
                           id,
                           {uint8_t(message), uint8_t(message >> 8), uint8_t(message >> 16)}});
     }
-    void StreamLong(uint32_t id, std::span<const uint8_t> message) override {
+    int StreamLong(uint32_t id, std::span<const uint8_t> message) override {
         Played.push_back({clock_.NowMs(), id, {message.begin(), message.end()}});
+        return message.size() > 1 && message[1] == 0x7E ? ResetPauseMs : 0;
     }
+    // The pause a message whose first data byte is 7E asks for.
+    int ResetPauseMs = 0;
     std::vector<TPlayed> Played;
 
 private:
@@ -111,6 +114,31 @@ TEST(StreamClock, BuffersHoldTwelveByteRecordsAndPlayOneAfterAnother) {
     EXPECT_EQ(rig.Output.Played.back().StreamId, 1u);
     using N = std::pair<TStreamNotice, int64_t>;
     EXPECT_EQ(rig.Notices, (std::vector<N>{{snBufferDone, 0}, {snLastBufferDone, 0}}));
+}
+
+// After a reset the port asks for a pause: a message due sooner waits for its end, and what
+// follows keeps its spacing; a message due after the pause is not moved.
+TEST(StreamClock, AMessageDueDuringAResetsPauseWaitsAndTheRestKeepTheirSpacing) {
+    const std::vector<uint8_t> gmOn = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    struct Case {
+        int32_t firstNote;  // ticks; 480 ticks are 500 ms
+        int64_t firstMs, secondMs;
+    } cases[] = {{0, 200, 700}, {24, 200, 700}, {480, 500, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstNote);
+        TClockRig rig;
+        rig.Output.ResetPauseMs = 200;
+        rig.Clock.Start(480, 500000);
+        rig.Writer.WriteLong(0, 0, gmOn);
+        rig.Writer.Write(c.firstNote, 0, StreamWord(setShort, 0x403C90));
+        rig.Writer.Write(c.firstNote + 480, 0, StreamWord(setShort, 0x403E90));
+        rig.Writer.Flush();
+        rig.QueueHanded();
+        rig.Timer.Advance(3000000);
+        ASSERT_EQ(rig.Output.Played.size(), 3u);
+        EXPECT_NEAR(rig.Output.Played[1].Ms, c.firstMs, 2);
+        EXPECT_NEAR(rig.Output.Played[2].Ms, c.secondMs, 2);
+    }
 }
 
 TEST(StreamClock, StopsAtOnceAndForgetsItsBuffers) {
