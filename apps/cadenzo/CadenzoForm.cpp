@@ -903,8 +903,10 @@ void TCadenzoForm::refreshPureMode() {
     for (int i = 0; i < pages_->count(); ++i)
         pages_->setTabVisible(i, !pure || pages_->widget(i) == eventsPage_);
     if (pure) pages_->setCurrentWidget(eventsPage_);
+    // Loop Selected Measures loops what the Measures page has selected (its current measure
+    // when nothing wider is).
     for (const char* name : {"playLoop", "playLoopSelected", "playSolo"})
-        Action(name)->setEnabled(!pure && std::string(name) != "playLoopSelected");
+        Action(name)->setEnabled(!pure);
     findChild<QToolButton*>("loopButton")->setEnabled(Action("playLoop")->isEnabled());
     // Tracks are made and set up on the Tracks page, which pure mode hides.
     Action("editTracks")->setEnabled(!pure);

@@ -436,8 +436,10 @@ TEST_F(CadenzoForm, PureModeShowsOnlyTheEventsPage) {
     for (int i = 0; i < pages->count(); ++i)
         EXPECT_EQ(pages->isTabVisible(i), pages->tabText(i) == "Events") << i;
     EXPECT_FALSE(form_.Action("playLoop")->isEnabled());
+    EXPECT_FALSE(form_.Action("playLoopSelected")->isEnabled());
     ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
     EXPECT_TRUE(pages->isTabVisible(0));
+    EXPECT_TRUE(form_.Action("playLoopSelected")->isEnabled());
 }
 
 // Coming back to the sequencer takes the ports again, also when another program asked for them
