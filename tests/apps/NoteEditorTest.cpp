@@ -158,6 +158,51 @@ TEST_F(NoteEditor, MovesANoteWithItsEndOnTheGridAndOnlyAcrossRowsWithCtrl) {
     EXPECT_EQ(channelEvents(track()), before);
 }
 
+// A note dragged past the top or the bottom edge stays on the nearest row in view, and the
+// rows scroll under it while it is held there; a band held there reaches rows out of view.
+TEST_F(NoteEditor, ADragPastAnEdgeKeepsToTheNearestRowAndScrolls) {
+    const QPoint grip = onBar(200, 60);
+    const int undoBefore = seq.UndoCount();
+    mouse(edit, QEvent::MouseButtonPress, grip, Qt::ControlModifier);
+    mouse(edit, QEvent::MouseMove, grip + QPoint(0, -30), Qt::ControlModifier);
+    mouse(edit, QEvent::MouseMove, QPoint(grip.x(), -15), Qt::ControlModifier);
+    ASSERT_EQ(edit.NotesOf(70).size(), 1u);  // the top row in view, not the kit's first
+    edit.ScrollAtEdge();
+    edit.ScrollAtEdge();
+    EXPECT_EQ(edit.TopRow(), 127 - 72);
+    EXPECT_EQ(edit.NotesOf(72).size(), 1u);
+    mouse(edit, QEvent::MouseButtonRelease, QPoint(grip.x(), -15), Qt::ControlModifier);
+    EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
+    seq.Undo();
+    ASSERT_EQ(edit.NotesOf(60).size(), 1u);
+
+    // Below the last row in view (and far below the kit's last row).
+    edit.SetTopRow(127 - 70);
+    const int lastInView = 70 - edit.height() / edit.RowHeight() + 1;
+    drag(edit, onBar(200, 60), QPoint(onBar(200, 60).x(), 2000), Qt::ControlModifier);
+    EXPECT_EQ(edit.NotesOf(lastInView).size(), 1u);
+    seq.Undo();
+
+    // A band from note 64 down past the bottom edge, held there until note 20 is in view.
+    TSong low(480);
+    low.On(1).Note(0, 60, 480, 100).Note(960, 64, 480, 80).Note(960, 20, 240, 90);
+    low.LoadInto(seq);
+    edit.SetTrack(1);
+    edit.SetTopRow(127 - 70);
+    const QPoint corner = at(900, 64);
+    mouse(edit, QEvent::MouseButtonPress, corner, Qt::ShiftModifier);
+    mouse(edit, QEvent::MouseMove, corner + QPoint(300, 300), Qt::ShiftModifier);
+    mouse(edit, QEvent::MouseMove, QPoint(corner.x() + 300, edit.height() + 5), Qt::ShiftModifier);
+    for (int i = 0; i < 20; ++i)
+        edit.ScrollAtEdge();
+    mouse(edit, QEvent::MouseButtonRelease, QPoint(corner.x() + 300, edit.height() + 5),
+          Qt::ShiftModifier);
+    ASSERT_EQ(edit.NotesOf(20).size(), 1u);
+    EXPECT_TRUE(edit.NotesOf(20).front()->IsSelected());
+    EXPECT_TRUE(edit.NotesOf(64).front()->IsSelected());
+    EXPECT_FALSE(edit.NotesOf(60).front()->IsSelected());
+}
+
 // The demo song's first note dragged one beat right on the grid passes the notes after it:
 // the song saved then reads back exactly as the editor showed it.
 TEST_F(NoteEditor, ASnappedMoveOnTheDemoSongSavesAndReadsBackAsShown) {

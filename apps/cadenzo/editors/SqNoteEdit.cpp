@@ -389,7 +389,12 @@ void TSqNoteEdit::mouseMoveEvent(QMouseEvent* event) {
             dragCommand_ = seq_.BeginEventChange(*track, kind, dragNotes(), mode_ == mdMove);
         }
     }
+    followPointer(p, event->modifiers());
     dragTo(p, event->modifiers());
+}
+
+void TSqNoteEdit::dragHeld(const QPoint& point, Qt::KeyboardModifiers mods) {
+    if (dragging_ && mode_ != mdNone) dragTo(point, mods);
 }
 
 void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
@@ -419,7 +424,7 @@ void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
         }
         case mdMove: {
             if (!anchor_) break;
-            const int row = std::clamp(RowAt(p.y()), 0, kit_.RowCount() - 1);
+            const int row = RowNear(p.y());
             int noteOffset = noteOfRow(row) - noteOfRow(pressRow_);
             noteOffset = std::clamp(noteOffset, -lowestNote_, 127 - highestNote_);
             int32_t tickOffset = 0;
@@ -465,6 +470,7 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
         auditionNote_ = -1;
         update(0, 0, LeftMargin(), height());
     }
+    stopFollowing();
     const TMode mode = mode_;
     mode_ = mdNone;
     if (!track || mode == mdNone) return;

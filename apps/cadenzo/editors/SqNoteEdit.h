@@ -115,6 +115,7 @@ private:
     void silenceSounding(const std::vector<TTrackEvent*>& noteOns) const;
     void setCurrent(TTrackEvent* note);
     void dragTo(const QPoint& point, Qt::KeyboardModifiers mods);
+    void dragHeld(const QPoint& point, Qt::KeyboardModifiers mods) override;
     void showNoteUnder(const QPoint& point);
     QString describe(const TTrackEvent* on) const;
     TMidiSeq::TNoteOffStyle noteOffStyle() const;
