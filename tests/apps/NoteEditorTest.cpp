@@ -203,6 +203,37 @@ TEST_F(NoteEditor, ADragPastAnEdgeKeepsToTheNearestRowAndScrolls) {
     EXPECT_FALSE(edit.NotesOf(60).front()->IsSelected());
 }
 
+// On a drum kit the notes of a move go by rows, so that each stays on a row of the kit, and
+// the move stops where the first or the last note reaches the kit's end.
+TEST_F(NoteEditor, NotesMovedOnADrumKitGoByRowsAndStayOnTheKit) {
+    TSong song(480);
+    song.On(1).Channel(9).Note(0, 36, 480, 100).Note(480, 38, 480, 100);
+    song.LoadInto(seq);
+    TKit kit;
+    kit.Type = ktDrums;
+    for (int note : {36, 38, 42, 46})
+        kit.AddRow({.Value = note, .Name = std::to_string(note)});
+    edit.SetKit(kit);
+    edit.SetTrack(1);
+    edit.SetTopRow(0);
+    struct Case {
+        int toRowOf;  // where the note 36 is dragged
+        std::vector<int> expected;
+    };
+    for (const Case& c : {Case{38, {38, 42}}, Case{42, {42, 46}}, Case{46, {42, 46}}}) {
+        SCOPED_TRACE(c.toRowOf);
+        seq.SelectOnly(track(), {edit.NotesOf(36).front(), edit.NotesOf(38).front()});
+        drag(edit, onBar(200, 36), onBar(200, c.toRowOf), Qt::ControlModifier);
+        std::vector<int> notes;
+        for (int note = 0; note < 128; ++note)
+            for (size_t i = 0; i < edit.NotesOf(note).size(); ++i)
+                notes.push_back(note);
+        EXPECT_EQ(notes, c.expected);
+        seq.Undo();
+        ASSERT_EQ(edit.NotesOf(36).size(), 1u);
+    }
+}
+
 // The demo song's first note dragged one beat right on the grid passes the notes after it:
 // the song saved then reads back exactly as the editor showed it.
 TEST_F(NoteEditor, ASnappedMoveOnTheDemoSongSavesAndReadsBackAsShown) {
