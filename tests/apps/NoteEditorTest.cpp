@@ -234,6 +234,33 @@ TEST_F(NoteEditor, NotesMovedOnADrumKitGoByRowsAndStayOnTheKit) {
     }
 }
 
+// A controller event selected with the notes (the controller editor shares the selection)
+// does not stop the notes from moving; a drag that moves nothing records no step.
+TEST_F(NoteEditor, NotesMoveWithAControllerSelectedAndAMoveOfNothingRecordsNoStep) {
+    TSong song(480);
+    song.On(1).Note(0, 60, 480, 100).Note(960, 64, 480, 80).Control(240, 7, 100);
+    song.LoadInto(seq);
+    edit.SetTrack(1);
+    edit.SetTopRow(127 - 70);
+    snap.Enabled = true;  // quarter notes
+    std::vector<TTrackEvent*> all;
+    for (TTrackEvent* e : track())
+        if (e->IsNoteOn() || (e->Status & 0xF0) == 0xB0) all.push_back(e);
+    seq.SelectOnly(track(), all);
+    const int undoBefore = seq.UndoCount();
+
+    drag(edit, onBar(200, 60), onBar(200 + 60, 60));  // less than half a beat: stays
+    EXPECT_EQ(seq.UndoCount(), undoBefore);
+
+    drag(edit, onBar(200, 60), onBar(200, 62));
+    EXPECT_EQ(edit.NotesOf(62).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(66).size(), 1u);
+    EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Note Moves");
+    for (const TTrackEvent* e : track())
+        if ((e->Status & 0xF0) == 0xB0) EXPECT_EQ(e->Time, 240);
+}
+
 // The demo song's first note dragged one beat right on the grid passes the notes after it:
 // the song saved then reads back exactly as the editor showed it.
 TEST_F(NoteEditor, ASnappedMoveOnTheDemoSongSavesAndReadsBackAsShown) {

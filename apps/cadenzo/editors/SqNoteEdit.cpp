@@ -265,9 +265,16 @@ void TSqNoteEdit::silenceSounding(const std::vector<TTrackEvent*>& noteOns) cons
 std::vector<TTrackEvent*> TSqNoteEdit::dragNotes() const {
     TTrack* track = Track();
     if (!track) return {};
-    if (track->SelectedCount >= 2) return seq_.SelectedEvents(*track);
-    if (anchor_) return {anchor_};
-    return {};
+    // Only the notes: controller events may be selected with them (both editors share the
+    // track's selection).
+    std::vector<TTrackEvent*> notes;
+    if (track->SelectedCount >= 2) {
+        for (TTrackEvent* e : seq_.SelectedEvents(*track))
+            if (e->IsNoteOn()) notes.push_back(e);
+    } else if (anchor_) {
+        notes.push_back(anchor_);
+    }
+    return notes;
 }
 
 void TSqNoteEdit::setCurrent(TTrackEvent* note) {
