@@ -764,6 +764,43 @@ TEST(NotesPageInWindow, TheSnapAndQuantizeDialogsApplyOnOkOnly) {
     form.close();
 }
 
+// Digits typed into the velocity box apply once, when the entry is finished: typing 100
+// never gives the selection 1 or 10 on the way, and makes one undo step.
+TEST(NotesPage, TheVelocityBoxAppliesATypedValueWhenTheEntryIsFinished) {
+    TMidiSeq seq;
+    TMidiOutputs outputs;
+    TSnap snap;
+    TMemoryClipboard clipboard;
+    TSong song(480);
+    song.On(1).Note(0, 60, 480, 50).Note(480, 62, 480, 70);
+    song.LoadInto(seq);
+    TNotesPage page(seq, outputs, snap, clipboard);
+    page.show();
+    page.SetTrack(1);
+    std::vector<TTrackEvent*> ons;
+    for (TTrackEvent* e : seq.Track(1))
+        if (e->IsNoteOn()) ons.push_back(e);
+    seq.SelectOnly(seq.Track(1), ons);
+    std::vector<int> seen;  // every velocity the first note had
+    const TSubscription watch =
+        seq.Subscribe([&](const TSequenceChange&) { seen.push_back(ons[0]->Data2); });
+
+    const int undoBefore = seq.UndoCount();
+    auto* box = page.findChild<QSpinBox*>("velocityBox");
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "100");
+    EXPECT_EQ(ons[0]->Data2, 50);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(ons[0]->Data2, 100);
+    EXPECT_EQ(ons[1]->Data2, 100);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1) + std::count(seen.begin(), seen.end(), 10),
+              0);
+    EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
+    EXPECT_EQ(page.NoteEdit().OnVelocity(), 100);
+}
+
 // A track on a drum channel of its port (channel 10 without a port) shows the drum kit, in the
 // drum editor's own row order.
 TEST(NotesPage, ATrackOnADrumChannelShowsTheDrumKit) {
