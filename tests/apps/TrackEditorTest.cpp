@@ -240,6 +240,26 @@ TEST(TrackControlDialog, OffersTheDisplayTypesOfTheControlTypeAndItsControllers)
     EXPECT_EQ(TTrackControlDlg(pitchBend, true).windowTitle(), "New Track Control Properties");
 }
 
+// OK without a change gives back the column as it was: every default column, the "#"
+// column, and columns from a file with a controller or display type the dialog does not offer.
+TEST(TrackControlDialog, GivesBackEveryColumnUnchangedWhenNothingWasChanged) {
+    std::vector<TTrackControl> columns = DefaultTrackControls();
+    TTrackControl undefinedController = columns[11];
+    undefinedController.ControlIndex = 3;  // an undefined number: not offered
+    undefinedController.Caption = "CC 3";
+    TTrackControl mutedAsSlider = columns[11];
+    mutedAsSlider.ControlType = tcmute;  // a display type mute does not allow
+    mutedAsSlider.DisplayType = dtSlider;
+    columns.push_back(undefinedController);
+    columns.push_back(mutedAsSlider);
+    ASSERT_EQ(columns[0].ControlType, tcnumber);
+    for (const TTrackControl& column : columns) {
+        SCOPED_TRACE(column.Caption);
+        const TTrackControlDlg dialog(column, false);
+        EXPECT_EQ(dialog.Column(), column);
+    }
+}
+
 TEST(TracksPage, StartsWithDefaultColumnsKeepsAnUnreadableFileAndSavesAtClose) {
     const auto folder =
         std::filesystem::temp_directory_path() /
