@@ -111,13 +111,21 @@ TEST_F(TrackGrid, ASpinnerSetsTheChannelAndRevertsWhatIsNoChannel) {
     EXPECT_EQ(text(2, channel), "5");
 }
 
+// A press takes hold of the slider and moving it sets the value; a click alone changes
+// nothing, not even a "none" cell.
 TEST_F(TrackGrid, DraggingASliderSetsTheValueAsOneUndoStep) {
     const int volume = columnOf(tccontrol, 7);
     const QRect groove = TTrackCellDelegate::SliderGroove(cell(2, volume));
     const int y = groove.center().y();
     const int undoBefore = seq_.UndoCount();
+    for (const QRect& clicked : {cell(2, volume), cell(1, volume)}) {
+        QTest::mouseClick(editor_.viewport(), Qt::LeftButton, {}, clicked.topLeft() + QPoint(3, 3));
+        EXPECT_EQ(seq_.UndoCount(), undoBefore);
+    }
+    EXPECT_EQ(text(2, volume), "none");
+    EXPECT_EQ(text(1, volume), "90");
     QTest::mousePress(editor_.viewport(), Qt::LeftButton, {}, QPoint(groove.left(), y));
-    EXPECT_EQ(seq_.GetSetupValue(seq_.Track(2), 7), 0);
+    EXPECT_EQ(text(2, volume), "none");
     QTest::mouseMove(editor_.viewport(), QPoint(groove.center().x(), y));
     QTest::mouseMove(editor_.viewport(), QPoint(groove.right(), y));
     QTest::mouseRelease(editor_.viewport(), Qt::LeftButton, {}, QPoint(groove.right(), y));

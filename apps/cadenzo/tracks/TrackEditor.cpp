@@ -242,10 +242,11 @@ void TTrackEditor::mousePressEvent(QMouseEvent* event) {
     const bool wasCurrent = index == currentIndex();
     const TTrackControlType type = model_->Column(column).ControlType;
     if (isSlider(column)) {
+        // The press takes hold of the slider; only moving it sets a value, so that a click
+        // (to choose the row, say) changes nothing.
         setCurrentIndex(index);
         sliderRow_ = row;
         sliderColumn_ = column;
-        setSliderFromX(row, column, event->position().toPoint().x());
         return;
     }
     if (isButton(column)) {
