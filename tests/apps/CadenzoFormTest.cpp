@@ -19,6 +19,10 @@
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
+#include "apps/cadenzo/editors/ControlsPage.h"
+#include "apps/cadenzo/editors/NotesPage.h"
+#include "apps/cadenzo/editors/SqControlEdit.h"
+#include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventGridModel.h"
 #include "apps/cadenzo/events/EventsPage.h"
@@ -449,6 +453,27 @@ TEST_F(CadenzoForm, ComingBackTakesThePortsEvenAfterAnotherProgramAskedForThem) 
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(context_.Outputs.IsOpen());
     EXPECT_EQ(form_.OutputStatusText(), "Open");
+}
+
+// A song opens on its first track with notes on every page, whichever track the song before
+// showed; a new song on its one track.
+TEST_F(CadenzoForm, ASongOpensOnItsFirstTrackWithNotes) {
+    TMidiSeq written;
+    test::TSong song(480);
+    song.On(1).Name("Setup").Control(0, 7, 100).On(2).Channel(1).Note(0, 60, 480);
+    song.LoadInto(written);
+    const QString path = dir_.filePath("second.mid");
+    written.SaveFile(path.toStdString());
+    form_.findChild<QComboBox*>("trackChooser")->setCurrentIndex(0);
+    ASSERT_TRUE(form_.OpenFile(path));
+    EXPECT_EQ(form_.NotesPage()->NoteEdit().TrackIndex(), 2);
+    EXPECT_EQ(form_.ControlsPage()->Editor().TrackIndex(), 2);
+    EXPECT_EQ(form_.EventsPage()->TrackIndex(), 2);
+    EXPECT_EQ(context_.Transport->CurrentTrack(), 2);
+
+    form_.findChild<QComboBox*>("trackChooser")->setCurrentIndex(0);
+    form_.NewSong();
+    EXPECT_EQ(form_.NotesPage()->NoteEdit().TrackIndex(), 1);
 }
 
 TEST_F(CadenzoForm, AClickOnARowOfTheTrackGridMakesItsTrackTheCurrentTrack) {
