@@ -364,9 +364,9 @@ void TCadenzoForm::buildEditMenu() {
     });
     addCommand(
         edit, "editSelectAll", "Select &All",
-        onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAllOfRow(); },
-               [&controls] { controls.SelectAllOfRow(); },
-               [&measures] { measures.SelectAllCells(); }, [this] { sysExPage_->SelectAll(); }),
+        onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAll(); },
+               [&controls] { controls.SelectAll(); }, [&measures] { measures.SelectAllCells(); },
+               [this] { sysExPage_->SelectAll(); }),
         QKeySequence::SelectAll);
 
     QMenu* events = edit->addMenu("E&vents");

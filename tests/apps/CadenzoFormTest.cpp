@@ -476,6 +476,38 @@ TEST_F(CadenzoForm, ASongOpensOnItsFirstTrackWithNotes) {
     EXPECT_EQ(form_.NotesPage()->NoteEdit().TrackIndex(), 1);
 }
 
+// Edit > Select All selects every event the page shows of the track: every note on the Notes
+// page, every controller event on the Controls page; Select Row stays with the row.
+TEST_F(CadenzoForm, SelectAllOnTheNotesAndControlsPagesSelectsEveryEventShown) {
+    TMidiSeq written;
+    test::TSong song(480);
+    song.On(1).Note(0, 60, 240).Note(480, 64, 240).Note(960, 67, 240);
+    song.Control(600, 7, 90).Control(700, 10, 30).Bend(800, 9000);
+    song.LoadInto(written);
+    const QString path = dir_.filePath("all.mid");
+    written.SaveFile(path.toStdString());
+    ASSERT_TRUE(form_.OpenFile(path));
+    form_.findChild<QComboBox*>("trackChooser")->setCurrentIndex(1);
+    const TTrack& track = context_.Seq->Track(1);
+    auto selected = [&](auto which) {
+        int count = 0;
+        for (const TTrackEvent* e : track)
+            if (which(*e)) count += e->IsSelected() ? 1 : 0;
+        return count;
+    };
+    auto isNote = [](const TTrackEvent& e) { return e.IsNoteOn(); };
+    auto isControl = [](const TTrackEvent& e) {
+        return (e.Status & 0xF0) == 0xB0 || (e.Status & 0xF0) == 0xE0;
+    };
+    ASSERT_TRUE(form_.ShowPage("notes"));
+    form_.Action("editSelectAll")->trigger();
+    EXPECT_EQ(selected(isNote), 3);
+    ASSERT_TRUE(form_.ShowPage("controls"));
+    form_.Action("editSelectAll")->trigger();
+    EXPECT_EQ(selected(isControl), 3);
+    EXPECT_EQ(selected(isNote), 0);
+}
+
 TEST_F(CadenzoForm, AClickOnARowOfTheTrackGridMakesItsTrackTheCurrentTrack) {
     ASSERT_TRUE(form_.OpenFile(copyOfDemo("rows.mid")));
     ASSERT_GE(context_.Seq->TrackCount(), 3);

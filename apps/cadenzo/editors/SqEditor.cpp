@@ -210,6 +210,18 @@ void TSqEditor::finishBand(const QPoint& p, bool toggle) {
     selectBand(*track, inBand, toggle);
 }
 
+void TSqEditor::SelectAll() {
+    ensureLists();
+    TTrack* track = Track();
+    if (!track) return;
+    std::vector<TTrackEvent*> shown;
+    for (int row = 0; row < kit_.RowCount(); ++row)
+        if (const std::vector<TTrackEvent*>* list = rowEvents(row))
+            shown.insert(shown.end(), list->begin(), list->end());
+    seq_.SelectOnly(*track, shown);
+    emit selectionChanged();
+}
+
 void TSqEditor::paintRubberBand(QPainter& painter) const {
     if (band_.isEmpty()) return;
     QColor fill = palette().color(QPalette::Highlight);

@@ -67,6 +67,10 @@ public:
     // followPointer); nothing when no drag is held there.
     void ScrollAtEdge();
 
+    // Selects every event the rows of the kit show (Edit > Select All); the rest of the
+    // track's selection is cleared.
+    void SelectAll();
+
     // The band being dragged, in widget coordinates; empty when none.
     QRect RubberBand() const { return band_; }
 
