@@ -268,6 +268,41 @@ TEST(TrackControlDialog, GivesBackEveryColumnUnchangedWhenNothingWasChanged) {
     }
 }
 
+// A file that is not a column set (a song, a text) leaves the grid's columns as they were,
+// and the page says which file and what was wrong.
+TEST(TracksPage, LoadingAFileThatIsNoColumnSetKeepsTheColumnsAndSaysWhy) {
+    const auto folder =
+        std::filesystem::temp_directory_path() /
+        ("not-columns-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    TMidiOutputs outputs;
+    TMidiSeq seq;
+    TTracksPage page(seq, outputs, nullptr, folder);
+    std::vector<TTrackControl> columns = DefaultTrackControls();
+    columns.pop_back();  // not the default set: a load that fell back would show
+    page.Editor().SetColumns(columns);
+    QStringList said;
+    QObject::connect(&page, &TTracksPage::statusText, [&](const QString& text) { said << text; });
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    for (const Case& c : {Case{"song.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6}},
+                          Case{"notes.txt", {'h', 'e', 'l', 'l', 'o'}}, Case{"empty.tcs", {}}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / c.name).string();
+        WriteFileAtomically(path, c.bytes);
+        said.clear();
+        page.AskOpenColumnSet = [&] { return QString::fromStdString(path); };
+        page.LoadControlSetup();
+        EXPECT_EQ(page.Editor().Columns(), columns);
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains(QString::fromStdString(path))) << said[0].toStdString();
+        EXPECT_THROW(page.Editor().LoadColumnSet(path), EColumnSetReadError);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(TracksPage, StartsWithDefaultColumnsKeepsAnUnreadableFileAndSavesAtClose) {
     const auto folder =
         std::filesystem::temp_directory_path() /

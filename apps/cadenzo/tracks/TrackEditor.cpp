@@ -87,9 +87,12 @@ void TTrackEditor::LoadColumnSet(const std::string& path) {
     try {
         ReadColumnSet(bytes, read);
     } catch (const EColumnSetReadError&) {
-        SetColumns(CompactColumns(read));
+        // A file that is no column set at all leaves the columns as they are; one broken
+        // after some columns gives those.
+        if (!CompactColumns(read).empty()) SetColumns(CompactColumns(read));
         throw;
     }
+    if (CompactColumns(read).empty()) throw EColumnSetReadError("The file holds no columns");
     SetColumns(CompactColumns(read));
 }
 
