@@ -75,12 +75,19 @@ const TUndoKindInfo& UndoKindInfo(int kind) {
     return table[kind & 63];
 }
 
+std::string TUndoCommand::Name() const {
+    std::string name = UndoKindInfo(Kind).Name;
+    // A name that is plural already ("Thin Controls", "XG Changes") stays as it is.
+    if (Plural && !name.empty() && name.back() != 's') name += 's';
+    return name;
+}
+
 std::string TUndoCommand::Caption() const {
-    return std::string("&Undo ") + UndoKindInfo(Kind).Name + (Plural ? "s" : "");
+    return "&Undo " + Name();
 }
 
 std::string TUndoCommand::RedoCaption() const {
-    return std::string("&Redo ") + UndoKindInfo(Kind).Name + (Plural ? "s" : "");
+    return "&Redo " + Name();
 }
 
 // --- the history ---------------------------------------------------------------------------

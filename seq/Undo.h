@@ -128,7 +128,9 @@ public:
     int ContinuedSlot = -1;
     const TTrack* ContinuedTrack = nullptr;
 
-    // The menu caption: "&Undo " and the name, with "s" when plural.
+    // The kind's name, with "s" when plural (a name that ends in "s" is plural already).
+    std::string Name() const;
+    // The menu caption: "&Undo " and the name.
     std::string Caption() const;
     // The same for the redo menu: "&Redo " and the name.
     std::string RedoCaption() const;

@@ -55,6 +55,12 @@ void TMidiSeq::beginCommand(TUndoKind kind) {
 
 void TMidiSeq::endCommand() {
     TChangeScope scope(*this);
+    // A command held open that nothing joined (a drag that changed nothing) leaves no step.
+    const TUndoCommand* last = history_.Last();
+    if (last && last->Before.Empty() && !history_.Suspended()) {
+        history_.TakeLast();
+        noteChange({.UndoHistory = true});
+    }
     history_.End();
     forgetChange();
     Refresh(AllKinds & static_cast<TKindSet>(~deferredKinds_));

@@ -364,9 +364,9 @@ void TCadenzoForm::buildEditMenu() {
     });
     addCommand(
         edit, "editSelectAll", "Select &All",
-        onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAllOfRow(); },
-               [&controls] { controls.SelectAllOfRow(); },
-               [&measures] { measures.SelectAllCells(); }, [this] { sysExPage_->SelectAll(); }),
+        onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAll(); },
+               [&controls] { controls.SelectAll(); }, [&measures] { measures.SelectAllCells(); },
+               [this] { sysExPage_->SelectAll(); }),
         QKeySequence::SelectAll);
 
     QMenu* events = edit->addMenu("E&vents");
@@ -950,6 +950,7 @@ bool TCadenzoForm::OpenFile(const QString& path, bool pure) {
     openPure_ = pure;
     const bool opened = TDocumentWindow::OpenFile(path);
     openPure_ = false;
+    selectOpeningTrack();
     return opened;
 }
 
@@ -959,6 +960,20 @@ void TCadenzoForm::NewSong() {
     context_.Transport->SetPosition(0);
     SetFileName({});
     SetModified(false);
+    selectOpeningTrack();
+}
+
+// A song opens on its first track with notes, else on the first track after the conductor:
+// the note and controller editors are for the tracks that play.
+void TCadenzoForm::selectOpeningTrack() {
+    const TMidiSeq& seq = *context_.Seq;
+    int index = seq.TrackCount() > 1 ? 1 : 0;
+    for (int i = 1; i < seq.TrackCount(); ++i)
+        if (seq.Track(i).States & tsNoteOnSeen) {
+            index = i;
+            break;
+        }
+    if (index < trackChooser_->count()) trackChooser_->setCurrentIndex(index);
 }
 
 bool TCadenzoForm::ExportFormat0() {

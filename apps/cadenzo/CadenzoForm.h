@@ -105,6 +105,7 @@ private:
     void buildControlsMenu(QMenu* menu);
     void quantizeNotes();
     void selectTrack(int index);
+    void selectOpeningTrack();
     void pageChanged();
     void applyEditorSettings();
     void showBetaFeatures();

@@ -267,7 +267,7 @@ int runEdit(const std::vector<std::string>& args, const TMidiEnvironment& env, s
     }
     for (int i = seq.UndoCount() - 1; i >= 0; --i) {
         const TUndoCommand& command = seq.UndoCommand(i);
-        out << UndoKindInfo(command.Kind).Name << (command.Plural ? "s" : "") << "\n";
+        out << command.Name() << "\n";
     }
     seq.SaveFile(args[1]);
     return 0;

@@ -19,6 +19,10 @@
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
+#include "apps/cadenzo/editors/ControlsPage.h"
+#include "apps/cadenzo/editors/NotesPage.h"
+#include "apps/cadenzo/editors/SqControlEdit.h"
+#include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventGridModel.h"
 #include "apps/cadenzo/events/EventsPage.h"
@@ -451,6 +455,59 @@ TEST_F(CadenzoForm, ComingBackTakesThePortsEvenAfterAnotherProgramAskedForThem) 
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(context_.Outputs.IsOpen());
     EXPECT_EQ(form_.OutputStatusText(), "Open");
+}
+
+// A song opens on its first track with notes on every page, whichever track the song before
+// showed; a new song on its one track.
+TEST_F(CadenzoForm, ASongOpensOnItsFirstTrackWithNotes) {
+    TMidiSeq written;
+    test::TSong song(480);
+    song.On(1).Name("Setup").Control(0, 7, 100).On(2).Channel(1).Note(0, 60, 480);
+    song.LoadInto(written);
+    const QString path = dir_.filePath("second.mid");
+    written.SaveFile(path.toStdString());
+    form_.findChild<QComboBox*>("trackChooser")->setCurrentIndex(0);
+    ASSERT_TRUE(form_.OpenFile(path));
+    EXPECT_EQ(form_.NotesPage()->NoteEdit().TrackIndex(), 2);
+    EXPECT_EQ(form_.ControlsPage()->Editor().TrackIndex(), 2);
+    EXPECT_EQ(form_.EventsPage()->TrackIndex(), 2);
+    EXPECT_EQ(context_.Transport->CurrentTrack(), 2);
+
+    form_.findChild<QComboBox*>("trackChooser")->setCurrentIndex(0);
+    form_.NewSong();
+    EXPECT_EQ(form_.NotesPage()->NoteEdit().TrackIndex(), 1);
+}
+
+// Edit > Select All selects every event the page shows of the track: every note on the Notes
+// page, every controller event on the Controls page; Select Row stays with the row.
+TEST_F(CadenzoForm, SelectAllOnTheNotesAndControlsPagesSelectsEveryEventShown) {
+    TMidiSeq written;
+    test::TSong song(480);
+    song.On(1).Note(0, 60, 240).Note(480, 64, 240).Note(960, 67, 240);
+    song.Control(600, 7, 90).Control(700, 10, 30).Bend(800, 9000);
+    song.LoadInto(written);
+    const QString path = dir_.filePath("all.mid");
+    written.SaveFile(path.toStdString());
+    ASSERT_TRUE(form_.OpenFile(path));
+    form_.findChild<QComboBox*>("trackChooser")->setCurrentIndex(1);
+    const TTrack& track = context_.Seq->Track(1);
+    auto selected = [&](auto which) {
+        int count = 0;
+        for (const TTrackEvent* e : track)
+            if (which(*e)) count += e->IsSelected() ? 1 : 0;
+        return count;
+    };
+    auto isNote = [](const TTrackEvent& e) { return e.IsNoteOn(); };
+    auto isControl = [](const TTrackEvent& e) {
+        return (e.Status & 0xF0) == 0xB0 || (e.Status & 0xF0) == 0xE0;
+    };
+    ASSERT_TRUE(form_.ShowPage("notes"));
+    form_.Action("editSelectAll")->trigger();
+    EXPECT_EQ(selected(isNote), 3);
+    ASSERT_TRUE(form_.ShowPage("controls"));
+    form_.Action("editSelectAll")->trigger();
+    EXPECT_EQ(selected(isControl), 3);
+    EXPECT_EQ(selected(isNote), 0);
 }
 
 TEST_F(CadenzoForm, AClickOnARowOfTheTrackGridMakesItsTrackTheCurrentTrack) {

@@ -158,6 +158,109 @@ TEST_F(NoteEditor, MovesANoteWithItsEndOnTheGridAndOnlyAcrossRowsWithCtrl) {
     EXPECT_EQ(channelEvents(track()), before);
 }
 
+// A note dragged past the top or the bottom edge stays on the nearest row in view, and the
+// rows scroll under it while it is held there; a band held there reaches rows out of view.
+TEST_F(NoteEditor, ADragPastAnEdgeKeepsToTheNearestRowAndScrolls) {
+    const QPoint grip = onBar(200, 60);
+    const int undoBefore = seq.UndoCount();
+    mouse(edit, QEvent::MouseButtonPress, grip, Qt::ControlModifier);
+    mouse(edit, QEvent::MouseMove, grip + QPoint(0, -30), Qt::ControlModifier);
+    mouse(edit, QEvent::MouseMove, QPoint(grip.x(), -15), Qt::ControlModifier);
+    ASSERT_EQ(edit.NotesOf(70).size(), 1u);  // the top row in view, not the kit's first
+    edit.ScrollAtEdge();
+    edit.ScrollAtEdge();
+    EXPECT_EQ(edit.TopRow(), 127 - 72);
+    EXPECT_EQ(edit.NotesOf(72).size(), 1u);
+    mouse(edit, QEvent::MouseButtonRelease, QPoint(grip.x(), -15), Qt::ControlModifier);
+    EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
+    seq.Undo();
+    ASSERT_EQ(edit.NotesOf(60).size(), 1u);
+
+    // Below the last row in view (and far below the kit's last row).
+    edit.SetTopRow(127 - 70);
+    const int lastInView = 70 - edit.height() / edit.RowHeight() + 1;
+    drag(edit, onBar(200, 60), QPoint(onBar(200, 60).x(), 2000), Qt::ControlModifier);
+    EXPECT_EQ(edit.NotesOf(lastInView).size(), 1u);
+    seq.Undo();
+
+    // A band from note 64 down past the bottom edge, held there until note 20 is in view.
+    TSong low(480);
+    low.On(1).Note(0, 60, 480, 100).Note(960, 64, 480, 80).Note(960, 20, 240, 90);
+    low.LoadInto(seq);
+    edit.SetTrack(1);
+    edit.SetTopRow(127 - 70);
+    const QPoint corner = at(900, 64);
+    mouse(edit, QEvent::MouseButtonPress, corner, Qt::ShiftModifier);
+    mouse(edit, QEvent::MouseMove, corner + QPoint(300, 300), Qt::ShiftModifier);
+    mouse(edit, QEvent::MouseMove, QPoint(corner.x() + 300, edit.height() + 5), Qt::ShiftModifier);
+    for (int i = 0; i < 20; ++i)
+        edit.ScrollAtEdge();
+    mouse(edit, QEvent::MouseButtonRelease, QPoint(corner.x() + 300, edit.height() + 5),
+          Qt::ShiftModifier);
+    ASSERT_EQ(edit.NotesOf(20).size(), 1u);
+    EXPECT_TRUE(edit.NotesOf(20).front()->IsSelected());
+    EXPECT_TRUE(edit.NotesOf(64).front()->IsSelected());
+    EXPECT_FALSE(edit.NotesOf(60).front()->IsSelected());
+}
+
+// On a drum kit the notes of a move go by rows, so that each stays on a row of the kit, and
+// the move stops where the first or the last note reaches the kit's end.
+TEST_F(NoteEditor, NotesMovedOnADrumKitGoByRowsAndStayOnTheKit) {
+    TSong song(480);
+    song.On(1).Channel(9).Note(0, 36, 480, 100).Note(480, 38, 480, 100);
+    song.LoadInto(seq);
+    TKit kit;
+    kit.Type = ktDrums;
+    for (int note : {36, 38, 42, 46})
+        kit.AddRow({.Value = note, .Name = std::to_string(note)});
+    edit.SetKit(kit);
+    edit.SetTrack(1);
+    edit.SetTopRow(0);
+    struct Case {
+        int toRowOf;  // where the note 36 is dragged
+        std::vector<int> expected;
+    };
+    for (const Case& c : {Case{38, {38, 42}}, Case{42, {42, 46}}, Case{46, {42, 46}}}) {
+        SCOPED_TRACE(c.toRowOf);
+        seq.SelectOnly(track(), {edit.NotesOf(36).front(), edit.NotesOf(38).front()});
+        drag(edit, onBar(200, 36), onBar(200, c.toRowOf), Qt::ControlModifier);
+        std::vector<int> notes;
+        for (int note = 0; note < 128; ++note)
+            for (size_t i = 0; i < edit.NotesOf(note).size(); ++i)
+                notes.push_back(note);
+        EXPECT_EQ(notes, c.expected);
+        seq.Undo();
+        ASSERT_EQ(edit.NotesOf(36).size(), 1u);
+    }
+}
+
+// A controller event selected with the notes (the controller editor shares the selection)
+// does not stop the notes from moving; a drag that moves nothing records no step.
+TEST_F(NoteEditor, NotesMoveWithAControllerSelectedAndAMoveOfNothingRecordsNoStep) {
+    TSong song(480);
+    song.On(1).Note(0, 60, 480, 100).Note(960, 64, 480, 80).Control(240, 7, 100);
+    song.LoadInto(seq);
+    edit.SetTrack(1);
+    edit.SetTopRow(127 - 70);
+    snap.Enabled = true;  // quarter notes
+    std::vector<TTrackEvent*> all;
+    for (TTrackEvent* e : track())
+        if (e->IsNoteOn() || (e->Status & 0xF0) == 0xB0) all.push_back(e);
+    seq.SelectOnly(track(), all);
+    const int undoBefore = seq.UndoCount();
+
+    drag(edit, onBar(200, 60), onBar(200 + 60, 60));  // less than half a beat: stays
+    EXPECT_EQ(seq.UndoCount(), undoBefore);
+
+    drag(edit, onBar(200, 60), onBar(200, 62));
+    EXPECT_EQ(edit.NotesOf(62).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(66).size(), 1u);
+    EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Note Moves");
+    for (const TTrackEvent* e : track())
+        if ((e->Status & 0xF0) == 0xB0) EXPECT_EQ(e->Time, 240);
+}
+
 // The demo song's first note dragged one beat right on the grid passes the notes after it:
 // the song saved then reads back exactly as the editor showed it.
 TEST_F(NoteEditor, ASnappedMoveOnTheDemoSongSavesAndReadsBackAsShown) {
@@ -659,6 +762,43 @@ TEST(NotesPageInWindow, TheSnapAndQuantizeDialogsApplyOnOkOnly) {
     form.Action("notesQuantize")->trigger();
     EXPECT_EQ(note->Time, onGrid);
     form.close();
+}
+
+// Digits typed into the velocity box apply once, when the entry is finished: typing 100
+// never gives the selection 1 or 10 on the way, and makes one undo step.
+TEST(NotesPage, TheVelocityBoxAppliesATypedValueWhenTheEntryIsFinished) {
+    TMidiSeq seq;
+    TMidiOutputs outputs;
+    TSnap snap;
+    TMemoryClipboard clipboard;
+    TSong song(480);
+    song.On(1).Note(0, 60, 480, 50).Note(480, 62, 480, 70);
+    song.LoadInto(seq);
+    TNotesPage page(seq, outputs, snap, clipboard);
+    page.show();
+    page.SetTrack(1);
+    std::vector<TTrackEvent*> ons;
+    for (TTrackEvent* e : seq.Track(1))
+        if (e->IsNoteOn()) ons.push_back(e);
+    seq.SelectOnly(seq.Track(1), ons);
+    std::vector<int> seen;  // every velocity the first note had
+    const TSubscription watch =
+        seq.Subscribe([&](const TSequenceChange&) { seen.push_back(ons[0]->Data2); });
+
+    const int undoBefore = seq.UndoCount();
+    auto* box = page.findChild<QSpinBox*>("velocityBox");
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "100");
+    EXPECT_EQ(ons[0]->Data2, 50);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(ons[0]->Data2, 100);
+    EXPECT_EQ(ons[1]->Data2, 100);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1) + std::count(seen.begin(), seen.end(), 10),
+              0);
+    EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
+    EXPECT_EQ(page.NoteEdit().OnVelocity(), 100);
 }
 
 // A track on a drum channel of its port (channel 10 without a port) shows the drum kit, in the

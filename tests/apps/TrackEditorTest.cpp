@@ -111,13 +111,21 @@ TEST_F(TrackGrid, ASpinnerSetsTheChannelAndRevertsWhatIsNoChannel) {
     EXPECT_EQ(text(2, channel), "5");
 }
 
+// A press takes hold of the slider and moving it sets the value; a click alone changes
+// nothing, not even a "none" cell.
 TEST_F(TrackGrid, DraggingASliderSetsTheValueAsOneUndoStep) {
     const int volume = columnOf(tccontrol, 7);
     const QRect groove = TTrackCellDelegate::SliderGroove(cell(2, volume));
     const int y = groove.center().y();
     const int undoBefore = seq_.UndoCount();
+    for (const QRect& clicked : {cell(2, volume), cell(1, volume)}) {
+        QTest::mouseClick(editor_.viewport(), Qt::LeftButton, {}, clicked.topLeft() + QPoint(3, 3));
+        EXPECT_EQ(seq_.UndoCount(), undoBefore);
+    }
+    EXPECT_EQ(text(2, volume), "none");
+    EXPECT_EQ(text(1, volume), "90");
     QTest::mousePress(editor_.viewport(), Qt::LeftButton, {}, QPoint(groove.left(), y));
-    EXPECT_EQ(seq_.GetSetupValue(seq_.Track(2), 7), 0);
+    EXPECT_EQ(text(2, volume), "none");
     QTest::mouseMove(editor_.viewport(), QPoint(groove.center().x(), y));
     QTest::mouseMove(editor_.viewport(), QPoint(groove.right(), y));
     QTest::mouseRelease(editor_.viewport(), Qt::LeftButton, {}, QPoint(groove.right(), y));
@@ -238,6 +246,61 @@ TEST(TrackControlDialog, OffersTheDisplayTypesOfTheControlTypeAndItsControllers)
     EXPECT_EQ(mute.ColumnWidth, 0);                       // measured anew
     EXPECT_EQ(dialog.ControlTypeBox().findText(""), -1);  // the number column is not offered
     EXPECT_EQ(TTrackControlDlg(pitchBend, true).windowTitle(), "New Track Control Properties");
+}
+
+// OK without a change gives back the column as it was: every default column, the "#"
+// column, and columns from a file with a controller or display type the dialog does not offer.
+TEST(TrackControlDialog, GivesBackEveryColumnUnchangedWhenNothingWasChanged) {
+    std::vector<TTrackControl> columns = DefaultTrackControls();
+    TTrackControl undefinedController = columns[11];
+    undefinedController.ControlIndex = 3;  // an undefined number: not offered
+    undefinedController.Caption = "CC 3";
+    TTrackControl mutedAsSlider = columns[11];
+    mutedAsSlider.ControlType = tcmute;  // a display type mute does not allow
+    mutedAsSlider.DisplayType = dtSlider;
+    columns.push_back(undefinedController);
+    columns.push_back(mutedAsSlider);
+    ASSERT_EQ(columns[0].ControlType, tcnumber);
+    for (const TTrackControl& column : columns) {
+        SCOPED_TRACE(column.Caption);
+        const TTrackControlDlg dialog(column, false);
+        EXPECT_EQ(dialog.Column(), column);
+    }
+}
+
+// A file that is not a column set (a song, a text) leaves the grid's columns as they were,
+// and the page says which file and what was wrong.
+TEST(TracksPage, LoadingAFileThatIsNoColumnSetKeepsTheColumnsAndSaysWhy) {
+    const auto folder =
+        std::filesystem::temp_directory_path() /
+        ("not-columns-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    TMidiOutputs outputs;
+    TMidiSeq seq;
+    TTracksPage page(seq, outputs, nullptr, folder);
+    std::vector<TTrackControl> columns = DefaultTrackControls();
+    columns.pop_back();  // not the default set: a load that fell back would show
+    page.Editor().SetColumns(columns);
+    QStringList said;
+    QObject::connect(&page, &TTracksPage::statusText, [&](const QString& text) { said << text; });
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    for (const Case& c : {Case{"song.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6}},
+                          Case{"notes.txt", {'h', 'e', 'l', 'l', 'o'}}, Case{"empty.tcs", {}}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / c.name).string();
+        WriteFileAtomically(path, c.bytes);
+        said.clear();
+        page.AskOpenColumnSet = [&] { return QString::fromStdString(path); };
+        page.LoadControlSetup();
+        EXPECT_EQ(page.Editor().Columns(), columns);
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains(QString::fromStdString(path))) << said[0].toStdString();
+        EXPECT_THROW(page.Editor().LoadColumnSet(path), EColumnSetReadError);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TracksPage, StartsWithDefaultColumnsKeepsAnUnreadableFileAndSavesAtClose) {

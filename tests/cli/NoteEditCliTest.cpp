@@ -56,7 +56,7 @@ TEST_F(NoteEditCli, ThinsAControllerRow) {
     song.Control(40, 1, 40).Control(50, 1, 50).Control(50, 7, 100).Control(60, 7, 100);
     TResult r = edit(song, {"--thin", "1", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Thin Controlss\n");
+    EXPECT_EQ(r.out, "Thin Controls\n");  // the name is plural already
     EXPECT_EQ(channelMessages(1), (Lines{"0 90 3C 64", "5 80 3C 40", "10 B0 01 0A", "30 B0 01 1E",
                                          "50 B0 01 32", "50 B0 07 64", "60 B0 07 64"}));
 

@@ -264,7 +264,7 @@ TEST(ThinControls, DeletesTheChosenControlsAsOneCommand) {
     track.InsertSorted(swell2);
     const Snapshot withSwells = snapshot(seq);
     seq.ThinControls(track, {swell1, swell2});
-    EXPECT_EQ(seq.UndoCaption(), "&Undo Thin Controlss");  // the name ends in s already
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Thin Controls");  // the name is plural already
     EXPECT_EQ(snapshot(seq), before);
     seq.Undo();
     EXPECT_EQ(snapshot(seq), withSwells);

@@ -121,6 +121,26 @@ TEST(NoteEdits, OneUndoPutsADragBackExactly) {
     }
 }
 
+// A drag that changes nothing (held and let go, or refused at every step) leaves no step in
+// the history.
+TEST(NoteEdits, ADragThatChangesNothingLeavesNoUndoStep) {
+    TMidiSeq seq;
+    TSong song;
+    song.On(1).Note(0, 60, 480).Control(240, 7, 100);
+    song.LoadInto(seq);
+    TTrack& track = seq.Track(1);
+    std::vector<TTrackEvent*> mixed(track.begin(), track.end());
+    for (const TUndoKind kind : {ukNoteMove, ukDurationChange, ukOnVelocityChange}) {
+        SCOPED_TRACE(int{kind});
+        TCommandHold drag = seq.BeginEventChange(track, kind, mixed, true);
+        ASSERT_TRUE(drag);
+        EXPECT_FALSE(seq.MoveNotes(track, mixed, 1, 0));  // a controller is not a note
+        drag.Release();
+        EXPECT_EQ(seq.UndoCount(), 0);
+        EXPECT_EQ(seq.UndoCaption(), "&Undo");
+    }
+}
+
 // Moves on the grid carry events past others that stay: the track must come out sorted, save
 // as it shows, read back the same, and stay sorted through undo.
 TEST(NoteEdits, SnappedMovesOfEveryKindKeepTheTrackInOrderThroughSaveAndUndo) {

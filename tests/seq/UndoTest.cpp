@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Errors.h"
 #include "core/MidiFile.h"
 #include "seq/MidiSeq.h"
@@ -100,13 +102,17 @@ TEST(Undo, CaptionNamesTheLastCommandWithAPluralS) {
         TCommandHold hold = seq.HoldCommand(ukDeleteNote);
         ASSERT_TRUE(hold);
         EXPECT_EQ(seq.UndoCaption(), "&Undo Delete Note");
+        // A change joins the held command (one that nothing joined would leave no step).
+        TTrack& piano = seq.Track(1);
+        for (TTrackEvent* e : piano)
+            if (e->IsNoteOn()) seq.SetNoteVelocities(piano, {e}, 50);
         auto edit = seq.Edit(ukDeleteNote);
         edit.SetPlural(true);
         EXPECT_EQ(seq.UndoCaption(), "&Undo Delete Notes");
     }
     EXPECT_FALSE(seq.CommandPending());
-    ASSERT_FALSE(log.Changes.empty());
-    EXPECT_TRUE(log.Changes.back().UndoHistory);
+    EXPECT_TRUE(std::any_of(log.Changes.begin(), log.Changes.end(),
+                            [](const TSequenceChange& c) { return c.UndoHistory; }));
     EXPECT_EQ(seq.UndoCommand(0).Caption(), "&Undo Delete Notes");
     EXPECT_EQ(seq.RedoCaption(), "&Redo");
     seq.Undo();

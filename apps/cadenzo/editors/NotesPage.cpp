@@ -44,6 +44,9 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     velocityBox_->setRange(1, 127);
     velocityBox_->setValue(notes_->OnVelocity());
     velocityBox_->setToolTip("The velocity of new notes; sets the selected notes' velocity");
+    // Typed digits apply when the entry is finished (Enter, leaving the box), not at each one:
+    // on the way to 100 the notes would take 1 and 10, each an undo step of its own.
+    velocityBox_->setKeyboardTracking(false);
     bar->addWidget(velocityBox_);
     connect(velocityBox_, &QSpinBox::valueChanged, this, [this](int v) {
         if (v != notes_->OnVelocity()) notes_->SetOnVelocity(v, true);

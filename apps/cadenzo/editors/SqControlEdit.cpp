@@ -484,7 +484,13 @@ void TSqControlEdit::mouseMoveEvent(QMouseEvent* event) {
         if (mode_ == mdDraw && (!LineTool || recordingDraw_))
             drawStep(pressTick_, valueAt(pressRow_, pressPoint_.y()));
     }
+    // A band reaches rows out of view; the other drags keep to the row they began on.
+    if (mode_ == mdBand || mode_ == mdBandAdd) followPointer(p, event->modifiers());
     dragTo(p);
+}
+
+void TSqControlEdit::dragHeld(const QPoint& point, Qt::KeyboardModifiers) {
+    if (dragging_ && (mode_ == mdBand || mode_ == mdBandAdd)) dragTo(point);
 }
 
 void TSqControlEdit::dragTo(const QPoint& p) {
@@ -533,6 +539,7 @@ void TSqControlEdit::dragTo(const QPoint& p) {
 void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
     TTrack* track = Track();
     const QPoint p = event->position().toPoint();
+    stopFollowing();
     const TMode mode = mode_;
     mode_ = mdNone;
     if (!track || mode == mdNone) return;

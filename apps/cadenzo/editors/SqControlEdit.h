@@ -113,6 +113,7 @@ private:
     int bandBottom(int row) const;
     void drawStep(int32_t tick, int value);
     void dragTo(const QPoint& point);
+    void dragHeld(const QPoint& point, Qt::KeyboardModifiers mods) override;
     std::vector<TTrackEvent*> dragEvents() const;
     QString describe(int row, const QPoint& point) const;
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <unordered_set>
@@ -20,6 +21,9 @@ TSqEditor::TSqEditor(TMidiSeq& seq, TSnap& snap, QWidget* parent)
     SetMeasureMap(&seq.MetroTrack());
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    edgeTimer_ = new QTimer(this);
+    edgeTimer_->setInterval(60);
+    connect(edgeTimer_, &QTimer::timeout, this, &TSqEditor::ScrollAtEdge);
     changes_ = seq.Subscribe([this](const TSequenceChange& change) {
         if (change.Song || change.Tracks) {
             // The track may be gone, or another may stand at its index.
@@ -76,6 +80,39 @@ int TSqEditor::RowAt(int y) const {
     if (y < 0) return -1;
     const int row = topRow_ + y / rowHeight_;
     return row < kit_.RowCount() ? row : -1;
+}
+
+int TSqEditor::RowNear(int y) const {
+    const int count = kit_.RowCount();
+    if (count == 0) return -1;
+    const int lastInView =
+        std::clamp(topRow_ + std::max(1, height() / rowHeight_) - 1, 0, count - 1);
+    if (y < 0) return std::min(topRow_, count - 1);
+    return std::min(topRow_ + y / rowHeight_, lastInView);
+}
+
+void TSqEditor::followPointer(const QPoint& point, Qt::KeyboardModifiers mods) {
+    heldPoint_ = point;
+    heldMods_ = mods;
+    const bool pastEdge = point.y() < 0 || point.y() >= height();
+    if (pastEdge && !edgeTimer_->isActive())
+        edgeTimer_->start();
+    else if (!pastEdge)
+        edgeTimer_->stop();
+}
+
+void TSqEditor::stopFollowing() {
+    edgeTimer_->stop();
+}
+
+void TSqEditor::ScrollAtEdge() {
+    if (!edgeTimer_->isActive()) return;
+    const int step = heldPoint_.y() < 0 ? -1 : heldPoint_.y() >= height() ? 1 : 0;
+    const int before = topRow_;
+    if (step != 0) SetTopRow(topRow_ + step);
+    if (topRow_ == before) return;
+    pressPoint_.ry() -= (topRow_ - before) * rowHeight_;
+    dragHeld(heldPoint_, heldMods_);
 }
 
 int32_t TSqEditor::SnapTick(int32_t tick, int32_t* step) const {
@@ -171,6 +208,18 @@ void TSqEditor::finishBand(const QPoint& p, bool toggle) {
             inBand.push_back(*it);
     }
     selectBand(*track, inBand, toggle);
+}
+
+void TSqEditor::SelectAll() {
+    ensureLists();
+    TTrack* track = Track();
+    if (!track) return;
+    std::vector<TTrackEvent*> shown;
+    for (int row = 0; row < kit_.RowCount(); ++row)
+        if (const std::vector<TTrackEvent*>* list = rowEvents(row))
+            shown.insert(shown.end(), list->begin(), list->end());
+    seq_.SelectOnly(*track, shown);
+    emit selectionChanged();
 }
 
 void TSqEditor::paintRubberBand(QPainter& painter) const {

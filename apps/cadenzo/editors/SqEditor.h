@@ -15,6 +15,7 @@
 
 class QKeyEvent;
 class QScrollBar;
+class QTimer;
 
 namespace cadenzo {
 
@@ -52,12 +53,23 @@ public:
     int VisibleRowCount() const;
     // The row under y, or -1 below the last row.
     int RowAt(int y) const;
+    // The row in view nearest to y: the top row above the top edge, the last whole row in view
+    // below it (or the kit's last row). -1 when the kit has no rows.
+    int RowNear(int y) const;
     int RowTop(int row) const { return (row - topRow_) * rowHeight_; }
 
     // The tick on the snap grid (the tick itself with snapping off); step receives the grid
     // step there.
     int32_t SnapTick(int32_t tick, int32_t* step = nullptr) const;
     TSnap& Snap() const { return snap_; }
+
+    // One step of the scroll while a drag is held past an edge (a timer calls it; see
+    // followPointer); nothing when no drag is held there.
+    void ScrollAtEdge();
+
+    // Selects every event the rows of the kit show (Edit > Select All); the rest of the
+    // track's selection is cleared.
+    void SelectAll();
 
     // The band being dragged, in widget coordinates; empty when none.
     QRect RubberBand() const { return band_; }
@@ -97,6 +109,17 @@ protected:
     // The events of a shown row in time order; nullptr for a row without a list.
     virtual const std::vector<TTrackEvent*>* rowEvents(int row) const = 0;
 
+    // While a drag or a band is held above the top edge or below the bottom one, the rows
+    // scroll one at a time and the drag follows with the pointer where it was held
+    // (dragHeld). followPointer is called with every move of a drag, stopFollowing when it
+    // ends. The press point moves with the rows, so that a band keeps its corner.
+    void followPointer(const QPoint& point, Qt::KeyboardModifiers mods);
+    void stopFollowing();
+    virtual void dragHeld(const QPoint& point, Qt::KeyboardModifiers mods) {
+        (void)point;
+        (void)mods;
+    }
+
     TMidiSeq& seq_;
     TSnap& snap_;
     int trackIndex_ = -1;
@@ -114,6 +137,9 @@ protected:
 
 private:
     TSubscription changes_;
+    QTimer* edgeTimer_ = nullptr;
+    QPoint heldPoint_;
+    Qt::KeyboardModifiers heldMods_;
 };
 
 }  // namespace cadenzo

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
+#include <map>
 
 #include "apps/widgets/KitDrawing.h"
 #include "core/Snap.h"
@@ -264,9 +265,16 @@ void TSqNoteEdit::silenceSounding(const std::vector<TTrackEvent*>& noteOns) cons
 std::vector<TTrackEvent*> TSqNoteEdit::dragNotes() const {
     TTrack* track = Track();
     if (!track) return {};
-    if (track->SelectedCount >= 2) return seq_.SelectedEvents(*track);
-    if (anchor_) return {anchor_};
-    return {};
+    // Only the notes: controller events may be selected with them (both editors share the
+    // track's selection).
+    std::vector<TTrackEvent*> notes;
+    if (track->SelectedCount >= 2) {
+        for (TTrackEvent* e : seq_.SelectedEvents(*track))
+            if (e->IsNoteOn()) notes.push_back(e);
+    } else if (anchor_) {
+        notes.push_back(anchor_);
+    }
+    return notes;
 }
 
 void TSqNoteEdit::setCurrent(TTrackEvent* note) {
@@ -326,14 +334,17 @@ void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
         }
         setCurrent(hit.Note);
         if (mode_ == mdMove) {
-            lowestNote_ = highestNote_ = hit.Note->Data1;
+            firstRow_ = lastRow_ = pressRow_;
             lowestStart_ = hit.Note->Time;
             for (TTrackEvent* e : dragNotes()) {
-                lowestNote_ = std::min<int>(lowestNote_, e->Data1);
-                highestNote_ = std::max<int>(highestNote_, e->Data1);
+                const int row = rowOfNote(e->Data1);
+                if (row >= 0) {
+                    firstRow_ = std::min(firstRow_, row);
+                    lastRow_ = std::max(lastRow_, row);
+                }
                 lowestStart_ = std::min(lowestStart_, e->Time);
             }
-            appliedNotes_ = 0;
+            appliedRows_ = 0;
             appliedTicks_ = 0;
         }
     } else if (Editable()) {
@@ -389,7 +400,12 @@ void TSqNoteEdit::mouseMoveEvent(QMouseEvent* event) {
             dragCommand_ = seq_.BeginEventChange(*track, kind, dragNotes(), mode_ == mdMove);
         }
     }
+    followPointer(p, event->modifiers());
     dragTo(p, event->modifiers());
+}
+
+void TSqNoteEdit::dragHeld(const QPoint& point, Qt::KeyboardModifiers mods) {
+    if (dragging_ && mode_ != mdNone) dragTo(point, mods);
 }
 
 void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
@@ -419,24 +435,37 @@ void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
         }
         case mdMove: {
             if (!anchor_) break;
-            const int row = std::clamp(RowAt(p.y()), 0, kit_.RowCount() - 1);
-            int noteOffset = noteOfRow(row) - noteOfRow(pressRow_);
-            noteOffset = std::clamp(noteOffset, -lowestNote_, 127 - highestNote_);
+            // Notes move by rows, so that on a drum kit they stay on the kit's rows; a note
+            // without a row of its own moves in time only.
+            const int rowOffset =
+                std::clamp(RowNear(p.y()) - pressRow_, -firstRow_, kit_.RowCount() - 1 - lastRow_);
             int32_t tickOffset = 0;
             if (!(mods & Qt::ControlModifier)) {
                 // The pointer moves the anchor's start by the same ticks it moved, on the grid.
                 const int32_t target = SnapTick(std::max(0, anchorStart_ + tick - pressTick_));
                 tickOffset = std::max(target - anchorStart_, -lowestStart_);
             }
-            if (noteOffset == appliedNotes_ && tickOffset == appliedTicks_) break;
-            if (noteOffset > appliedNotes_) silenceSounding(dragNotes());
-            if (seq_.MoveNotes(*track, dragNotes(), noteOffset - appliedNotes_,
-                               tickOffset - appliedTicks_)) {
-                appliedNotes_ = noteOffset;
+            if (rowOffset == appliedRows_ && tickOffset == appliedTicks_) break;
+            // The notes grouped by how far their note numbers go in this step.
+            std::map<int, std::vector<TTrackEvent*>> byOffset;
+            for (TTrackEvent* on : dragNotes()) {
+                const int row = rowOfNote(on->Data1);
+                const int target = row >= 0 ? noteOfRow(row + rowOffset - appliedRows_) : -1;
+                byOffset[target >= 0 ? target - on->Data1 : 0].push_back(on);
+            }
+            bool moved = false;
+            for (const auto& [offset, notes] : byOffset) {
+                if (offset > 0) silenceSounding(notes);
+                if (!seq_.MoveNotes(*track, notes, offset, tickOffset - appliedTicks_)) continue;
+                moved = true;
+                for (const TTrackEvent* on : notes) {
+                    touchedNotes_.push_back(on->Data1 - offset);
+                    touchedNotes_.push_back(on->Data1);
+                }
+            }
+            if (moved) {
+                appliedRows_ = rowOffset;
                 appliedTicks_ = tickOffset;
-                for (int n : {pressRow_ >= 0 ? noteOfRow(pressRow_) : -1,
-                              noteOfRow(pressRow_) + noteOffset})
-                    if (n >= 0) touchedNotes_.push_back(n);
             }
             break;
         }
@@ -465,6 +494,7 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
         auditionNote_ = -1;
         update(0, 0, LeftMargin(), height());
     }
+    stopFollowing();
     const TMode mode = mode_;
     mode_ = mdNone;
     if (!track || mode == mdNone) return;

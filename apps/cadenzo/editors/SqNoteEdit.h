@@ -115,6 +115,7 @@ private:
     void silenceSounding(const std::vector<TTrackEvent*>& noteOns) const;
     void setCurrent(TTrackEvent* note);
     void dragTo(const QPoint& point, Qt::KeyboardModifiers mods);
+    void dragHeld(const QPoint& point, Qt::KeyboardModifiers mods) override;
     void showNoteUnder(const QPoint& point);
     QString describe(const TTrackEvent* on) const;
     TMidiSeq::TNoteOffStyle noteOffStyle() const;
@@ -132,9 +133,9 @@ private:
     int pressVelocity_ = 0;
     TTrackEvent* anchor_ = nullptr;
     int32_t anchorStart_ = 0;
-    int lowestNote_ = 0, highestNote_ = 127;  // of the selection, at the press
+    int firstRow_ = 0, lastRow_ = 0;  // the rows of the moved notes, at the press
     int32_t lowestStart_ = 0;
-    int appliedNotes_ = 0;  // the note offset applied so far in a move
+    int appliedRows_ = 0;  // the rows moved so far in a move
     int32_t appliedTicks_ = 0;
     std::vector<int> touchedNotes_;
     int auditionNote_ = -1;

@@ -17,11 +17,16 @@ TTrackControlDlg::TTrackControlDlg(const TTrackControl& column, bool isNew, QWid
       parameter_(new QSpinBox),
       displayType_(new QComboBox) {
     setWindowTitle(isNew ? "New Track Control Properties" : "Track Control Properties");
-    // Every control type but the row number, in their order.
+    // Every control type but the row number, in their order; the number column keeps its own.
     for (int type = 0; type < TrackControlTypeCount; ++type)
-        if (type != tcnumber) controlType_->addItem(ControlTypeName(type), type);
+        if (type != tcnumber || column.ControlType == tcnumber)
+            controlType_->addItem(type == tcnumber ? "#" : ControlTypeName(type), type);
     for (int index : OfferedControllers())
         controller_->addItem(QString::fromStdString(ControllerChoiceName(index)), index);
+    // A controller that is not offered (a column from a file) is shown as it is.
+    if (column.ControlType == tccontrol && controller_->findData(column.ControlIndex) < 0)
+        controller_->addItem(QString::fromStdString(ControllerChoiceName(column.ControlIndex)),
+                             column.ControlIndex);
     parameter_->setRange(0, 16383);
     parameter_->setValue(column.ControlType == tcrpn ? column.ControlIndex : 0);
     auto* form = new QFormLayout(this);
@@ -38,6 +43,12 @@ TTrackControlDlg::TTrackControlDlg(const TTrackControl& column, bool isNew, QWid
     controlType_->setCurrentIndex(std::max(0, controlType_->findData(int{column.ControlType})));
     controller_->setCurrentIndex(std::max(0, controller_->findData(column.ControlIndex)));
     controlTypeChosen();
+    // A display type the control type does not allow (a column from a file) stays until the
+    // user picks another.
+    if (displayType_->findData(int{column.DisplayType}) < 0) {
+        displayType_->addItem(DisplayTypeName(column.DisplayType), int{column.DisplayType});
+        displayType_->setEnabled(true);
+    }
     displayType_->setCurrentIndex(std::max(0, displayType_->findData(int{column.DisplayType})));
     connect(controlType_, &QComboBox::currentIndexChanged, this, [this] { controlTypeChosen(); });
 }
@@ -59,9 +70,13 @@ TTrackControl TTrackControlDlg::Column() const {
     out.Caption = caption_->text().toStdString();
     out.ControlType = static_cast<TTrackControlType>(controlType_->currentData().toInt());
     out.DisplayType = static_cast<TControlDisplayType>(displayType_->currentData().toInt());
-    out.ControlIndex = out.ControlType == tccontrol ? controller_->currentData().toInt()
-                       : out.ControlType == tcrpn   ? parameter_->value()
-                                                    : 0;
+    // The index only of the types that have one: what else a column holds stays as it was.
+    if (out.ControlType == tccontrol)
+        out.ControlIndex = controller_->currentData().toInt();
+    else if (out.ControlType == tcrpn)
+        out.ControlIndex = parameter_->value();
+    else if (out.ControlType != column_.ControlType)
+        out.ControlIndex = 0;
     // A column that shows something else is measured anew.
     if (out.ControlType != column_.ControlType || out.DisplayType != column_.DisplayType)
         out.ColumnWidth = 0;

@@ -87,9 +87,12 @@ void TTrackEditor::LoadColumnSet(const std::string& path) {
     try {
         ReadColumnSet(bytes, read);
     } catch (const EColumnSetReadError&) {
-        SetColumns(CompactColumns(read));
+        // A file that is no column set at all leaves the columns as they are; one broken
+        // after some columns gives those.
+        if (!CompactColumns(read).empty()) SetColumns(CompactColumns(read));
         throw;
     }
+    if (CompactColumns(read).empty()) throw EColumnSetReadError("The file holds no columns");
     SetColumns(CompactColumns(read));
 }
 
@@ -242,10 +245,11 @@ void TTrackEditor::mousePressEvent(QMouseEvent* event) {
     const bool wasCurrent = index == currentIndex();
     const TTrackControlType type = model_->Column(column).ControlType;
     if (isSlider(column)) {
+        // The press takes hold of the slider; only moving it sets a value, so that a click
+        // (to choose the row, say) changes nothing.
         setCurrentIndex(index);
         sliderRow_ = row;
         sliderColumn_ = column;
-        setSliderFromX(row, column, event->position().toPoint().x());
         return;
     }
     if (isButton(column)) {

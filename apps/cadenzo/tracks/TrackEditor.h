@@ -31,8 +31,9 @@ public:
     void SetColumns(std::vector<TTrackControl> columns);
     void DefaultColumns();
     // Reads a column-set file; a file that breaks off keeps the columns read before the fault
-    // and throws EColumnSetReadError (ECadenzoError when the file cannot be read at all, the
-    // columns then unchanged).
+    // and throws EColumnSetReadError. A file without a single column (not a column set) throws
+    // it too and leaves the columns unchanged, as does one that cannot be read at all
+    // (ECadenzoError).
     void LoadColumnSet(const std::string& path);
     // Throws ECadenzoError when the file cannot be written.
     void SaveColumnSet(const std::string& path) const;

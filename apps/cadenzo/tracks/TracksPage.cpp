@@ -103,7 +103,8 @@ void TTracksPage::loadColumnsFrom(const std::string& path) {
     try {
         editor_->LoadColumnSet(path);
     } catch (const ECadenzoError& e) {
-        emit statusText(QString("%1: %2").arg(QString::fromStdString(path), e.what()));
+        emit statusText(QString("\"%1\" cannot be loaded as track columns: %2")
+                            .arg(QString::fromStdString(path), e.what()));
     }
 }
 
