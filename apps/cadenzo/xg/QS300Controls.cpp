@@ -103,7 +103,7 @@ TElementGrid::TElementGrid(TQS300ValueSource& source, QWidget* parent)
     scroll->setObjectName("gridScroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::StyledPanel);
-    layout()->replaceWidget(canvas, scroll);
+    delete layout()->replaceWidget(canvas, scroll);  // the layout item the canvas had
     scroll->setWidget(canvas);
     auto* sends = new TQS300SendOnRelease(source, this);
     sends->Watch(canvas);
