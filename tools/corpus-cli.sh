@@ -38,7 +38,7 @@ while IFS= read -r -d '' file; do
   last=$(( ${tracks:-1} > 1 ? 1 : 0 ))
   run "$cli" edit "$file" "$work/edited.mid" --insert-measures 1 2 3/4 --copy-measures 0 1 0 $last \
     --paste-measures insert 2 $last --undo --paste-measures merge 0 $last --remove-measures 1 1 \
-    --undo --undo --copy-measures 1 2 0 0 --paste-measures replace 0 0 --undo || true
+    --undo --undo --copy-measures 0 1 0 0 --paste-measures replace 0 0 --undo || true
   # The XG memory: listed, edited and written back; the SysEx page's rows.
   run "$cli" sysex "$file" --all || true
   run "$cli" xg "$file" "$work/xg.mid" --no-synthesizer --no-system-ports \
