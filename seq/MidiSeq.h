@@ -22,24 +22,12 @@
 #include "seq/TempoTrack.h"
 #include "seq/Track.h"
 #include "seq/Undo.h"
+#include "seq/ViewMode.h"
 
 namespace cadenzo {
 
 class TClipboard;
 struct TMeasureRange;
-
-// What the view in front is, which decides what the sequence may leave unrefreshed for a while.
-enum TViewMode : uint8_t {
-    vmNone = 0,
-    vmTrackList = 1,
-    vmEventList = 2,  // also while saving and playing
-    vmMeasures = 3,
-    vmTempo = 4,
-    vmNotes = 5,
-    vmControls = 6,
-    vmSysEx = 7,
-    vmUndoing = 8,
-};
 
 class TMidiSeq : private TTrackHost {
 public:
@@ -406,10 +394,9 @@ public:
     // Moves the selected notes by semitones, one command "Note Move"; false (nothing changed)
     // when nothing is selected or a note would leave 0..127.
     bool TransposeNotes(TTrack& track, int semitones);
-    // Links the track's notes anew and returns the open notes of a note number (0..127): each
-    // note-on without a note-off that another note-on of the same note follows. The song itself
-    // is not changed.
-    std::vector<TTrackEvent*> CheckOpenNotes(TTrack& track, int note);
+    // Links the track's notes anew after note edits made while notes are deferred (a drawn
+    // note, a move to other rows). The song itself is not changed.
+    void RelinkNotes(TTrack& track) { track.LinkNotes(); }
     // The ring of a note-on as the note editor sees it (see above), the note-on first.
     std::vector<TTrackEvent*> NoteRing(TTrack& track, TTrackEvent* noteOn);
 

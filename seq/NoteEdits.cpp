@@ -435,24 +435,4 @@ bool TMidiSeq::TransposeNotes(TTrack& track, int semitones) {
     return MoveNotes(track, selected, semitones, 0);
 }
 
-std::vector<TTrackEvent*> TMidiSeq::CheckOpenNotes(TTrack& track, int note) {
-    std::vector<TTrackEvent*> open;
-    if (note < 0 || note > 127) return open;
-    track.LinkNotes();
-    std::vector<TTrackEvent*> row;
-    for (TTrackEvent* e : track)
-        if (e->IsNoteOn() && e->Data1 == note) row.push_back(e);
-    for (size_t i = 0; i + 1 < row.size(); ++i) {
-        if (noteOffOf(row[i])) continue;
-        // Another strike of the same key on the same port and channel follows.
-        for (size_t j = i + 1; j < row.size(); ++j) {
-            if (row[j]->Port == row[i]->Port && row[j]->GetChannel() == row[i]->GetChannel()) {
-                open.push_back(row[i]);
-                break;
-            }
-        }
-    }
-    return open;
-}
-
 }  // namespace cadenzo

@@ -172,7 +172,10 @@ void TCadenzoForm::buildPages() {
     pages_->addTab(sysExPage_, "SysEx");
     pages_->setCurrentWidget(eventsPage_);
     setCentralWidget(pages_);
-    connect(eventsPage_, &TEventsPage::propertiesRequested, this, [this] { eventProperties(); });
+    connect(eventsPage_, &TEventsPage::propertiesRequested, this,
+            [this] { eventsPage_->Run(TEditCommand::Properties); });
+    connect(measuresPage_, &TMeasuresPage::trackPropertiesRequested, this,
+            [this](int track) { tracksPage_->TrackProperties({}, track); });
     for (QWidget* page : {static_cast<QWidget*>(notesPage_), static_cast<QWidget*>(controlsPage_)})
         connect(page, SIGNAL(statusText(QString)), this, SLOT(showStatusText(QString)));
     connect(notesPage_, &TNotesPage::snapToggled, this,
@@ -203,8 +206,13 @@ void TCadenzoForm::showStatusText(const QString& text) {
         statusBar()->showMessage(text);
 }
 
+// The sequence keeps the view mode of the page in front (a pure song only ever shows its
+// events).
 void TCadenzoForm::pageChanged() {
     refreshEditCommands();
+    TMidiSeq& seq = *context_.Seq;
+    seq.UserViewMode = currentPage().ViewMode();
+    seq.SetViewMode(seq.UserViewMode);
 }
 
 void TCadenzoForm::selectTrack(int index) {
@@ -362,40 +370,12 @@ void TCadenzoForm::buildEditMenu() {
         else if (trackChooser_->currentIndex() > 0)
             tracksPage_->TrackProperties({}, trackChooser_->currentIndex());
     });
-    addCommand(
-        edit, "editSelectAll", "Select &All",
-        onPage([this] { eventsPage_->SelectAll(); }, [&notes] { notes.SelectAll(); },
-               [&controls] { controls.SelectAll(); }, [&measures] { measures.SelectAllCells(); },
-               [this] { sysExPage_->SelectAll(); }),
-        QKeySequence::SelectAll);
+    common("editSelectAll", "Select &All", TEditCommand::SelectAll, QKeySequence::SelectAll);
 
-    QMenu* events = edit->addMenu("E&vents");
-    QMenu* newMenu = events->addMenu("&New");
-    using K = TNewEventKind;
-    addCommand(newMenu, "newMidi", "&Midi", [this] { newEvent(int(K::Midi), 0); });
-    addCommand(newMenu, "newSysEx", "System E&xclusive", [this] { newEvent(int(K::SysEx), 0); });
-    addCommand(newMenu, "newSequenceNumber", "Sequence Number",
-               [this] { newEvent(int(K::SequenceNumber), 0); });
-    addCommand(newMenu, "newChannelPrefix", "IMA Channeel Prefix",
-               [this] { newEvent(int(K::ChannelPrefix), 0); });
-    static const char* const texts[] = {"Text",        "&Copyright",   "Sequence/Track &Name",
-                                        "&Instrument", "&Lyric",       "&Marker",
-                                        "Cue &Point",  "Program Name", "Device Name"};
-    for (int type = 1; type <= 9; ++type)
-        addCommand(newMenu, QString("newText%1").arg(type), texts[type - 1],
-                   [this, type] { newEvent(int(K::Text), type); });
-    addCommand(newMenu, "newTempo", "&Tempo", [this] { newEvent(int(K::Tempo), 0); });
-    addCommand(newMenu, "newTimeSignature", "Time Signature",
-               [this] { newEvent(int(K::TimeSignature), 0); });
-    addCommand(newMenu, "newKeySignature", "&Key Signature",
-               [this] { newEvent(int(K::KeySignature), 0); });
-    events->addSeparator();
-    addCommand(events, "eventsPasteBefore", "Paste &Before",
-               [this] { eventsPage_->Paste(TMidiSeq::epBefore); });
-    addCommand(events, "eventsPasteAfter", "Paste A&fter",
-               [this] { eventsPage_->Paste(TMidiSeq::epAfter); });
+    eventsPage_->FillEditMenu(edit->addMenu("E&vents"));
     QMenu* tracksMenu = edit->addMenu("&Tracks");
-    tracksPage_->BuildMenu(tracksMenu);
+    tracksMenu->menuAction()->setObjectName("editTracks");
+    tracksPage_->FillEditMenu(tracksMenu);
     auto* trackCommands =
         new TTrackCommands(*context_.Seq, context_.Outputs, context_.Transport, this);
     trackCommands->setObjectName("trackCommands");
@@ -411,17 +391,22 @@ void TCadenzoForm::buildEditMenu() {
     };
     connect(trackCommands, &TTrackCommands::statusText, this, &TCadenzoForm::showStatusText);
     trackCommands->FillMenu(tracksMenu);
-    measuresPage_->FillMenu(edit->addMenu("&Measures"));
-    buildNotesMenu(edit->addMenu("&Notes"));
-    buildControlsMenu(edit->addMenu("&Controls"));
-    sysExPage_->FillEditMenu(edit->addMenu("&SysEx"));
+    const auto pageMenu = [edit](const QString& caption, const char* name, TMainPage& page) {
+        QMenu* menu = edit->addMenu(caption);
+        menu->menuAction()->setObjectName(name);
+        page.FillEditMenu(menu);
+    };
+    pageMenu("&Measures", "editMeasures", *measuresPage_);
+    pageMenu("&Notes", "editNotes", *notesPage_);
+    pageMenu("&Controls", "editControls", *controlsPage_);
+    pageMenu("&SysEx", "editSysEx", *sysExPage_);
     connect(edit, &QMenu::aboutToShow, this, [this] { refreshEditCommands(); });
 
     // The same commands on the event list's right-click menu.
     QWidget& grid = eventsPage_->Grid();
     grid.setContextMenuPolicy(Qt::ActionsContextMenu);
     grid.addAction(Action("editProperties"));
-    grid.addAction(newMenu->menuAction());
+    grid.addAction(Action("eventsNew"));
     auto* separator = new QAction(&grid);
     separator->setSeparator(true);
     grid.addAction(separator);
@@ -432,104 +417,25 @@ void TCadenzoForm::buildEditMenu() {
             [this] { refreshEditCommands(); });
 }
 
-void TCadenzoForm::buildNotesMenu(QMenu* menu) {
-    TSqNoteEdit& notes = notesPage_->NoteEdit();
-    menu->menuAction()->setObjectName("editNotes");
-    addCommand(menu, "notesCut", "Cu&t", [&notes] { notes.Cut(); });
-    addCommand(menu, "notesCopy", "&Copy", [&notes] { notes.Copy(); });
-    addCommand(menu, "notesPaste", "&Paste", [&notes] { notes.Paste(); });
-    addCommand(menu, "notesDelete", "&Delete", [&notes] { notes.Delete(); });
-    addCommand(menu, "notesSelectRow", "Select &Row", [&notes] { notes.SelectAllOfRow(); });
-    menu->addSeparator();
-    addCommand(menu, "notesFlatten", "&Flatten Notes", [&notes] { notes.Flatten(); });
-    addCommand(menu, "notesQuantize", "Quantize Notes", [this] { quantizeNotes(); });
-    addCommand(menu, "notesThin", "Thin Controls", [this] { notesPage_->Lane().Thin(); });
+TMainPage& TCadenzoForm::currentPage() const {
+    return *dynamic_cast<TMainPage*>(pages_->currentWidget());
 }
 
-void TCadenzoForm::buildControlsMenu(QMenu* menu) {
-    TSqControlEdit& controls = controlsPage_->Editor();
-    menu->menuAction()->setObjectName("editControls");
-    addCommand(menu, "controlsDelete", "&Delete", [&controls] { controls.DeleteSelected(); });
-    addCommand(menu, "controlsSelectRow", "Select &Row",
-               [&controls] { controls.SelectAllOfRow(); });
-    menu->addSeparator();
-    addCommand(menu, "controlsThin", "&Thin", [&controls] { controls.Thin(); });
-}
-
-// The strength in percent and whether the ends move too, asked in a small dialog.
-void TCadenzoForm::quantizeNotes() {
-    QDialog dialog(this);
-    dialog.setWindowTitle("Quantize Notes");
-    auto* form = new QFormLayout(&dialog);
-    auto* strength = new QSpinBox;
-    strength->setRange(1, 100);
-    strength->setValue(100);
-    strength->setSuffix(" %");
-    auto* ends = new QCheckBox("Quantize the ends too");
-    form->addRow("Strength", strength);
-    form->addRow(ends);
-    form->addRow(new QLabel(QString("Grid: %1%2")
-                                .arg(SnapIntervalName(context_.Snap.Interval),
-                                     context_.Snap.Triplets ? " triplets" : "")));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted) return;
-    notesPage_->NoteEdit().Quantize(strength->value(), ends->isChecked());
-}
-
-// What the event list can do now: commands on a row need one, pastes need events to paste.
+// What the page in front can do now.
 void TCadenzoForm::refreshEditCommands() {
-    QWidget* page = pages_->currentWidget();
-    if (page == sysExPage_) {
-        for (const char* name :
-             {"editCut", "editCopy", "editPaste", "editDelete", "editProperties", "editSelectAll"})
-            Action(name)->setEnabled(true);
-        return;
-    }
-    if (page == tracksPage_) {
-        for (const char* name : {"editCut", "editCopy", "editPaste", "editSelectAll",
-                                 "eventsPasteBefore", "eventsPasteAfter"})
-            Action(name)->setEnabled(false);
-        Action("editDelete")->setEnabled(tracksPage_->Editor().CurrentTrack() > 0);
-        Action("editProperties")->setEnabled(tracksPage_->Editor().CurrentTrack() >= 0);
-        return;
-    }
-    if (page == measuresPage_) {
-        for (const char* name : {"editCut", "editCopy", "editDelete", "editSelectAll"})
-            Action(name)->setEnabled(true);
-        Action("editPaste")->setEnabled(measuresPage_->Editor().CanPaste());
-        Action("editProperties")->setEnabled(measuresPage_->Editor().CurrentTrack() >= 0);
-        return;
-    }
-    if (page != eventsPage_ && page != notesPage_ && page != controlsPage_) {
-        // The tempo page edits with the mouse and its own keys; Properties opens the dialog
-        // on its current tempo.
-        for (const char* name : {"editCut", "editCopy", "editPaste", "editDelete", "editSelectAll"})
-            Action(name)->setEnabled(false);
-        Action("editProperties")->setEnabled(page == tempoPage_);
-        return;
-    }
-    if (page == notesPage_ || page == controlsPage_) {
-        const bool notes = page == notesPage_;
-        for (const char* name : {"editCut", "editCopy"})
-            Action(name)->setEnabled(notes);
-        Action("editPaste")->setEnabled(notes);
-        Action("notesPaste")->setEnabled(notesPage_->NoteEdit().CanPaste());
-        Action("editDelete")->setEnabled(true);
-        Action("editSelectAll")->setEnabled(true);
-        Action("editProperties")->setEnabled(false);
-        return;
-    }
-    Action("editSelectAll")->setEnabled(true);
-    const bool row = eventsPage_->CurrentEvent() != nullptr;
-    for (const char* name : {"editCut", "editCopy", "editDelete", "editProperties"})
-        Action(name)->setEnabled(row);
-    const bool paste = eventsPage_->CanPaste();
-    Action("editPaste")->setEnabled(paste);
-    Action("eventsPasteBefore")->setEnabled(paste && row);
-    Action("eventsPasteAfter")->setEnabled(paste && row);
+    static const std::pair<const char*, TEditCommand> commands[] = {
+        {"editCut", TEditCommand::Cut},
+        {"editCopy", TEditCommand::Copy},
+        {"editPaste", TEditCommand::Paste},
+        {"eventsPasteBefore", TEditCommand::PasteBefore},
+        {"eventsPasteAfter", TEditCommand::PasteAfter},
+        {"editDelete", TEditCommand::Delete},
+        {"editSelectAll", TEditCommand::SelectAll},
+        {"editProperties", TEditCommand::Properties},
+    };
+    const TMainPage& page = currentPage();
+    for (const auto& [name, command] : commands)
+        Action(name)->setEnabled(page.CanRun(command));
 }
 
 void TCadenzoForm::buildPlayMenu() {
@@ -539,15 +445,7 @@ void TCadenzoForm::buildPlayMenu() {
         play, "playPlay", "&Play",
         [this] {
             // Space over the notes or the controller rows inserts there; elsewhere it plays.
-            QWidget* page = pages_->currentWidget();
-            if (page == notesPage_ && notesPage_->NoteEdit().PointerOverRows())
-                notesPage_->NoteEdit().InsertAtPointer();
-            else if (page == notesPage_ && notesPage_->Lane().PointerOverRows())
-                notesPage_->Lane().DrawAtPointer();
-            else if (page == controlsPage_ && controlsPage_->Editor().PointerOverRows())
-                controlsPage_->Editor().DrawAtPointer();
-            else
-                playPause();
+            if (!currentPage().TakeSpace()) playPause();
         },
         QKeySequence(Qt::Key_Space));
     addCommand(play, "playRecord", "&Record",
@@ -822,10 +720,7 @@ void TCadenzoForm::refreshOutputStatus() {
 
 void TCadenzoForm::connectModel() {
     TTransport& transport = *context_.Transport;
-    // The Events page is the page shown: the tracks keep the event list's view (ends of track
-    // at their last event).
-    context_.Seq->UserViewMode = vmEventList;
-    context_.Seq->SetViewMode(vmEventList);
+    pageChanged();
     seqChanges_ =
         context_.Seq->Subscribe([this](const TSequenceChange& change) { sequenceChanged(change); });
     sequenceChanged({.Song = true});
@@ -1246,39 +1141,6 @@ void TCadenzoForm::dropEvent(QDropEvent* event) {
 }
 
 // --- events, companions, help ------------------------------------------------------------------
-
-void TCadenzoForm::newEvent(int kind, int textType) {
-    TMidiSeq& seq = *context_.Seq;
-    const int trackIndex = std::max(eventsPage_->TrackIndex(), 0);
-    const TTrack& track = seq.Track(trackIndex);
-    auto event =
-        NewEventDialog(this, seq, static_cast<TNewEventKind>(kind), textType,
-                       eventsPage_->CurrentEvent(), track.HasChannel() ? track.Channel : -1);
-    if (event) eventsPage_->InsertEvent(std::move(event));
-}
-
-void TCadenzoForm::eventProperties() {
-    if (pages_->currentWidget() == tracksPage_) {
-        tracksPage_->TrackProperties();
-        return;
-    }
-    if (pages_->currentWidget() == measuresPage_) {
-        tracksPage_->TrackProperties({}, measuresPage_->Editor().CurrentTrack());
-        return;
-    }
-    if (pages_->currentWidget() == sysExPage_) {
-        sysExPage_->EditSelected();
-        return;
-    }
-    if (pages_->currentWidget() == tempoPage_) {
-        tempoPage_->TempoEdit().EditCurrent();
-        return;
-    }
-    const TTrackEvent* current = eventsPage_->CurrentEvent();
-    if (!current) return;
-    auto edited = EditEventDialog(this, *context_.Seq, *current);
-    if (edited) eventsPage_->ReplaceCurrent(std::move(edited));
-}
 
 void TCadenzoForm::startCompanion(const QString& program, const QStringList& arguments) {
     const QString path = QDir(programFolder()).filePath(program);

@@ -29,6 +29,7 @@ class TCadenzoContext;
 class TControlsPage;
 class TEventsPage;
 class TKeyboardSwitchItems;
+class TMainPage;
 class TMeasuresPage;
 class TTempoPage;
 class TNotesPage;
@@ -101,9 +102,6 @@ private:
     void buildMenus();
     void buildFileMenu();
     void buildEditMenu();
-    void buildNotesMenu(QMenu* menu);
-    void buildControlsMenu(QMenu* menu);
-    void quantizeNotes();
     void selectTrack(int index);
     void selectOpeningTrack();
     void pageChanged();
@@ -125,6 +123,7 @@ private:
     void sequenceChanged(const TSequenceChange& change);
     void refreshUndo();
     void refreshEditCommands();
+    TMainPage& currentPage() const;
     void refreshTrackChooser();
     void refreshPlayState();
     void refreshOutputStatus();
@@ -139,8 +138,6 @@ private:
     void applicationStateChanged(Qt::ApplicationState state);
     void loadKeyMap();
     void setKeyboardEnabled(bool on);
-    void newEvent(int kind, int textType);
-    void eventProperties();
     void holdWind(bool forward, bool down);
     void playPause();
     void startPlaying(const std::function<void()>& start);

@@ -434,6 +434,25 @@ TEST_F(CadenzoForm, EditCommandsWorkOnTheMeasuresPageAndAreOffOnTheTempoPage) {
     EXPECT_EQ(context_.Seq->UndoCaption(), "&Undo Paste Replace Measures");  // the page's type
 }
 
+// The sequence keeps the view mode of the page in front; walking through the pages of an
+// opened song changes nothing in it.
+TEST_F(CadenzoForm, TheViewModeFollowsThePageInFrontAndAPageChangeEditsNothing) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    const struct {
+        const char* page;
+        TViewMode mode;
+    } pages[] = {{"tracks", vmTrackList}, {"tempo", vmTempo},       {"measures", vmMeasures},
+                 {"notes", vmNotes},      {"controls", vmControls}, {"sysex", vmSysEx},
+                 {"events", vmEventList}, {"controls", vmControls}, {"notes", vmNotes}};
+    for (const auto& [page, mode] : pages) {
+        ASSERT_TRUE(form_.ShowPage(page));
+        EXPECT_EQ(context_.Seq->ViewMode(), mode) << page;
+        EXPECT_EQ(context_.Seq->UserViewMode, mode) << page;
+    }
+    EXPECT_EQ(context_.Seq->UndoCount(), 0);
+    EXPECT_FALSE(form_.Modified());
+}
+
 TEST_F(CadenzoForm, PureModeShowsOnlyTheEventsPage) {
     ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong), true));
     QTabWidget* pages = form_.Pages();

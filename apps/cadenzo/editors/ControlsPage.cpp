@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolBar>
@@ -119,6 +120,7 @@ TControlsPage::TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, 
         syncScrollBars();
     });
     applyKit();
+    offerCommands();
 }
 
 void TControlsPage::SetValueSnap(bool on, int interval) {
@@ -208,6 +210,31 @@ void TControlsPage::syncScrollBars() {
 
 void TControlsPage::SetPlayPosition(int32_t tick) {
     editor_->SetPlayPosition(tick);
+}
+
+// --- the main window's commands -------------------------------------------------------------
+
+// Space over the rows draws a value at the pointer.
+bool TControlsPage::TakeSpace() {
+    if (!editor_->PointerOverRows()) return false;
+    editor_->DrawAtPointer();
+    return true;
+}
+
+void TControlsPage::FillEditMenu(QMenu* menu) {
+    auto add = [this, menu](const char* name, const QString& caption, auto run) {
+        connect(menu->addAction(caption), &QAction::triggered, this, run);
+        menu->actions().back()->setObjectName(name);
+    };
+    add("controlsDelete", "&Delete", [this] { editor_->DeleteSelected(); });
+    add("controlsSelectRow", "Select &Row", [this] { editor_->SelectAllOfRow(); });
+    menu->addSeparator();
+    add("controlsThin", "&Thin", [this] { editor_->Thin(); });
+}
+
+void TControlsPage::offerCommands() {
+    Offer(TEditCommand::Delete, [this] { editor_->DeleteSelected(); });
+    Offer(TEditCommand::SelectAll, [this] { editor_->SelectAll(); });
 }
 
 }  // namespace cadenzo

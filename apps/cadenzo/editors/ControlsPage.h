@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "apps/cadenzo/MainPage.h"
 #include "seq/SequenceChange.h"
 
 class QAction;
@@ -20,7 +21,7 @@ class TMidiSeq;
 class TSnap;
 class TSqControlEdit;
 
-class TControlsPage : public QWidget {
+class TControlsPage : public QWidget, public TMainPage {
     Q_OBJECT
 public:
     TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, QWidget* parent = nullptr);
@@ -42,10 +43,15 @@ public:
     // The other controller editor whose value snap follows this page's (the notes' lane).
     TSqControlEdit* Coupled = nullptr;
 
+    // The main window's page (TMainPage).
+    bool TakeSpace() override;
+    void FillEditMenu(QMenu* menu) override;
+    TViewMode ViewMode() const override { return vmControls; }
 signals:
     void statusText(const QString& text);
 
 private:
+    void offerCommands();
     void applyKit();
     void syncScrollBars();
     void showCaretRow();

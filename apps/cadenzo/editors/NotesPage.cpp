@@ -1,12 +1,15 @@
 #include "apps/cadenzo/editors/NotesPage.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
@@ -18,6 +21,7 @@
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/widgets/SnapSyncPage.h"
+#include "core/Snap.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
 
@@ -167,6 +171,7 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     });
     applyKits();
     SnapChanged();
+    offerCommands();
 }
 
 // The time axis is one: what one editor shows, the other shows too.
@@ -310,6 +315,73 @@ void TNotesPage::EditSnap() {
 void TNotesPage::SetPlayPosition(int32_t tick) {
     notes_->SetPlayPosition(tick);
     lane_->SetPlayPosition(tick);
+}
+
+// --- the main window's commands -------------------------------------------------------------
+
+// Space over the notes inserts a note there, over the lane's rows a value.
+bool TNotesPage::TakeSpace() {
+    if (notes_->PointerOverRows()) {
+        notes_->InsertAtPointer();
+        return true;
+    }
+    if (lane_->PointerOverRows()) {
+        lane_->DrawAtPointer();
+        return true;
+    }
+    return false;
+}
+
+void TNotesPage::FillEditMenu(QMenu* menu) {
+    auto add = [this, menu](const char* name, const QString& caption, auto run) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, run);
+        return action;
+    };
+    add("notesCut", "Cu&t", [this] { notes_->Cut(); });
+    add("notesCopy", "&Copy", [this] { notes_->Copy(); });
+    QAction* paste = add("notesPaste", "&Paste", [this] { notes_->Paste(); });
+    add("notesDelete", "&Delete", [this] { notes_->Delete(); });
+    add("notesSelectRow", "Select &Row", [this] { notes_->SelectAllOfRow(); });
+    menu->addSeparator();
+    add("notesFlatten", "&Flatten Notes", [this] { notes_->Flatten(); });
+    add("notesQuantize", "Quantize Notes", [this] { quantize(); });
+    add("notesThin", "Thin Controls", [this] { lane_->Thin(); });
+    connect(menu, &QMenu::aboutToShow, this,
+            [this, paste] { paste->setEnabled(notes_->CanPaste()); });
+}
+
+// The strength in percent and whether the ends move too, asked in a small dialog.
+void TNotesPage::quantize() {
+    QDialog dialog(window());
+    dialog.setWindowTitle("Quantize Notes");
+    auto* form = new QFormLayout(&dialog);
+    auto* strength = new QSpinBox;
+    strength->setRange(1, 100);
+    strength->setValue(100);
+    strength->setSuffix(" %");
+    auto* ends = new QCheckBox("Quantize the ends too");
+    form->addRow("Strength", strength);
+    form->addRow(ends);
+    form->addRow(
+        new QLabel(QString("Grid: %1%2")
+                       .arg(SnapIntervalName(snap_.Interval), snap_.Triplets ? " triplets" : "")));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return;
+    notes_->Quantize(strength->value(), ends->isChecked());
+}
+
+void TNotesPage::offerCommands() {
+    Offer(TEditCommand::Cut, [this] { notes_->Cut(); });
+    Offer(TEditCommand::Copy, [this] { notes_->Copy(); });
+    Offer(
+        TEditCommand::Paste, [this] { notes_->Paste(); }, [this] { return notes_->CanPaste(); });
+    Offer(TEditCommand::Delete, [this] { notes_->Delete(); });
+    Offer(TEditCommand::SelectAll, [this] { notes_->SelectAll(); });
 }
 
 }  // namespace cadenzo

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "apps/cadenzo/MainPage.h"
 #include "seq/SequenceChange.h"
 
 class QComboBox;
@@ -24,7 +25,7 @@ class TSqControlEdit;
 class TSqNoteEdit;
 class TSqEditor;
 
-class TNotesPage : public QWidget {
+class TNotesPage : public QWidget, public TMainPage {
     Q_OBJECT
 public:
     TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipboard& clipboard,
@@ -55,12 +56,18 @@ public:
     void SnapChanged();
     void SetPlayPosition(int32_t tick);
 
+    // The main window's page (TMainPage).
+    bool TakeSpace() override;
+    void FillEditMenu(QMenu* menu) override;
+    TViewMode ViewMode() const override { return vmNotes; }
 signals:
     void statusText(const QString& text);
     void snapToggled(bool on);
 
 private:
+    void offerCommands();
     void applyKits();
+    void quantize();
     void chooseLaneRow(int comboIndex);
     void syncScrollBars();
     void couple(TSqEditor& from, TSqEditor& to);

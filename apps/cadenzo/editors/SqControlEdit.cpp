@@ -394,12 +394,10 @@ void TSqControlEdit::mousePressEvent(QMouseEvent* event) {
         appliedValue_ = 0;
         if (!hit.Event->IsSelected()) seq_.SelectOnly(*track, {hit.Event});
         SetValue(anchorValue_);
-        emit selectionChanged();
         return;
     }
     mode_ = mdDraw;
     if (track->SelectedCount > 0) seq_.ClearSelection(*track);
-    emit selectionChanged();
 }
 
 void TSqControlEdit::drawStep(int32_t tick, int value) {
@@ -556,7 +554,6 @@ void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
                     seq_.SetSelected(*track, hit.Event, !hit.Event->IsSelected());
             }
         }
-        emit selectionChanged();
         return;
     }
     dragging_ = false;
@@ -595,7 +592,6 @@ void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
             break;
     }
     drawStarted_ = false;
-    emit selectionChanged();
 }
 
 const std::vector<TTrackEvent*>* TSqControlEdit::rowEvents(int row) const {

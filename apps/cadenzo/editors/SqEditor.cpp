@@ -219,7 +219,6 @@ void TSqEditor::SelectAll() {
         if (const std::vector<TTrackEvent*>* list = rowEvents(row))
             shown.insert(shown.end(), list->begin(), list->end());
     seq_.SelectOnly(*track, shown);
-    emit selectionChanged();
 }
 
 void TSqEditor::paintRubberBand(QPainter& painter) const {

@@ -76,8 +76,6 @@ public:
 
 signals:
     void rowsChanged();
-    // The selection of the track changed through this editor (the coupled editor redraws).
-    void selectionChanged();
     // A line for the status bar (the note or value under the pointer).
     void statusText(const QString& text);
 

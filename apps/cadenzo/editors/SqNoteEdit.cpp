@@ -299,7 +299,7 @@ void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
     dragging_ = false;
     mode_ = mdNone;
     anchor_ = nullptr;
-    touchedNotes_.clear();
+    relink_ = false;
     const Qt::KeyboardModifiers mods = event->modifiers();
     const int note = noteOfRow(pressRow_);
     if (p.x() < LeftMargin()) {
@@ -314,7 +314,6 @@ void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
             auditionNote_ = note;
             update(0, 0, LeftMargin(), height());
         }
-        emit selectionChanged();
         return;
     }
     const THit hit = HitTest(p);
@@ -328,10 +327,7 @@ void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
         anchorStart_ = hit.Note->Time;
         pressLineY_ = hit.LineY;
         pressVelocity_ = hit.Note->Data2;
-        if (!hit.Note->IsSelected()) {
-            seq_.SelectOnly(*track, {hit.Note});
-            emit selectionChanged();
-        }
+        if (!hit.Note->IsSelected()) seq_.SelectOnly(*track, {hit.Note});
         setCurrent(hit.Note);
         if (mode_ == mdMove) {
             firstRow_ = lastRow_ = pressRow_;
@@ -458,10 +454,7 @@ void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
                 if (offset > 0) silenceSounding(notes);
                 if (!seq_.MoveNotes(*track, notes, offset, tickOffset - appliedTicks_)) continue;
                 moved = true;
-                for (const TTrackEvent* on : notes) {
-                    touchedNotes_.push_back(on->Data1 - offset);
-                    touchedNotes_.push_back(on->Data1);
-                }
+                relink_ = relink_ || offset != 0;
             }
             if (moved) {
                 appliedRows_ = rowOffset;
@@ -509,7 +502,6 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
         } else if (mode == mdDraw) {
             if (track->SelectedCount > 0) seq_.ClearSelection(*track);
         }
-        emit selectionChanged();
         return;
     }
     dragging_ = false;
@@ -529,7 +521,7 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
                     seq_.CreateNote(*track, start, end, note, onVelocity_, noteOffStyle());
                 if (created) {
                     current_ = created;
-                    seq_.CheckOpenNotes(*track, note);
+                    seq_.RelinkNotes(*track);
                 }
             }
             update();
@@ -539,17 +531,11 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
         case mdMove:
         case mdVelocity:
             dragCommand_.Release();
-            std::sort(touchedNotes_.begin(), touchedNotes_.end());
-            touchedNotes_.erase(std::unique(touchedNotes_.begin(), touchedNotes_.end()),
-                                touchedNotes_.end());
-            if (mode == mdResize && anchor_) touchedNotes_.push_back(anchor_->Data1);
-            for (int n : touchedNotes_)
-                seq_.CheckOpenNotes(*track, n);
+            if (relink_ || (mode == mdResize && anchor_)) seq_.RelinkNotes(*track);
             break;
         default:
             break;
     }
-    emit selectionChanged();
 }
 
 const std::vector<TTrackEvent*>* TSqNoteEdit::rowEvents(int row) const {
@@ -608,7 +594,7 @@ void TSqNoteEdit::InsertAtPointer() {
         seq_.CreateNote(*track, start, start + length, note, onVelocity_, noteOffStyle());
     if (created) {
         current_ = created;
-        seq_.CheckOpenNotes(*track, note);
+        seq_.RelinkNotes(*track);
     }
 }
 

@@ -137,7 +137,7 @@ private:
     int32_t lowestStart_ = 0;
     int appliedRows_ = 0;  // the rows moved so far in a move
     int32_t appliedTicks_ = 0;
-    std::vector<int> touchedNotes_;
+    bool relink_ = false;  // a move changed rows: the note links are made anew at the end
     int auditionNote_ = -1;
     int caretRow_ = -1;  // the row of the last click: where pastes land
     QRect drawPreview_;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLayout>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventGridModel.h"
 #include "core/TrackEvent.h"
@@ -87,6 +89,7 @@ TEventsPage::TEventsPage(TMidiSeq& seq, TClipboard& clipboard, QWidget* parent)
         if (change.Song || change.Tracks || change.Kinds) grid_->Rebuild();
     });
     syncToolBar();
+    offerCommands();
 }
 
 QToolBar* TEventsPage::buildToolBar() {
@@ -255,6 +258,71 @@ void TEventsPage::showError(const QString& title, const QString& text) {
     box->setObjectName(QStringLiteral("eventsPageError"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+// --- the main window's commands -------------------------------------------------------------
+
+void TEventsPage::FillEditMenu(QMenu* menu) {
+    QMenu* newMenu = menu->addMenu("&New");
+    newMenu->menuAction()->setObjectName("eventsNew");
+    auto add = [this](QMenu* to, const QString& name, const QString& caption, auto run) {
+        QAction* action = to->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, run);
+        return action;
+    };
+    using K = TNewEventKind;
+    add(newMenu, "newMidi", "&Midi", [this] { NewEvent(K::Midi); });
+    add(newMenu, "newSysEx", "System E&xclusive", [this] { NewEvent(K::SysEx); });
+    add(newMenu, "newSequenceNumber", "Sequence Number", [this] { NewEvent(K::SequenceNumber); });
+    add(newMenu, "newChannelPrefix", "IMA Channeel Prefix", [this] { NewEvent(K::ChannelPrefix); });
+    static const char* const texts[] = {"Text",        "&Copyright",   "Sequence/Track &Name",
+                                        "&Instrument", "&Lyric",       "&Marker",
+                                        "Cue &Point",  "Program Name", "Device Name"};
+    for (int type = 1; type <= 9; ++type)
+        add(newMenu, QString("newText%1").arg(type), texts[type - 1],
+            [this, type] { NewEvent(K::Text, type); });
+    add(newMenu, "newTempo", "&Tempo", [this] { NewEvent(K::Tempo); });
+    add(newMenu, "newTimeSignature", "Time Signature", [this] { NewEvent(K::TimeSignature); });
+    add(newMenu, "newKeySignature", "&Key Signature", [this] { NewEvent(K::KeySignature); });
+    menu->addSeparator();
+    add(menu, "eventsPasteBefore", "Paste &Before", [this] { Paste(TMidiSeq::epBefore); });
+    add(menu, "eventsPasteAfter", "Paste A&fter", [this] { Paste(TMidiSeq::epAfter); });
+}
+
+void TEventsPage::NewEvent(TNewEventKind kind, int textType) {
+    const TTrack& track = seq_.Track(std::max(TrackIndex(), 0));
+    auto event = NewEventDialog(window(), seq_, kind, textType, CurrentEvent(),
+                                track.HasChannel() ? track.Channel : -1);
+    if (event) InsertEvent(std::move(event));
+}
+
+void TEventsPage::EditCurrent() {
+    const TTrackEvent* current = CurrentEvent();
+    if (!current) return;
+    auto edited = EditEventDialog(window(), seq_, *current);
+    if (edited) ReplaceCurrent(std::move(edited));
+}
+
+// Commands on a row need one; pastes need events to paste.
+void TEventsPage::offerCommands() {
+    const auto row = [this] { return CurrentEvent() != nullptr; };
+    Offer(
+        TEditCommand::Cut, [this] { CutSelected(); }, row);
+    Offer(
+        TEditCommand::Copy, [this] { CopySelected(); }, row);
+    Offer(
+        TEditCommand::Delete, [this] { DeleteSelected(); }, row);
+    Offer(
+        TEditCommand::Properties, [this] { EditCurrent(); }, row);
+    Offer(TEditCommand::SelectAll, [this] { SelectAll(); });
+    Offer(
+        TEditCommand::Paste, [this] { Paste(TMidiSeq::epNormal); }, [this] { return CanPaste(); });
+    const auto rowAndPaste = [this] { return CurrentEvent() != nullptr && CanPaste(); };
+    Offer(
+        TEditCommand::PasteBefore, [this] { Paste(TMidiSeq::epBefore); }, rowAndPaste);
+    Offer(
+        TEditCommand::PasteAfter, [this] { Paste(TMidiSeq::epAfter); }, rowAndPaste);
 }
 
 }  // namespace cadenzo

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "apps/cadenzo/MainPage.h"
 #include "apps/cadenzo/events/EventFilter.h"
 #include "seq/MidiSeq.h"
 #include "seq/SequenceChange.h"
@@ -18,12 +19,14 @@ class QToolBar;
 
 namespace cadenzo {
 
+enum class TNewEventKind;
+
 class TClipboard;
 class TEventGrid;
 class TMidiSeq;
 class TTrackEvent;
 
-class TEventsPage : public QWidget {
+class TEventsPage : public QWidget, public TMainPage {
     Q_OBJECT
 public:
     TEventsPage(TMidiSeq& seq, TClipboard& clipboard, QWidget* parent = nullptr);
@@ -47,6 +50,10 @@ public:
     // Gives the current event the content of edited ("Set Event Properties"); without a
     // current event the edited one is inserted instead.
     void ReplaceCurrent(std::unique_ptr<TTrackEvent> edited);
+    // A new event of the kind from its dialog (textType: the meta type of a text), inserted.
+    void NewEvent(TNewEventKind kind, int textType = 0);
+    // The current event's dialog; on OK the edited copy takes its place.
+    void EditCurrent();
 
     TEventGrid& Grid() const { return *grid_; }
     // The tool-bar button of a filter bit (0..11).
@@ -54,11 +61,15 @@ public:
     // The chosen-type list of "One" (0) or "Two" (1).
     QComboBox* ChosenTypeBox(int which) const;
 
+    // The main window's page (TMainPage).
+    void FillEditMenu(QMenu* menu) override;
+    TViewMode ViewMode() const override { return vmEventList; }
 signals:
     void propertiesRequested();
     void currentEventChanged();
 
 private:
+    void offerCommands();
     QToolBar* buildToolBar();
     QComboBox* buildChosenTypeBox(int which);
     void filterButtonTriggered(int bit, bool on);

@@ -48,6 +48,7 @@ TMeasuresPage::TMeasuresPage(TMidiSeq& seq, TClipboard& clipboard, QWidget* pare
     connect(edit_, &TMeasureEdit::statusText, this, &TMeasuresPage::statusText);
     connect(edit_, &TMeasureEdit::signatureRefused, this,
             [this](const QString& message) { QMessageBox::warning(this, "Measures", message); });
+    offerCommands();
 }
 
 int TMeasuresPage::PasteType() const {
@@ -58,7 +59,7 @@ void TMeasuresPage::SetPasteType(int type) {
     pasteType_->setCurrentIndex(std::clamp(type, 0, 2));
 }
 
-void TMeasuresPage::FillMenu(QMenu* menu) {
+void TMeasuresPage::FillEditMenu(QMenu* menu) {
     auto add = [this, menu](const char* name, const QString& caption, auto run) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
@@ -102,6 +103,19 @@ void TMeasuresPage::RemoveMeasures() {
     dialog.SetCount(range.LastMeasure - range.FirstMeasure + 1);
     if (dialog.exec() != QDialog::Accepted) return;
     seq_.RemoveMeasures(dialog.StartMeasure(), dialog.Count());
+}
+
+// Properties opens the dialog of the current row's track.
+void TMeasuresPage::offerCommands() {
+    Offer(TEditCommand::Cut, [this] { edit_->Cut(); });
+    Offer(TEditCommand::Copy, [this] { edit_->Copy(); });
+    Offer(
+        TEditCommand::Paste, [this] { edit_->Paste(); }, [this] { return edit_->CanPaste(); });
+    Offer(TEditCommand::Delete, [this] { edit_->Delete(); });
+    Offer(TEditCommand::SelectAll, [this] { edit_->SelectAllCells(); });
+    Offer(
+        TEditCommand::Properties, [this] { emit trackPropertiesRequested(edit_->CurrentTrack()); },
+        [this] { return edit_->CurrentTrack() >= 0; });
 }
 
 }  // namespace cadenzo

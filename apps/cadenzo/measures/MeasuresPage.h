@@ -5,6 +5,7 @@
 // Selected Measures".
 
 #include <QWidget>
+#include "apps/cadenzo/MainPage.h"
 
 class QComboBox;
 class QMenu;
@@ -16,7 +17,7 @@ class TClipboard;
 class TMeasureEdit;
 class TMidiSeq;
 
-class TMeasuresPage : public QWidget {
+class TMeasuresPage : public QWidget, public TMainPage {
     Q_OBJECT
 public:
     TMeasuresPage(TMidiSeq& seq, TClipboard& clipboard, QWidget* parent = nullptr);
@@ -25,18 +26,22 @@ public:
     // 0 "Replace", 1 "Insert", 2 "Merge" ("Measure Editor Options"/"Paste Type").
     int PasteType() const;
     void SetPasteType(int type);
-    // Adds the measure commands to a menu (the Edit menu's "Measures" submenu).
-    void FillMenu(QMenu* menu);
 
     // Asks for the count, start and signature and inserts the measures.
     void InsertMeasures();
     // Asks for the count and start (preset to the selection) and removes the measures.
     void RemoveMeasures();
 
+    // The main window's page (TMainPage).
+    void FillEditMenu(QMenu* menu) override;
+    TViewMode ViewMode() const override { return vmMeasures; }
 signals:
     void statusText(const QString& text);
+    // Properties on the grid: the dialog of the current row's track.
+    void trackPropertiesRequested(int track);
 
 private:
+    void offerCommands();
     TMidiSeq& seq_;
     TMeasureEdit* edit_;
     QComboBox* pasteType_;

@@ -52,6 +52,7 @@ TSysExPage::TSysExPage(TMidiSeq& seq, TMidiOutputs& outputs, TClipboard& clipboa
     RefreshPorts();
     portsChanged_ = outputs_.Changed.Subscribe([this] { RefreshPorts(); });
     refresh();
+    offerCommands();
 }
 
 QWidget* TSysExPage::buildGeneral() {
@@ -189,7 +190,6 @@ void TSysExPage::PressReset(TResetSwitch which, bool down) {
 }
 
 void TSysExPage::FillEditMenu(QMenu* menu) {
-    menu->menuAction()->setObjectName("editSysEx");
     auto add = [&](const char* name, const char* caption, void (TSysExPage::*run)()) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
@@ -275,6 +275,17 @@ void TSysExPage::refreshXG(bool force) {
             {XGBlock(at.Block).Name, instance, QString::fromStdString(xgShown_.ParamName(at)),
              QString::fromStdString(xgShown_.ValueText(at, seq_.Environment().Display))}));
     }
+}
+
+// --- the main window's commands -------------------------------------------------------------
+
+void TSysExPage::offerCommands() {
+    Offer(TEditCommand::Cut, [this] { CutSelected(); });
+    Offer(TEditCommand::Copy, [this] { CopySelected(); });
+    Offer(TEditCommand::Paste, [this] { Paste(); });
+    Offer(TEditCommand::Delete, [this] { DeleteSelected(); });
+    Offer(TEditCommand::SelectAll, [this] { SelectAll(); });
+    Offer(TEditCommand::Properties, [this] { EditSelected(); });
 }
 
 }  // namespace cadenzo

@@ -12,6 +12,7 @@
 #include <memory>
 #include "xg/XGMemory.h"
 
+#include "apps/cadenzo/MainPage.h"
 #include "seq/SequenceChange.h"
 #include "seq/SysExPageEdits.h"
 
@@ -29,7 +30,7 @@ class TMoveSysExDlg;
 class TSysExGrid;
 class TTrackEvent;
 
-class TSysExPage : public QTabWidget {
+class TSysExPage : public QTabWidget, public TMainPage {
     Q_OBJECT
 public:
     TSysExPage(TMidiSeq& seq, TMidiOutputs& outputs, TClipboard& clipboard,
@@ -75,16 +76,20 @@ public:
 
     // The port names anew (after the ports were rebuilt).
     void RefreshPorts();
+
+    // The main window's page (TMainPage).
     // Puts the page's commands into the main window's Edit > SysEx menu and on the grid's
     // right-click menu (Delete and Ctrl+A as the grid's keys); they are enabled while the page
     // is shown.
-    void FillEditMenu(QMenu* menu);
+    void FillEditMenu(QMenu* menu) override;
+    TViewMode ViewMode() const override { return vmSysEx; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void offerCommands();
     void insertAtRow() { InsertNew(false); }
     void appendNew() { InsertNew(true); }
     QWidget* buildGeneral();

@@ -28,6 +28,7 @@ TTempoPage::TTempoPage(TMidiSeq& seq, QWidget* parent) : QWidget(parent), seq_(s
         if (!syncing_) tempo_->SetOrigin(value);
     });
     syncScrollBar();
+    offerCommands();
 }
 
 void TTempoPage::SetPlayPosition(int32_t tick) {
@@ -43,6 +44,12 @@ void TTempoPage::syncScrollBar() {
     hScroll_->setSingleStep(std::max(1, visible / 16));
     hScroll_->setValue(tempo_->Origin());
     syncing_ = false;
+}
+
+// The page edits with the mouse and its own keys; Properties opens the dialog on the current
+// tempo.
+void TTempoPage::offerCommands() {
+    Offer(TEditCommand::Properties, [this] { tempo_->EditCurrent(); });
 }
 
 }  // namespace cadenzo

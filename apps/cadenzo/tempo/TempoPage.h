@@ -4,6 +4,7 @@
 // editor follows.
 
 #include <QWidget>
+#include "apps/cadenzo/MainPage.h"
 
 class QScrollBar;
 
@@ -13,7 +14,7 @@ class TMidiSeq;
 class TSqTempoEdit;
 class TSqTimeSigEdit;
 
-class TTempoPage : public QWidget {
+class TTempoPage : public QWidget, public TMainPage {
     Q_OBJECT
 public:
     explicit TTempoPage(TMidiSeq& seq, QWidget* parent = nullptr);
@@ -22,10 +23,13 @@ public:
     TSqTimeSigEdit& TimeSigEdit() const { return *signatures_; }
     void SetPlayPosition(int32_t tick);
 
+    // The main window's page (TMainPage).
+    TViewMode ViewMode() const override { return vmTempo; }
 signals:
     void statusText(const QString& text);
 
 private:
+    void offerCommands();
     void syncScrollBar();
 
     TMidiSeq& seq_;

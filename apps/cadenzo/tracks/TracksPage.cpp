@@ -73,10 +73,10 @@ TTracksPage::TTracksPage(TMidiSeq& seq, TMidiOutputs& outputs, TTransport* trans
         return TSaveFileDialog::Ask(this, "Save Control Setup...", "Track Control Setup Files",
                                     {"tcs"});
     };
+    offerCommands();
 }
 
-void TTracksPage::BuildMenu(QMenu* menu) {
-    menu->menuAction()->setObjectName("editTracks");
+void TTracksPage::FillEditMenu(QMenu* menu) {
     auto add = [menu](const char* name, const QString& caption, std::function<void()> run) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
@@ -191,6 +191,17 @@ void TTracksPage::DefaultControlSetup() {
         return;
     }
     loadColumnsFrom(file.string());
+}
+
+// The grid's current row: Delete deletes its track (never the keyboard track's row 0),
+// Properties opens the track's dialog.
+void TTracksPage::offerCommands() {
+    Offer(
+        TEditCommand::Delete, [this] { DeleteTrack(); },
+        [this] { return editor_->CurrentTrack() > 0; });
+    Offer(
+        TEditCommand::Properties, [this] { TrackProperties(); },
+        [this] { return editor_->CurrentTrack() >= 0; });
 }
 
 }  // namespace cadenzo

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "apps/cadenzo/MainPage.h"
 #include "apps/widgets/KeyboardSwitches.h"
 
 class QMenu;
@@ -20,7 +21,7 @@ class TMidiSeq;
 class TTrackEditor;
 class TTransport;
 
-class TTracksPage : public QWidget {
+class TTracksPage : public QWidget, public TMainPage {
     Q_OBJECT
 public:
     TTracksPage(TMidiSeq& seq, TMidiOutputs& outputs, TTransport* transport,
@@ -38,8 +39,6 @@ public:
     // At close: "current.tcs", when the grid has columns. Returns the reason when it cannot.
     QString SaveCloseColumns();
 
-    // Fills the Edit > Tracks menu with the page's commands.
-    void BuildMenu(QMenu* menu);
     // The Tracks menu's commands.
     void NewTrack();
     void DeleteTrack();
@@ -54,12 +53,16 @@ public:
     std::function<QString()> AskOpenColumnSet;
     std::function<QString()> AskSaveColumnSet;
 
+    // The main window's page (TMainPage).
+    void FillEditMenu(QMenu* menu) override;
+    TViewMode ViewMode() const override { return vmTrackList; }
 signals:
     void statusText(const QString& text);
     // The grid's current row moved to a track of the song (its index, 1 and up).
     void currentTrackChanged(int track);
 
 private:
+    void offerCommands();
     void loadColumnsFrom(const std::string& path);
 
     TMidiSeq& seq_;
