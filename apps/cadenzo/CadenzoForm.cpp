@@ -309,59 +309,26 @@ void TCadenzoForm::buildFileMenu() {
         file, "fileExit", "E&xit", [this] { close(); }, QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
+// The common commands act on the page in front; the pages fill their own submenus.
 void TCadenzoForm::buildEditMenu() {
     QMenu* edit = menuBar()->addMenu("&Edit");
     addCommand(
         edit, "editUndo", "&Undo", [this] { context_.Seq->Undo(); }, QKeySequence::Undo);
+    // Ctrl+Shift+Z and Ctrl+Y on every platform theme.
+    addCommand(edit, "editRedo", "&Redo", [this] { context_.Seq->Redo(); })
+        ->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addSeparator();
-    // The common commands act on the page in front.
-    auto onPage = [this](std::function<void()> events, std::function<void()> notes,
-                         std::function<void()> controls, std::function<void()> measures,
-                         std::function<void()> sysex) {
-        return [this, events, notes, controls, measures, sysex] {
-            QWidget* page = pages_->currentWidget();
-            if (page == sysExPage_) {
-                sysex();
-            } else if (page == notesPage_) {
-                if (notes) notes();
-            } else if (page == controlsPage_) {
-                if (controls) controls();
-            } else if (page == measuresPage_) {
-                measures();
-            } else if (page == eventsPage_) {
-                events();
-            }
-        };
+    const auto common = [this, edit](const char* name, const QString& caption, TEditCommand command,
+                                     const QKeySequence& shortcut = {}) {
+        addCommand(
+            edit, name, caption, [this, command] { currentPage().Run(command); }, shortcut);
     };
-    TSqNoteEdit& notes = notesPage_->NoteEdit();
-    TSqControlEdit& controls = controlsPage_->Editor();
-    TMeasureEdit& measures = measuresPage_->Editor();
-    addCommand(edit, "editCut", "Cu&t",
-               onPage([this] { eventsPage_->CutSelected(); }, [&notes] { notes.Cut(); }, nullptr,
-                      [&measures] { measures.Cut(); }, [this] { sysExPage_->CutSelected(); }),
-               QKeySequence::Cut);
-    addCommand(edit, "editCopy", "&Copy",
-               onPage([this] { eventsPage_->CopySelected(); }, [&notes] { notes.Copy(); }, nullptr,
-                      [&measures] { measures.Copy(); }, [this] { sysExPage_->CopySelected(); }),
-               QKeySequence::Copy);
-    addCommand(
-        edit, "editPaste", "&Paste",
-        onPage([this] { eventsPage_->Paste(TMidiSeq::epNormal); }, [&notes] { notes.Paste(); },
-               nullptr, [&measures] { measures.Paste(); }, [this] { sysExPage_->Paste(); }),
-        QKeySequence::Paste);
-    addCommand(
-        edit, "editDelete", "&Delete",
-        [this, other = onPage(
-                   [this] { eventsPage_->DeleteSelected(); }, [&notes] { notes.Delete(); },
-                   [&controls] { controls.DeleteSelected(); }, [&measures] { measures.Delete(); },
-                   [this] { sysExPage_->DeleteSelected(); })] {
-            if (pages_->currentWidget() == tracksPage_)
-                tracksPage_->DeleteTrack();
-            else
-                other();
-        },
-        QKeySequence::Delete);
-    addCommand(edit, "editProperties", "&Properties", [this] { eventProperties(); });
+    common("editCut", "Cu&t", TEditCommand::Cut, QKeySequence::Cut);
+    common("editCopy", "&Copy", TEditCommand::Copy, QKeySequence::Copy);
+    common("editPaste", "&Paste", TEditCommand::Paste, QKeySequence::Paste);
+    common("editDelete", "&Delete", TEditCommand::Delete, QKeySequence::Delete);
+    common("editProperties", "&Properties", TEditCommand::Properties);
     // The track of the page in front: the grid's current track, else the chosen track (the
     // conductor has none of these properties).
     addCommand(edit, "editTrackProperties", "Track Properties...", [this] {
@@ -759,6 +726,9 @@ void TCadenzoForm::refreshUndo() {
     QAction* undo = Action("editUndo");
     undo->setText(QString::fromStdString(context_.Seq->UndoCaption()));
     undo->setEnabled(context_.Seq->UndoCount() > 0);
+    QAction* redo = Action("editRedo");
+    redo->setText(QString::fromStdString(context_.Seq->RedoCaption()));
+    redo->setEnabled(context_.Seq->RedoCount() > 0);
 }
 
 void TCadenzoForm::refreshTrackChooser() {

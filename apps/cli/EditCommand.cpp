@@ -250,6 +250,9 @@ void applyOperation(TMidiSeq& seq, const TMidiEnvironment& env, TClipboard& clip
     } else if (op == "--undo") {
         if (seq.UndoCount() == 0) throw TUsageError("--undo: there is nothing to undo");
         seq.Undo();
+    } else if (op == "--redo") {
+        if (seq.RedoCount() == 0) throw TUsageError("--redo: there is nothing to redo");
+        seq.Redo();
     } else {
         throw TUsageError("unknown operation '" + op + "'");
     }
@@ -291,7 +294,8 @@ std::vector<TCliCommand> EditCommands() {
          "(every note-on with a velocity gets VALUE, 1-127), --quantize T [--strength P] [--ends] "
          "(note starts, and with --ends note ends, towards the nearest point of the song's snap "
          "grid by P percent, 100 by default; the track's snap setting, else the first a track "
-         "carries, else quarter notes), --tolerance on|off, --undo",
+         "carries, else quarter notes), --tolerance on|off, --undo, --redo (the step undone last, "
+         "until another operation is made)",
          runEdit}};
 }
 

@@ -236,6 +236,34 @@ TEST_F(CadenzoForm, ShowsThePlayStateTheUndoCaptionAndTheOutputs) {
     EXPECT_NE(context_.Seq->Track(1).Name, "Renamed");
 }
 
+// Redo takes back an Undo from the menu and from both of its keys, until a new edit is made.
+TEST_F(CadenzoForm, RedoTakesBackUndoFromTheMenuAndBothKeysUntilANewEdit) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    QAction* redo = form_.Action("editRedo");
+    EXPECT_EQ(redo->text(), "&Redo");
+    EXPECT_FALSE(redo->isEnabled());
+    TTrack& track = context_.Seq->Track(1);
+    const std::string name = track.Name;
+    context_.Seq->SetTrackString(track, tsTrackName, "Renamed");
+    const std::vector<uint8_t> renamed = context_.Seq->SaveBytes();
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}) {
+        form_.Action("editUndo")->trigger();
+        EXPECT_EQ(track.Name, name);
+        EXPECT_EQ(redo->text(), "&Redo String Change");
+        ASSERT_TRUE(redo->isEnabled());
+        QTest::keyClick(&form_, key.key(), key.keyboardModifiers());
+        EXPECT_EQ(track.Name, "Renamed");
+        EXPECT_EQ(context_.Seq->SaveBytes(), renamed);
+        EXPECT_FALSE(redo->isEnabled());
+    }
+    form_.Action("editUndo")->trigger();
+    context_.Seq->SetTrackString(track, tsTrackName, "Other");
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(redo->text(), "&Redo");
+}
+
 TEST_F(CadenzoForm, AnotherTrackOpensAtItsFirstEvent) {
     ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
     TEventsPage& page = *form_.EventsPage();

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "apps/cli/CliCommands.h"
+#include "core/FileIO.h"
 #include "seq/MidiSeq.h"
 #include "tests/cli/CliTestSupport.h"
 
@@ -39,6 +40,28 @@ TEST_F(EditCli, AppliesOperationsInOrderAndPrintsTheHistory) {
     EXPECT_EQ(edited.TrackCount(), original.TrackCount());  // the copy was undone
     // One 4/4 measure out, one 3/4 measure in: the flute's first note moves by a quarter.
     EXPECT_EQ(edited.Track(4).FirstNoteTime(), original.Track(4).FirstNoteTime() - 480);
+}
+
+// Redo gives back the step undone last: the same file as without the undo.
+TEST_F(EditCli, RedoGivesBackTheStepUndoneLast) {
+    const std::vector<std::string> operations = {"--insert-measures", "2", "1", "3/4",
+                                                 "--copy-track",      "2", "9"};
+    const Result plain = edit(operations, path("plain.mid"));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::vector<std::string> redone = operations;
+    redone.insert(redone.end(), {"--undo", "--undo", "--redo", "--redo"});
+    const Result r = edit(redone, path("redone.mid"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Copy Track\nInsert Measures\n");
+    EXPECT_EQ(ReadWholeFile(path("redone.mid")), ReadWholeFile(path("plain.mid")));
+    // A new edit after an undo leaves nothing to redo.
+    redone = operations;
+    redone.insert(redone.end(), {"--undo", "--remove-measures", "0", "1", "--redo"});
+    const Result refused = edit(redone, path("refused.mid"));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--redo: there is nothing to redo"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(path("refused.mid")));
 }
 
 TEST_F(EditCli, CopiesAndPastesMeasures) {
@@ -104,6 +127,7 @@ TEST_F(EditCli, AnOperationThatCannotApplySaysWhereAndWritesNothing) {
         {"--copy-track", "2", "17"},
         {"--insert-measures", "1", "1", "3/5"},
         {"--undo"},
+        {"--redo"},
         {"--append", path("missing.mid")},
         {"--wobble"},
         {"--tolerance", "maybe"},
