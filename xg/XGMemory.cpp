@@ -319,7 +319,10 @@ bool TXGMemory::EditValue(const TXGParamRef& at, int value) {
         return true;
     }
     if (XGParam(at.Block, at.Position)->Kind == xkEqType) {
-        // The bands take the type's preset, as the module does; only the type is sent.
+        // The bands take the type's preset, as the module does; only the type is sent. The
+        // same type again still resets bands that were set on their own.
+        const auto preset = XGEqPreset(value);
+        if (!std::equal(preset.begin(), preset.end(), multiEq_.begin() + 1)) modified_ = true;
         LoadEqPreset(value);
         return SetValue(at, value);
     }

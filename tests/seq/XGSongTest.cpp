@@ -195,6 +195,20 @@ TEST(XGSong, AChangeTakenBackRecordsNothing) {
     EXPECT_EQ(rig.song(), (std::vector<std::string>{"XG Reset"}));
 }
 
+// Choosing the flat EQ type again, over bands the song set on their own, resets the bands as
+// the module does: the write-back must take the song's band messages out.
+TEST(XGSong, TheSameEqTypeAgainResetsBandsTheSongSet) {
+    Rig rig({xgOn, param(0x02, 0x40, 0x01, {0x44}), param(0x02, 0x40, 0x05, {0x42})});
+    LoadXGFromSong(rig.seq, rig.xg);
+    ASSERT_EQ(rig.xg.GetValue(xtmultieq, 0x01, 0, 0), 0x44);
+    rig.xg.EditValue({xtmultieq, 0, 0, 0x00}, 0);
+    EXPECT_TRUE(rig.xg.Modified());
+    FlushXG(rig.seq, rig.xg);
+    EXPECT_EQ(rig.song(), (std::vector<std::string>{"XG Reset"}));
+    LoadXGFromSong(rig.seq, rig.xg);
+    EXPECT_TRUE(rig.xg.ChangedParameters().empty());
+}
+
 // A module as the XG tables describe it, independent of the memory: it keeps every value it
 // receives, in the order it receives them; an effect type brings its type's parameters (unknown
 // for a type the tables do not list exactly) and an EQ type its bands; a drum setup's other
