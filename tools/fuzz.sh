@@ -124,20 +124,28 @@ chmod -R u+w "$work"
 echo "fuzz.sh: fuzzing $target for $mode seconds; corpus $work, crashes in $crashes/"
 # Inputs are cut to 64 KiB: the large starting files keep their header and first tracks, and the
 # fuzzer runs many times faster than on whole symphonies. The reader alone gets 4 KiB (the
-# header, a few chunks and every kind of event fit), a chain of edits 512 bytes (24 edits).
+# header, a few chunks and every kind of event fit), a chain of edits 128 bytes (eight edits and
+# their arguments).
 case "$target" in
   midi_reader_fuzzer) max_len=4096 ;;
-  sequence_operations_fuzzer) max_len=512 ;;
+  sequence_operations_fuzzer) max_len=128 ;;
   # The corpus's DLS collection whole; the larger SoundFont's presets lie past its samples and
   # are met through the small banks of tests/fuzz/bank-inputs.
   bank_fuzzer) max_len=98304 ;;
   qs300_voice_fuzzer) max_len=1024 ;;
   *) max_len=65536 ;;
 esac
+# The targets that run the whole sequence per input keep libFuzzer's entropic scheduling off: its
+# bookkeeping of every feature an input reaches took as long as the input itself.
+entropic=1
+case "$target" in
+  sequence_operations_fuzzer | xg_memory_fuzzer) entropic=0 ;;
+esac
 exec "$fuzzer" "$work" \
   -max_total_time="$mode" \
   -rss_limit_mb=2048 \
   -max_len="$max_len" \
+  -entropic="$entropic" \
   -timeout=25 \
   -print_final_stats=1 \
   -artifact_prefix="$crashes/"

@@ -37,8 +37,9 @@ public:
     using std::logic_error::logic_error;
 };
 
-// A chain is cut here, so that one input stays fast however long it is.
-constexpr int kMaxEditOperations = 24;
+// A chain is cut here, so that one input stays fast however long it is: eight operations meet
+// each other in every order the fuzzer finds, longer chains mostly repeat that at their cost.
+constexpr int kMaxEditOperations = 8;
 
 // The input read as small numbers; past its end every number is 0.
 class TEditInput {
@@ -448,16 +449,16 @@ inline std::vector<uint8_t> songBytes(const TMidiSeq& seq) {
     return out.TakeBytes();
 }
 
-// When the operation made one new command: undo gives back the song exactly as it was before,
-// and redo exactly as it was after.
+// When the operation made one new command: undo gives back the song exactly as it was before
+// (before), and redo exactly as it was after (after).
 inline void checkUndoRedo(TMidiSeq& seq, const TUndoCommand* lastBefore,
-                          const std::vector<uint8_t>& before, const std::string& done) {
+                          const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+                          const std::string& done) {
     const int count = seq.UndoCount();
     const TUndoCommand* last = seq.LastCommand();
     if (!last || last == lastBefore || seq.CommandPending()) return;
     const TUndoCommand* previous = count >= 2 ? &seq.UndoCommand(count - 2) : nullptr;
     if (previous != lastBefore) return;  // the history was cleared, or more than one was made
-    const std::vector<uint8_t> after = songBytes(seq);
     seq.Undo();
     if (songBytes(seq) != before)
         throw TChainFailure("undo does not give back the song as it was after operations " + done);
@@ -476,18 +477,21 @@ inline void RunEditChain(const std::vector<std::vector<uint8_t>>& songs,
         throw TChainFailure("a song no longer loads: " + seq.LastLoadError);
     TMemoryClipboard clipboard;
     std::string done;
+    // The song as it stands between operations: what an undo must give back.
+    std::vector<uint8_t> now = songBytes(seq);
     for (int n = 0; n < kMaxEditOperations && !in.AtEnd(); ++n) {
         const int code = in.Byte() % 43;
         done += (done.empty() ? "" : " ") + std::to_string(code);
         const TUndoCommand* lastBefore = seq.LastCommand();
-        const std::vector<uint8_t> before = songBytes(seq);
         try {
             applyOne(seq, clipboard, in, code, songs);
         } catch (const ECadenzoError&) {
             // Refused in words: the song must still be whole, which the checks see.
         }
         checkTimeOrder(seq, "operations " + done);
-        checkUndoRedo(seq, lastBefore, before, done);
+        std::vector<uint8_t> after = songBytes(seq);
+        checkUndoRedo(seq, lastBefore, now, after, done);
+        now = std::move(after);
     }
     std::vector<uint8_t> saved;
     try {

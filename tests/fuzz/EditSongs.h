@@ -12,8 +12,9 @@
 
 namespace cadenzo::test {
 
-// Larger songs make every input slow; the small ones reach the same code.
-constexpr size_t kMaxEditSongBytes = 8 * 1024;
+// Larger songs make every input slow; the small ones reach the same code (the property tests
+// take larger ones).
+constexpr size_t kMaxEditSongBytes = 4 * 1024;
 
 // Two tracks on one channel, a conductor with a tempo change and a signature, notes, controls
 // before and after the first note, a pedal and a system-exclusive message: enough for every

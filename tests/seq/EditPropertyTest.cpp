@@ -47,7 +47,7 @@ TEST(EditProperty, ChainsOfEditsOnTheBuiltInSongSaveAndLoadAsTheyStand) {
 }
 
 TEST(EditProperty, ChainsOfEditsOnTheCorpusSongsSaveAndLoadAsTheyStand) {
-    const auto songs = test::EditSongs(CADENZO_CORPUS_DIR);
+    const auto songs = test::EditSongs(CADENZO_CORPUS_DIR, 8 * 1024);
     if (songs.size() < 2) GTEST_SKIP() << "no shared corpus";
     runChains(songs, 2, 500);
 }
