@@ -14,8 +14,9 @@
 #                                     section imported; started from tests/fuzz/ins-inputs
 #                                   sequence_operations_fuzzer: chains of edits on the corpus
 #                                     songs, saved and loaded again; inputs up to 512 bytes
-#                                   xg_memory_fuzzer: songs' XG set-ups read into the XG
-#                                     memory, edited and written back; started from the corpus
+#                                   xg_memory_fuzzer: the corpus songs' XG set-ups, with
+#                                     parameter changes of the input's own, read into the XG
+#                                     memory, edited and written back; inputs up to 128 bytes
 #                                   patch_column_fuzzer: patch files and track-grid column
 #                                     sets, started from the shipped patch lists and the
 #                                     default column set
@@ -105,9 +106,9 @@ fi
 work=$build/corpus-$target
 crashes=$build/crashes
 mkdir -p "$work" "$crashes"
-# The operations target reads its input as edits, not as a file: it starts from the inputs
-# that once failed alone (it loads the corpus songs itself).
-[ "$target" = sequence_operations_fuzzer ] && starts=()
+# The operations and XG-memory targets read their input as edits, not as a file: they start from
+# the inputs that once failed alone (they load the corpus songs themselves).
+[ "$target" = sequence_operations_fuzzer ] || [ "$target" = xg_memory_fuzzer ] && starts=()
 [ "$target" = kit_fuzzer ] || [ "$target" = keymap_fuzzer ] && starts+=("$kit_inputs")
 [ "$target" = ins_import_fuzzer ] && starts=(tests/fuzz/ins-inputs)
 [ "$target" = patch_column_fuzzer ] && starts=("$kit_inputs")
@@ -128,7 +129,7 @@ echo "fuzz.sh: fuzzing $target for $mode seconds; corpus $work, crashes in $cras
 # their arguments).
 case "$target" in
   midi_reader_fuzzer) max_len=4096 ;;
-  sequence_operations_fuzzer) max_len=128 ;;
+  sequence_operations_fuzzer | xg_memory_fuzzer) max_len=128 ;;
   # The corpus's DLS collection whole; the larger SoundFont's presets lie past its samples and
   # are met through the small banks of tests/fuzz/bank-inputs.
   bank_fuzzer) max_len=98304 ;;
