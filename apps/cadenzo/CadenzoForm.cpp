@@ -149,7 +149,7 @@ void TCadenzoForm::buildPages() {
     });
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
     pages_->addTab(eventsPage_, "Events");
-    tempoPage_ = new TTempoPage(*context_.Seq);
+    tempoPage_ = new TTempoPage(*context_.Seq, context_.Snap);
     pages_->addTab(tempoPage_, "Tempo");
     connect(tempoPage_, &TTempoPage::statusText, this, &TCadenzoForm::showStatusText);
     measuresPage_ = new TMeasuresPage(*context_.Seq, *context_.Clipboard);

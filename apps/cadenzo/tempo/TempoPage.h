@@ -10,13 +10,15 @@ class QScrollBar;
 namespace cadenzo {
 
 class TMidiSeq;
+class TSnap;
 class TSqTempoEdit;
 class TSqTimeSigEdit;
 
 class TTempoPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TTempoPage(TMidiSeq& seq, QWidget* parent = nullptr);
+    // snap: the program's snap grid, which the tempo editor follows while it is on.
+    TTempoPage(TMidiSeq& seq, const TSnap& snap, QWidget* parent = nullptr);
 
     TSqTempoEdit& TempoEdit() const { return *tempo_; }
     TSqTimeSigEdit& TimeSigEdit() const { return *signatures_; }
