@@ -516,12 +516,14 @@ void TTransport::SetPlayMode(TPlayMode mode) {
     if (mode == playMode_) return;
     playMode_ = mode;
     updateMutes();
+    SoloChanged.Announce();
 }
 
 void TTransport::SetCurrentTrack(int index) {
     if (index == currentTrack_) return;
     currentTrack_ = index;
     updateMutes();
+    SoloChanged.Announce();
 }
 
 void TTransport::SetMuted(TTrack& track, bool muted) {

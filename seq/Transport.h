@@ -47,6 +47,8 @@ public:
     // The tempo (microseconds per quarter) in force where the song plays: at the position when
     // it is set, and at each tempo change while playing.
     TListeners<uint32_t> TempoChanged;
+    // The play mode or the current track changed: which track plays alone.
+    TListeners<> SoloChanged;
     // Takes the output ports (asking other programs to let them go); true when they are open.
     // By default the ports are simply opened.
     std::function<bool()> TakePorts;
