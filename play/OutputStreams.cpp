@@ -30,7 +30,8 @@ void TOutputStreams::SetStreamTick(int32_t tick) {
 
 void TOutputStreams::StartStream(int division, uint32_t tempo) {
     devicePort_ = outputs_.StreamPort();
-    sounding_.assign(static_cast<size_t>(outputs_.PortCount()), {});
+    // Notes a cut stream left sounding stay counted: this stream ends them.
+    sounding_.resize(static_cast<size_t>(outputs_.PortCount()));
     failed_ = false;
     firstBuffer_ = true;
     clock_.Start(division, tempo);
@@ -111,12 +112,16 @@ bool TOutputStreams::IsPlaying() const {
 }
 
 void TOutputStreams::StopStream() {
+    CutStream();
+    releaseStreamNotes();
+    outputs_.AllNotesOff();
+}
+
+void TOutputStreams::CutStream() {
     clock_.Stop();
     if (deviceClock_) deviceClock_->Stop();
     writer_.Discard();
     deviceWriter_.Discard();
-    releaseStreamNotes();
-    outputs_.AllNotesOff();
 }
 
 void TOutputStreams::DrainQueues() {
@@ -147,11 +152,22 @@ void TOutputStreams::scheduleDrain() {
 void TOutputStreams::releaseStreamNotes() {
     for (size_t p = 0; p < sounding_.size() && static_cast<int>(p) < outputs_.PortCount(); ++p)
         for (uint32_t channel = 0; channel < 16; ++channel)
-            for (uint32_t key = 0; key < 128; ++key)
-                for (int16_t& count = sounding_[p][channel][key]; count > 0; --count)
-                    outputs_.SendShort(static_cast<int>(p),
-                                       0x80u | channel | (key << 8) | (64u << 16));
+            releaseChannel(static_cast<int>(p), channel);
     sounding_.assign(sounding_.size(), {});
+}
+
+void TOutputStreams::ReleaseStreamNotes(int port, int channel) {
+    if (port < 0 || static_cast<size_t>(port) >= sounding_.size() || port >= outputs_.PortCount())
+        return;
+    releaseChannel(port, static_cast<uint32_t>(channel & 15));
+    outputs_.SustainOff(port, channel & 15);
+}
+
+void TOutputStreams::releaseChannel(int port, uint32_t channel) {
+    for (uint32_t key = 0; key < 128; ++key)
+        for (int16_t& count = sounding_[static_cast<size_t>(port)][channel][key]; count > 0;
+             --count)
+            outputs_.SendShort(port, 0x80u | channel | (key << 8) | (64u << 16));
 }
 
 void TOutputStreams::TPortSender::StreamShort(uint32_t streamId, uint32_t message) {

@@ -37,6 +37,12 @@ public:
     void StreamEvent(const TTrackEvent& event);
     // Stops both clocks, frees their buffers and silences every port.
     void StopStream();
+    // Stops both clocks and frees what was written ahead, leaving the notes the clocks started
+    // sounding and counted: the stream started next, from where this one was, ends them.
+    void CutStream();
+    // Note-offs for the notes the clocks started on the port and channel (0-15), then the
+    // pedals up; only while no clock runs.
+    void ReleaseStreamNotes(int port, int channel);
     // Hands over the partial buffers.
     void FlushStreams();
     // Fewer than three buffers wait to be played.
@@ -73,6 +79,7 @@ private:
     void notice(bool device, TStreamNotice notice, int64_t value);
     void deviceFailed(uint8_t operation, int port, const std::string& text);
     void releaseStreamNotes();
+    void releaseChannel(int port, uint32_t channel);
     void scheduleDrain();
 
     TMidiOutputs& outputs_;

@@ -143,10 +143,21 @@ void TStreamPlayer::Start(int32_t tick, int division, uint32_t tempo, int32_t le
 }
 
 void TStreamPlayer::Stop() {
+    halt(true);
+}
+
+void TStreamPlayer::Cut() {
+    halt(false);
+}
+
+void TStreamPlayer::halt(bool silence) {
     streams_.OnQueuesEmpty = nullptr;
     if (!Playing && !waitingForQueues_) return;
     Pause();
-    streams_.StopStream();
+    if (silence)
+        streams_.StopStream();
+    else
+        streams_.CutStream();
     Playing = false;
     waitingForQueues_ = false;
 }

@@ -131,7 +131,10 @@ public:
     // Starts the sources at tick; with a lead-in (ticks) the stream starts that much earlier,
     // at the tempo given, for the sources that play before tick (a count-in).
     void Start(int32_t tick, int division, uint32_t tempo, int32_t leadIn = 0);
+    // Stops, and the notes the stream started end.
     void Stop();
+    // Stops, leaving the notes the stream started sounding for the stream started next.
+    void Cut();
     void Pass() override;
     // The streams reported that their last buffer finished.
     void StreamEnded();
@@ -139,6 +142,8 @@ public:
     bool WaitingForQueues() const { return waitingForQueues_; }
 
 private:
+    void halt(bool silence);
+
     bool waitingForQueues_ = false;
 };
 

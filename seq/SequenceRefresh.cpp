@@ -14,6 +14,11 @@ void TMidiSeq::markChanged(const TTrackEvent* event, TEventList* container) {
         owner->Touched = true;
     }
     if (deferredKinds_ & KindBit(kind)) return;
+    // A track's mark for controls and parameters asks for its setup to be laid out anew. Only
+    // an edit of the setup itself sets it (a setup value, the parameter lists, the operations
+    // that build setups): thinning, drawing or moving controller events, in whichever view,
+    // leaves the setup where it stands.
+    if (owner && (kind == catControls || kind == catParameterNumbers)) return;
     TPlayList* reference = owner;
     if (kind == catTimeSignature) reference = &metro_;
     if (kind == catTempo) reference = &tempo_;

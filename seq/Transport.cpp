@@ -186,12 +186,16 @@ void TTransport::playFrom(int32_t tick, bool sendSetup) {
     const bool countIn = countInNext_;
     countInNext_ = false;
     SetPlayState(psPlaying);
-    streamPlayer_->Clear();
-    countIn_.reset();
     if (sendSetup && tick > 0)
         chase(tick);
     else
         SendKeyboardSetup();
+    streamFrom(tick, countIn);
+}
+
+void TTransport::streamFrom(int32_t tick, bool countIn) {
+    streamPlayer_->Clear();
+    countIn_.reset();
     buildStreamCursors();
     for (auto& cursor : streamCursors_)
         streamPlayer_->Add(cursor.get());
@@ -434,9 +438,11 @@ void TTransport::buildStreamCursors() {
     metro->Recording = Recording;
     streamCursors_.push_back(std::move(metro));
     // Muted tracks play too, muted: unmuting while playing is then heard.
+    streamTracks_.clear();
     for (int i = 0; i < seq_.TrackCount(); ++i) {
         auto cursor = trackCursor(i, true);
-        cursor->Muted = seq_.Track(i).States & tsMuted;
+        cursor->Muted = cursorMuted(i);
+        streamTracks_.push_back(cursor.get());
         streamCursors_.push_back(std::move(cursor));
     }
 }
@@ -480,29 +486,49 @@ void TTransport::updateMutes() {
         }
         cursor.Muted = muted;
     }
+    if (state_ == psPlaying) restreamForMutes();
+}
+
+void TTransport::restreamForMutes() {
+    std::vector<const TTrack*> silenced;
+    bool changed = false;
+    for (size_t i = 0; i < streamTracks_.size() && i < static_cast<size_t>(seq_.TrackCount());
+         ++i) {
+        const bool muted = cursorMuted(static_cast<int>(i));
+        if (muted == streamTracks_[i]->Muted) continue;
+        changed = true;
+        if (muted && streamTracks_[i]->CountsNotes)
+            silenced.push_back(&seq_.Track(static_cast<int>(i)));
+    }
+    if (!changed) return;
+    const int32_t at = LivePosition();
+    // What still sounds goes on sounding: the events after the live position end it.
+    streamPlayer_->Cut();
+    TMidiOutputs& outputs = streams_.Outputs();
+    for (const TTrack* track : silenced)
+        streams_.ReleaseStreamNotes(outputs.PortOfEvent(std::max(track->CurrentPort, 0)),
+                                    track->Channel & 15);
+    // The ports keep the state the song gave them: no setup goes out again.
+    streamFrom(at, false);
 }
 
 void TTransport::SetPlayMode(TPlayMode mode) {
     if (mode == playMode_) return;
     playMode_ = mode;
     updateMutes();
+    SoloChanged.Announce();
 }
 
 void TTransport::SetCurrentTrack(int index) {
     if (index == currentTrack_) return;
     currentTrack_ = index;
     updateMutes();
+    SoloChanged.Announce();
 }
 
 void TTransport::SetMuted(TTrack& track, bool muted) {
     seq_.SetMuted(track, muted);
-    const int index = seq_.IndexOfTrack(&track);
-    if (state_ == psPlaying)
-        for (auto& cursor : streamCursors_) {
-            auto* trackCursor = dynamic_cast<TTrackCursor*>(cursor.get());
-            if (trackCursor && &trackCursor->List == &track) trackCursor->Muted = muted;
-        }
-    if (index >= 0) updateMutes();
+    if (seq_.IndexOfTrack(&track) >= 0) updateMutes();
 }
 
 void TTransport::SetSelection(int firstMeasure, int firstTrack, int lastMeasure, int lastTrack) {

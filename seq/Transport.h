@@ -47,6 +47,8 @@ public:
     // The tempo (microseconds per quarter) in force where the song plays: at the position when
     // it is set, and at each tempo change while playing.
     TListeners<uint32_t> TempoChanged;
+    // The play mode or the current track changed: which track plays alone.
+    TListeners<> SoloChanged;
     // Takes the output ports (asking other programs to let them go); true when they are open.
     // By default the ports are simply opened.
     std::function<bool()> TakePorts;
@@ -125,6 +127,8 @@ public:
     int ClipsSounding() const { return static_cast<int>(clips_.size()); }
 
     // --- mute, solo, selection ----------------------------------------------------------------
+    // They hold in every play state: while the song streams, the stream goes on from the live
+    // position with the new mutes, and the notes of a track that falls silent end at once.
     TPlayMode PlayMode() const { return playMode_; }
     void SetPlayMode(TPlayMode mode);
     int CurrentTrack() const { return currentTrack_; }
@@ -167,12 +171,16 @@ private:
     bool ensurePorts(bool& taken);
     void prepare();
     void playFrom(int32_t tick, bool sendSetup);
+    // Hands the stream player the cursors from the tick, after a count-in's measure when asked.
+    void streamFrom(int32_t tick, bool countIn);
     // The stream's tick now, the count-in included.
     int32_t streamPosition() const;
     void chase(int32_t tick);
     void buildStreamCursors();
     std::unique_ptr<TTrackCursor> trackCursor(int index, bool streaming);
     void updateMutes();
+    // The stream was written ahead with the mutes it had: it goes on with the new ones.
+    void restreamForMutes();
     bool cursorMuted(int index) const;
     void streamEnded();
     void attachToRealPlayer(TTrackCursor* cursor);
@@ -185,6 +193,8 @@ private:
     std::unique_ptr<TStreamPlayer> streamPlayer_;
     std::unique_ptr<TRealPlayer> realPlayer_;
     std::vector<std::unique_ptr<TPlayControl>> streamCursors_;
+    // The streaming cursors of the tracks, by track index (owned by streamCursors_).
+    std::vector<TTrackCursor*> streamTracks_;
     // The count-in of the recording that plays, and the tick the song starts at after it.
     std::unique_ptr<TCountInCursor> countIn_;
     int32_t countInEnd_ = 0;

@@ -149,7 +149,7 @@ void TCadenzoForm::buildPages() {
     });
     eventsPage_ = new TEventsPage(*context_.Seq, *context_.Clipboard);
     pages_->addTab(eventsPage_, "Events");
-    tempoPage_ = new TTempoPage(*context_.Seq);
+    tempoPage_ = new TTempoPage(*context_.Seq, context_.Snap);
     pages_->addTab(tempoPage_, "Tempo");
     connect(tempoPage_, &TTempoPage::statusText, this, &TCadenzoForm::showStatusText);
     measuresPage_ = new TMeasuresPage(*context_.Seq, *context_.Clipboard);
@@ -454,9 +454,8 @@ void TCadenzoForm::buildPlayMenu() {
                            metro.MeasureStart(range.LastMeasure + 1));
         });
     });
-    QAction* solo = addCommand(play, "playSolo", "S&olo", [this, &transport] {
+    QAction* solo = addCommand(play, "playSolo", "S&olo", [&transport] {
         transport.SetPlayMode(transport.PlayMode() == pmSolo ? pmNormal : pmSolo);
-        refreshPlayState();
     });
     solo->setCheckable(true);
 }
@@ -694,6 +693,9 @@ void TCadenzoForm::connectModel() {
     tempoChanged_ = transport.TempoChanged.Subscribe([this](uint32_t tempo) { showTempo(tempo); });
     playStateChanged_ =
         transport.PlayStateChanged.Subscribe([this](TPlayState) { refreshPlayState(); });
+    // Solo is switched from the Play menu and from the track grid's Solo cells.
+    soloChanged_ = transport.SoloChanged.Subscribe(
+        [this, &transport] { Action("playSolo")->setChecked(transport.PlayMode() == pmSolo); });
     // Each view that shows where the song plays follows the transport itself.
     FollowPlayPosition(transport, this, [this](int32_t tick) { showPosition(tick); });
     FollowPlayPosition(transport, notesPage_,
@@ -753,7 +755,6 @@ void TCadenzoForm::refreshPlayState() {
     playButton_->setChecked(state == psPaused);
     findChild<QToolButton*>("recordButton")->setChecked(transport.Recording);
     findChild<QToolButton*>("loopButton")->setChecked(state == psLive);
-    Action("playSolo")->setChecked(transport.PlayMode() == pmSolo);
     if (state == psStopped || state == psLive) positionBox_->SetTime(transport.Position());
     if (state == psPaused) positionBox_->SetTime(transport.PausePosition());
     // The introduction of a recording is said until the song starts.

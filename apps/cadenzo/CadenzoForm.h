@@ -169,7 +169,7 @@ private:
     bool openPure_ = false;  // the file being opened opens pure
     TSubscription seqChanges_;
     TListenerSubscription cannotPlay_;
-    TListenerSubscription tempoChanged_, playStateChanged_, outputErrors_;
+    TListenerSubscription tempoChanged_, playStateChanged_, soloChanged_, outputErrors_;
     QPointer<QTextBrowser> help_;
     TOptionsForm* options_ = nullptr;
     TKeyboardSwitchItems* keyboardItems_ = nullptr;

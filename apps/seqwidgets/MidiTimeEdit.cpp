@@ -113,9 +113,9 @@ void TTimeButton::keyPressEvent(QKeyEvent* event) {
     } else if (key == Qt::Key_Space) {
         edit_->step(upFocused_);
     } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
-        edit_->moveField(key == Qt::Key_Right ? 1 : -1);
+        edit_->chooseField(edit_->ActiveField() + (key == Qt::Key_Right ? 1 : -1));
     } else if (separatesFields(*event)) {
-        edit_->moveField(1);
+        edit_->typeSeparator();
     } else {
         edit_->backspace();
     }
@@ -227,11 +227,33 @@ void TMidiTimeEdit::selectField(int field) {
 void TMidiTimeEdit::enterControl() {
     typedDigits_.clear();
     FormatChanged();
+    beginEntry();
 }
 
-void TMidiTimeEdit::moveField(int delta) {
+void TMidiTimeEdit::beginEntry() {
+    entry_ = {activeField_, time_, {}, false};
+}
+
+void TMidiTimeEdit::chooseField(int field) {
     if (ticksDisplay()) return;
-    selectField(std::clamp(activeField_ + delta, int{fMeasure}, int{fTick}));
+    selectField(std::clamp(field, int{fMeasure}, int{fTick}));
+    beginEntry();
+}
+
+void TMidiTimeEdit::typeSeparator() {
+    if (ticksDisplay()) return;
+    const bool firstSeparator = !entry_.Separated;
+    entry_.Separated = true;
+    // Digits and then a separator: the user types a whole position, which reads from the
+    // measure wherever the entry began (a click right of the text chooses the tick).
+    if (firstSeparator && entry_.Field != fMeasure && !entry_.Digits.isEmpty()) {
+        const QString digits = entry_.Digits;
+        setTimeFromUser(entry_.Time);
+        selectField(fMeasure);
+        for (const QChar digit : digits)
+            typeDigit(digit.digitValue());
+    }
+    selectField(std::min(activeField_ + 1, int{fTick}));
 }
 
 void TMidiTimeEdit::setTimeFromUser(int32_t time) {
@@ -260,6 +282,7 @@ void TMidiTimeEdit::step(bool up) {
     }
     setTimeFromUser(time);
     buttons_->setFocus(Qt::OtherFocusReason);
+    beginEntry();
     if (!Tracking()) announce();
 }
 
@@ -301,6 +324,7 @@ bool TMidiTimeEdit::applyTyped() {
 void TMidiTimeEdit::typeDigit(int digit) {
     if (typedDigits_.size() >= MaxTypedDigits) return;
     const QChar typed(QLatin1Char(static_cast<char>('0' + digit)));
+    if (!entry_.Separated) entry_.Digits += typed;
     const QString before = typedDigits_;
     typedDigits_ += typed;
     if (applyTyped()) return;
@@ -315,6 +339,7 @@ void TMidiTimeEdit::typeDigit(int digit) {
 }
 
 void TMidiTimeEdit::backspace() {
+    if (!entry_.Separated) entry_.Digits.chop(1);
     const QString text = Text();
     const auto [start, end] = fieldSpan(text, ticksDisplay() ? int{fTicks} : activeField_);
     if (end - start <= 1) {
@@ -448,6 +473,7 @@ void TMidiTimeEdit::mousePressEvent(QMouseEvent* event) {
         };
         selectField(x < middleOfDot(fMeasure) ? fMeasure : x < middleOfDot(fBeat) ? fBeat : fTick);
     }
+    beginEntry();
     // Focusing after the field is chosen: entering the control keeps a field it accepts.
     buttons_->setFocus(Qt::MouseFocusReason);
     update();

@@ -3,7 +3,8 @@
 // position, the times of the event dialogs, note starts and ends, loop points. It shows the
 // time in the user's position format (measure.beat.tick or plain ticks) with one part, the
 // active field, highlighted; the arrows of TTimeButton at its right edge step that part, and
-// digits typed while the control has the focus replace it. The button pair holds the keyboard
+// digits typed while the control has the focus replace it. A position typed with separators
+// (1.2.1) is the whole position, whichever field was active. The button pair holds the keyboard
 // focus of the whole control. timeChanged is announced once per interaction: when the key or
 // mouse button that made the change is let go.
 
@@ -104,8 +105,12 @@ private:
     // --- what the button pair asks for ---
     void step(bool up);
     void typeDigit(int digit);
+    // "." or ":": on to the next field, or, when digits were typed in a later field first, the
+    // digits become the measure (the user types a whole position).
+    void typeSeparator();
     void backspace();
-    void moveField(int delta);
+    // The user chooses a field (an arrow key); a click chooses one too.
+    void chooseField(int field);
     void enterControl();
     void keyDown();
     void keyUp();
@@ -120,6 +125,8 @@ private:
     void selectField(int field);
     // Takes the typed digits for the active field; false when they were refused.
     bool applyTyped();
+    // What is typed from here on is one entry (entering the control, choosing a field, a step).
+    void beginEntry();
     void setTimeFromUser(int32_t time);
     void announce();
     // Start and end (exclusive) of a field's characters in the text.
@@ -132,6 +139,14 @@ private:
     int32_t reportedTime_ = 0;
     int activeField_ = fMeasure;
     QString typedDigits_;
+    // The entry: the field and time it began with, and the digits typed before its first
+    // separator.
+    struct TEntry {
+        int Field = fMeasure;
+        int32_t Time = 0;
+        QString Digits;
+        bool Separated = false;
+    } entry_;
     int keysHeld_ = 0;
     bool mouseHeld_ = false;
 };

@@ -35,6 +35,7 @@
 #include "apps/seqwidgets/MidiTimeEdit.h"
 #include "core/FileIO.h"
 #include "seq/ClipboardFormats.h"
+#include "seq/Transport.h"
 #include "tests/apps/CaptureOnly.h"
 #include "tests/apps/FakePrompts.h"
 #include "tests/seq/Song.h"
@@ -69,6 +70,15 @@ protected:
         form_.EventsPage()->SetTrack(1);
         form_.EventsPage()->InsertEvent(std::make_unique<TStringEvent>(mtMarker, "Changed", 0));
         ASSERT_TRUE(context_.Seq->Modified);
+    }
+    // The Tracks page of a copy of the demo song (three tracks or more), shown.
+    TTrackEditor& showTrackGrid(const QString& name) {
+        EXPECT_TRUE(form_.OpenFile(copyOfDemo(name)));
+        EXPECT_GE(context_.Seq->TrackCount(), 3);
+        form_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form_));
+        EXPECT_TRUE(form_.ShowPage("tracks"));
+        return form_.TracksPage()->Editor();
     }
     bool holdsTheChange() const {
         for (const TTrackEvent* e : context_.Seq->Track(1))
@@ -558,12 +568,7 @@ TEST_F(CadenzoForm, SelectAllOnTheNotesAndControlsPagesSelectsEveryEventShown) {
 }
 
 TEST_F(CadenzoForm, AClickOnARowOfTheTrackGridMakesItsTrackTheCurrentTrack) {
-    ASSERT_TRUE(form_.OpenFile(copyOfDemo("rows.mid")));
-    ASSERT_GE(context_.Seq->TrackCount(), 3);
-    form_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
-    ASSERT_TRUE(form_.ShowPage("tracks"));
-    TTrackEditor& grid = form_.TracksPage()->Editor();
+    TTrackEditor& grid = showTrackGrid("rows.mid");
     int nameColumn = 0;
     while (grid.Model().Column(nameColumn).ControlType != tcname)
         ++nameColumn;
@@ -572,6 +577,46 @@ TEST_F(CadenzoForm, AClickOnARowOfTheTrackGridMakesItsTrackTheCurrentTrack) {
     EXPECT_EQ(form_.findChild<QComboBox*>("trackChooser")->currentIndex(), 2);
     EXPECT_EQ(form_.EventsPage()->TrackIndex(), 2);
     EXPECT_EQ(context_.Transport->CurrentTrack(), 2);
+}
+
+// A Solo cell plays its row's track alone (making it the current track) as Play > Solo does;
+// the menu and the cells follow one another and the current track.
+TEST_F(CadenzoForm, TheTrackGridsSoloColumnPlaysItsTrackAlone) {
+    TTrackEditor& grid = showTrackGrid("solo.mid");
+    std::vector<TTrackControl> columns = grid.Columns();
+    const int solo = static_cast<int>(columns.size());
+    columns.push_back({dtOnOff, solo, tcsolo, 0, "Solo", 0});
+    grid.SetColumns(columns);
+    const auto soloed = [&] {
+        QStringList rows;
+        for (int row = 1; row < grid.Model().rowCount(); ++row)
+            if (grid.Model().index(row, solo).data().toString() == "Soloed")
+                rows << QString::number(row);
+        return rows.join(' ');
+    };
+    const auto click = [&](int row) {
+        const QRect cell = grid.visualRect(grid.Model().index(row, solo));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    TTransport& transport = *context_.Transport;
+    click(2);
+    EXPECT_EQ(transport.PlayMode(), pmSolo);
+    EXPECT_EQ(transport.CurrentTrack(), 2);
+    EXPECT_EQ(form_.findChild<QComboBox*>("trackChooser")->currentIndex(), 2);
+    EXPECT_TRUE(form_.Action("playSolo")->isChecked());
+    EXPECT_EQ(soloed(), "2");
+
+    form_.findChild<QComboBox*>("trackChooser")->setCurrentIndex(1);
+    EXPECT_EQ(soloed(), "1");
+    form_.Action("playSolo")->trigger();
+    EXPECT_EQ(transport.PlayMode(), pmNormal);
+    EXPECT_EQ(soloed(), "");
+    form_.Action("playSolo")->trigger();
+    EXPECT_EQ(soloed(), "1");
+    click(1);
+    EXPECT_EQ(transport.PlayMode(), pmNormal);
+    EXPECT_FALSE(form_.Action("playSolo")->isChecked());
+    EXPECT_EQ(soloed(), "");
 }
 
 }  // namespace

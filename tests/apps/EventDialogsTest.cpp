@@ -186,6 +186,21 @@ TEST_F(EventDialogTest, KeyCountSignAndModeKeepTheKeyNameInStep) {
     EXPECT_EQ(static_cast<const TMetaEvent&>(dialog.Event()).MetaData[1], 0xFD);
 }
 
+// The time box of a dialog takes a typed position as the position box of the tool bar does,
+// also when the click that gave it the focus landed right of the text (on the tick).
+TEST_F(EventDialogTest, ATimeTypedAsItReadsIsTheWholePosition) {
+    env.Display.CountFromZero = false;
+    TTempoEventDlg dialog(seq);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    TMidiTimeEdit* time = dialog.TimeEdit();
+    QTest::mouseClick(time, Qt::LeftButton, {}, QPoint(time->width() / 2, time->height() / 2));
+    QTest::keyClicks(QApplication::focusWidget(), "1.2.1");
+    EXPECT_EQ(time->Text(), "1.2.1");
+    dialog.accept();
+    EXPECT_EQ(dialog.Event().Time, 768);
+}
+
 // --- text and simple meta events ----------------------------------------------------------
 
 TEST_F(EventDialogTest, TextDialogNamesTheTypeAndStoresTheTextAsBytes) {

@@ -19,6 +19,7 @@
 #include "apps/cadenzo/measures/InsertMeasuresDlg.h"
 #include "apps/cadenzo/measures/MeasureEdit.h"
 #include "apps/cadenzo/tempo/SqTempoEdit.h"
+#include "core/Snap.h"
 #include "platform/Clipboard.h"
 #include "seq/MidiSeq.h"
 #include "tests/seq/Song.h"
@@ -199,19 +200,19 @@ TEST_F(MeasurePage, ShowsThePlayMeasureAndGrowsByAHundredColumns) {
 
 // --- the tempo editor -----------------------------------------------------------------------
 
-void mouse(QWidget& w, QEvent::Type type, QPoint at) {
+void mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, QPointF(at), w.mapToGlobal(QPointF(at)), button, held, {});
+    QMouseEvent event(type, QPointF(at), w.mapToGlobal(QPointF(at)), button, held, modifiers);
     QApplication::sendEvent(&w, &event);
 }
 
-void drag(QWidget& w, QPoint from, QPoint to) {
-    mouse(w, QEvent::MouseButtonPress, from);
+void drag(QWidget& w, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
+    mouse(w, QEvent::MouseButtonPress, from, modifiers);
     for (int i = 1; i <= 4; ++i)
-        mouse(w, QEvent::MouseMove, from + (to - from) * i / 4);
-    mouse(w, QEvent::MouseButtonRelease, to);
+        mouse(w, QEvent::MouseMove, from + (to - from) * i / 4, modifiers);
+    mouse(w, QEvent::MouseButtonRelease, to, modifiers);
 }
 
 class TempoPage : public ::testing::Test {
@@ -221,12 +222,16 @@ protected:
         song.On(0).Tempo(0, 120).Tempo(1920, 90);
         song.On(1).Note(0, 60, 7680);
         song.LoadInto(seq);
-        edit = std::make_unique<TSqTempoEdit>(seq);
+        edit = std::make_unique<TSqTempoEdit>(seq, snap);
         edit->resize(800, 240);
         edit->SetZoomShift(3);  // 8 ticks a pixel: the second tempo starts at x 240
     }
     int bpmAt(int32_t tick) { return seq.TempoTrack().TempoAt(tick).GetBPM(); }
+    double exactBpmAt(int32_t tick) {
+        return 6e7 / seq.TempoTrack().TempoAt(tick).MicrosecondsPerQuarter();
+    }
     TMidiSeq seq;
+    TSnap snap;
     std::unique_ptr<TSqTempoEdit> edit;
 };
 
@@ -261,6 +266,37 @@ TEST_F(TempoPage, DoubleClickInsertsAndPeriodDeletesTheCurrentTempo) {
     QTest::keyClick(edit.get(), Qt::Key_Period);
     EXPECT_EQ(seq.TempoTrack().Count(), 2);
     EXPECT_EQ(seq.UndoCount(), 2);  // "New Tempo", "Delete Tempo"
+}
+
+// A height gives whole beats per minute, hundredths with Shift, wherever a pixel falls (here
+// about 0.78 of a beat per minute); a new tempo lands on the snap grid while snap is on.
+TEST_F(TempoPage, DragsAndInsertsGiveWholeTemposAndNewTemposLandOnTheSnapGrid) {
+    edit->resize(800, 300);
+    const auto y = [&](double bpm) {
+        return YOfTempo(bpm, edit->TempoTop(), edit->TempoBottom(), edit->Range());
+    };
+    // The tempo set is the pointed one taken to the nearest step.
+    const auto expectStepped = [&](int32_t tick, int pointedY, double step) {
+        const double pointed =
+            TempoOfY(pointedY, edit->TempoTop(), edit->TempoBottom(), edit->Range());
+        const double bpm = exactBpmAt(tick);
+        EXPECT_NEAR(bpm, pointed, step / 2 + 1e-4) << tick;
+        // Within what a whole microsecond per quarter can hold.
+        EXPECT_NEAR(bpm, std::round(bpm / step) * step, 1e-3) << tick;
+    };
+    const int x = edit->Segments().at(1).Left + 40;
+    drag(*edit, {x, edit->Segments().at(1).Y}, {x, y(150.4)});
+    expectStepped(1920, y(150.4), 1);
+    drag(*edit, {x, edit->Segments().at(1).Y}, {x, y(133.3)}, Qt::ShiftModifier);
+    expectStepped(1920, y(133.3), 0.01);
+    EXPECT_GT(std::abs(exactBpmAt(1920) - std::round(exactBpmAt(1920))), 0.005);
+
+    snap.Enabled = true;
+    snap.Interval = siQuarter;
+    QTest::mouseDClick(edit.get(), Qt::LeftButton, {}, QPoint(500, y(200.4)));  // tick 4000
+    ASSERT_EQ(seq.TempoTrack().Count(), 3);
+    EXPECT_EQ(seq.TempoTrack()[2]->Time, 3840);
+    expectStepped(3840, y(200.4), 1);
 }
 
 // Space with the pointer elsewhere inserts at the play position, asking the tempo (not at the

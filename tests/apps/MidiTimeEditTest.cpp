@@ -164,15 +164,17 @@ TEST_F(MidiTimeEditTest, ClicksAndArrowKeysChooseTheField) {
     EXPECT_EQ(edit.ActiveField(), TMidiTimeEdit::fMeasure);
 }
 
+// Whichever field the click chose: a click right of the text chooses the tick.
 TEST_F(MidiTimeEditTest, APositionIsTypedAsItReads) {
     countFromOne();
-    for (const char* typed : {"3.2.100", "3:2:100"}) {
-        edit.SetTime(7 * 3072 + 500);
-        clickField(TMidiTimeEdit::fMeasure);
-        type(typed);
-        EXPECT_EQ(edit.Text(), "3.2.100") << typed;
-        EXPECT_EQ(edit.Time(), 2 * 3072 + 768 + 99) << typed;
-    }
+    for (const int field : {TMidiTimeEdit::fMeasure, TMidiTimeEdit::fBeat, TMidiTimeEdit::fTick})
+        for (const char* typed : {"3.2.100", "3:2:100"}) {
+            edit.SetTime(7 * 3072 + 500);
+            clickField(field);
+            type(typed);
+            EXPECT_EQ(edit.Text(), "3.2.100") << typed << " from field " << field;
+            EXPECT_EQ(edit.Time(), 2 * 3072 + 768 + 99) << typed << " from field " << field;
+        }
     // The keypad's decimal key, whichever sign it gives, also ends the field.
     clickField(TMidiTimeEdit::fMeasure);
     QTest::keyClick(edit.Buttons(), Qt::Key_Comma, Qt::KeypadModifier);

@@ -104,6 +104,7 @@ TEST(TrackControls, ASavedSetReadsBackTheSameColumns) {
     auto columns = DefaultTrackControls();
     columns[2].ColumnWidth = 321;
     columns[5].Caption = "Voice \xC3\xA9";
+    columns.push_back({dtOnOff, 12, tcsolo, 0, "Solo", 0});
     TColumnSlots read;
     ReadColumnSet(WriteColumnSet(columns), read);
     ASSERT_EQ(read.size(), columns.size());
@@ -159,7 +160,8 @@ TEST(TrackControls, ABrokenFileThrowsAndKeepsTheColumnsReadBefore) {
 TEST(TrackControls, TheDialogOffersOnlyTheAllowedDisplayTypes) {
     EXPECT_EQ(AllowedDisplayTypes(tcdevice),
               (std::vector<TControlDisplayType>{dtcombo, dtSlider, dtSpinner}));
-    EXPECT_EQ(AllowedDisplayTypes(tcmute), std::vector<TControlDisplayType>{dtOnOff});
+    for (const TTrackControlType type : {tcmute, tcsolo})
+        EXPECT_EQ(AllowedDisplayTypes(type), std::vector<TControlDisplayType>{dtOnOff});
     EXPECT_EQ(AllowedDisplayTypes(tcpatch), std::vector<TControlDisplayType>{dtText});
     EXPECT_EQ(ControllerChoiceName(7), "CC #7 - Channel Volume MSB");
     EXPECT_EQ(ControllerChoiceName(132), "CC #132 - Pitch Bend");

@@ -51,7 +51,6 @@ protected:
 // a bad argument.
 TEST_F(NoteEditCli, ThinsAControllerRow) {
     test::TSong song;
-    // After a note: controls before the first note are the track's setup, laid out on saving.
     song.On(1).Note(0, 60, 5).Control(10, 1, 10).Control(20, 1, 20).Control(30, 1, 30);
     song.Control(40, 1, 40).Control(50, 1, 50).Control(50, 7, 100).Control(60, 7, 100);
     TResult r = edit(song, {"--thin", "1", "1"});
@@ -73,6 +72,26 @@ TEST_F(NoteEditCli, ThinsAControllerRow) {
         EXPECT_NE(r.err.find("--thin"), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(path("out.mid")));
     }
+}
+
+// Thinning one row is no edit of the track's setup: the program, volume and pitch bend before
+// the first note stay at their ticks (as after Thin on the Controls page and Save), and an undo
+// gives the song back as it was.
+TEST_F(NoteEditCli, ThinningLeavesTheOtherRowsWhereTheyStand) {
+    test::TSong song;
+    song.On(1).Program(0, 5).Control(0, 7, 100).Bend(900, 8000).Note(1920, 60, 480);
+    song.Control(2400, 10, 30).Control(2500, 10, 30);
+    const Lines thinned = {"0 C0 05",       "0 B0 07 64",    "900 E0 40 3E",
+                           "1920 90 3C 64", "2400 80 3C 40", "2400 B0 0A 1E"};
+    TResult r = edit(song, {"--thin", "1", "10"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(channelMessages(1), thinned);
+
+    r = edit(song, {"--thin", "1", "10", "--undo"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Lines whole = thinned;
+    whole.push_back("2500 B0 0A 1E");
+    EXPECT_EQ(channelMessages(1), whole);
 }
 
 TEST_F(NoteEditCli, SetsTheVelocityOfEveryNote) {

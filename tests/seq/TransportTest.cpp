@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "play/PlayTimer.h"
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/PlayRig.h"
 #include "tests/seq/Song.h"
@@ -261,6 +262,53 @@ TEST(Transport, SoloFollowsTheCurrentTrack) {
     }));
     EXPECT_TRUE(std::any_of(after.begin(), after.end(),
                             [](const TSent& m) { return m.IsNoteOn() && (m.Status() & 15) == 1; }));
+}
+
+// Solo holds while the song streams (written ahead of time) too: only the current track's
+// channel sounds; switching the current track moves the sound at once and ends the notes the
+// track falling silent held, while a note of a track that goes on sounding ends in its time.
+TEST(Transport, SoloHoldsWhileTheSongStreams) {
+    TPlayRig rig("solo-stream");
+    loadSong(*rig.Seq);
+    const auto noteOnsOf = [](const std::vector<TSent>& sent, int channel) {
+        return std::count_if(sent.begin(), sent.end(), [&](const TSent& m) {
+            return m.IsNoteOn() && (m.Status() & 15) == channel;
+        });
+    };
+    const auto sentSince = [&](size_t first) {
+        const auto sent = rig.Sent();
+        return std::vector<TSent>(sent.begin() + static_cast<long>(first), sent.end());
+    };
+    rig.Transport->SetPlayMode(pmSolo);
+    rig.Transport->SetCurrentTrack(2);
+    rig.Transport->Play();
+    rig.Driver->Run(1100);  // a quarter lasts 500 ms: the melody's third note is due
+    EXPECT_EQ(noteOnsOf(rig.Sent(), 0), 0);
+    EXPECT_EQ(noteOnsOf(rig.Sent(), 1), 1);  // the held bass note
+
+    size_t mark = rig.Sent().size();
+    rig.Transport->SetCurrentTrack(1);
+    rig.Driver->Run(1500);  // on to 2.6 s, inside the melody note at tick 2400 (2.5 s)
+    std::vector<TSent> after = sentSince(mark);
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(after.front().IsNoteOff() && after.front().Bytes[1] == 40);
+    EXPECT_EQ(noteOnsOf(after, 1), 0);
+    EXPECT_EQ(noteOnsOf(after, 0), 3);  // ticks 1440, 1920 and 2400
+
+    // Solo off: the melody's sounding note ends when its own note-off is due (tick 2640), give
+    // or take the pass of the player that takes the stream up again.
+    mark = rig.Sent().size();
+    const int64_t switched = rig.Session.Clock().NowMicroseconds();
+    rig.Transport->SetPlayMode(pmNormal);
+    rig.Driver->Run(400);
+    after = sentSince(mark);
+    const auto end = std::find_if(after.begin(), after.end(),
+                                  [](const TSent& m) { return m.IsNoteOff() && m.Bytes[1] == 65; });
+    ASSERT_NE(end, after.end());
+    EXPECT_NEAR(static_cast<double>(end->Us - switched), (rig.Seq->SecondsAt(2640) - 2.6) * 1e6,
+                10000);
+    rig.Transport->Stop();
+    EXPECT_EQ(SoundingNotes(rig.Sent()), 0);
 }
 
 // Held, fast wind speeds up, and stops at the end of the song (forward) or at its start.

@@ -1,10 +1,12 @@
 #include "apps/cadenzo/tempo/SqTempoEdit.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "apps/cadenzo/dialogs/EventDialogs.h"
+#include "core/Snap.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -21,9 +23,18 @@ double bpmOf(const TTempoEvent& tempo) {
     return us ? 6e7 / us : 0.0;
 }
 
+QString steppedText(double bpm, bool fine) {
+    return QString("%1 BPM").arg(bpm, 0, 'f', fine ? 2 : 0);
+}
+
+bool fineOf(Qt::KeyboardModifiers modifiers) {
+    return modifiers & Qt::ShiftModifier;
+}
+
 }  // namespace
 
-TSqTempoEdit::TSqTempoEdit(TMidiSeq& seq, QWidget* parent) : TSqTimeControl(parent), seq_(seq) {
+TSqTempoEdit::TSqTempoEdit(TMidiSeq& seq, const TSnap& snap, QWidget* parent)
+    : TSqTimeControl(parent), seq_(seq), snap_(snap) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumHeight(120);
@@ -123,10 +134,19 @@ void TSqTempoEdit::paintEvent(QPaintEvent*) {
     paintCaretAndPlayLine(painter, 0, height());
 }
 
-void TSqTempoEdit::showTempoOf(int y) {
-    emit statusText(QString("%1 BPM at %2")
-                        .arg(TempoOfY(y, TempoTop(), TempoBottom(), range_), 0, 'f', 1)
-                        .arg(QString::fromStdString(seq_.PositionText(TickAt(last_.x())))));
+double TSqTempoEdit::steppedTempoOfY(int y, bool fine) const {
+    return SteppedTempo(TempoOfY(y, TempoTop(), TempoBottom(), range_), fine);
+}
+
+int32_t TSqTempoEdit::snapped(int32_t tick) const {
+    int32_t step = 0;
+    return std::max(0, snap_.SnapTime(seq_.MetroTrack(), std::max(0, tick), step));
+}
+
+// What a double-click there would insert.
+void TSqTempoEdit::showTempoOf(QPoint at, bool fine) {
+    emit statusText(steppedText(steppedTempoOfY(at.y(), fine), fine) + " at " +
+                    QString::fromStdString(seq_.PositionText(snapped(TickAt(at.x())))));
 }
 
 void TSqTempoEdit::mousePressEvent(QMouseEvent* event) {
@@ -141,7 +161,8 @@ void TSqTempoEdit::mousePressEvent(QMouseEvent* event) {
 
 void TSqTempoEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     last_ = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) InsertTempoAt(TickAt(last_.x()), last_.y());
+    if (event->button() == Qt::LeftButton)
+        InsertTempoAt(TickAt(last_.x()), last_.y(), fineOf(event->modifiers()));
 }
 
 void TSqTempoEdit::mouseMoveEvent(QMouseEvent* event) {
@@ -151,16 +172,18 @@ void TSqTempoEdit::mouseMoveEvent(QMouseEvent* event) {
         setCursor(hit.Kind == thValue  ? Qt::SizeVerCursor
                   : hit.Kind == thTime ? Qt::SizeHorCursor
                                        : Qt::ArrowCursor);
-        showTempoOf(last_.y());
+        showTempoOf(last_, fineOf(event->modifiers()));
         return;
     }
     if (dragMode_ == dmValue) {
-        const double bpm = TempoOfY(last_.y(), TempoTop(), TempoBottom(), range_);
+        const bool fine = fineOf(event->modifiers());
+        const double bpm = steppedTempoOfY(last_.y(), fine);
         if (TTempoEvent* now = seq_.DragTempoValue(current_, MicrosecondsOfBpm(bpm)))
             current_ = now;
-        emit statusText(QString("%1 BPM").arg(bpm, 0, 'f', 1));
+        emit statusText(steppedText(bpm, fine));
     } else {
-        if (TTempoEvent* now = seq_.DragTempoTime(current_, TickAt(last_.x()))) current_ = now;
+        if (TTempoEvent* now = seq_.DragTempoTime(current_, snapped(TickAt(last_.x()))))
+            current_ = now;
         emit statusText(QString::fromStdString(seq_.PositionText(current_->Time)));
     }
 }
@@ -197,7 +220,7 @@ void TSqTempoEdit::leaveEvent(QEvent* event) {
 
 void TSqTempoEdit::InsertAtPointerOrPlayPosition() {
     if (pointerOver_) {
-        InsertTempoAt(TickAt(last_.x()), last_.y());
+        InsertTempoAt(TickAt(last_.x()), last_.y(), fineOf(QGuiApplication::keyboardModifiers()));
         return;
     }
     // At the play position the tempo is asked for: one equal to the tempo there would be no
@@ -213,8 +236,8 @@ void TSqTempoEdit::InsertAtPointerOrPlayPosition() {
                 static_cast<const TTempoEvent&>(*chosen).MicrosecondsPerQuarter());
 }
 
-void TSqTempoEdit::InsertTempoAt(int32_t tick, int y) {
-    insertTempo(tick, MicrosecondsOfBpm(TempoOfY(y, TempoTop(), TempoBottom(), range_)));
+void TSqTempoEdit::InsertTempoAt(int32_t tick, int y, bool fine) {
+    insertTempo(snapped(tick), MicrosecondsOfBpm(steppedTempoOfY(y, fine)));
 }
 
 void TSqTempoEdit::EditCurrent() {

@@ -1,10 +1,11 @@
 #pragma once
 // The tempo editor of the "Tempo" page, TSqTempoEdit: each tempo of the song as a horizontal
 // segment whose height is its tempo, from its tick to the next tempo's. A segment's height is
-// dragged (value), its start moved (time); a double-click inserts a tempo, Space one at the
-// pointer (or, when the pointer is not over the editor, at the play position through the tempo
-// dialog), "." deletes the current one; every drag is one step of undo. Properties opens the
-// tempo dialog on the current tempo. TSqTimeSigEdit, the strip above it, shows
+// dragged (value, in whole beats per minute, hundredths with Shift), its start moved (time, on
+// the snap grid when snap is on); a double-click inserts a tempo, stepped and snapped alike,
+// Space one at the pointer (or, when the pointer is not over the editor, at the play position
+// through the tempo dialog), "." deletes the current one; every drag is one step of undo.
+// Properties opens the tempo dialog on the current tempo. TSqTimeSigEdit, the strip above it, shows
 // each time signature where it starts. Both share the time axis of TSqTimeControl.
 
 #include <functional>
@@ -18,6 +19,7 @@
 namespace cadenzo {
 
 class TMidiSeq;
+class TSnap;
 class TTempoEvent;
 class TTrackEvent;
 
@@ -26,7 +28,8 @@ class TSqTempoEdit : public TSqTimeControl {
 public:
     enum TDragMode { dmNone, dmValue, dmTime };
 
-    explicit TSqTempoEdit(TMidiSeq& seq, QWidget* parent = nullptr);
+    // snap: the program's snap grid, which new and moved tempos follow while it is on.
+    TSqTempoEdit(TMidiSeq& seq, const TSnap& snap, QWidget* parent = nullptr);
 
     const TTempoRange& Range() const { return range_; }
     // The tempo the keyboard and the thick line work on (nullptr: none).
@@ -37,8 +40,9 @@ public:
     // The top and bottom of the area the tempos are drawn in.
     int TempoTop() const;
     int TempoBottom() const;
-    // Inserts a tempo at the tick with the tempo of the height and makes it current.
-    void InsertTempoAt(int32_t tick, int y);
+    // Inserts a tempo at the tick (snapped) with the tempo of the height (in hundredths when
+    // fine, else whole) and makes it current.
+    void InsertTempoAt(int32_t tick, int y, bool fine = false);
     // Space: at the pointer when it is over the editor, else at the play position with the
     // tempo the dialog gives.
     void InsertAtPointerOrPlayPosition();
@@ -68,10 +72,14 @@ private:
     void songChanged(const TSequenceChange& change);
     void recomputeRange();
     TTempoEvent* tempoAt(int index) const;
-    void showTempoOf(int y);
+    // The tempo of a height as a drag or an insertion sets it.
+    double steppedTempoOfY(int y, bool fine) const;
+    int32_t snapped(int32_t tick) const;
+    void showTempoOf(QPoint at, bool fine);
     void insertTempo(int32_t tick, uint32_t microsecondsPerQuarter);
 
     TMidiSeq& seq_;
+    const TSnap& snap_;
     TTempoRange range_;
     TTempoEvent* current_ = nullptr;
     TDragMode dragMode_ = dmNone;

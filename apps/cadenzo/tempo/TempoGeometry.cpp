@@ -37,6 +37,11 @@ uint32_t MicrosecondsOfBpm(double bpm) {
     return static_cast<uint32_t>(std::clamp(std::lround(6e7 / bpm), 1L, 0xFFFFFFL));
 }
 
+double SteppedTempo(double bpm, bool fine) {
+    const double step = fine ? 0.01 : 1.0;
+    return std::max(step, std::round(bpm / step) * step);
+}
+
 TTempoHit HitTestTempo(const std::vector<TTempoSegment>& segments, int x, int y) {
     for (size_t i = 0; i < segments.size(); ++i) {
         const TTempoSegment& s = segments[i];

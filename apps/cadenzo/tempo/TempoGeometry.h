@@ -24,6 +24,8 @@ int YOfTempo(double bpm, int top, int bottom, const TTempoRange& range);
 double TempoOfY(int y, int top, int bottom, const TTempoRange& range);
 // Microseconds per quarter of a tempo in beats per minute (at least 1).
 uint32_t MicrosecondsOfBpm(double bpm);
+// A tempo as the editor sets it: whole beats per minute, or hundredths when fine.
+double SteppedTempo(double bpm, bool fine);
 
 // A tempo's segment: from the x of its tick to the x of the next tempo's tick (the last to the
 // right edge), at the height of its tempo.

@@ -8,9 +8,10 @@
 
 namespace cadenzo {
 
-TTempoPage::TTempoPage(TMidiSeq& seq, QWidget* parent) : QWidget(parent), seq_(seq) {
+TTempoPage::TTempoPage(TMidiSeq& seq, const TSnap& snap, QWidget* parent)
+    : QWidget(parent), seq_(seq) {
     signatures_ = new TSqTimeSigEdit(seq);
-    tempo_ = new TSqTempoEdit(seq);
+    tempo_ = new TSqTempoEdit(seq, snap);
     hScroll_ = new QScrollBar(Qt::Horizontal);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

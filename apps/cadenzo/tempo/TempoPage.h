@@ -11,13 +11,15 @@ class QScrollBar;
 namespace cadenzo {
 
 class TMidiSeq;
+class TSnap;
 class TSqTempoEdit;
 class TSqTimeSigEdit;
 
 class TTempoPage : public QWidget, public TMainPage {
     Q_OBJECT
 public:
-    explicit TTempoPage(TMidiSeq& seq, QWidget* parent = nullptr);
+    // snap: the program's snap grid, which the tempo editor follows while it is on.
+    TTempoPage(TMidiSeq& seq, const TSnap& snap, QWidget* parent = nullptr);
 
     TSqTempoEdit& TempoEdit() const { return *tempo_; }
     TSqTimeSigEdit& TimeSigEdit() const { return *signatures_; }

@@ -41,7 +41,7 @@ void TTrackCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString text = index.data(Qt::DisplayRole).toString();
     const bool valueColumn = column.ControlType == tcchannel || column.ControlType == tcdevice ||
                              column.ControlType == tccontrol || column.ControlType == tcrpn ||
-                             column.ControlType == tcmute;
+                             IsPlaySwitch(column.ControlType);
     QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     if (valueColumn && column.DisplayType == dtSlider) {
         paintBackground(painter, option, style);
@@ -67,12 +67,12 @@ void TTrackCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         return;
     }
     if (valueColumn && (column.DisplayType == dtOnOff || column.DisplayType == dtOneShot) &&
-        !(column.ControlType == tcmute && index.row() == 0)) {
+        !(IsPlaySwitch(column.ControlType) && index.row() == 0)) {
         paintBackground(painter, option, style);
         QStyleOptionButton button;
         button.rect = option.rect.adjusted(2, 2, -2, -2);
         button.text = text;
-        const bool on = column.ControlType == tcmute ? value != 0 : value > 63;
+        const bool on = IsPlaySwitch(column.ControlType) ? value != 0 : value > 63;
         button.state = QStyle::State_Enabled | (on ? QStyle::State_Sunken : QStyle::State_Raised);
         button.palette = option.palette;
         style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
@@ -82,7 +82,7 @@ void TTrackCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         paintBackground(painter, option, style);
         QStyleOptionButton box;
         box.rect = option.rect.adjusted(4, 0, 0, 0);
-        const bool on = column.ControlType == tcmute ? value != 0 : value > 63;
+        const bool on = IsPlaySwitch(column.ControlType) ? value != 0 : value > 63;
         box.state = QStyle::State_Enabled | (on ? QStyle::State_On : QStyle::State_Off);
         box.text = text;
         style->drawControl(QStyle::CE_CheckBox, &box, painter, option.widget);

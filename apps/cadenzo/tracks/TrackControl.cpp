@@ -12,9 +12,9 @@ const char* const kDisplayIdentifiers[] = {"dtText",  "dtcombo",    "dtSlider", 
                                            "dtOnOff", "dtCheckBox", "dtOneShot"};
 const char* const kDisplayNames[] = {"Text",          "Drop down list", "Slider",         "Spinner",
                                      "On/Off Button", "Check Box",      "One Shot Button"};
-const char* const kControlIdentifiers[] = {"tctracktype", "tcname",  "tcchannel",
-                                           "tcdevice",    "tcpatch", "tccontrol",
-                                           "tcrpn",       "tcmute",  "tcnumber"};
+const char* const kControlIdentifiers[] = {"tctracktype", "tcname",    "tcchannel", "tcdevice",
+                                           "tcpatch",     "tccontrol", "tcrpn",     "tcmute",
+                                           "tcsolo",      "tcnumber"};
 const char* const kControlNames[] = {"Track Type",
                                      "Name",
                                      "Channel",
@@ -23,6 +23,7 @@ const char* const kControlNames[] = {"Track Type",
                                      "Midi Control",
                                      "RPN",
                                      "Mute",
+                                     "Solo",
                                      ""};
 
 constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
@@ -216,6 +217,7 @@ std::vector<TControlDisplayType> AllowedDisplayTypes(TTrackControlType type) {
         case tccontrol:
             return {dtSlider, dtSpinner, dtOnOff};
         case tcmute:
+        case tcsolo:
             return {dtOnOff};
         default:
             return {dtText};

@@ -1,6 +1,6 @@
 #pragma once
 // The columns of the track grid: each TTrackControl shows and edits one property of every
-// track (its type, name, port, channel, voice, mute, a controller's initial value) in one way
+// track (its type, name, port, channel, voice, mute, solo, a controller's initial value) in one way
 // (text, drop-down list, slider, spinner, on/off button). A column set is kept in a file
 // ("current.tcs" in the program's folder) as one streamed component record per column. Plain
 // data without Qt, so that cadenzo-cli lists and writes column sets too; the grid owns the
@@ -38,9 +38,15 @@ enum TTrackControlType : uint8_t {
     tccontrol,
     tcrpn,
     tcmute,
+    tcsolo,  // on for the current track while the song plays it alone
     tcnumber,
 };
-constexpr int TrackControlTypeCount = 9;
+constexpr int TrackControlTypeCount = 10;
+
+// Columns whose cells switch a state of the track's playing on and off: mute and solo.
+constexpr bool IsPlaySwitch(TTrackControlType type) {
+    return type == tcmute || type == tcsolo;
+}
 
 // "dtSlider", "tccontrol": the identifiers of the file.
 const char* DisplayTypeIdentifier(int type);

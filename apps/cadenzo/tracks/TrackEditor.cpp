@@ -222,7 +222,7 @@ bool TTrackEditor::isButton(int column) const {
     const TTrackControl& c = model_->Column(column);
     return (c.DisplayType == dtOnOff || c.DisplayType == dtCheckBox ||
             c.DisplayType == dtOneShot) &&
-           (c.ControlType == tcmute || c.ControlType == tccontrol || c.ControlType == tcrpn);
+           (IsPlaySwitch(c.ControlType) || c.ControlType == tccontrol || c.ControlType == tcrpn);
 }
 
 void TTrackEditor::setSliderFromX(int row, int column, int x) {
@@ -254,7 +254,7 @@ void TTrackEditor::mousePressEvent(QMouseEvent* event) {
     }
     if (isButton(column)) {
         setCurrentIndex(index);
-        if (!(type == tcmute && row == 0)) model_->Toggle(row, column);
+        if (!(IsPlaySwitch(type) && row == 0)) model_->Toggle(row, column);
         return;
     }
     if (type == tcpatch && wasCurrent) {

@@ -29,6 +29,7 @@ TTrackGridModel::TTrackGridModel(TMidiSeq& seq, TMidiOutputs& outputs, TTranspor
     rebuildCache();
     subscription_ =
         seq_.Subscribe([this](const TSequenceChange& change) { sequenceChanged(change); });
+    if (transport_) soloChanges_ = transport_->SoloChanged.Subscribe([this] { RefreshRows(); });
 }
 
 void TTrackGridModel::SetColumns(std::vector<TTrackControl> columns) {
@@ -66,6 +67,7 @@ TTrackGridModel::TRange TTrackGridModel::RangeOf(int column) const {
         case tcrpn:
             return {0, 127};
         case tcmute:
+        case tcsolo:
             return {0, 1};
         default:
             return {0, 0};
@@ -144,6 +146,12 @@ TTrackGridModel::TCell TTrackGridModel::readCell(int row, int column) const {
         case tcmute:
             cell.Value = ordinary && (ordinary->States & tsMuted) ? 1 : 0;
             break;
+        case tcsolo:
+            cell.Value = ordinary && transport_ && transport_->PlayMode() == pmSolo &&
+                                 transport_->CurrentTrack() == row
+                             ? 1
+                             : 0;
+            break;
     }
     if (c.ControlType == tccontrol || c.ControlType == tcrpn) {
         if (c.DisplayType == dtOnOff || c.DisplayType == dtCheckBox || c.DisplayType == dtOneShot)
@@ -152,6 +160,8 @@ TTrackGridModel::TCell TTrackGridModel::readCell(int row, int column) const {
             cell.Text = cell.Value < 0 ? "none" : QString::number(cell.Value);
     } else if (c.ControlType == tcmute) {
         cell.Text = row == 0 ? "" : (cell.Value ? "Muted" : "Mute");
+    } else if (c.ControlType == tcsolo) {
+        cell.Text = row == 0 ? "" : (cell.Value ? "Soloed" : "Solo");
     }
     return cell;
 }
@@ -234,7 +244,7 @@ bool TTrackGridModel::EditsInPlace(int column) const {
     const TTrackControl& c = Column(column);
     if (c.ControlType == tcname) return true;
     if (c.ControlType == tcnumber || c.ControlType == tctracktype || c.ControlType == tcpatch ||
-        c.ControlType == tcmute)
+        IsPlaySwitch(c.ControlType))
         return false;
     return c.DisplayType == dtSpinner || c.DisplayType == dtcombo;
 }
@@ -330,6 +340,16 @@ bool TTrackGridModel::SetValue(int row, int column, int value) {
                 seq_.SetMuted(track, value != 0);
             RefreshRows();  // muting is not a change of the song
             return true;
+        case tcsolo:
+            if (!transport_) return false;
+            // The transport says which rows changed.
+            if (value != 0) {
+                transport_->SetCurrentTrack(row);
+                transport_->SetPlayMode(pmSolo);
+            } else if (transport_->CurrentTrack() == row) {
+                transport_->SetPlayMode(pmNormal);
+            }
+            return true;
         default:
             return false;
     }
@@ -337,7 +357,7 @@ bool TTrackGridModel::SetValue(int row, int column, int value) {
 
 void TTrackGridModel::Toggle(int row, int column) {
     const int value = Value(row, column);
-    if (Column(column).ControlType == tcmute)
+    if (IsPlaySwitch(Column(column).ControlType))
         SetValue(row, column, value ? 0 : 1);
     else
         SetValue(row, column, value > 63 ? 0 : 127);

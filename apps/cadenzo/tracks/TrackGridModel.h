@@ -23,7 +23,8 @@ class TTransport;
 class TTrackGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // A role that gives the cell's value (channel, port, controller value, mute 0/1; -1: none).
+    // A role that gives the cell's value (channel, port, controller value, mute and solo 0/1;
+    // -1: none).
     static constexpr int ValueRole = Qt::UserRole;
     // The value range of a column: slider ends and spinner limits.
     struct TRange {
@@ -55,7 +56,8 @@ public:
     int Value(int row, int column) const;
     // Sets the cell's value; false when refused (a channel outside 0..15, a read-only column).
     bool SetValue(int row, int column, int value);
-    // Mute, or a controller's on/off: the other state.
+    // Mute, solo, or a controller's on/off: the other state. Solo on plays the row's track
+    // alone (it becomes the current track); off plays every track again.
     void Toggle(int row, int column);
     // Whether the column's cells are edited in place by an editor (name, spinner, drop-down).
     bool EditsInPlace(int column) const;
@@ -82,6 +84,7 @@ private:
     std::vector<std::vector<TCell>> cells_;  // by row, then column
     long rowsRefreshed_ = 0;
     TSubscription subscription_;
+    TListenerSubscription soloChanges_;
 };
 
 }  // namespace cadenzo
