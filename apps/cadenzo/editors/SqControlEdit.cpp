@@ -364,16 +364,13 @@ void TSqControlEdit::mousePressEvent(QMouseEvent* event) {
     if (!track) return;
     ensureLists();
     const QPoint p = event->position().toPoint();
-    pressPoint_ = p;
-    pressTick_ = TickAt(p.x());
-    pressRow_ = RowAt(p.y());
-    dragging_ = false;
+    drag_.Press(p, TickAt(p.x()), RowAt(p.y()));
     drawStarted_ = false;
     recordingDraw_ = seq_.RecordsControls();
     lastValue_ = -1;
     anchor_ = nullptr;
     mode_ = mdNone;
-    if (pressRow_ >= 0) SetCaretRow(pressRow_);
+    if (drag_.PressRow >= 0) SetCaretRow(drag_.PressRow);
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (mods & Qt::ShiftModifier) {
         mode_ = mdBandAdd;
@@ -383,7 +380,7 @@ void TSqControlEdit::mousePressEvent(QMouseEvent* event) {
         mode_ = mdBand;
         return;
     }
-    if (!Editable() || p.x() < LeftMargin() || pressRow_ < 0) return;
+    if (!Editable() || p.x() < LeftMargin() || drag_.PressRow < 0) return;
     const THit hit = LineTool || recordingDraw_ ? THit{} : HitTest(p);
     if (hit.Mode != mdNone) {
         mode_ = hit.Mode;
@@ -402,7 +399,7 @@ void TSqControlEdit::mousePressEvent(QMouseEvent* event) {
 
 void TSqControlEdit::drawStep(int32_t tick, int value) {
     TTrack* track = Track();
-    const int index = indexOfRow(pressRow_);
+    const int index = indexOfRow(drag_.PressRow);
     if (!track || index < 0) return;
     if (recordingDraw_) {
         if (value != lastValue_ && seq_.RecordRowValue(*track, index, value, seq_.PKPNote())) {
@@ -414,7 +411,7 @@ void TSqControlEdit::drawStep(int32_t tick, int value) {
     if (!drawStarted_) {
         // Nothing to draw where the row already has the value.
         if (seq_.RowValueAt(*track, index, tick, seq_.PKPNote()) == value) return;
-        dragCommand_ = seq_.HoldCommand(ukDrawControl);
+        drag_.Command = seq_.HoldCommand(ukDrawControl);
         if (seq_.DrawControl(*track, index, tick, value, seq_.PKPNote(), tick)) {
             drawStarted_ = true;
             firstDrawn_ = lastDrawn_ = tick;
@@ -442,6 +439,26 @@ void TSqControlEdit::drawStep(int32_t tick, int value) {
     SetValue(value);
 }
 
+// How far the pointer must go before a press becomes a drag, by what the press hit.
+bool TSqControlEdit::farEnough(const QPoint& p) const {
+    const int dx = std::abs(p.x() - drag_.PressPoint.x());
+    const int dy = std::abs(p.y() - drag_.PressPoint.y());
+    switch (mode_) {
+        case mdBand:
+        case mdBandAdd:
+            return dx > 4 || dy > 4;
+        case mdDraw:
+            return dx > 2 || dy > 2;
+        case mdMoveBoth:
+        case mdMoveTime:
+            return std::abs(TickAt(p.x()) - anchorTick_) > 1;
+        case mdValue:
+            return dy > 1;
+        default:
+            return false;
+    }
+}
+
 void TSqControlEdit::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (!(event->buttons() & (Qt::LeftButton | Qt::RightButton)) || mode_ == mdNone) {
@@ -453,34 +470,14 @@ void TSqControlEdit::mouseMoveEvent(QMouseEvent* event) {
         emit statusText(describe(RowAt(p.y()), p));
         return;
     }
-    const int dx = std::abs(p.x() - pressPoint_.x());
-    const int dy = std::abs(p.y() - pressPoint_.y());
-    if (!dragging_) {
-        switch (mode_) {
-            case mdBand:
-            case mdBandAdd:
-                dragging_ = dx > 4 || dy > 4;
-                break;
-            case mdDraw:
-                dragging_ = dx > 2 || dy > 2;
-                break;
-            case mdMoveBoth:
-            case mdMoveTime:
-                dragging_ = std::abs(TickAt(p.x()) - anchorTick_) > 1;
-                break;
-            case mdValue:
-                dragging_ = dy > 1;
-                break;
-            default:
-                break;
-        }
-        if (!dragging_) return;
+    if (!drag_.Dragging) {
+        if (!drag_.Begin(farEnough(p))) return;
         TTrack* track = Track();
         if (track && mode_ >= mdMoveBoth)
-            dragCommand_ = seq_.BeginEventChange(
+            drag_.Command = seq_.BeginEventChange(
                 *track, mode_ == mdValue ? ukSetControlValue : ukControlTime, dragEvents(), false);
         if (mode_ == mdDraw && (!LineTool || recordingDraw_))
-            drawStep(pressTick_, valueAt(pressRow_, pressPoint_.y()));
+            drawStep(drag_.PressTick, valueAt(drag_.PressRow, drag_.PressPoint.y()));
     }
     // A band reaches rows out of view; the other drags keep to the row they began on.
     if (mode_ == mdBand || mode_ == mdBandAdd) followPointer(p, event->modifiers());
@@ -488,7 +485,7 @@ void TSqControlEdit::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TSqControlEdit::dragHeld(const QPoint& point, Qt::KeyboardModifiers) {
-    if (dragging_ && (mode_ == mdBand || mode_ == mdBandAdd)) dragTo(point);
+    if (drag_.Dragging && (mode_ == mdBand || mode_ == mdBandAdd)) dragTo(point);
 }
 
 void TSqControlEdit::dragTo(const QPoint& p) {
@@ -498,16 +495,16 @@ void TSqControlEdit::dragTo(const QPoint& p) {
     switch (mode_) {
         case mdBand:
         case mdBandAdd:
-            setRubberBand(QRect(pressPoint_, p).normalized());
+            setRubberBand(QRect(drag_.PressPoint, p).normalized());
             break;
         case mdDraw: {
-            const int top = RowTop(pressRow_);
+            const int top = RowTop(drag_.PressRow);
             const int y = std::clamp(p.y(), top, top + rowHeight_ - 1);
             if (LineTool && !recordingDraw_) {
-                linePreview_ = QLine(pressPoint_, QPoint(p.x(), y));
+                linePreview_ = QLine(drag_.PressPoint, QPoint(p.x(), y));
                 update();
             } else {
-                drawStep(tick, valueAt(pressRow_, y));
+                drawStep(tick, valueAt(drag_.PressRow, y));
             }
             break;
         }
@@ -518,7 +515,7 @@ void TSqControlEdit::dragTo(const QPoint& p) {
             int32_t ticks = 0;
             int value = 0;
             if (mode_ != mdValue) ticks = std::max(0, tick) - anchorTick_;
-            if (mode_ != mdMoveTime) value = valueAt(pressRow_, p.y()) - anchorValue_;
+            if (mode_ != mdMoveTime) value = valueAt(drag_.PressRow, p.y()) - anchorValue_;
             if (ticks == appliedTicks_ && value == appliedValue_) break;
             const int valueBefore = ControlValueOf(*anchor_);
             const int32_t tickBefore = anchor_->Time;
@@ -542,7 +539,7 @@ void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
     mode_ = mdNone;
     if (!track || mode == mdNone) return;
     SetCaret(TickAt(p.x()));
-    if (!dragging_) {
+    if (!drag_.End()) {
         if ((mode == mdBand || mode == mdMoveBoth) && anchor_) {
             seq_.SelectOnly(*track, {anchor_});
         } else if (mode == mdBandAdd || mode == mdBand) {
@@ -556,8 +553,7 @@ void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
         }
         return;
     }
-    dragging_ = false;
-    const int index = indexOfRow(pressRow_);
+    const int index = indexOfRow(drag_.PressRow);
     switch (mode) {
         case mdBand:
         case mdBandAdd:
@@ -566,11 +562,11 @@ void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
         case mdDraw:
             if (LineTool && !recordingDraw_) {
                 linePreview_ = {};
-                const int top = RowTop(pressRow_);
+                const int top = RowTop(drag_.PressRow);
                 const int y = std::clamp(p.y(), top, top + rowHeight_ - 1);
-                int32_t fromTick = pressTick_, toTick = TickAt(p.x());
-                int fromValue = valueAt(pressRow_, pressPoint_.y()),
-                    toValue = valueAt(pressRow_, y);
+                int32_t fromTick = drag_.PressTick, toTick = TickAt(p.x());
+                int fromValue = valueAt(drag_.PressRow, drag_.PressPoint.y()),
+                    toValue = valueAt(drag_.PressRow, y);
                 if (toTick < fromTick) {
                     std::swap(fromTick, toTick);
                     std::swap(fromValue, toValue);
@@ -579,14 +575,14 @@ void TSqControlEdit::mouseReleaseEvent(QMouseEvent* event) {
                                      seq_.PKPNote());
                 update();
             } else if (drawStarted_) {
-                dragCommand_.Release();
+                drag_.Command.Release();
             }
             break;
         case mdMoveBoth:
         case mdMoveTime:
         case mdValue:
             seq_.AutoCorrectRow(*track, index);
-            dragCommand_.Release();
+            drag_.Command.Release();
             break;
         default:
             break;

@@ -125,7 +125,7 @@ private:
     int value_ = 0;
 
     TMode mode_ = mdNone;
-    bool dragging_ = false;
+    bool farEnough(const QPoint& p) const;
     TTrackEvent* anchor_ = nullptr;
     int32_t anchorTick_ = 0;
     int anchorValue_ = 0;

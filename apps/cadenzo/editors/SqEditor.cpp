@@ -111,7 +111,7 @@ void TSqEditor::ScrollAtEdge() {
     const int before = topRow_;
     if (step != 0) SetTopRow(topRow_ + step);
     if (topRow_ == before) return;
-    pressPoint_.ry() -= (topRow_ - before) * rowHeight_;
+    drag_.PressPoint.ry() -= (topRow_ - before) * rowHeight_;
     dragHeld(heldPoint_, heldMods_);
 }
 
@@ -192,12 +192,12 @@ void TSqEditor::finishBand(const QPoint& p, bool toggle) {
     TTrack* track = Track();
     setRubberBand({});
     if (!track) return;
-    const int32_t t1 = std::min(pressTick_, TickAt(p.x()));
-    const int32_t t2 = std::max(pressTick_, TickAt(p.x()));
+    const int32_t t1 = std::min(drag_.PressTick, TickAt(p.x()));
+    const int32_t t2 = std::max(drag_.PressTick, TickAt(p.x()));
     int endRow = RowAt(std::clamp(p.y(), 0, std::max(0, height() - 1)));
     if (endRow < 0) endRow = kit_.RowCount() - 1;
-    const int r1 = std::max(0, std::min(pressRow_, endRow));
-    const int r2 = std::max(pressRow_, endRow);
+    const int r1 = std::max(0, std::min(drag_.PressRow, endRow));
+    const int r2 = std::max(drag_.PressRow, endRow);
     std::vector<TTrackEvent*> inBand;
     for (int row = r1; row <= r2; ++row) {
         const std::vector<TTrackEvent*>* list = rowEvents(row);

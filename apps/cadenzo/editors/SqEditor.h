@@ -121,17 +121,11 @@ protected:
     TMidiSeq& seq_;
     TSnap& snap_;
     int trackIndex_ = -1;
-    // The command of the drag in progress: every step joins it, letting go ends it.
-    TCommandHold dragCommand_;
     TKit kit_;
     int rowHeight_ = 10;
     int topRow_ = 0;
     QRect band_;
     mutable bool listsStale_ = true;
-    // Where the mouse was pressed.
-    QPoint pressPoint_;
-    int32_t pressTick_ = 0;
-    int pressRow_ = -1;
 
 private:
     TSubscription changes_;

@@ -293,15 +293,12 @@ void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
     if (!track) return;
     ensureLists();
     const QPoint p = event->position().toPoint();
-    pressPoint_ = p;
-    pressTick_ = TickAt(p.x());
-    pressRow_ = RowAt(p.y());
-    dragging_ = false;
+    drag_.Press(p, TickAt(p.x()), RowAt(p.y()));
     mode_ = mdNone;
     anchor_ = nullptr;
     relink_ = false;
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const int note = noteOfRow(pressRow_);
+    const int note = noteOfRow(drag_.PressRow);
     if (p.x() < LeftMargin()) {
         if (note < 0) return;
         if (mods & Qt::ShiftModifier) {
@@ -330,7 +327,7 @@ void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
         if (!hit.Note->IsSelected()) seq_.SelectOnly(*track, {hit.Note});
         setCurrent(hit.Note);
         if (mode_ == mdMove) {
-            firstRow_ = lastRow_ = pressRow_;
+            firstRow_ = lastRow_ = drag_.PressRow;
             lowestStart_ = hit.Note->Time;
             for (TTrackEvent* e : dragNotes()) {
                 const int row = rowOfNote(e->Data1);
@@ -348,6 +345,27 @@ void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+// How far the pointer must go before a press becomes a drag, by what the press hit.
+bool TSqNoteEdit::farEnough(const QPoint& p) const {
+    const int dx = std::abs(p.x() - drag_.PressPoint.x());
+    const int dy = std::abs(p.y() - drag_.PressPoint.y());
+    switch (mode_) {
+        case mdBand:
+        case mdBandAdd:
+            return dx > Threshold || dy > Threshold;
+        case mdDraw:
+            return dx > Threshold;
+        case mdResize:
+            return p != drag_.PressPoint;
+        case mdMove:
+            return dx >= 5 || RowAt(p.y()) != drag_.PressRow;
+        case mdVelocity:
+            return dy > 0;
+        default:
+            return false;
+    }
+}
+
 void TSqNoteEdit::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (!(event->buttons() & (Qt::LeftButton | Qt::RightButton)) || mode_ == mdNone) {
@@ -360,30 +378,8 @@ void TSqNoteEdit::mouseMoveEvent(QMouseEvent* event) {
         showNoteUnder(p);
         return;
     }
-    const int dx = std::abs(p.x() - pressPoint_.x());
-    const int dy = std::abs(p.y() - pressPoint_.y());
-    if (!dragging_) {
-        switch (mode_) {
-            case mdBand:
-            case mdBandAdd:
-                dragging_ = dx > Threshold || dy > Threshold;
-                break;
-            case mdDraw:
-                dragging_ = dx > Threshold;
-                break;
-            case mdResize:
-                dragging_ = p != pressPoint_;
-                break;
-            case mdMove:
-                dragging_ = dx >= 5 || RowAt(p.y()) != pressRow_;
-                break;
-            case mdVelocity:
-                dragging_ = dy > 0;
-                break;
-            default:
-                break;
-        }
-        if (!dragging_) return;
+    if (!drag_.Dragging) {
+        if (!drag_.Begin(farEnough(p))) return;
         TTrack* track = Track();
         if (track && (mode_ == mdResize || mode_ == mdMove || mode_ == mdVelocity)) {
             if (!Editable()) {
@@ -393,7 +389,7 @@ void TSqNoteEdit::mouseMoveEvent(QMouseEvent* event) {
             const TUndoKind kind = mode_ == mdResize ? ukDurationChange
                                    : mode_ == mdMove ? ukNoteMove
                                                      : ukOnVelocityChange;
-            dragCommand_ = seq_.BeginEventChange(*track, kind, dragNotes(), mode_ == mdMove);
+            drag_.Command = seq_.BeginEventChange(*track, kind, dragNotes(), mode_ == mdMove);
         }
     }
     followPointer(p, event->modifiers());
@@ -401,7 +397,7 @@ void TSqNoteEdit::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TSqNoteEdit::dragHeld(const QPoint& point, Qt::KeyboardModifiers mods) {
-    if (dragging_ && mode_ != mdNone) dragTo(point, mods);
+    if (drag_.Dragging && mode_ != mdNone) dragTo(point, mods);
 }
 
 void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
@@ -411,12 +407,12 @@ void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
     switch (mode_) {
         case mdBand:
         case mdBandAdd:
-            setRubberBand(QRect(pressPoint_, p).normalized());
+            setRubberBand(QRect(drag_.PressPoint, p).normalized());
             break;
         case mdDraw: {
-            const int32_t start = SnapTick(std::min(pressTick_, tick));
-            const int32_t end = std::max({pressTick_, tick, start});
-            drawPreview_ = QRect(XOf(start), RowTop(pressRow_) + 1,
+            const int32_t start = SnapTick(std::min(drag_.PressTick, tick));
+            const int32_t end = std::max({drag_.PressTick, tick, start});
+            drawPreview_ = QRect(XOf(start), RowTop(drag_.PressRow) + 1,
                                  std::max(2, XOf(end) - XOf(start)), rowHeight_ - 1);
             update();
             break;
@@ -433,12 +429,12 @@ void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
             if (!anchor_) break;
             // Notes move by rows, so that on a drum kit they stay on the kit's rows; a note
             // without a row of its own moves in time only.
-            const int rowOffset =
-                std::clamp(RowNear(p.y()) - pressRow_, -firstRow_, kit_.RowCount() - 1 - lastRow_);
+            const int rowOffset = std::clamp(RowNear(p.y()) - drag_.PressRow, -firstRow_,
+                                             kit_.RowCount() - 1 - lastRow_);
             int32_t tickOffset = 0;
             if (!(mods & Qt::ControlModifier)) {
                 // The pointer moves the anchor's start by the same ticks it moved, on the grid.
-                const int32_t target = SnapTick(std::max(0, anchorStart_ + tick - pressTick_));
+                const int32_t target = SnapTick(std::max(0, anchorStart_ + tick - drag_.PressTick));
                 tickOffset = std::max(target - anchorStart_, -lowestStart_);
             }
             if (rowOffset == appliedRows_ && tickOffset == appliedTicks_) break;
@@ -493,7 +489,7 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
     if (!track || mode == mdNone) return;
     SetCaret(SnapTick(TickAt(p.x())));
     if (RowAt(p.y()) >= 0) caretRow_ = RowAt(p.y());
-    if (!dragging_) {
+    if (!drag_.End()) {
         if ((mode == mdBand || mode == mdMove) && anchor_) {
             seq_.SelectOnly(*track, {anchor_});
         } else if (mode == mdBandAdd) {
@@ -504,7 +500,6 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
         }
         return;
     }
-    dragging_ = false;
     switch (mode) {
         case mdBand:
         case mdBandAdd:
@@ -513,9 +508,9 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
         case mdDraw: {
             drawPreview_ = {};
             const int32_t tick = TickAt(p.x());
-            const int32_t start = SnapTick(std::min(pressTick_, tick));
-            const int32_t end = std::max({pressTick_, tick, start});
-            const int note = noteOfRow(pressRow_);
+            const int32_t start = SnapTick(std::min(drag_.PressTick, tick));
+            const int32_t end = std::max({drag_.PressTick, tick, start});
+            const int note = noteOfRow(drag_.PressRow);
             if (note >= 0 && note <= 127) {
                 TTrackEvent* created =
                     seq_.CreateNote(*track, start, end, note, onVelocity_, noteOffStyle());
@@ -530,7 +525,7 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
         case mdResize:
         case mdMove:
         case mdVelocity:
-            dragCommand_.Release();
+            drag_.Command.Release();
             if (relink_ || (mode == mdResize && anchor_)) seq_.RelinkNotes(*track);
             break;
         default:

@@ -128,7 +128,7 @@ private:
 
     // The drag.
     TMode mode_ = mdNone;
-    bool dragging_ = false;
+    bool farEnough(const QPoint& p) const;
     int pressLineY_ = 0;
     int pressVelocity_ = 0;
     TTrackEvent* anchor_ = nullptr;

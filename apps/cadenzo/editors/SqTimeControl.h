@@ -4,8 +4,12 @@
 // position and the measure and beat lines of the song's time signatures. The widget paints
 // only what is visible; the editors derived from it draw their rows on top.
 
+#include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <utility>
+
+#include "seq/SongEdit.h"
 
 class QPainter;
 
@@ -66,6 +70,28 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     // Plain wheel: the editors scroll their rows.
     virtual void scrollRows(int steps) { (void)steps; }
+
+    // A press of the mouse until its release, the same in every editor of the time axis: where
+    // it began, and whether it has become a drag, which happens once the pointer has gone as far
+    // as the editor's kind of drag asks. The command a drag keeps open: its steps join it, and
+    // letting go ends it.
+    struct TDragGesture {
+        QPoint PressPoint;
+        int32_t PressTick = 0;
+        int PressRow = -1;
+        bool Dragging = false;
+        TCommandHold Command;
+        void Press(const QPoint& point, int32_t tick, int row) {
+            PressPoint = point;
+            PressTick = tick;
+            PressRow = row;
+            Dragging = false;
+        }
+        // True from the move on which the pointer has gone far enough.
+        bool Begin(bool farEnough) { return Dragging = Dragging || farEnough; }
+        // The press is over; whether it had become a drag.
+        bool End() { return std::exchange(Dragging, false); }
+    } drag_;
 
 private:
     const TMetroTrack* map_ = nullptr;

@@ -153,6 +153,7 @@ void TSqTempoEdit::mousePressEvent(QMouseEvent* event) {
     last_ = event->position().toPoint();
     SetCaret(TickAt(last_.x()));
     if (event->button() != Qt::LeftButton) return;
+    drag_.Press(last_, TickAt(last_.x()), -1);
     const TTempoHit hit = HitTestTempo(Segments(), last_.x(), last_.y());
     dragMode_ = hit.Kind == thValue ? dmValue : hit.Kind == thTime ? dmTime : dmNone;
     if (hit.Index >= 0) current_ = tempoAt(hit.Index);
@@ -175,6 +176,7 @@ void TSqTempoEdit::mouseMoveEvent(QMouseEvent* event) {
         showTempoOf(last_, fineOf(event->modifiers()));
         return;
     }
+    if (!drag_.Begin(last_ != drag_.PressPoint)) return;
     if (dragMode_ == dmValue) {
         const bool fine = fineOf(event->modifiers());
         const double bpm = steppedTempoOfY(last_.y(), fine);
@@ -190,7 +192,8 @@ void TSqTempoEdit::mouseMoveEvent(QMouseEvent* event) {
 
 void TSqTempoEdit::mouseReleaseEvent(QMouseEvent* event) {
     last_ = event->position().toPoint();
-    if (dragMode_ != dmNone) seq_.EndTempoDrag();
+    // The sequence keeps the tempo drag's command.
+    if (drag_.End() && dragMode_ != dmNone) seq_.EndTempoDrag();
     dragMode_ = dmNone;
     recomputeRange();
     update();
