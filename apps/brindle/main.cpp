@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     form.ReleaseStyle.OffVelocity =
         settings.value("Note Editor Options/New Off Velocity", 64).toInt();
     const QStringList args = QCoreApplication::arguments().mid(1);
-    form.Start(args.isEmpty() ? QString() : args.front());
+    // The window first: taking the ports may ask the other programs, which can take a while.
     form.show();
+    form.Start(args.isEmpty() ? QString() : args.front());
     return QApplication::exec();
 }
