@@ -9,6 +9,7 @@
 
 #include "core/ByteStream.h"
 #include "core/Errors.h"
+#include "core/EventArena.h"
 #include "core/FileIO.h"
 
 namespace cadenzo {
@@ -30,6 +31,16 @@ bool hasOneDataByte(uint8_t status) {
 }  // namespace
 
 // --- TTrackEvent --------------------------------------------------------------------------
+
+void TTrackEvent::operator delete(TTrackEvent* event, std::destroying_delete_t) {
+    if (!event) return;
+    const uint32_t blockOffset = event->blockOffset_;
+    event->~TTrackEvent();
+    if (blockOffset)
+        TEventArena::Release(reinterpret_cast<std::byte*>(event) - blockOffset);
+    else
+        ::operator delete(event);
+}
 
 std::unique_ptr<TTrackEvent> TTrackEvent::Create(int32_t time, uint8_t status, uint8_t data1,
                                                  uint8_t data2) {

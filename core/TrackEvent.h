@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,9 +78,14 @@ public:
     uint8_t Spare = 0;
 
 private:
+    friend class TEventArena;
+
     // Lists and undo records holding the event. Sixteen bits, in what would be padding: an
     // event moved back and forth is held by a record for each move while the history lasts.
     uint16_t references_ = 0;
+    // Where the event lies in the block of the arena that made it (bytes from the block's
+    // start); 0 for an event of its own heap allocation. Also in what would be padding.
+    uint32_t blockOffset_ = 0;
 
 public:
     TTrackEvent* RingNext = nullptr;  // next event of this note's chain; not owned
@@ -91,6 +97,9 @@ public:
     TTrackEvent(const TTrackEvent&) = delete;
     TTrackEvent& operator=(const TTrackEvent&) = delete;
     virtual ~TTrackEvent() = default;
+    // Every event is freed through this, whoever made it: an event of an arena's block gives
+    // its room back to the block (TEventArena), any other goes back to the heap.
+    static void operator delete(TTrackEvent* event, std::destroying_delete_t);
 
     static std::unique_ptr<TTrackEvent> Create(int32_t time, uint8_t status, uint8_t data1,
                                                uint8_t data2);

@@ -171,8 +171,8 @@ void TMidiSeq::TakeMapEvent(TTrackEvent* event) {
         metro_.Append(event);
 }
 
-void TMidiSeq::loadTrack(TTrack& track, TByteReader& in) {
-    track.ReadChunk(in, *env_);
+void TMidiSeq::loadTrack(TTrack& track, TChunkReader& reader, TByteReader& in) {
+    track.ReadChunk(reader, in);
     if (track.HasNotes() && !track.IsMultiPort() && !(track.States & tsKeyMap)) {
         TSysExTrack& port = SysExTrackOfPort(track.Port);
         port.EarliestNoteTime = std::min(port.EarliestNoteTime, track.FirstNoteTime());
@@ -206,6 +206,7 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
                                  " file: Orvane only supports type 0 files");
         Format = header.Format;
         Division = header.Division;
+        TChunkReader reader(*env_);
         for (int i = 0; i < header.TrackCount; ++i) {
             if (i > 0) {
                 tracks_.push_back(std::make_unique<TTrack>(*env_, host()));
@@ -213,7 +214,7 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
             }
             TTrack& track = *tracks_.back();
             track.Resolution = Division;
-            loadTrack(track, in);
+            loadTrack(track, reader, in);
         }
         for (auto& sysex : sysExTracks_)
             sysex->SortForSysEx();
