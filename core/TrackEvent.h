@@ -145,13 +145,25 @@ public:
     // 4 controller 84 (portamento control), 5 anything else.
     int NoteClass() const;
     // The control kind 0..133 of messages A0-EF hex; false for everything else.
-    bool ControlIndex(int& kind) const;
+    bool ControlIndex(int& kind) const {
+        if (Status < 0xA0 || Status > 0xEF) return false;
+        kind = (Status & 0xF0) == 0xB0 ? Data1 : (Status >> 4) + 118;
+        return true;
+    }
     // Pitch bend as 14 bits; controls by their value byte; other events Data2.
     int GetControlValue() const;
     void SetControlValue(int value);
     int ValueRange() const;
     int ValueCenter() const;
-    TEventCategory Category() const;
+    TEventCategory Category() const {
+        if (Status < 0x80) return catOther;
+        if (Status <= 0x9F) return catNotes;
+        if ((Status & 0xF0) == 0xB0) {
+            const bool parameterNumber = Data1 == 6 || Data1 == 38 || (Data1 >= 96 && Data1 <= 101);
+            return parameterNumber ? catParameterNumbers : catControls;
+        }
+        return Status <= 0xEF ? catControls : systemCategory();
+    }
     // The time of the note-on that starts this event's note: the event's own time for a
     // note-on, else found through the note chain, else the event's own time.
     int32_t NoteStart() const;
@@ -164,7 +176,10 @@ public:
 
     // --- flags --------------------------------------------------------------------------
     int RefCount() const { return references_; }
-    void IncRef();
+    void IncRef() {
+        if (references_ == UINT16_MAX) tooManyReferences();
+        ++references_;
+    }
     // Returns the new count.
     int DecRef();
     void SetRefCount(int count);
@@ -181,6 +196,9 @@ protected:
 
 private:
     void setFlag(uint8_t bit, bool on) { Flags = on ? Flags | bit : Flags & ~bit; }
+    [[noreturn]] static void tooManyReferences();
+    // The category of meta events, system exclusive and the other system statuses.
+    TEventCategory systemCategory() const;
 };
 
 // Meta events whose data fits five bytes: sequence number, channel prefix, port, end of

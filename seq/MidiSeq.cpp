@@ -126,6 +126,16 @@ void TMidiSeq::settle() {
     departed_.clear();
 }
 
+void TMidiSeq::settleLoadedTracks() {
+    // Loading linked each track's notes as it read them (and nothing after it changed the
+    // tracks' events): of settling them, only their ends are left to place.
+    const bool endsDeferred = deferredKinds_ & KindBit(catEndOfTrack);
+    for (auto& track : tracks_) {
+        track->PlaceEndEvent(endsDeferred);
+        track->Touched = false;
+    }
+}
+
 void TMidiSeq::announceChanges() {
     if (openScopes_ > 0 || !pendingChange_.Any()) return;
     const TSequenceChange change = pendingChange_;
@@ -220,6 +230,7 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
             sysex->SortForSysEx();
         rebuildMaps();
         ClassifyTracks();
+        settleLoadedTracks();
         keyboard_.Channel = static_cast<uint8_t>(FreeChannel(0));
         Pure = pure || Format == 0;
         Modified = false;

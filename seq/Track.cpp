@@ -233,7 +233,7 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds) {
             States |= tsChannelBeforePort;
         else
             e->Port = static_cast<uint8_t>(CurrentPort);
-        const int channel = e->GetChannel();
+        const int channel = e->Status & 0x0F;
         if (LastChannel >= 0 && channel != LastChannel) States |= tsMultiChannel;
         Channel = static_cast<uint8_t>(channel);
         LastChannel = channel;
@@ -319,11 +319,14 @@ void TTrack::ReadChunk(TByteReader& in, const TMidiEnvironment& env) {
 
 void TTrack::TakeLoadedEvents(std::span<TTrackEvent*> events) {
     Reserve(Count() + static_cast<int>(events.size()));
+    TNoteLinking links;
     for (TTrackEvent*& slot : events) {
-        if (TakeSettingsEvent(*slot)) continue;  // the reader frees it
+        if (slot->IsMeta() && TakeSettingsEvent(*slot)) continue;  // the reader frees it
         TTrackEvent* event = std::exchange(slot, nullptr);
-        Append(event);
+        items().push_back(event);  // Append without its virtual calls: the room is reserved
+        EventAdded(event);
         Summarise(event, AllKinds);
+        links.Add(event);  // after Summarise, which gives the event its port
     }
 }
 

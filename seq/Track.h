@@ -175,9 +175,9 @@ public:
     void ReadChunk(TChunkReader& reader, TByteReader& in);
     // The same for a chunk on its own.
     void ReadChunk(TByteReader& in, const TMidiEnvironment& env);
-    // The events of a chunk being loaded, in file order: each in one pass into the list and
-    // its summaries, but for the program's own settings events, which go into the track's
-    // settings and stay in their slots (TEventSink).
+    // The events of a chunk being loaded, in file order: each in one pass into the list, its
+    // summaries and its note links, but for the program's own settings events, which go into
+    // the track's settings and stay in their slots (TEventSink).
     void TakeLoadedEvents(std::span<TTrackEvent*> events);
     // Writes the track as one "MTrk" chunk, led by the program's own settings events.
     void WriteChunk(TByteWriter& out) const;
@@ -205,8 +205,8 @@ public:
     int RemoveEvents(const std::unordered_set<const TTrackEvent*>& doomed);
 
 protected:
-    void EventAdded(TTrackEvent* event) override;
-    void EventRemoved(TTrackEvent* event) override;
+    void EventAdded(TTrackEvent* event) final;
+    void EventRemoved(TTrackEvent* event) final;
 };
 
 // The live-input track: what the computer keyboard plays. It keeps its own controller values
