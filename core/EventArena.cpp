@@ -6,6 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace cadenzo {
 namespace {
 
@@ -78,6 +85,7 @@ void freeBlock(std::byte* block) {
     auto* head = reinterpret_cast<TBlockHead*>(block);
     const size_t size = head->Size;
     head->~TBlockHead();
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
     if (size != LargestBlockSize || !reserve().Keep(block)) std::free(block);
 }
 
@@ -101,7 +109,10 @@ void TEventArena::retire() {
     made_ = 0;
 }
 
-void TEventArena::Release(std::byte* block) {
+void TEventArena::Release(std::byte* block, void* room) {
+    // In the sanitizer build the room of a freed event stays poisoned while its block lives, so
+    // that a use of the event after it was freed is caught as it is on the heap.
+    ASAN_POISON_MEMORY_REGION(room, sizeof(TTrackEvent));
     auto* head = reinterpret_cast<TBlockHead*>(block);
     if (head->Alive.fetch_sub(1, std::memory_order_acq_rel) == 1) freeBlock(block);
 }

@@ -36,8 +36,8 @@ public:
         return event;
     }
 
-    // Called by delete once an event of the block is destroyed.
-    static void Release(std::byte* block);
+    // Called by delete once the event in room, in the block, is destroyed.
+    static void Release(std::byte* block, void* room);
     // The heap held by blocks whose events are all gone, kept to be used again by the next
     // arena (up to 16 MiB).
     static size_t ReservedBytes();

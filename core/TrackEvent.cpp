@@ -36,7 +36,7 @@ void TTrackEvent::operator delete(TTrackEvent* event, std::destroying_delete_t) 
     const uint32_t blockOffset = event->blockOffset_;
     event->~TTrackEvent();
     if (blockOffset)
-        TEventArena::Release(reinterpret_cast<std::byte*>(event) - blockOffset);
+        TEventArena::Release(reinterpret_cast<std::byte*>(event) - blockOffset, event);
     else
         ::operator delete(event);
 }

@@ -27,12 +27,12 @@ TEST(EventArena, EventsOutliveTheArenaAndFreeTheirBlocksWithTheLastOfThem) {
                     e = arena.Make<TTrackEvent>(i, 0x90, i % 128, 100);
                     break;
                 case 1:
-                    e = arena.Make<TStringEvent>(mtMarker, "a marker long enough for the heap " +
-                                                               std::to_string(i));
+                    e = arena.Make<TStringEvent>(
+                        mtMarker, "a marker long enough for the heap " + std::to_string(i));
                     break;
                 case 2:
-                    e = arena.Make<TSysExEvent>(std::vector<uint8_t>{0xF0, 0x7E, 0x7F, 0x09,
-                                                                     0x01, 0xF7});
+                    e = arena.Make<TSysExEvent>(
+                        std::vector<uint8_t>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
                     break;
                 default:
                     e = arena.Make<TTempoEvent>();
