@@ -3,15 +3,9 @@
 #include "core/Errors.h"
 
 namespace cadenzo {
-namespace {
-[[noreturn]] void readError() {
-    throw EMidiReadError("Read Error");
-}
-}  // namespace
 
-uint8_t TByteReader::ReadByte() {
-    if (position_ >= bytes_.size()) readError();
-    return bytes_[position_++];
+void TByteReader::readError() {
+    throw EMidiReadError("Read Error");
 }
 
 uint16_t TByteReader::ReadBigEndian16() {
@@ -44,8 +38,7 @@ void TByteReader::Skip(size_t count) {
     ReadBytes(count);
 }
 
-uint32_t TByteReader::ReadVarLen() {
-    uint32_t value = 0;
+uint32_t TByteReader::readLongVarLen(uint32_t value) {
     uint8_t b;
     do {
         b = ReadByte();

@@ -21,19 +21,49 @@ public:
     bool AtEnd() const { return position_ >= bytes_.size(); }
 
     // Each throws EMidiReadError("Read Error") when the bytes run out.
-    uint8_t ReadByte();
+    uint8_t ReadByte() {
+        if (position_ >= bytes_.size()) readError();
+        return bytes_[position_++];
+    }
     uint16_t ReadBigEndian16();
     uint32_t ReadBigEndian32();
     uint32_t ReadLittleEndian32();
     std::span<const uint8_t> ReadBytes(size_t count);
-    // A variable-length quantity of any number of bytes; bits beyond 32 are dropped.
-    uint32_t ReadVarLen();
+    // A variable-length quantity of any number of bytes; bits beyond 32 are dropped. Delta
+    // times are read once per event: where four bytes are left, the one- to four-byte
+    // quantities a writer makes are taken without checking each byte.
+    uint32_t ReadVarLen() {
+        if (Remaining() < 4) return readLongVarLen(0);
+        const uint8_t* p = bytes_.data() + position_;
+        uint32_t value = p[0];
+        if (value < 0x80) {
+            position_ += 1;
+            return value;
+        }
+        value = (value & 0x7F) << 7 | (p[1] & 0x7F);
+        if (p[1] < 0x80) {
+            position_ += 2;
+            return value;
+        }
+        value = value << 7 | (p[2] & 0x7F);
+        if (p[2] < 0x80) {
+            position_ += 3;
+            return value;
+        }
+        value = value << 7 | (p[3] & 0x7F);
+        position_ += 4;
+        return p[3] < 0x80 ? value : readLongVarLen(value);
+    }
 
     // Reads up to count bytes; fewer when the input ends first.
     std::span<const uint8_t> ReadUpTo(size_t count);
     void Skip(size_t count);
 
 private:
+    [[noreturn]] static void readError();
+    // The rest of a quantity whose groups so far gave value, a byte at a time.
+    uint32_t readLongVarLen(uint32_t value);
+
     std::span<const uint8_t> bytes_;
     size_t position_ = 0;
 };

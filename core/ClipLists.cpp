@@ -69,8 +69,9 @@ void TClipLists::LoadFromPayload(std::span<const uint8_t> payload) {
     TByteReader in(payload);
     if (!Header.ReadFrom(in) || Header.ListCount <= 0) return;
     try {
+        TChunkReader reader(*env_);
         for (int i = 0; i < Header.ListCount; ++i)
-            ReadTrackChunk(Add(), in);
+            ReadTrackChunk(Add(), in, reader);
     } catch (...) {
         FreeAllWithEvents();
         throw;
@@ -86,8 +87,9 @@ bool TClipLists::ReadClipFile(std::span<const uint8_t> fileBytes) {
             throw EMidiReadError("Format " + std::to_string(header.Format) +
                                  " file: Only Type 1 Files allowed");
         Header.Resolution = header.Division;
+        TChunkReader reader(*env_);
         for (int i = 0; i < header.TrackCount; ++i)
-            ReadTrackChunk(Add(), in);
+            ReadTrackChunk(Add(), in, reader);
         return true;
     } catch (const ECadenzoError&) {
         FreeAllWithEvents();

@@ -5,11 +5,6 @@
 
 namespace cadenzo {
 
-TTrackEvent* TControlList::Get(int kind) const {
-    if (kind < 0 || kind >= ControlKindCount || slots_[kind] == kNone) return nullptr;
-    return items_[slots_[kind]];
-}
-
 void TControlList::Set(int kind, TTrackEvent* event) {
     if (kind < 0 || kind >= ControlKindCount) return;
     if (slots_[kind] != kNone) {
@@ -61,12 +56,6 @@ void TChannelList::Set(int channel, int kind, TTrackEvent* event) {
 void TChannelList::ClearAll() {
     for (auto& list : channels_)
         if (list) list->Clear();
-}
-
-TControlList& TChannelList::Channel(int channel) {
-    auto& list = channels_[channel & 0x0F];
-    if (!list) list = std::make_unique<TControlList>();
-    return *list;
 }
 
 TEventList* TEventLists::List(int index) const {

@@ -18,7 +18,10 @@ public:
     TControlList() { slots_.fill(kNone); }
 
     // The event of that kind, or nullptr; kind outside 0..133 gives nullptr.
-    TTrackEvent* Get(int kind) const;
+    TTrackEvent* Get(int kind) const {
+        if (kind < 0 || kind >= ControlKindCount || slots_[kind] == kNone) return nullptr;
+        return items_[slots_[kind]];
+    }
     // Replaces the event of that kind, or appends it.
     void Set(int kind, TTrackEvent* event);
     void Clear();
@@ -42,10 +45,31 @@ public:
     void Set(int channel, int kind, TTrackEvent* event);
     void ClearAll();
     // The channel's list, created on first use.
-    TControlList& Channel(int channel);
+    TControlList& Channel(int channel) {
+        auto& list = channels_[channel & 0x0F];
+        if (!list) list = std::make_unique<TControlList>();
+        return *list;
+    }
 
 private:
     std::array<std::unique_ptr<TControlList>, 16> channels_;
+};
+
+// Note linking one event at a time, in list order: what LinkNotes does for a whole list, for
+// a reader that links each event as it takes it. One per list; each event is added once.
+class TNoteLinking {
+public:
+    TNoteLinking();
+    ~TNoteLinking();
+    TNoteLinking(const TNoteLinking&) = delete;
+    TNoteLinking& operator=(const TNoteLinking&) = delete;
+
+    // Links the event with those added before it (its old links go first).
+    void Add(TTrackEvent* event);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
 };
 
 class TEventLists {

@@ -25,6 +25,12 @@ void TEventList::Append(TTrackEvent* event) {
     EventAdded(event);
 }
 
+void TEventList::AppendAll(std::span<TTrackEvent* const> events) {
+    items_.insert(items_.end(), events.begin(), events.end());
+    for (TTrackEvent* event : events)
+        EventAdded(event);
+}
+
 void TEventList::InsertAt(int index, TTrackEvent* event) {
     if (index < 0 || index > Count()) throw EListError("Event List Index Out of Range");
     items_.insert(items_.begin() + index, event);

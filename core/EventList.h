@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     // Range selection of one event; 1 when the event counts as taken.
     virtual int SelectForCopy(TTrackEvent* event, int32_t start, int32_t end);
     virtual void Append(TTrackEvent* event);
+    // Appends the events in order, as Append one by one would.
+    void AppendAll(std::span<TTrackEvent* const> events);
     // Before the first item the event does not sort after; a linear scan from the front.
     virtual void InsertLinear(TTrackEvent* event);
     // The same place found by binary search; returns the index.

@@ -32,21 +32,6 @@ size_t checkedLength(TByteReader& in, uint32_t length) {
     return length;
 }
 
-std::unique_ptr<TTrackEvent> readChannelMessage(TByteReader& in, uint8_t status, uint8_t data1) {
-    const bool oneDataByte = status >= 0xC0 && status <= 0xDF;
-    const uint8_t data2 = oneDataByte ? 0 : readDataByte(in);
-    return TTrackEvent::Create(0, status, data1, data2);
-}
-
-std::unique_ptr<TTrackEvent> readSysEx(TByteReader& in) {
-    const size_t length = checkedLength(in, in.ReadVarLen());
-    auto event = std::make_unique<TSysExEvent>();
-    event->SetSize(static_cast<int>(length));
-    const auto bytes = in.ReadBytes(length);
-    if (length) std::memcpy(event->SysExData + 1, bytes.data(), length);
-    return event;
-}
-
 // The number of data bytes the fixed-layout types define.
 size_t definedLength(uint8_t type) {
     switch (type) {
@@ -68,96 +53,123 @@ size_t definedLength(uint8_t type) {
     }
 }
 
-std::unique_ptr<TMetaEvent> newFixedMeta(uint8_t type) {
+TMetaEvent* newFixedMeta(TEventArena& arena, uint8_t type) {
     switch (type) {
         case mtTempo:
-            return std::make_unique<TTempoEvent>();
+            return arena.Make<TTempoEvent>();
         case mtTimeSignature:
-            return std::make_unique<TMetroEvent>();
+            return arena.Make<TMetroEvent>();
         case mtSequenceNumber:
         case mtChannelPrefix:
         case mtPort:
         case mtEndOfTrack:
         case mtSmpteOffset:
         case mtKeySignature:
-            return std::make_unique<TMetaEvent>();
+            return arena.Make<TMetaEvent>();
         default:
             return nullptr;
     }
 }
 
-std::unique_ptr<TTrackEvent> readMeta(TByteReader& in, const TMidiEnvironment& env) {
+class TListSink final : public TEventSink {
+public:
+    explicit TListSink(TEventList& list) : list_(list) {}
+    void Take(std::span<TTrackEvent*> events) override {
+        list_.AppendAll(events);
+        std::fill(events.begin(), events.end(), nullptr);
+    }
+
+private:
+    TEventList& list_;
+};
+
+}  // namespace
+
+TTrackEvent* TChunkReader::readEvent(TByteReader& in, int32_t& time, uint8_t& runningStatus) {
+    time = advance(time, in.ReadVarLen());
+    const uint8_t b = in.ReadByte();
+    uint8_t status, data1;
+    if (b < 0x80) {
+        // Running status; without a status to repeat, the byte means nothing.
+        if (runningStatus < 0x80 || runningStatus > 0xEF) fail("Event not handled");
+        status = runningStatus;
+        data1 = b;
+    } else if (b <= 0xEF) {
+        status = runningStatus = b;
+        data1 = readDataByte(in);
+    } else {
+        if (b != 0xF0 && b != 0xFF) fail("Event not handled");
+        TTrackEvent* event = b == 0xF0 ? readSysEx(in) : readMeta(in);
+        event->Time = time;
+        return event;
+    }
+    const bool oneDataByte = status >= 0xC0 && status <= 0xDF;
+    const uint8_t data2 = oneDataByte ? 0 : readDataByte(in);
+    return arena_.Make<TTrackEvent>(time, status, data1, data2);
+}
+
+TTrackEvent* TChunkReader::readSysEx(TByteReader& in) {
+    const size_t length = checkedLength(in, in.ReadVarLen());
+    std::unique_ptr<TSysExEvent> event(arena_.Make<TSysExEvent>());
+    event->SetSize(static_cast<int>(length));
+    const auto bytes = in.ReadBytes(length);
+    if (length) std::memcpy(event->SysExData + 1, bytes.data(), length);
+    return event.release();
+}
+
+TTrackEvent* TChunkReader::readMeta(TByteReader& in) {
     const uint8_t type = in.ReadByte();
     const size_t length = checkedLength(in, in.ReadVarLen());
     const auto bytes = in.ReadBytes(length);
-    if (auto meta = newFixedMeta(type)) {
+    if (TMetaEvent* meta = newFixedMeta(arena_, type)) {
         meta->MetaType = type;
         // A body longer than its type defines keeps the defined fields, which come first;
         // the surplus is passed over.
         meta->SetFileData(bytes.first(std::min(bytes.size(), definedLength(type))));
         return meta;
     }
-    auto text = std::make_unique<TStringEvent>(
-        type, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (type == mtDeviceName) text->SetPort(env.Ports->PortByName(text->Text));
-    return text;
+    std::unique_ptr<TStringEvent> text(arena_.Make<TStringEvent>(
+        type, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    if (type == mtDeviceName) text->SetPort(env_.Ports->PortByName(text->Text));
+    return text.release();
 }
 
-}  // namespace
-
-std::unique_ptr<TTrackEvent> ReadEvent(TByteReader& in, int32_t& time, uint8_t& runningStatus,
-                                       const TMidiEnvironment& env) {
-    time = advance(time, in.ReadVarLen());
-    const uint8_t b = in.ReadByte();
-    std::unique_ptr<TTrackEvent> event;
-    if (b < 0x80) {
-        // Running status; without a status to repeat, the byte means nothing.
-        if (runningStatus < 0x80 || runningStatus > 0xEF) fail("Event not handled");
-        event = readChannelMessage(in, runningStatus, b);
-    } else if (b <= 0xEF) {
-        runningStatus = b;
-        event = readChannelMessage(in, b, readDataByte(in));
-    } else if (b == 0xF0) {
-        event = readSysEx(in);
-    } else if (b == 0xFF) {
-        event = readMeta(in, env);
-    } else {
-        fail("Event not handled");
-    }
-    event->Time = time;
-    return event;
-}
-
-void ReadTrackChunk(TEventSink& sink, TByteReader& in, const TMidiEnvironment& env) {
+void TChunkReader::Read(TByteReader& in, TEventSink& sink) {
     const auto id = in.ReadUpTo(4);
     if (id.size() < 4 || std::memcmp(id.data(), "MTrk", 4) != 0 || in.Remaining() < 4)
         fail("Can't read chunk type");
     const uint32_t length = in.ReadBigEndian32();
     const size_t start = in.Position();
     const uint64_t end = uint64_t{start} + length;
+    // An event takes three bytes or more but for a running-status message of one data byte.
     const size_t available = length < in.Remaining() ? length : in.Remaining();
-    sink.Reserve(static_cast<int>(available / 3));
+    events_.clear();
+    events_.reserve(available / 3);
     int32_t time = 0;
     uint8_t runningStatus = 0;
-    while (in.Position() < end)
-        sink.Take(ReadEvent(in, time, runningStatus, env));
-    if (in.Position() != end)
-        fail("Read Error: Invalid Track Length:" + std::to_string(in.Position() - end));
+    try {
+        while (in.Position() < end) {
+            // Room first, so that no event is ever made without a slot to hold it.
+            if (events_.size() == events_.capacity()) events_.reserve(2 * events_.size() + 16);
+            events_.push_back(readEvent(in, time, runningStatus));
+        }
+        if (in.Position() != end)
+            fail("Read Error: Invalid Track Length:" + std::to_string(in.Position() - end));
+        sink.Take(events_);
+    } catch (...) {
+        freeEvents();
+        throw;
+    }
+    freeEvents();
+}
+
+void TChunkReader::freeEvents() {
+    for (TTrackEvent* event : events_)
+        delete event;
+    events_.clear();
 }
 
 namespace {
-class TListSink final : public TEventSink {
-public:
-    explicit TListSink(TEventList& list) : list_(list) {}
-    void Reserve(int capacity) override { list_.Reserve(list_.Count() + capacity); }
-    void Take(std::unique_ptr<TTrackEvent> event) override {
-        list_.Append(event.get());
-        event.release();
-    }
-
-private:
-    TEventList& list_;
-};
 
 void writeChunk(const TEventList& list, TByteWriter& out, int32_t startTime, int flagBit,
                 const TTrackEvent* lead) {
@@ -174,9 +186,14 @@ void writeChunk(const TEventList& list, TByteWriter& out, int32_t startTime, int
 }
 }  // namespace
 
-void ReadTrackChunk(TEventList& list, TByteReader& in) {
+void ReadTrackChunk(TEventList& list, TByteReader& in, TChunkReader& reader) {
     TListSink sink(list);
-    ReadTrackChunk(sink, in, list.Environment());
+    reader.Read(in, sink);
+}
+
+void ReadTrackChunk(TEventList& list, TByteReader& in) {
+    TChunkReader reader(list.Environment());
+    ReadTrackChunk(list, in, reader);
 }
 
 void WriteTrackChunk(const TEventList& list, TByteWriter& out, int32_t startTime) {
@@ -249,11 +266,10 @@ TMidiFile TMidiFile::Read(std::span<const uint8_t> bytes, const TMidiEnvironment
     file.Format = header.Format;
     file.Division = header.Division;
     file.Tracks.reserve(header.TrackCount < 1024 ? header.TrackCount : 1024);
+    TChunkReader reader(env);
     for (int i = 0; i < header.TrackCount; ++i) {
         file.Tracks.push_back(std::make_unique<TCountedEventList>(env));
-        TListSink sink(*file.Tracks.back());
-        ReadTrackChunk(sink, in, env);
-        file.Tracks.back()->ShrinkToFit();
+        ReadTrackChunk(*file.Tracks.back(), in, reader);
     }
     return file;
 }

@@ -9,28 +9,50 @@
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "core/EventArena.h"
 #include "core/EventList.h"
 
 namespace cadenzo {
 
-// Receives the events of a track chunk in file order.
+// Receives the events of each track chunk read.
 class TEventSink {
 public:
     virtual ~TEventSink() = default;
-    virtual void Reserve(int /*capacity*/) {}
-    virtual void Take(std::unique_ptr<TTrackEvent> event) = 0;
+    // The events of one chunk in file order. The sink takes an event by setting its slot to
+    // nullptr; the reader frees every event left in a slot, also when Take throws.
+    virtual void Take(std::span<TTrackEvent*> events) = 0;
 };
 
-// One event at the reader's position. time and runningStatus carry over between events of a
-// chunk. Device-name events are bound to the port their text names.
-std::unique_ptr<TTrackEvent> ReadEvent(TByteReader& in, int32_t& time, uint8_t& runningStatus,
-                                       const TMidiEnvironment& env);
+// Reads the track chunks of one input, making their events in the blocks of one arena
+// (EventArena.h): one reader for all the chunks of a file.
+class TChunkReader {
+public:
+    explicit TChunkReader(const TMidiEnvironment& env) : env_(env) {}
+    TChunkReader(const TChunkReader&) = delete;
+    TChunkReader& operator=(const TChunkReader&) = delete;
 
-// Reads one "MTrk" chunk and hands its events to the sink in file order.
-void ReadTrackChunk(TEventSink& sink, TByteReader& in, const TMidiEnvironment& env);
+    // Reads one "MTrk" chunk and hands its events to the sink in file order. On a read error
+    // the sink receives none of the chunk's events.
+    void Read(TByteReader& in, TEventSink& sink);
+
+private:
+    // One event at the reader's position. time and runningStatus carry over between events of
+    // a chunk. Device-name events are bound to the port their text names.
+    TTrackEvent* readEvent(TByteReader& in, int32_t& time, uint8_t& runningStatus);
+    TTrackEvent* readSysEx(TByteReader& in);
+    TTrackEvent* readMeta(TByteReader& in);
+    void freeEvents();
+
+    const TMidiEnvironment& env_;
+    TEventArena arena_;
+    std::vector<TTrackEvent*> events_;  // the chunk being read
+};
+
 // Reads one "MTrk" chunk and appends its events (no sorting). A plain list does not own what
-// it receives: on failure the events read so far stay in the list for the caller to free.
+// it receives: the caller frees the events. On a read error the list receives none.
 void ReadTrackChunk(TEventList& list, TByteReader& in);
+// The same with the reader of the whole input, for the chunks after the first.
+void ReadTrackChunk(TEventList& list, TByteReader& in, TChunkReader& reader);
 
 // Writes the list as one "MTrk" chunk of a file, delta times from startTime: every event but
 // its ends of track, then exactly one end of track (FF 2F 00) after the last event.

@@ -103,16 +103,32 @@ void resetLinks(const TEventList& list) {
 
 }  // namespace
 
+// One pending state per port and channel.
+struct TNoteLinking::TState {
+    std::array<std::unique_ptr<TChannelList>, 256> Ports;
+    TNoteLinker Linker;
+    bool Ended = false;  // a note number of 128 or more ended the linking
+};
+
+TNoteLinking::TNoteLinking() : state_(std::make_unique<TState>()) {}
+
+TNoteLinking::~TNoteLinking() = default;
+
+void TNoteLinking::Add(TTrackEvent* e) {
+    // Only notes, key pressure and pedals are linked. Linking changes only the event visited
+    // and those before it, so an event's old links can go just before its visit.
+    if (!e->IsNote() && pedalSlot(*e) < 0) return;
+    e->RingNext = e->Partner = nullptr;
+    if (state_->Ended) return;
+    auto& port = state_->Ports[e->Port];
+    if (!port) port = std::make_unique<TChannelList>();
+    state_->Ended = !state_->Linker.Visit(e, port->Channel(e->Status & 0x0F));
+}
+
 void TEventList::LinkNotes() {
-    resetLinks(*this);
-    std::array<std::unique_ptr<TChannelList>, 256> ports;
-    TNoteLinker linker;
-    for (TTrackEvent* e : items_) {
-        if (!e->IsChannelMessage()) continue;
-        auto& port = ports[e->Port];
-        if (!port) port = std::make_unique<TChannelList>();
-        if (!linker.Visit(e, port->Channel(e->GetChannel()))) break;
-    }
+    TNoteLinking links;
+    for (TTrackEvent* e : items_)
+        links.Add(e);
 }
 
 void BuildNoteLists(TEventList& source, TEventLists& target) {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include "core/ByteStream.h"
 #include "core/Errors.h"
+#include "core/EventArena.h"
 #include "core/FileIO.h"
 
 namespace cadenzo {
@@ -30,6 +30,16 @@ bool hasOneDataByte(uint8_t status) {
 }  // namespace
 
 // --- TTrackEvent --------------------------------------------------------------------------
+
+void TTrackEvent::operator delete(TTrackEvent* event, std::destroying_delete_t) {
+    if (!event) return;
+    const uint32_t blockOffset = event->blockOffset_;
+    event->~TTrackEvent();
+    if (blockOffset)
+        TEventArena::Release(reinterpret_cast<std::byte*>(event) - blockOffset, event);
+    else
+        ::operator delete(event);
+}
 
 std::unique_ptr<TTrackEvent> TTrackEvent::Create(int32_t time, uint8_t status, uint8_t data1,
                                                  uint8_t data2) {
@@ -116,12 +126,6 @@ int TTrackEvent::NoteClass() const {
     }
 }
 
-bool TTrackEvent::ControlIndex(int& kind) const {
-    if (Status < 0xA0 || Status > 0xEF) return false;
-    kind = (Status & 0xF0) == 0xB0 ? Data1 : (Status >> 4) + 118;
-    return true;
-}
-
 int TTrackEvent::GetControlValue() const {
     int kind;
     if (!ControlIndex(kind)) return Data2;
@@ -155,7 +159,7 @@ int TTrackEvent::ValueCenter() const {
     return 64;
 }
 
-TEventCategory TTrackEvent::Category() const {
+TEventCategory TTrackEvent::systemCategory() const {
     if (IsMeta()) {
         switch (static_cast<const TMetaEvent*>(this)->MetaType) {
             case mtTimeSignature:
@@ -179,14 +183,7 @@ TEventCategory TTrackEvent::Category() const {
                 return catOther;
         }
     }
-    if (IsSysEx()) return catSysEx;
-    if (Status >= 0x80 && Status <= 0x9F) return catNotes;
-    if ((Status & 0xF0) == 0xB0) {
-        const bool parameterNumber = Data1 == 6 || Data1 == 38 || (Data1 >= 96 && Data1 <= 101);
-        return parameterNumber ? catParameterNumbers : catControls;
-    }
-    if (Status >= 0xA0 && Status <= 0xEF) return catControls;
-    return catOther;
+    return IsSysEx() ? catSysEx : catOther;
 }
 
 int32_t TTrackEvent::NoteStart() const {
@@ -201,10 +198,8 @@ int32_t TTrackEvent::NoteStart() const {
     return Time;
 }
 
-void TTrackEvent::IncRef() {
-    if (references_ == std::numeric_limits<uint16_t>::max())
-        throw ECadenzoError("Internal Error - too many references to one event");
-    ++references_;
+void TTrackEvent::tooManyReferences() {
+    throw ECadenzoError("Internal Error - too many references to one event");
 }
 
 int TTrackEvent::DecRef() {

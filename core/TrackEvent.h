@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,9 +78,14 @@ public:
     uint8_t Spare = 0;
 
 private:
+    friend class TEventArena;
+
     // Lists and undo records holding the event. Sixteen bits, in what would be padding: an
     // event moved back and forth is held by a record for each move while the history lasts.
     uint16_t references_ = 0;
+    // Where the event lies in the block of the arena that made it (bytes from the block's
+    // start); 0 for an event of its own heap allocation. Also in what would be padding.
+    uint32_t blockOffset_ = 0;
 
 public:
     TTrackEvent* RingNext = nullptr;  // next event of this note's chain; not owned
@@ -91,6 +97,9 @@ public:
     TTrackEvent(const TTrackEvent&) = delete;
     TTrackEvent& operator=(const TTrackEvent&) = delete;
     virtual ~TTrackEvent() = default;
+    // Every event is freed through this, whoever made it: an event of an arena's block gives
+    // its room back to the block (TEventArena), any other goes back to the heap.
+    static void operator delete(TTrackEvent* event, std::destroying_delete_t);
 
     static std::unique_ptr<TTrackEvent> Create(int32_t time, uint8_t status, uint8_t data1,
                                                uint8_t data2);
@@ -136,13 +145,25 @@ public:
     // 4 controller 84 (portamento control), 5 anything else.
     int NoteClass() const;
     // The control kind 0..133 of messages A0-EF hex; false for everything else.
-    bool ControlIndex(int& kind) const;
+    bool ControlIndex(int& kind) const {
+        if (Status < 0xA0 || Status > 0xEF) return false;
+        kind = (Status & 0xF0) == 0xB0 ? Data1 : (Status >> 4) + 118;
+        return true;
+    }
     // Pitch bend as 14 bits; controls by their value byte; other events Data2.
     int GetControlValue() const;
     void SetControlValue(int value);
     int ValueRange() const;
     int ValueCenter() const;
-    TEventCategory Category() const;
+    TEventCategory Category() const {
+        if (Status < 0x80) return catOther;
+        if (Status <= 0x9F) return catNotes;
+        if ((Status & 0xF0) == 0xB0) {
+            const bool parameterNumber = Data1 == 6 || Data1 == 38 || (Data1 >= 96 && Data1 <= 101);
+            return parameterNumber ? catParameterNumbers : catControls;
+        }
+        return Status <= 0xEF ? catControls : systemCategory();
+    }
     // The time of the note-on that starts this event's note: the event's own time for a
     // note-on, else found through the note chain, else the event's own time.
     int32_t NoteStart() const;
@@ -155,7 +176,10 @@ public:
 
     // --- flags --------------------------------------------------------------------------
     int RefCount() const { return references_; }
-    void IncRef();
+    void IncRef() {
+        if (references_ == UINT16_MAX) tooManyReferences();
+        ++references_;
+    }
     // Returns the new count.
     int DecRef();
     void SetRefCount(int count);
@@ -172,6 +196,9 @@ protected:
 
 private:
     void setFlag(uint8_t bit, bool on) { Flags = on ? Flags | bit : Flags & ~bit; }
+    [[noreturn]] static void tooManyReferences();
+    // The category of meta events, system exclusive and the other system statuses.
+    TEventCategory systemCategory() const;
 };
 
 // Meta events whose data fits five bytes: sequence number, channel prefix, port, end of

@@ -126,6 +126,16 @@ void TMidiSeq::settle() {
     departed_.clear();
 }
 
+void TMidiSeq::settleLoadedTracks() {
+    // Loading linked each track's notes as it read them (and nothing after it changed the
+    // tracks' events): of settling them, only their ends are left to place.
+    const bool endsDeferred = deferredKinds_ & KindBit(catEndOfTrack);
+    for (auto& track : tracks_) {
+        track->PlaceEndEvent(endsDeferred);
+        track->Touched = false;
+    }
+}
+
 void TMidiSeq::announceChanges() {
     if (openScopes_ > 0 || !pendingChange_.Any()) return;
     const TSequenceChange change = pendingChange_;
@@ -171,8 +181,8 @@ void TMidiSeq::TakeMapEvent(TTrackEvent* event) {
         metro_.Append(event);
 }
 
-void TMidiSeq::loadTrack(TTrack& track, TByteReader& in) {
-    track.ReadChunk(in, *env_);
+void TMidiSeq::loadTrack(TTrack& track, TChunkReader& reader, TByteReader& in) {
+    track.ReadChunk(reader, in);
     if (track.HasNotes() && !track.IsMultiPort() && !(track.States & tsKeyMap)) {
         TSysExTrack& port = SysExTrackOfPort(track.Port);
         port.EarliestNoteTime = std::min(port.EarliestNoteTime, track.FirstNoteTime());
@@ -206,6 +216,7 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
                                  " file: Orvane only supports type 0 files");
         Format = header.Format;
         Division = header.Division;
+        TChunkReader reader(*env_);
         for (int i = 0; i < header.TrackCount; ++i) {
             if (i > 0) {
                 tracks_.push_back(std::make_unique<TTrack>(*env_, host()));
@@ -213,12 +224,13 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
             }
             TTrack& track = *tracks_.back();
             track.Resolution = Division;
-            loadTrack(track, in);
+            loadTrack(track, reader, in);
         }
         for (auto& sysex : sysExTracks_)
             sysex->SortForSysEx();
         rebuildMaps();
         ClassifyTracks();
+        settleLoadedTracks();
         keyboard_.Channel = static_cast<uint8_t>(FreeChannel(0));
         Pure = pure || Format == 0;
         Modified = false;

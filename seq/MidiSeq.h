@@ -606,7 +606,8 @@ private:
     void giveNewTracksTheirSetups(const TClipboard& clipboard, int firstNewTrack, int row);
     int32_t spacing(int port, TDelayType type, int32_t tick) const;
     void clearAll();
-    void loadTrack(TTrack& track, TByteReader& in);
+    void loadTrack(TTrack& track, TChunkReader& reader, TByteReader& in);
+    void settleLoadedTracks();
     void rebuildMaps();
     // Every track's events in one new track (held by host, none for a track that is only
     // written), in time order and within a tick in track order, shared with the tracks (not

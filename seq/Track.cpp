@@ -1,6 +1,7 @@
 #include "seq/Track.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/ByteStream.h"
 #include "core/MidiFile.h"
@@ -8,18 +9,10 @@
 namespace cadenzo {
 namespace {
 
-// Loading: the program's own settings events go into the track, every other event into the
-// track's list and its summaries.
 class TTrackLoader final : public TEventSink {
 public:
     explicit TTrackLoader(TTrack& track) : track_(track) {}
-    void Reserve(int capacity) override { track_.Reserve(capacity); }
-    void Take(std::unique_ptr<TTrackEvent> event) override {
-        if (track_.TakeSettingsEvent(*event)) return;
-        TTrackEvent* e = event.release();
-        track_.Append(e);
-        track_.Summarise(e, AllKinds);
-    }
+    void Take(std::span<TTrackEvent*> events) override { track_.TakeLoadedEvents(events); }
 
 private:
     TTrack& track_;
@@ -240,7 +233,7 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds) {
             States |= tsChannelBeforePort;
         else
             e->Port = static_cast<uint8_t>(CurrentPort);
-        const int channel = e->GetChannel();
+        const int channel = e->Status & 0x0F;
         if (LastChannel >= 0 && channel != LastChannel) States |= tsMultiChannel;
         Channel = static_cast<uint8_t>(channel);
         LastChannel = channel;
@@ -300,7 +293,7 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds) {
         default:
             break;
     }
-    if (auto* text = dynamic_cast<TStringEvent*>(e)) {
+    if (auto* text = e->IsMeta() ? dynamic_cast<TStringEvent*>(e) : nullptr) {
         // Texts are shown on the channel in force where they stand.
         text->SetChannel(ChannelPrefix >= 0 ? ChannelPrefix : LastChannel);
         if (kind == catHeaderText) {
@@ -313,11 +306,28 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds) {
     }
 }
 
-void TTrack::ReadChunk(TByteReader& in, const TMidiEnvironment& env) {
+void TTrack::ReadChunk(TChunkReader& reader, TByteReader& in) {
     TTrackLoader loader(*this);
-    ReadTrackChunk(loader, in, env);
-    ShrinkToFit();
+    reader.Read(in, loader);
     FinishLoading();
+}
+
+void TTrack::ReadChunk(TByteReader& in, const TMidiEnvironment& env) {
+    TChunkReader reader(env);
+    ReadChunk(reader, in);
+}
+
+void TTrack::TakeLoadedEvents(std::span<TTrackEvent*> events) {
+    Reserve(Count() + static_cast<int>(events.size()));
+    TNoteLinking links;
+    for (TTrackEvent*& slot : events) {
+        if (slot->IsMeta() && TakeSettingsEvent(*slot)) continue;  // the reader frees it
+        TTrackEvent* event = std::exchange(slot, nullptr);
+        items().push_back(event);  // Append without its virtual calls: the room is reserved
+        EventAdded(event);
+        Summarise(event, AllKinds);
+        links.Add(event);  // after Summarise, which gives the event its port
+    }
 }
 
 void TTrack::WriteChunk(TByteWriter& out) const {

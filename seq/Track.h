@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +22,7 @@ namespace cadenzo {
 
 class TByteReader;
 class TByteWriter;
+class TChunkReader;
 class TTrack;
 
 // What a track tells the sequence that holds it. Events that leave a track go to the host,
@@ -169,8 +171,14 @@ public:
     void Summarise(TTrackEvent* event, TKindSet kinds);
     // Reads one "MTrk" chunk into the empty track as loading a file does (the program's own
     // settings events into the track's settings), then FinishLoading. Read errors go on to the
-    // caller with the events read so far in the track.
+    // caller; the track then holds none of the chunk's events.
+    void ReadChunk(TChunkReader& reader, TByteReader& in);
+    // The same for a chunk on its own.
     void ReadChunk(TByteReader& in, const TMidiEnvironment& env);
+    // The events of a chunk being loaded, in file order: each in one pass into the list, its
+    // summaries and its note links, but for the program's own settings events, which go into
+    // the track's settings and stay in their slots (TEventSink).
+    void TakeLoadedEvents(std::span<TTrackEvent*> events);
     // Writes the track as one "MTrk" chunk, led by the program's own settings events.
     void WriteChunk(TByteWriter& out) const;
     // What loading does after the last event of the chunk.
@@ -197,8 +205,8 @@ public:
     int RemoveEvents(const std::unordered_set<const TTrackEvent*>& doomed);
 
 protected:
-    void EventAdded(TTrackEvent* event) override;
-    void EventRemoved(TTrackEvent* event) override;
+    void EventAdded(TTrackEvent* event) final;
+    void EventRemoved(TTrackEvent* event) final;
 };
 
 // The live-input track: what the computer keyboard plays. It keeps its own controller values

@@ -125,6 +125,35 @@ TEST(MidiFileReader, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(read.Write(), bytes);
 }
 
+// Delta times of one to five bytes, with nothing to a few bytes after them: the quantities
+// taken whole where four bytes are left and those read a byte at a time agree.
+TEST(MidiFileReader, ReadsDeltaTimesOfAnyLengthAtAnyDistanceFromTheEnd) {
+    const std::pair<Bytes, uint32_t> quantities[] = {
+        {{0x00}, 0},
+        {{0x7F}, 127},
+        {{0x81, 0x00}, 128},
+        {{0xFF, 0x7F}, 16383},
+        {{0x81, 0x80, 0x00}, 16384},
+        {{0xFF, 0xFF, 0x7F}, 2097151},
+        {{0x81, 0x80, 0x80, 0x00}, 2097152},
+        {{0xFF, 0xFF, 0xFF, 0x7F}, 0x0FFFFFFF},
+        {{0x8F, 0xFF, 0xFF, 0xFF, 0x7F}, 0xFFFFFFFF},
+        {{0x90, 0x80, 0x80, 0x80, 0x01}, 1},  // bits beyond 32 are dropped
+    };
+    for (const auto& [encoded, value] : quantities) {
+        for (size_t after = 0; after < 5; ++after) {
+            Bytes bytes = encoded;
+            bytes.insert(bytes.end(), after, 0x55);
+            TByteReader in(bytes);
+            EXPECT_EQ(in.ReadVarLen(), value) << encoded.size() << " bytes, " << after << " after";
+            EXPECT_EQ(in.Position(), encoded.size());
+        }
+        // Cut short by one byte, the quantity is a read error wherever it stands.
+        TByteReader cut(std::span<const uint8_t>(encoded).first(encoded.size() - 1));
+        EXPECT_THROW(cut.ReadVarLen(), EMidiReadError);
+    }
+}
+
 TEST(MidiFileReader, ReadsEventsOfEveryClass) {
     const Bytes body = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,        // tempo
                         0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08,  // 3/4
@@ -182,6 +211,23 @@ class ReadErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ReadErrors, CarryTheirText) {
     EXPECT_EQ(readError(GetParam().bytes), GetParam().text);
+}
+
+// A chunk that fails hands over none of the events read before the failure: they are freed
+// (the sanitizer build sees a leak otherwise) and the list stays empty.
+TEST_P(ReadErrors, HandNoEventOfTheFailedChunkToTheList) {
+    const Bytes& bytes = GetParam().bytes;
+    if (bytes.size() < 14) return;
+    TByteReader in(std::span<const uint8_t>(bytes).subspan(14));
+    while (!in.AtEnd()) {
+        TTestList list;
+        try {
+            ReadTrackChunk(list, in);
+        } catch (const EMidiReadError&) {
+            EXPECT_TRUE(list.Empty());
+            break;
+        }
+    }
 }
 
 std::vector<ErrorCase> errorCases() {
