@@ -948,6 +948,8 @@ void TCadenzoForm::optionsApplied() {
     Action("optionsMetronome")->setChecked(settings_.MetronomeEnable);
     keyboardItems_->Show();
     Action("optionsNoteSnap")->setChecked(context_.Snap.Enabled);
+    // The port's XG module may have other counts now.
+    xgEditors_->State().ReadPortCapabilities();
     const QString chosen = options_->ChosenKeyMap();
     if (!chosen.isEmpty()) {
         TKeyMap map;
