@@ -429,12 +429,18 @@ TPortDirectory::TDelay TMidiOutputs::PortDelay(int port, TDelayType type) const 
     return Port(port).Settings.Delays[type];
 }
 
+TDelayType TMidiOutputs::pacingClass(const TTrackEvent& event) const {
+    const TDelayType type = event.DelayClass(env_);
+    if (type == dlgmreset || !event.IsSysEx()) return type;
+    // Every module resets on XG System On and the GS reset, whichever reset its port sends.
+    const auto& message = static_cast<const TSysExEvent&>(event);
+    return message.IsXGSystemOn() || message.IsGSReset() ? dldevicereset : type;
+}
+
 int TMidiOutputs::ResetPause(int port, std::span<const uint8_t> message) const {
     TSysExEvent event(message);
     event.Port = static_cast<uint8_t>(port);
-    // Every module resets on XG System On and the GS reset, whichever reset its port sends.
-    TDelayType type = event.DelayClass(env_);
-    if (type != dlgmreset && (event.IsXGSystemOn() || event.IsGSReset())) type = dldevicereset;
+    const TDelayType type = pacingClass(event);
     if (type != dlgmreset && type != dldevicereset) return 0;
     const TDelay delay = PortDelay(port, type);
     return delay.InTicks ? 0 : std::max(0, delay.Value);
@@ -661,7 +667,7 @@ void TMidiOutputs::PumpQueues() {
             std::unique_ptr<TTrackEvent> item = std::move(out.Queue.front());
             out.Queue.pop_front();
             // The pacing counts in milliseconds here, whatever its unit.
-            t += PortDelay(p, item->DelayClass(env_)).Value;
+            t += PortDelay(p, pacingClass(*item)).Value;
             if (item->IsChannelMessage()) {
                 SendShort(p, item->Packed());
             } else if (item->IsSysEx()) {

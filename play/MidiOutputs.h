@@ -344,8 +344,9 @@ public:
     // Paced sending: a copy waits in the port's queue.
     void Queue(int port, const TTrackEvent& event);
     void QueueShort(int port, uint32_t message);
-    // Sends what is due: each item waits the delay of the one before it; at most one system
-    // exclusive leaves a queue per pump. Then OnQueuesEmpty when every queue is empty.
+    // Sends what is due: each item waits the delay of the one before it (XG System On and the
+    // GS reset that of the port's own reset); at most one system exclusive leaves a queue per
+    // pump. Then OnQueuesEmpty when every queue is empty.
     void PumpQueues();
     bool QueuesEmpty() const;
 
@@ -379,6 +380,9 @@ private:
     bool sendThrough(int port, uint32_t message, uint8_t context = ecNone);
     void fail(uint8_t operation, int port, const std::string& text, bool show = false);
     void queueReset(int port, const TSysExEvent* reset);
+    // The delay class a message is paced by: its own, except that XG System On and the GS
+    // reset wait as long as the port's own reset does.
+    TDelayType pacingClass(const TTrackEvent& event) const;
 
     const TMonotonicClock* clock_;
     const TDefaultKits* defaultKits_;

@@ -415,6 +415,19 @@ void TTransport::SendKeyboardSetup() {
     outputs.QueueShort(port, 0xC0u | channel | (uint32_t(keyboard.Program & 0x7F) << 8));
 }
 
+bool TTransport::SendSetup(int port, const std::vector<std::vector<uint8_t>>& messages) {
+    bool taken;
+    if (!ensurePorts(taken)) return false;
+    TMidiOutputs& outputs = streams_.Outputs();
+    for (const std::vector<uint8_t>& bytes : messages) {
+        TSysExEvent message(bytes);
+        message.Port = static_cast<uint8_t>(port);
+        outputs.Queue(port, message);
+    }
+    streams_.DrainQueues();
+    return true;
+}
+
 std::unique_ptr<TTrackCursor> TTransport::trackCursor(int index, bool streaming) {
     TTrack& track = seq_.Track(index);
     auto cursor = std::make_unique<TTrackCursor>(track, streams_,

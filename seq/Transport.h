@@ -114,6 +114,10 @@ public:
     // The keyboard track's bank and program on its port and channel (when the ports were taken
     // anew).
     void SendKeyboardSetup();
+    // Queues messages for a port as a module that was switched on late needs them: paced by
+    // the port's delays, a reset followed by the port's reset delay. The ports are taken
+    // first; false when they cannot be.
+    bool SendSetup(int port, const std::vector<std::vector<uint8_t>>& messages);
 
     // --- clips ----------------------------------------------------------------------------------
     // Starts a clip track on the real-time player (started at the live position when it is

@@ -69,8 +69,16 @@ std::vector<const TSysExEvent*> InitialSysExMessages(TMidiSeq& seq, int port) {
     return messages;
 }
 
-void LoadXGFromSong(TMidiSeq& seq, TXGMemory& memory) {
-    memory.Load(InitialSysExMessages(seq, memory.Port()));
+TXGReadReport LoadXGFromSong(TMidiSeq& seq, TXGMemory& memory) {
+    return memory.Load(InitialSysExMessages(seq, memory.Port()));
+}
+
+std::vector<std::vector<uint8_t>> XGSetupMessages(const TXGMemory& memory) {
+    std::vector<std::vector<uint8_t>> messages = {std::vector<uint8_t>(
+        TSysExEvent::XGSystemOn().Bytes().begin(), TSysExEvent::XGSystemOn().Bytes().end())};
+    for (std::vector<uint8_t>& message : memory.Messages())
+        messages.push_back(std::move(message));
+    return messages;
 }
 
 void WriteXGToSong(TMidiSeq& seq, TXGMemory& memory) {

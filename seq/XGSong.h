@@ -5,6 +5,7 @@
 // messages, as one undo step, keeping them initial: the set-up is never pushed past the first
 // note, so what was initial stays initial.
 
+#include <cstdint>
 #include <vector>
 
 namespace cadenzo {
@@ -13,12 +14,14 @@ class TMidiSeq;
 class TQS300Edit;
 class TSysExEvent;
 class TXGMemory;
+struct TXGReadReport;
 
 // The port's initial system exclusive in the order a module receives it: by tick, the resets
 // first, then track by track in each track's order.
 std::vector<const TSysExEvent*> InitialSysExMessages(TMidiSeq& seq, int port);
-// The memory of the memory's port from the song; nothing is sent.
-void LoadXGFromSong(TMidiSeq& seq, TXGMemory& memory);
+// The memory of the memory's port from the song (its parameter changes and bulk dumps); nothing
+// is sent. Says which bulk dumps were skipped.
+TXGReadReport LoadXGFromSong(TMidiSeq& seq, TXGMemory& memory);
 // Replaces the port's initial XG parameter changes that the memory holds by the memory's
 // messages (those of values that differ from their defaults), after the port's resets; part of
 // the open edit, else the undo step "XG Changes". Messages the memory does not hold (other
@@ -28,6 +31,10 @@ void WriteXGToSong(TMidiSeq& seq, TXGMemory& memory);
 // port's device reset is XG System On and spaces the port's initial messages. A memory changed
 // and changed back writes nothing. Returns whether the song changed.
 bool FlushXG(TMidiSeq& seq, TXGMemory& memory);
+
+// "Send XG Set-up": XG System On, then the messages of every value of the memory that differs
+// from its default in write-back order: the set-up as the song sends it at its start.
+std::vector<std::vector<uint8_t>> XGSetupMessages(const TXGMemory& memory);
 
 // The port's QS300 user voices from the song into the voice store (emptied first): each
 // initial voice dump in its voice number's slot, the last one sent for a number counting.

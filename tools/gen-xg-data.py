@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes xg/XGData.cpp, the XG reference tables built into the program, from the reference data
 files (the tab-separated files of the XG data folder: rule*_*.txt, effect_defaults.txt,
-drum_kit_notes.txt, drum_kit_defaults.txt, qs300_waves.txt).
+effect_defaults_extended.txt, drum_kit_notes.txt, drum_kit_defaults.txt, qs300_waves.txt).
 
 Usage: tools/gen-xg-data.py DATA_DIR [OUTPUT]   (OUTPUT defaults to xg/XGData.cpp)
 
@@ -117,10 +117,21 @@ def main():
         table[EFFECT_ROWS[name]] = [int(v) for v in row[3:19]]
         seen.add(name)
     assert seen == set(EFFECT_ROWS), set(EFFECT_ROWS) - seen
-    w("// Rows not named by any effect type stay zero; row 71 is no effect.")
-    w("const int16_t effectDefaults[%d][16] = {" % EFFECT_ROW_COUNT)
+    # The types of the extended modules, each with a row of its own after the basic rows.
+    extended = []
+    for row in rows(os.path.join(data, "effect_defaults_extended.txt")):
+        extended.append((row[0], int(row[1], 16), int(row[2], 16), len(table)))
+        table.append([int(v) for v in row[3:19]])
+    w("// Rows not named by any effect type stay zero; row 71 is no effect; the extended")
+    w("// modules' types follow from row %d." % EFFECT_ROW_COUNT)
+    w("const int16_t effectDefaults[%d][16] = {" % len(table))
     for r in table:
         w("    {%s}," % ", ".join(map(str, r)))
+    w("};")
+    w("")
+    w("const ExtendedEffectType extendedEffectTypes[%d] = {" % len(extended))
+    for name, msb, lsb, row in extended:
+        w("    {%s, 0x%02X, 0x%02X, %d}," % (c_string(name), msb, lsb, row))
     w("};")
     w("")
 
@@ -191,8 +202,16 @@ def main():
     w("    }")
     w("}")
     w("")
+    w("int EffectDefaultRows() {")
+    w("    return static_cast<int>(std::size(effectDefaults));")
+    w("}")
+    w("")
     w("std::span<const int16_t, 16> EffectDefaults(int row) {")
     w("    return effectDefaults[row];")
+    w("}")
+    w("")
+    w("std::span<const ExtendedEffectType> ExtendedEffectTypes() {")
+    w("    return extendedEffectTypes;")
     w("}")
     w("")
     w("std::span<const char* const> DrumVoiceNames() {")

@@ -11,8 +11,19 @@ namespace cadenzo::xgdata {
 
 // Rules 1-8, in the rule's integer unit; empty for other rules.
 std::span<const int32_t> RuleTable(int rule);
-// row 0..XGEffectDefaultRows-1.
+// Rows 0-71 for the basic types (71: no effect), then one for each extended type.
+int EffectDefaultRows();
+// row 0..EffectDefaultRows()-1.
 std::span<const int16_t, 16> EffectDefaults(int row);
+
+// An effect type of the extended modules: its name, MSB and LSB and its default-values row.
+struct ExtendedEffectType {
+    const char* Name;
+    uint8_t MSB, LSB;
+    uint32_t DefaultsRow;
+};
+// In the order of the reference list.
+std::span<const ExtendedEffectType> ExtendedEffectTypes();
 // Sorted by name, "No Sound" last.
 std::span<const char* const> DrumVoiceNames();
 std::span<const XGDrumKitInfo> DrumKits();

@@ -450,17 +450,9 @@ TEffectType TXGMemory::effectAt(TXGParamTables block, int position) const {
 
 // --- the song ---------------------------------------------------------------------------------
 
-bool TXGMemory::decode(const TSysExEvent& message, TXGParamRef& at, int& size) const {
-    const int length = message.SysExLength + 1;
-    if (!message.IsYamahaXG() || message.IsXGBulkDump() || !message.IsComplete()) return false;
-    if (length != 9 && length != 10 && length != 12) return false;
-    for (int i = 4; i < length - 1; ++i)
-        if (message.ByteAt(i) & 0x80) return false;
-    const XGAddressArea& area = XGArea(FindXGArea(message));
-    if (area.Block == xtunknown) return false;
-    const int high = message.ByteAt(4), mid = message.ByteAt(5), low = message.ByteAt(6);
-    at = {area.Block, 0, 0, low};
-    switch (XGBlock(area.Block).Mode) {
+TXGParamRef TXGMemory::addressed(TXGParamTables block, int high, int mid, int low) const {
+    TXGParamRef at{block, 0, 0, low};
+    switch (XGBlock(block).Mode) {
         case 1:
             at.Instance = mid;
             break;
@@ -471,34 +463,106 @@ bool TXGMemory::decode(const TSysExEvent& message, TXGParamRef& at, int& size) c
         default:
             break;
     }
-    size = length == 9 ? 1 : length == 10 ? 2 : 4;
-    if (!validInstance(at.Block, at.Instance, at.Note)) return false;
-    return XGParam(at.Block, low) && XGParam(at.Block, low + size - 1);
+    return at;
 }
 
-void TXGMemory::Load(const std::vector<const TSysExEvent*>& messages) {
-    resetMemory();
-    // Loading is receiving: an effect type brings its defaults, but nothing is sent.
+bool TXGMemory::decode(const TSysExEvent& message, TXGParamRef& at, int& size) const {
+    const int length = message.SysExLength + 1;
+    if (!message.IsYamahaXG() || message.IsXGBulkDump() || !message.IsComplete()) return false;
+    if (length != 9 && length != 10 && length != 12) return false;
+    for (int i = 4; i < length - 1; ++i)
+        if (message.ByteAt(i) & 0x80) return false;
+    const XGAddressArea& area = XGArea(FindXGArea(message));
+    if (area.Block == xtunknown) return false;
+    at = addressed(area.Block, message.ByteAt(4), message.ByteAt(5), message.ByteAt(6));
+    size = length == 9 ? 1 : length == 10 ? 2 : 4;
+    if (!validInstance(at.Block, at.Instance, at.Note)) return false;
+    return XGParam(at.Block, at.Position) && XGParam(at.Block, at.Position + size - 1);
+}
+
+// A bulk dump: F0 43 0n 4C bh bl hh mm ll, bh*128+bl data bytes, the checksum, F7.
+constexpr int bulkDataOffset = 9;
+
+bool XGBulkDumpChecksumRight(const TSysExEvent& dump) {
+    int sum = 0;
+    for (int i = 4; i < dump.SysExLength; ++i)
+        sum += dump.ByteAt(i);
+    return sum % 128 == 0;
+}
+
+bool TXGMemory::decodeBulkDump(const TSysExEvent& message, TXGParamRef& at, int& size) const {
+    if (!message.IsYamahaXG() || !message.IsXGBulkDump() || !message.IsComplete()) return false;
+    for (int i = 4; i < message.SysExLength; ++i)
+        if (message.ByteAt(i) & 0x80) return false;
+    const XGAddressArea& area = XGArea(FindXGArea(message));
+    if (area.Block == xtunknown) return false;
+    at = addressed(area.Block, message.ByteAt(6), message.ByteAt(7), message.ByteAt(8));
+    size = message.ByteAt(4) * 128 + message.ByteAt(5);
+    return validInstance(at.Block, at.Instance, at.Note) && XGParam(at.Block, at.Position);
+}
+
+bool TXGMemory::storeReceived(const TXGParamRef& at, const uint8_t* bytes, int size) {
+    uint8_t* memory = BlockMemory(at.Block, at.Instance, true, at.Note);
+    if (!memory) return false;
+    const XGBlockInfo& info = XGBlock(at.Block);
+    bool changed = false;
+    for (int i = 0; i < size && at.Position + i <= info.Last; ++i) {
+        const int p = at.Position + i;
+        changed |= memory[p - info.First] != bytes[i];
+        memory[p - info.First] = bytes[i];
+        // As on the module: an EQ type brings its bands, an effect type (both bytes) its
+        // parameters' defaults; what follows in the same message is stored over them.
+        if (at.Block == xtmultieq && p == 0) LoadEqPreset(bytes[i]);
+        if (i > 0 && isEffectBlock(at.Block) && XGParam(at.Block, p - 1)->Kind == xkEffectType)
+            ResetEffectParams(effectAt(at.Block, p - 1), at.Instance);
+    }
+    return changed;
+}
+
+TXGReadReport TXGMemory::receiveAll(const std::vector<const TSysExEvent*>& messages,
+                                    bool& changed) {
+    // Receiving is not editing: an effect type brings its defaults, but nothing is sent.
     TSender sender = std::move(sender_);
     sender_ = {};
     loading_ = true;
-    for (const TSysExEvent* message : messages) {
+    const bool wasModified = modified_;
+    TXGReadReport report;
+    changed = false;
+    for (size_t m = 0; m < messages.size(); ++m) {
+        const TSysExEvent& message = *messages[m];
         TXGParamRef at;
         int size = 0;
-        if (!decode(*message, at, size)) continue;
-        uint8_t* memory = BlockMemory(at.Block, at.Instance, true, at.Note);
-        if (!memory) continue;
-        std::copy_n(message->SysExData + 7, size, memory + (at.Position - XGBlock(at.Block).First));
-        if (size == 1 && at.Block == xtmultieq && at.Position == 0)
-            LoadEqPreset(message->ByteAt(7));
-        if (size == 2 && isEffectBlock(at.Block) &&
-            XGParam(at.Block, at.Position)->Kind == xkEffectType)
-            ResetEffectParams(effectAt(at.Block, at.Position), at.Instance);
+        if (decode(message, at, size)) {
+            changed |= storeReceived(at, message.SysExData + 7, size);
+        } else if (decodeBulkDump(message, at, size)) {
+            if (!XGBulkDumpChecksumRight(message)) {
+                report.BadChecksums.push_back(m);
+                continue;
+            }
+            ++report.BulkDumps;
+            changed |= storeReceived(at, message.SysExData + bulkDataOffset, size);
+        }
     }
     sender_ = std::move(sender);
     loading_ = false;
+    modified_ = wasModified || changed;
+    return report;
+}
+
+TXGReadReport TXGMemory::Load(const std::vector<const TSysExEvent*>& messages) {
+    resetMemory();
+    bool changed = false;
+    TXGReadReport report = receiveAll(messages, changed);
     modified_ = false;
     announce({});
+    return report;
+}
+
+TXGReadReport TXGMemory::Receive(const std::vector<const TSysExEvent*>& messages) {
+    bool changed = false;
+    TXGReadReport report = receiveAll(messages, changed);
+    announce({});
+    return report;
 }
 
 bool TXGMemory::isWritten(TXGParamTables block, int instance, int note, int position) const {
@@ -583,6 +647,10 @@ std::vector<std::vector<uint8_t>> TXGMemory::Messages() const {
 bool TXGMemory::Replaces(const TSysExEvent& message) const {
     TXGParamRef at;
     int size = 0;
+    if (decodeBulkDump(message, at, size))
+        // The memory holds every value the dump sets; the bytes between them carry nothing.
+        return XGBulkDumpChecksumRight(message) && at.Instance < writtenInstances(at.Block) &&
+               at.Position + size - 1 <= XGBlock(at.Block).Last;
     if (!decode(message, at, size) || at.Instance >= writtenInstances(at.Block)) return false;
     for (int i = 0; i < size; ++i)
         if (!isCarried(at.Block, at.Instance, at.Position + i)) return false;
@@ -750,18 +818,17 @@ int TXGMemory::KitOfSetup(int setup) const {
     int kit = -1;
     for (int part = 0; part < caps_.Parts; ++part) {
         if (GetValue(xtmultipart, 0x07, 0, part) != setup + 2) continue;
-        const int msb = GetValue(xtmultipart, 0x01, 0, part);
-        const int lsb = GetValue(xtmultipart, 0x02, 0, part);
-        const int program = GetValue(xtmultipart, 0x03, 0, part);
-        int found = -1;
-        for (int k = 0; k < XGDrumKitCount && found < 0; ++k) {
-            const XGDrumKitInfo& info = XGDrumKit(k);
-            if (info.MSB == msb && info.LSB == lsb && info.Program == program + 1) found = k;
-        }
+        const int found = KitOfPart(part);
         if (found < 0 || (kit >= 0 && found != kit)) return -1;
         kit = found;
     }
     return kit;
+}
+
+int TXGMemory::KitOfPart(int part) const {
+    if (GetValue(xtmultipart, 0x07, 0, part) <= 0) return -1;
+    return FindXGDrumKit(GetValue(xtmultipart, 0x01, 0, part), GetValue(xtmultipart, 0x02, 0, part),
+                         GetValue(xtmultipart, 0x03, 0, part));
 }
 
 void TXGMemory::SetKitTypeForDefaultData(int setup, int kit) {

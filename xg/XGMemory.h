@@ -49,6 +49,17 @@ struct TXGChange {
     bool Touches(TXGParamTables block, int instance, int note, int position) const;
 };
 
+// What reading messages into the memory met: how many bulk dumps it read, and which it skipped
+// because their checksum is wrong (their indexes among the messages read).
+struct TXGReadReport {
+    int BulkDumps = 0;
+    std::vector<size_t> BadChecksums;
+};
+
+// Whether an XG bulk dump's checksum is right: its bytes from the byte count to the checksum
+// add up to a multiple of 128.
+bool XGBulkDumpChecksumRight(const TSysExEvent& dump);
+
 class TXGMemory {
 public:
     // Hears every parameter change that is sent (the port is in the event's port byte).
@@ -121,15 +132,20 @@ public:
     void LoadEqPreset(int type);
 
     // --- loading and writing ----------------------------------------------------------------
-    // The memory anew from parameter changes in the order a module receives them (the last of
-    // two for one parameter wins; an effect type resets its effect's parameters and an EQ type
-    // its bands, as on the module). Loading sends nothing and leaves the memory unmodified.
-    // Messages that are too short, of another length than 9, 10 or 12 bytes, or that address an
-    // instance, note or position outside the limits are ignored.
-    void Load(const std::vector<const TSysExEvent*>& messages);
+    // The memory anew from parameter changes and bulk dumps in the order a module receives
+    // them (the last of two for one parameter wins; an effect type resets its effect's
+    // parameters and an EQ type its bands, as on the module, and the values after them in the
+    // same dump are stored over those). Loading sends nothing and leaves the memory unmodified.
+    // Parameter changes of another length than 9, 10 or 12 bytes, messages that address an
+    // instance, note or position outside the limits and bulk dumps whose checksum is wrong
+    // (reported) are ignored; a dump's bytes past its block's end too.
+    TXGReadReport Load(const std::vector<const TSysExEvent*>& messages);
+    // The same on top of what the memory holds (a set-up read from a file): the memory counts
+    // as modified when a value changed, so that it is written back. Nothing is sent.
+    TXGReadReport Receive(const std::vector<const TSysExEvent*>& messages);
     // Whether a message sets only values the memory writes back (so that writing the memory
     // replaces it): a parameter change of an instance the port declares, of positions written
-    // now.
+    // now, or a bulk dump with a right checksum of such an instance within its block.
     bool Replaces(const TSysExEvent& message) const;
     // The messages of every value that differs from its default, in write-back order: system,
     // effect 1, multi EQ, insertion effects, parts (VL and additional parts at their extension
@@ -165,6 +181,9 @@ public:
     // is kept.
     int KitTypeForDefaultData(int setup) const;
     int KitOfSetup(int setup) const;
+    // The kit a drum part (part mode not 0) plays by its bank and program; -1 for a normal
+    // part or a bank and program of no kit.
+    int KitOfPart(int part) const;
     // Chooses the kit of a drum setup (-1: by its parts again). Loading forgets the choice.
     void SetKitTypeForDefaultData(int setup, int kit);
 
@@ -184,6 +203,15 @@ private:
     // The block, instance, note and position a parameter change addresses, if the memory can
     // hold it.
     bool decode(const TSysExEvent& message, TXGParamRef& at, int& size) const;
+    // The same for a bulk dump, whatever its checksum: size is its count of data bytes.
+    bool decodeBulkDump(const TSysExEvent& message, TXGParamRef& at, int& size) const;
+    // The block instance an address (high, mid, low) of the area names.
+    TXGParamRef addressed(TXGParamTables block, int high, int mid, int low) const;
+    // Reads the messages as a module receives them; true in changed when a stored byte did.
+    TXGReadReport receiveAll(const std::vector<const TSysExEvent*>& messages, bool& changed);
+    // Stores received bytes from a position on, with what the module does on an EQ type or
+    // an effect type; bytes past the block's end are dropped.
+    bool storeReceived(const TXGParamRef& at, const uint8_t* bytes, int size);
     // Message bytes for a value held in memory bytes.
     std::vector<uint8_t> buildMessage(TXGParamTables block, int instance, int note, int position,
                                       const uint8_t* bytes, int size) const;

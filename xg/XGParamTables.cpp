@@ -1,7 +1,9 @@
 // The parameter records of every XG block and the effect types with their parameter sets: the
 // names, kinds, value-text rules and defaults the XG memory and the descriptions work from.
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "xg/XGData.h"
 #include "xg/XGTables.h"
@@ -1144,15 +1146,97 @@ const XGBlockInfo blocks[] = {
     {0, 0, -1, 0x00, 0x00, 0, nullptr, "Unknown"},
 };
 
-template <size_t N>
-constexpr int lastIndex(const XGEffectTypeInfo (&)[N]) {
-    return static_cast<int>(N) - 1;
+// The parameters of an extended type whose family has no set of its own: numbered, as wide as
+// their slots (parameters 1-10 of a type whose defaults need it take 14 bits).
+constexpr const char* numberedNames[16] = {
+    "Parameter 1",  "Parameter 2",  "Parameter 3",  "Parameter 4",  "Parameter 5",  "Parameter 6",
+    "Parameter 7",  "Parameter 8",  "Parameter 9",  "Parameter 10", "Parameter 11", "Parameter 12",
+    "Parameter 13", "Parameter 14", "Parameter 15", "Parameter 16"};
+
+// Parameters 1-10 up to widest, 11-16 one byte.
+std::array<XGEffectParamInfo, 16> numbered(uint16_t widest) {
+    std::array<XGEffectParamInfo, 16> params{};
+    for (size_t n = 0; n < params.size(); ++n)
+        params[n] = {0, n < 10 ? widest : uint16_t{127}, 0, numberedNames[n]};
+    return params;
+}
+const std::array<XGEffectParamInfo, 16> numberedParams = numbered(127);
+const std::array<XGEffectParamInfo, 16> numberedWideParams = numbered(16383);
+
+// Whether an extended type's defaults need 14-bit parameters among 1-10.
+bool needsWideParams(const xgdata::ExtendedEffectType& type) {
+    const auto defaults = xgdata::EffectDefaults(static_cast<int>(type.DefaultsRow));
+    return std::any_of(defaults.begin(), defaults.begin() + 10, [](int v) { return v > 127; });
+}
+
+// The parameters of an extended type: those of the basic family it varies (hall, room and
+// plate; canyon as the other rooms; chorus and celeste; flanger; the stereo distortions and
+// amp simulator), else numbered ones.
+const XGEffectParamInfo* extendedParams(const xgdata::ExtendedEffectType& type) {
+    switch (type.MSB) {
+        case 0x01:
+        case 0x02:
+        case 0x04:
+            return paramSet1;
+        case 0x12:
+            return paramSet2;
+        case 0x41:
+        case 0x42:
+            return paramSet10;
+        case 0x43:
+            return paramSet11;
+        case 0x49:
+        case 0x4A:
+            if (type.LSB == 0x08) return paramSet18;
+            break;
+        case 0x4B:
+            if (type.LSB == 0x08) return paramSet19;
+            break;
+        default:
+            break;
+    }
+    return needsWideParams(type) ? numberedWideParams.data() : numberedParams.data();
+}
+
+// Whether an effect offers an extended type: reverb the reverb family (MSB up to 13 hex),
+// chorus the chorus family (41-43 hex), variation and insertion every one.
+bool offers(TEffectType effect, const xgdata::ExtendedEffectType& type) {
+    switch (effect) {
+        case e1reverb:
+            return type.MSB <= 0x13;
+        case e1chorus:
+            return type.MSB >= 0x41 && type.MSB <= 0x43;
+        default:
+            return true;
+    }
+}
+
+// An effect's list: its basic types, then the extended modules' types it offers.
+std::vector<XGEffectTypeInfo> withExtendedTypes(std::span<const XGEffectTypeInfo> basic,
+                                                TEffectType effect) {
+    std::vector<XGEffectTypeInfo> types(basic.begin(), basic.end());
+    for (const xgdata::ExtendedEffectType& type : xgdata::ExtendedEffectTypes()) {
+        if (!offers(effect, type)) continue;
+        const bool twoByte = effect == e2insertion && needsWideParams(type);
+        types.push_back({1, twoByte ? uint8_t{1} : uint8_t{0}, 0, type.Name, extendedParams(type),
+                         type.DefaultsRow, type.LSB, type.MSB});
+    }
+    return types;
+}
+
+const std::vector<XGEffectTypeInfo> reverbList = withExtendedTypes(reverbTypes, e1reverb);
+const std::vector<XGEffectTypeInfo> chorusList = withExtendedTypes(chorusTypes, e1chorus);
+const std::vector<XGEffectTypeInfo> variationList = withExtendedTypes(variationTypes, e1variation);
+const std::vector<XGEffectTypeInfo> insertionList = withExtendedTypes(insertionTypes, e2insertion);
+
+int lastIndex(const std::vector<XGEffectTypeInfo>& types) {
+    return static_cast<int>(types.size()) - 1;
 }
 
 const XGEffectInfo effects[] = {
     {xteffect1,
-     lastIndex(reverbTypes),
-     reverbTypes,
+     lastIndex(reverbList),
+     reverbList.data(),
      {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x10, 0x11, 0x12, 0x13, 0x14,
       0x15},
      {},
@@ -1160,8 +1244,8 @@ const XGEffectInfo effects[] = {
      1,
      "Reverb"},
     {xteffect1,
-     lastIndex(chorusTypes),
-     chorusTypes,
+     lastIndex(chorusList),
+     chorusList.data(),
      {0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x30, 0x31, 0x32, 0x33, 0x34,
       0x35},
      {},
@@ -1169,8 +1253,8 @@ const XGEffectInfo effects[] = {
      1,
      "Chorus"},
     {xteffect1,
-     lastIndex(variationTypes),
-     variationTypes,
+     lastIndex(variationList),
+     variationList.data(),
      {0x42, 0x44, 0x46, 0x48, 0x4A, 0x4C, 0x4E, 0x50, 0x52, 0x54, 0x70, 0x71, 0x72, 0x73, 0x74,
       0x75},
      {},
@@ -1178,8 +1262,8 @@ const XGEffectInfo effects[] = {
      1,
      "Variation"},
     {xteffect2,
-     lastIndex(insertionTypes),
-     insertionTypes,
+     lastIndex(insertionList),
+     insertionList.data(),
      {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x20, 0x21, 0x22, 0x23, 0x24,
       0x25},
      {0x30, 0x32, 0x34, 0x36, 0x38, 0x3A, 0x3C, 0x3E, 0x40, 0x42, 0x20, 0x21, 0x22, 0x23, 0x24,
@@ -1229,7 +1313,7 @@ const XGEffectInfo& XGEffect(TEffectType effect) {
 }
 
 std::span<const int16_t, 16> XGEffectDefaults(int row) {
-    return xgdata::EffectDefaults(row >= 0 && row < XGEffectDefaultRows ? row : 71);
+    return xgdata::EffectDefaults(row >= 0 && row < xgdata::EffectDefaultRows() ? row : 71);
 }
 
 int FindXGEffectType(TEffectType effect, int msb, int lsb) {
@@ -1248,6 +1332,14 @@ std::span<const uint8_t, 20> XGEqPreset(int type) {
 
 const XGDrumKitInfo& XGDrumKit(int kit) {
     return xgdata::DrumKits()[static_cast<size_t>(kit >= 0 && kit < XGDrumKitCount ? kit : 0)];
+}
+
+int FindXGDrumKit(int msb, int lsb, int program) {
+    for (int kit = 0; kit < XGDrumKitCount; ++kit) {
+        const XGDrumKitInfo& info = XGDrumKit(kit);
+        if (info.MSB == msb && info.LSB == lsb && info.Program == program + 1) return kit;
+    }
+    return -1;
 }
 
 std::span<const char* const> XGDrumVoiceNames() {

@@ -97,9 +97,9 @@ struct XGEffectInfo {
 };
 
 const XGEffectInfo& XGEffect(TEffectType effect);
-// The 16 default values of a row of the default values table (0..71; anything else row 71).
+// The 16 default values of a row of the default values table: 0..71 for the basic types, then
+// the extended modules' types; anything else row 71 (no effect).
 std::span<const int16_t, 16> XGEffectDefaults(int row);
-constexpr int XGEffectDefaultRows = 72;
 // The index in the effect's list of the type with this MSB and LSB; when none matches and the
 // LSB is at most 8, the last listed type with the MSB; else -1.
 int FindXGEffectType(TEffectType effect, int msb, int lsb);
@@ -125,6 +125,8 @@ struct XGDrumKitInfo {
 };
 
 const XGDrumKitInfo& XGDrumKit(int kit);
+// The kit a bank (MSB, LSB) and program (from 0) select; -1 when they select none.
+int FindXGDrumKit(int msb, int lsb, int program);
 std::span<const char* const> XGDrumVoiceNames();
 // The voice name of a note (13-91) in a kit (0-36); empty outside.
 std::string XGDrumVoiceName(int kit, int note);

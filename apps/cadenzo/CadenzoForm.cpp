@@ -62,6 +62,8 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "platform/ProgramFolder.h"
+#include "xg/SysExFile.h"
+#include "xg/XGMemory.h"
 
 namespace cadenzo {
 
@@ -632,6 +634,7 @@ void TCadenzoForm::buildToolBar() {
         MakeXGPopUp([this] { Action("fileEscape")->trigger(); },
                     [this](int tag) { xgEditors_->ShowEditor(static_cast<TXGEditorKind>(tag)); });
     bar->addWidget(xgButton);
+    connectXGSetup(xgButton->menu());
     // "Save Voices to Library" belongs to the voice editor: offered while it is the editor shown.
     if (QAction* saveVoices = xgButton->menu()->findChild<QAction*>("xgSaveVoices")) {
         connect(xgButton->menu(), &QMenu::aboutToShow, this, [this, saveVoices] {
@@ -649,6 +652,36 @@ void TCadenzoForm::buildToolBar() {
     tempoPanel_->setMinimumWidth(90);
     tempoPanel_->setToolTip("Tempo at the position");
     bar->addWidget(tempoPanel_);
+}
+
+void TCadenzoForm::connectXGSetup(QMenu* menu) {
+    connect(menu->findChild<QAction*>("xgSendSetup"), &QAction::triggered, this, [this] {
+        TXGEditorState& state = xgEditors_->State();
+        if (!context_.Transport->SendSetup(state.Port(), state.SetupToSend()))
+            Prompts().ShowError(
+                "Send XG Set-up",
+                QString::fromStdString(context_.Outputs.ErrorText(context_.Outputs.LastError())));
+    });
+    connect(menu->findChild<QAction*>("xgLoadSetup"), &QAction::triggered, this, [this] {
+        const QString path =
+            Prompts().AskOpenFileName("Load XG Set-up", "System Exclusive (*.syx)");
+        if (path.isEmpty()) return;
+        try {
+            const auto messages = ReadSysExFile(path.toStdString());
+            std::vector<const TSysExEvent*> read;
+            for (const auto& message : messages)
+                read.push_back(message.get());
+            const TXGReadReport report = xgEditors_->State().ReadSetup(read);
+            if (!report.BadChecksums.empty())
+                Prompts().ShowError(
+                    "Load XG Set-up",
+                    QString("%1 bulk dump(s) of %2 were skipped: their checksum is wrong.")
+                        .arg(report.BadChecksums.size())
+                        .arg(path));
+        } catch (const std::exception& e) {
+            Prompts().ShowError("Load XG Set-up", e.what());
+        }
+    });
 }
 
 void TCadenzoForm::holdWind(bool forward, bool down) {
@@ -915,6 +948,8 @@ void TCadenzoForm::optionsApplied() {
     Action("optionsMetronome")->setChecked(settings_.MetronomeEnable);
     keyboardItems_->Show();
     Action("optionsNoteSnap")->setChecked(context_.Snap.Enabled);
+    // The port's XG module may have other counts now.
+    xgEditors_->State().ReadPortCapabilities();
     const QString chosen = options_->ChosenKeyMap();
     if (!chosen.isEmpty()) {
         TKeyMap map;

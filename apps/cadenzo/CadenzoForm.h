@@ -138,6 +138,8 @@ private:
     void applicationStateChanged(Qt::ApplicationState state);
     void loadKeyMap();
     void setKeyboardEnabled(bool on);
+    // The XG pop-up's "Send XG Set-up" and "Load XG Set-up from .syx...".
+    void connectXGSetup(QMenu* menu);
     void holdWind(bool forward, bool down);
     void playPause();
     void startPlaying(const std::function<void()>& start);

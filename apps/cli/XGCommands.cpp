@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
+#include <memory>
 #include <ostream>
 
 #include "apps/cli/CliSupport.h"
@@ -12,7 +14,10 @@
 #include "core/ValueDisplay.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
+#include "seq/PlaySession.h"
+#include "seq/Transport.h"
 #include "seq/XGSong.h"
+#include "xg/SysExFile.h"
 #include "xg/XGMemory.h"
 
 namespace cadenzo {
@@ -82,6 +87,64 @@ TXGParamRef paramArgument(const TXGMemory& xg, TXGParamTables block, const std::
     throw ECadenzoError(std::string(XGBlock(block).Name) + " has no parameter '" + name + "'");
 }
 
+bool isSysExFile(const std::string& path) {
+    return path.size() > 4 && sameText(path.substr(path.size() - 4), ".syx");
+}
+
+// Tells of the bulk dumps that were skipped (on the error stream: the listing stays a list).
+void reportSkipped(const TXGReadReport& report, const std::vector<const TSysExEvent*>& messages,
+                   const TMidiEnvironment& env) {
+    for (size_t index : report.BadChecksums)
+        std::cerr << "Skipped message " << index + 1 << " ("
+                  << OneLineText(messages[index]->Description(env)) << "): its checksum is wrong\n";
+}
+
+// The XG set-up of a song or a ".syx" file into the memory.
+void loadSetup(const std::string& path, TMidiSeq& seq, TXGMemory& xg, const TMidiEnvironment& env) {
+    std::vector<const TSysExEvent*> messages;
+    std::vector<std::unique_ptr<TSysExEvent>> fromFile;
+    if (isSysExFile(path)) {
+        fromFile = ReadSysExFile(path);
+        for (const auto& message : fromFile)
+            messages.push_back(message.get());
+    } else {
+        loadSequence(seq, path);
+        if (xg.Port() >= seq.PortCount() && xg.Port() > 0)
+            throw ECadenzoError("No port " + std::to_string(xg.Port()) +
+                                " in this song (ports 0 to " + std::to_string(seq.PortCount() - 1) +
+                                ")");
+        messages = InitialSysExMessages(seq, xg.Port());
+    }
+    reportSkipped(xg.Load(messages), messages, env);
+}
+
+// --send: the set-up to the port as "Send XG Set-up" sends it, paced by the port's delays.
+int sendSetup(TCliOutputOptions options, int port, const std::string& path,
+              const TMidiEnvironment& env, std::ostream& out) {
+    // A capture file alone: send only into it.
+    if (!options.Devices.CaptureFile.empty()) {
+        options.Devices.Synthesizer = false;
+        options.Devices.SystemPorts = false;
+    }
+    TPlaySession session(TSessionClock::RealTime,
+                         TPlaySession::SystemPorts(options.Devices, options.SettingsPath), nullptr,
+                         env);
+    TMidiOutputs& outputs = session.Outputs();
+    if (outputs.PortCount() == 0) throw ECadenzoError("There is no output port to send to");
+    const int target = outputs.PortOfEvent(port);
+    TXGMemory xg;
+    xg.SetPort(port, XGCapabilitiesOf(outputs.Port(target).Settings));
+    loadSetup(path, session.Seq(), xg, env);
+    const std::vector<std::vector<uint8_t>> messages = XGSetupMessages(xg);
+    if (!session.Transport().SendSetup(target, messages))
+        throw ECadenzoError(outputs.ErrorText(outputs.LastError()));
+    while (!outputs.QueuesEmpty())
+        session.PumpWaiting(20);
+    out << "Sent XG System On and " << messages.size() - 1 << " parameter changes to "
+        << outputs.PortDisplayName(target) << "\n";
+    return 0;
+}
+
 int runXG(const std::vector<std::string>& arguments, const TMidiEnvironment& env,
           std::ostream& out) {
     std::vector<std::string> args = arguments;
@@ -92,8 +155,11 @@ int runXG(const std::vector<std::string>& arguments, const TMidiEnvironment& env
     };
     std::vector<TChange> changes;
     std::vector<std::string> files;
+    bool send = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--set") {
+        if (args[i] == "--send") {
+            send = true;
+        } else if (args[i] == "--set") {
             if (i + 4 >= args.size()) throw TUsageError("--set needs BLOCK INSTANCE NAME VALUE");
             changes.push_back({args[i + 1], args[i + 2], args[i + 3], args[i + 4]});
             i += 4;
@@ -105,15 +171,15 @@ int runXG(const std::vector<std::string>& arguments, const TMidiEnvironment& env
     }
     if (files.empty() || files.size() > 2) throw TUsageError("give FILE, or IN and OUT");
     if (files.size() == 1 && !changes.empty()) throw TUsageError("--set needs IN and OUT");
+    if (send && files.size() != 1) throw TUsageError("--send takes one FILE");
+    if (send) return sendSetup(options, port, files[0], env, out);
+    if (files.size() == 2 && isSysExFile(files[0]))
+        throw TUsageError("--set edits a song: IN is a MIDI file");
 
     TMidiSeq seq(env);
-    loadSequence(seq, files[0]);
-    if (port >= seq.PortCount() && port > 0)
-        throw ECadenzoError("No port " + std::to_string(port) + " in this song (ports 0 to " +
-                            std::to_string(seq.PortCount() - 1) + ")");
     TXGMemory xg;
     xg.SetPort(port, portCapabilities(options, port));
-    LoadXGFromSong(seq, xg);
+    loadSetup(files[0], seq, xg, env);
 
     if (files.size() == 1) {
         for (const TXGParamRef& at : xg.ChangedParameters())
@@ -168,10 +234,16 @@ int runSysEx(const std::vector<std::string>& arguments, const TMidiEnvironment& 
 
 std::vector<TCliCommand> XGCommands() {
     return {
-        {"xg", "FILE | IN OUT [--set BLOCK INSTANCE NAME VALUE]... [--port N] [--settings FILE]",
-         "FILE: every XG parameter of the port (default 0) whose value differs from its default, "
-         "one tab-separated line each: block, instance (from 1; drum setups SETUP:NOTE), "
-         "parameter, value; IN OUT: applies each --set (VALUE the stored value, a whole number; "
+        {"xg",
+         "FILE [--send [--capture FILE]] | IN OUT [--set BLOCK INSTANCE NAME VALUE]... "
+         "[--port N] [--settings FILE]",
+         "FILE (a song, or a .syx file of parameter changes and bulk dumps): every XG parameter "
+         "of the port (default 0) whose value differs from its default, one tab-separated line "
+         "each: block, instance (from 1; drum setups SETUP:NOTE), parameter, value; a bulk dump "
+         "whose checksum is wrong is skipped and named on the error stream; --send: sends XG "
+         "System On, waits the port's reset delay and sends those parameters, paced by the "
+         "port's delays (--capture alone: into the capture file only); IN OUT: applies each --set "
+         "(VALUE the stored value, a whole number; "
          "an effect type as MSB*128+LSB) as the XG editors do, writes the memory back into the "
          "song as leaving an editor does and saves OUT. The port's XG settings (parts, A/D "
          "parts, drum setups, insertion effects, extensions) come from --settings FILE, else "

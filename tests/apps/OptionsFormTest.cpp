@@ -245,19 +245,27 @@ TEST_F(OptionsForm, PortSettingsReachTheSettingsFileAndABadResetWritesNothing) {
         EXPECT_NE(program.context.Outputs.Port(0).Settings.DeviceType, dtCustom);
 
         child<QLineEdit>(*options, "customReset")->setText("F0 43 10 4C 00 00 7E 00 F7");
+        child<QSpinBox>(*options, "xgParts")->setValue(32);
+        child<QSpinBox>(*options, "xgExtensions")->setValue(2);
         ASSERT_TRUE(options->Apply());
         const TDeviceSettings& now = program.context.Outputs.Port(0).Settings;
         EXPECT_EQ(now.DeviceType, dtCustom);
         EXPECT_EQ(now.DrumMask, 512 | 1);
+        // The XG editors edit what the module has now.
+        EXPECT_EQ(program.context.XG->Capabilities().Parts, 32);
+        EXPECT_EQ(program.context.XG->ExtensionLevel(), 2);
         const TOutputSettings file = TOutputSettings::Parse(portFile());
         const TDeviceSettings saved =
             file.DeviceOr(program.context.Outputs.Port(0).DriverName(), 0);
         EXPECT_EQ(saved.DeviceType, dtCustom);
         EXPECT_EQ(saved.DrumMask, 512 | 1);
         EXPECT_EQ(HexText(saved.CustomReset), "f043104c00007e00f7");
+        EXPECT_EQ(saved.XGParts, 32);
     }
     TProgram again(store_, dir_.path());
     EXPECT_EQ(again.context.Outputs.Port(0).Settings.DrumMask, 512 | 1);
+    TOptionsForm* options = again.form.OpenOptions(opReset, 0);
+    EXPECT_EQ(child<QSpinBox>(*options, "xgParts")->value(), 32);
 }
 
 TEST_F(OptionsForm, DraggingAPortToTheTopGivesItPortZeroNowAndAfterARestart) {

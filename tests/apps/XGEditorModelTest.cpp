@@ -112,6 +112,56 @@ TEST(XGEditorState, EnteringAnEditorReadsTheSongAndLeavingWritesItBackInOneStep)
     EXPECT_FALSE(rig.state.Editing());
 }
 
+// Parts are named by what they play: a drum part by its kit, a normal part by the voice its
+// bank and program select on the port.
+TEST(XGEditorState, PartsAreNamedByTheirVoiceOrKit) {
+    Rig rig;
+    rig.state.VoiceNameOf = [](int port, int program, int msb, int lsb) -> std::string {
+        if (port != 0 || msb != 0) return "?";
+        if (program == 0 && lsb == 0) return "Grand Piano";
+        if (program == 0 && lsb == 1) return "Grand Piano KSP";
+        return "?";
+    };
+    rig.state.ActivateForm(xeMultipart);
+    EXPECT_EQ(rig.state.PartName(0), "Part 1 - Grand Piano");
+    EXPECT_EQ(rig.state.PartName(9), "Part 10 - Standard Kit");  // part mode drum setup 1
+    rig.memory.SetValue(1, xtmultipart, 0, 0, 1, 0x02);          // bank LSB 1
+    EXPECT_EQ(rig.state.PartName(0), "Part 1 - Grand Piano KSP");
+    rig.memory.SetValue(5, xtmultipart, 0, 0, 1, 0x03);  // a program the list lacks
+    EXPECT_EQ(rig.state.PartName(0), "Part 1");
+    rig.memory.SetValue(25, xtmultipart, 0, 9, 1, 0x03);  // program 26: Analog Kit
+    EXPECT_EQ(rig.state.PartName(9),
+              "Part 10 - " + std::string(XGDrumKit(FindXGDrumKit(127, 0, 25)).Name));
+    rig.memory.SetValue(0, xtmultipart, 0, 9, 1, 0x07);  // a normal part now
+    EXPECT_EQ(rig.state.PartName(9), "Part 10");         // bank 127 is no voice of the list
+    EXPECT_TRUE(XGPartVoiceChanged({xtmultipart, 3, -1, 0x03, 1}));
+    EXPECT_FALSE(XGPartVoiceChanged({xtmultipart, 3, -1, 0x0B, 1}));
+}
+
+// From the main window a set-up read from a file goes into the song at once and the set-up
+// sent is the song's; in an editor both are the memory's.
+TEST(XGEditorState, ASetUpIsReadIntoTheSongOrTheMemoryInFront) {
+    Rig rig;
+    const TSysExEvent dump(bulkDump(0x08, 0x02, 0x0B, {50}));
+    const TSysExEvent spoiled(bulkDump(0x08, 0x03, 0x0B, {50}, true));
+    const int steps = rig.seq.UndoCount();
+    const TXGReadReport report = rig.state.ReadSetup({&dump, &spoiled});
+    EXPECT_EQ(report.BadChecksums, std::vector<size_t>{1});
+    EXPECT_EQ(rig.seq.UndoCount(), steps + 1);
+    EXPECT_EQ(rig.song(0),
+              (std::vector<std::string>{"XG Reset", "XG Part 1 Volume=90", "XG Part 3 Volume=50"}));
+    EXPECT_EQ(rig.state.SetupToSend(), (std::vector<std::vector<uint8_t>>{
+                                           {0xF0, 0x43, 0x1F, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},
+                                           {0xF0, 0x43, 0x1F, 0x4C, 0x08, 0x00, 0x0B, 90, 0xF7},
+                                           {0xF0, 0x43, 0x1F, 0x4C, 0x08, 0x02, 0x0B, 50, 0xF7}}));
+    rig.state.ActivateForm(xeSystem);
+    rig.state.ReadSetup({&dump});
+    rig.memory.SetValue(60, xtmultipart, 0, 0, 1, 0x0B);
+    EXPECT_EQ(rig.seq.UndoCount(), steps + 1);  // not yet
+    EXPECT_EQ(rig.state.SetupToSend()[1],
+              (std::vector<uint8_t>{0xF0, 0x43, 0x1F, 0x4C, 0x08, 0x00, 0x0B, 60, 0xF7}));
+}
+
 TEST(XGEditorState, AnotherPortWhileEditingWritesTheOldPortAndShowsTheNew) {
     Rig rig;
     rig.state.ActivateForm(xeMultipart);
@@ -320,6 +370,32 @@ TEST(XGBinding, ReceiveChannelAndChoices) {
 
 // Every bound control against the parameter tables: a parameter at its block and position,
 // of the control's size, and only values the parameter can take in the control's range.
+// The mixer's strips bind the parameters a musician mixes with.
+TEST(XGControlTables, TheMixerStripBindsTheMixParameters) {
+    const struct {
+        const char* row;
+        const char* parameter;
+    } cases[] = {
+        {"VolumeBar", "Volume"},
+        {"PanBar", "Pan"},
+        {"ReverbBar", "Reverb Send"},
+        {"ChorusBar", "Chorus Send"},
+        {"VariationBar", "Variation Send"},
+        {"CutoffBar", "Filter Cutoff Frequency"},
+        {"ResonanceBar", "Filter Resonance"},
+        {"AttackBar", "EG Attack Time"},
+        {"ReleaseBar", "EG Release Time"},
+    };
+    ASSERT_EQ(XGControlRows(xeMixer).size(), std::size(cases));
+    for (const auto& c : cases) {
+        const TXGControlRow* row = FindXGControl(xeMixer, c.row);
+        ASSERT_NE(row, nullptr) << c.row;
+        EXPECT_EQ(row->Block, xtmultipart);
+        EXPECT_STREQ(XGParam(row->Block, row->Position)->Name, c.parameter);
+    }
+    EXPECT_EQ(XGEditorKindOfName("mixer"), xeMixer);
+}
+
 TEST(XGControlTables, EveryBindingMatchesTheParameterTables) {
     TXGMemory memory;
     TXGCapabilities caps;
@@ -327,7 +403,7 @@ TEST(XGControlTables, EveryBindingMatchesTheParameterTables) {
     caps.ADParts = 1;
     caps.Extensions = 3;
     memory.SetPort(0, caps);
-    for (int form = xeSystem; form <= xeDrumSetup; ++form) {
+    for (int form = xeSystem; form <= XGEditorKindCount; ++form) {
         std::set<std::string> names;
         for (const TXGControlRow& row : XGControlRows(static_cast<TXGEditorKind>(form))) {
             SCOPED_TRACE(std::string(XGEditorCaption(static_cast<TXGEditorKind>(form))) + " " +

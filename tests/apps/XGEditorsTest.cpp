@@ -32,6 +32,7 @@
 #include "apps/cadenzo/xg/XGEffectDialogs.h"
 #include "apps/cadenzo/xg/XGEffectForms.h"
 #include "apps/cadenzo/xg/XGGrid.h"
+#include "apps/cadenzo/xg/XGMixerForm.h"
 #include "apps/cadenzo/xg/XGMultipartForm.h"
 #include "apps/cadenzo/xg/XGTrackBar.h"
 #include "core/TrackEvent.h"
@@ -203,7 +204,7 @@ TEST_F(XGEditors, AtExtensionLevel0TheVLPageStaysHiddenEvenWhenItWasShownLast) {
 }
 
 TEST_F(XGEditors, EveryControlOfTheTablesIsInItsWindowBoundAsTheTableSays) {
-    for (int k = xeSystem; k <= xeDrumSetup; ++k) {
+    for (int k = xeSystem; k <= XGEditorKindCount; ++k) {
         const auto kind = static_cast<TXGEditorKind>(k);
         TXGEditorWindow* window = open(kind);
         for (const TXGControlRow& row : XGControlRows(kind)) {
@@ -231,6 +232,91 @@ TEST_F(XGEditors, EveryControlOfTheTablesIsInItsWindowBoundAsTheTableSays) {
         EXPECT_LE(window->width(), 1280);
         EXPECT_LE(window->height(), 760);
     }
+}
+
+// Sixteen parts side by side, each strip bound to its own part and marked with the tracks
+// that play it; the mixer writes back as every editor does.
+TEST_F(XGEditors, TheMixerShowsEveryPartAndEachStripEditsItsOwnPart) {
+    test::TSong parts;
+    parts.On(0).Add(std::make_unique<TSysExEvent>(test::xgOn, 0));
+    parts.Add(std::make_unique<TSysExEvent>(test::param(0x08, 0x00, 0x0B, {90}), 0));
+    parts.On(1).Channel(0).Name("Melody").Note(1920, 60, 480);
+    parts.On(2).Channel(2).Name("Strings").Note(1920, 64, 480);
+    parts.On(3).Channel(2).Name("Pad").Note(1920, 67, 480);
+    parts.LoadInto(*context_.Seq);
+    form_.Action("xgWindow9")->trigger();
+    auto* mixer = qobject_cast<TXGMixerForm*>(editors().Shown());
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->windowTitle(), "XG Mixer");
+    ASSERT_EQ(mixer->StripCount(), 16);
+    EXPECT_TRUE(mixer->StripName(0)->text().contains("Melody"));
+    EXPECT_TRUE(mixer->StripName(2)->text().contains("Strings, Pad"));
+    EXPECT_FALSE(mixer->StripName(1)->text().contains("<br>"));  // no track plays part 2
+    EXPECT_TRUE(mixer->StripName(9)->text().startsWith("Part 10 - Standard Kit"));
+    auto bar = [&](int part, const char* name) {
+        return qobject_cast<TXGTrackBar*>(mixer->StripControl(part, name));
+    };
+    ASSERT_NE(bar(0, "VolumeBar"), nullptr);
+    EXPECT_EQ(bar(0, "VolumeBar")->Slider()->value(), 90);
+    EXPECT_EQ(bar(2, "VolumeBar")->Slider()->value(), 100);
+    sent();
+    bar(2, "VolumeBar")->Slider()->setValue(70);
+    bar(15, "PanBar")->Slider()->setValue(0);  // random
+    EXPECT_EQ(sent(), (std::vector<std::string>{"f0 43 1f 4c 08 02 0b 46 f7",
+                                                "f0 43 1f 4c 08 0f 0e 00 f7"}));
+    EXPECT_EQ(bar(15, "PanBar")->ValueLabel()->text(), "random");
+    EXPECT_EQ(bar(0, "VolumeBar")->Slider()->value(), 90);  // the other strips keep theirs
+    // A strip's receive channel is its own part's: part 3 now plays channel 1 with "Melody".
+    auto* channel = qobject_cast<TXGReceiveChannelBox*>(mixer->StripControl(2, "ReceiveChannel"));
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->ChannelField()->value(), 3);
+    channel->ChannelField()->setValue(1);
+    EXPECT_TRUE(mixer->StripName(2)->text().contains("Melody"));
+    EXPECT_EQ(context_.XG->GetValue(xtmultipart, 0x04, 0, 2), 0);
+    // Fits the screen it is made for.
+    EXPECT_LE(mixer->width(), 1280);
+    EXPECT_LE(mixer->height(), 760);
+    QApplication::setActiveWindow(&form_);
+    editors().MainActivated();
+    const std::vector<std::string> written = song();
+    for (const char* text :
+         {"XG Part 3 Volume=70", "XG Part 16 Pan=random", "XG Part 3 Receive Channel=0"})
+        EXPECT_NE(std::find(written.begin(), written.end(), text), written.end())
+            << text << " in " << testing::PrintToString(written);
+}
+
+// The pop-up sends the song's set-up to the module, and reads one saved as a ".syx" file into
+// the song, naming the bulk dumps it had to skip.
+TEST_F(XGEditors, ThePopUpSendsTheSetUpAndLoadsOneFromASysExFile) {
+    sent();
+    form_.Action("xgSendSetup")->trigger();
+    // The XG messages among what taking the ports sends (the keyboard's voice).
+    std::vector<std::string> heard;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const std::string& line : sent())
+            if (line.rfind("f0 43", 0) == 0) heard.push_back(line);
+        return heard.size() >= 2;
+    }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"f0 43 1f 4c 00 00 7e 00 f7",
+                                               "f0 43 1f 4c 08 00 0b 5a f7"}));
+
+    const QString path = dir_.filePath("setup.syx");
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+        for (const auto& dump :
+             {test::bulkDump(0x08, 0x01, 0x0B, {64}), test::bulkDump(0x08, 0x02, 0x0B, {32}, true)})
+            file.write(reinterpret_cast<const char*>(dump.data()),
+                       static_cast<std::streamsize>(dump.size()));
+    }
+    auto& prompts = static_cast<test::TFakePrompts&>(form_.Prompts());
+    prompts.OpenNames.push_back(path);
+    form_.Action("xgLoadSetup")->trigger();
+    EXPECT_EQ(song(),
+              (std::vector<std::string>{"XG Reset", "XG Part 1 Volume=90", "XG Part 2 Volume=64"}));
+    ASSERT_EQ(prompts.Errors.size(), 1);
+    EXPECT_TRUE(prompts.Errors[0].contains("checksum")) << prompts.Errors[0].toStdString();
+    form_.Action("editUndo")->trigger();
+    EXPECT_EQ(song(), (std::vector<std::string>{"XG Reset", "XG Part 1 Volume=90"}));
 }
 
 TEST_F(XGEditors, TheControllerPageRebindsItsBarsToTheChosenController) {

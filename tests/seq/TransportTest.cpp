@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "play/PlayTimer.h"
+#include "seq/XGSong.h"
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/PlayRig.h"
 #include "tests/seq/Song.h"
+#include "xg/XGMemory.h"
 
 namespace cadenzo {
 namespace {
@@ -366,6 +368,31 @@ TEST(Transport, ResetNowSendsTheResetAndThenTheSongsStateAtThePosition) {
     EXPECT_EQ(sent[17].Bytes, (std::vector<uint8_t>{0xC0, 5}));
     EXPECT_EQ(sent[18].Bytes, (std::vector<uint8_t>{0xB0, 7, 80}));
     EXPECT_EQ(sent.back().Bytes, (std::vector<uint8_t>{0xB0, 100, 127}));
+}
+
+// "Send XG Set-up": XG System On, the port's reset delay, then the set-up in write-back order,
+// each message the short system-exclusive delay after the one before.
+TEST(Transport, SendingTheXGSetupWaitsThePortsResetDelayAndKeepsTheSongsOrder) {
+    TPlayRig rig("xgsetup");
+    rig.Outputs.Port(0).Settings.Delays[dldevicereset] = {120, false};
+    rig.Outputs.Port(0).Settings.Delays[dlsysexshort] = {5, true};  // paced as milliseconds
+    TXGMemory xg;
+    xg.SetValue(90, xtmultipart, 0, 1, 1, 0x0B);  // part 2 volume
+    xg.SetValue(100, xtsystem, 0, 0, 1, 0x04);    // master volume: written first
+    xg.SetValue(20, xtmultipart, 0, 0, 1, 0x0E);  // part 1 pan
+    const std::vector<std::vector<uint8_t>> setup = XGSetupMessages(xg);
+    ASSERT_EQ(setup.size(), 4u);
+    ASSERT_TRUE(rig.Transport->SendSetup(0, setup));
+    rig.Driver->Run(400);
+    const auto sent = rig.Sent();
+    ASSERT_EQ(sent.size(), setup.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i].Bytes, setup[i]) << i;
+    EXPECT_TRUE(TSysExEvent(sent[0].Bytes).IsXGSystemOn());
+    EXPECT_EQ(sent[1].Bytes[4], 0x00);  // the system block before the parts
+    EXPECT_EQ(sent[1].Us - sent[0].Us, 120000);
+    EXPECT_EQ(sent[2].Us - sent[1].Us, 5000);
+    EXPECT_EQ(sent[3].Us - sent[2].Us, 5000);
 }
 
 TEST(Transport, TheDeviceStreamPortPlaysInStepWithTheOthers) {

@@ -165,6 +165,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "XG Unknown Change", "XG Display Letter Change", "XG Part 1 Volume=80"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A song's bulk dump is read into the memory; written back, the memory's messages take its
+// place, so that a dump sent after them cannot undo an edit. A dump with a wrong checksum stays.
+TEST(XGSong, WriteBackReplacesTheBulkDumpsTheMemoryRead) {
+    Rig rig({xgOn, bulkDump(0x08, 0x00, 0x0B, {90, 64, 64, 30}),
+             bulkDump(0x08, 0x01, 0x0B, {70}, true)});
+    EXPECT_EQ(rig.xg.GetValue(xtmultipart, 0x0E, 0, 0), 30);  // pan
+    rig.xg.SetValue(80, xtmultipart, 0, 0, 1, 0x0B);
+    FlushXG(rig.seq, rig.xg);
+    const std::vector<std::string> song = rig.song();
+    ASSERT_EQ(song.size(), 4u);
+    EXPECT_EQ(song[0], "XG Reset");
+    EXPECT_EQ(std::count(song.begin(), song.end(), "XG Part 1 Volume=80"), 1);
+    const auto holds = [&](const std::string& text) {
+        return std::count_if(song.begin(), song.end(), [&](const std::string& message) {
+            return message.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(holds("XG Part 1 Pan="), 1);
+    EXPECT_EQ(holds("Bulk Dump"), 1);  // the spoiled one
+    LoadXGFromSong(rig.seq, rig.xg);
+    EXPECT_EQ(rig.xg.GetValue(xtmultipart, 0x0B, 0, 0), 80);
+}
+
 TEST(XGSong, FlushIsOneUndoStep) {
     Rig rig({gsReset, param(0x08, 0x00, 0x0B, {90})});
     const std::vector<std::string> before = rig.song();

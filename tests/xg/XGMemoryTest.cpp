@@ -100,6 +100,92 @@ TEST(XGMemory, LoadingAnEffectTypeResetsItsParametersBeforeLaterMessages) {
     EXPECT_TRUE(rig.sent.empty());
 }
 
+// A type of the extended modules is itself, with its own defaults: the song's values of its
+// parameters are kept only where they differ from those.
+TEST(XGMemory, ExtendedEffectTypesTakeTheirOwnDefaults) {
+    Rig rig({xgOn, param(0x02, 0x01, 0x00, {0x01, 0x06}),  // reverb HALL M
+             param(0x02, 0x01, 0x40, {0x5F, 0x00}),        // variation DISTORTION+DELAY
+             param(0x02, 0x01, 0x44, {0x10, 0x00})});      // its parameter 2: 2048
+    const TXGMemory& xg = rig.xg;
+    EXPECT_EQ(xg.ValueText({xteffect1, 0, 0, 0x00}), "HALL M");
+    EXPECT_EQ(xg.ValueText({xteffect1, 0, 0, 0x40}), "DISTORTION+DELAY");
+    EXPECT_EQ(xg.GetValue(xteffect1, 0x42), 2500);  // parameter 1 at its type's default
+    EXPECT_EQ(xg.GetDefault(xteffect1, 0x44), 3000);
+    EXPECT_EQ(xg.ParamName({xteffect1, 0, 0, 0x02}), "Reverb Time");
+    std::vector<std::string> changed;
+    for (const TXGParamRef& at : xg.ChangedParameters())
+        changed.push_back(xg.ParamName(at) + "=" + xg.ValueText(at));
+    EXPECT_EQ(changed,
+              (std::vector<std::string>{"Reverb Type=HALL M", "Variation Type=DISTORTION+DELAY",
+                                        "Parameter 2=2048"}));
+}
+
+// Bulk dumps are read like the parameter changes of their bytes: of every block, with what an
+// effect or EQ type brings stored under the values that follow it in the same dump.
+TEST(XGMemory, ReadsBulkDumpsOfEveryBlock) {
+    // Part 2 (mid 01) from position 00: element reserve, bank 0/8, program 40, receive channel
+    // 3, ..., volume (0B) 90.
+    std::vector<uint8_t> part = {2, 0, 8, 40, 3, 1, 1, 0, 64, 0, 8, 90};
+    // Reverb type ROOM 1 (02 00 -> MSB 2, LSB 0) and then parameter 1 (position 02) 20.
+    const Rig rig({xgOn, bulkDump(0x00, 0x00, 0x04, {100, 64}),  // master volume, attenuator
+                   bulkDump(0x02, 0x01, 0x00, {0x02, 0x00, 20}), bulkDump(0x08, 0x01, 0x00, part),
+                   bulkDump(0x31, 36, 0x00, {70, 80}),         // drum setup 2, note 36: pitch
+                   bulkDump(0x02, 0x40, 0x00, {3, 64, 12})});  // EQ Rock, band 1 gain and freq
+    const TXGMemory& xg = rig.xg;
+    const auto room = XGEffectDefaults(
+        static_cast<int>(XGEffect(e1reverb).Types[FindXGEffectType(e1reverb, 2, 0)].DefaultsRow));
+    struct Case {
+        TXGParamTables block;
+        int position, note, instance, expected;
+    };
+    const Case cases[] = {
+        {xtsystem, 0x04, 0, 0, 100},      {xtsystem, 0x05, 0, 0, 64},
+        {xteffect1, 0x00, 0, 0, 2 * 128}, {xteffect1, 0x02, 0, 0, 20},
+        {xteffect1, 0x03, 0, 0, room[1]}, {xtmultipart, 0x02, 0, 1, 8},
+        {xtmultipart, 0x03, 0, 1, 40},    {xtmultipart, 0x04, 0, 1, 3},
+        {xtmultipart, 0x0B, 0, 1, 90},    {xtmultipart, 0x0B, 0, 0, 100},
+        {xtdrumsetup, 0x00, 36, 1, 70},   {xtdrumsetup, 0x01, 36, 1, 80},
+        {xtmultieq, 0x00, 0, 0, 3},       {xtmultieq, 0x01, 0, 0, 64},
+        {xtmultieq, 0x02, 0, 0, 12},      {xtmultieq, 0x03, 0, 0, XGEqPreset(3)[2]},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(xg.GetValue(c.block, c.position, c.note, c.instance), c.expected)
+            << XGBlock(c.block).Name << " " << c.position;
+    EXPECT_FALSE(xg.Modified());
+    EXPECT_TRUE(rig.sent.empty());
+}
+
+TEST(XGMemory, SkipsABulkDumpWithAWrongChecksumAndSaysWhich) {
+    TXGMemory xg;
+    const TSysExEvent good(bulkDump(0x08, 0x00, 0x0B, {90}));
+    const TSysExEvent bad(bulkDump(0x08, 0x01, 0x0B, {70}, true));
+    const TXGReadReport report = xg.Load({&good, &bad});
+    EXPECT_EQ(report.BulkDumps, 1);
+    EXPECT_EQ(report.BadChecksums, std::vector<size_t>{1});
+    EXPECT_EQ(xg.GetValue(xtmultipart, 0x0B, 0, 0), 90);
+    EXPECT_EQ(xg.GetValue(xtmultipart, 0x0B, 0, 1), 100);  // untouched
+    // The bad one stays in a song: the memory does not hold what it meant to set.
+    EXPECT_TRUE(xg.Replaces(good));
+    EXPECT_FALSE(xg.Replaces(bad));
+    EXPECT_TRUE(XGBulkDumpChecksumRight(good));
+    EXPECT_FALSE(XGBulkDumpChecksumRight(bad));
+}
+
+// A set-up read from a file goes over what the memory holds and is to be written back.
+TEST(XGMemory, ReceivingOnTopMarksTheMemoryChangedOnlyWhenAValueChanged) {
+    TXGMemory xg;
+    const TSysExEvent volume(param(0x08, 0x00, 0x0B, {90}));
+    xg.Load({&volume});
+    const TSysExEvent same(bulkDump(0x08, 0x00, 0x0B, {90}));
+    xg.Receive({&same});
+    EXPECT_FALSE(xg.Modified());
+    const TSysExEvent pan(bulkDump(0x08, 0x00, 0x0E, {20}));
+    EXPECT_EQ(xg.Receive({&pan}).BulkDumps, 1);
+    EXPECT_TRUE(xg.Modified());
+    EXPECT_EQ(xg.GetValue(xtmultipart, 0x0B, 0, 0), 90);  // kept
+    EXPECT_EQ(xg.GetValue(xtmultipart, 0x0E, 0, 0), 20);
+}
+
 // The editors refresh from what the memory announces: each stored value, a load once.
 TEST(XGMemory, AnnouncesEachStoredChangeAndALoadOnce) {
     Rig rig({});

@@ -26,6 +26,25 @@ inline std::vector<uint8_t> param(int high, int mid, int low, std::initializer_l
     return bytes;
 }
 
+// An XG bulk dump of the data from the address (high, mid, low), its checksum right unless
+// spoiled.
+inline std::vector<uint8_t> bulkDump(int high, int mid, int low, std::vector<uint8_t> data,
+                                     bool spoiled = false) {
+    const auto count = static_cast<int>(data.size());
+    std::vector<uint8_t> bytes = {0xF0, 0x43, 0x00, 0x4C};
+    std::vector<uint8_t> summed = {static_cast<uint8_t>(count / 128),
+                                   static_cast<uint8_t>(count % 128), static_cast<uint8_t>(high),
+                                   static_cast<uint8_t>(mid), static_cast<uint8_t>(low)};
+    summed.insert(summed.end(), data.begin(), data.end());
+    int sum = 0;
+    for (uint8_t b : summed)
+        sum += b;
+    bytes.insert(bytes.end(), summed.begin(), summed.end());
+    bytes.push_back(static_cast<uint8_t>((128 - sum % 128) % 128 ^ (spoiled ? 1 : 0)));
+    bytes.push_back(0xF7);
+    return bytes;
+}
+
 // An environment whose system-exclusive texts are the XG descriptions.
 inline const TMidiEnvironment& describingEnvironment() {
     static const TXGDescriber texts;

@@ -82,7 +82,13 @@ TEST(XGTables, EveryEffectTypeTakesTheDefaultsOfItsReferenceRow) {
             values.push_back(std::stoi(row[i]));
         reference[row[0]] = values;
     }
-    ASSERT_EQ(reference.size(), 45u);
+    for (const auto& row : dataRows("effect_defaults_extended.txt")) {
+        std::vector<int> values;
+        for (size_t i = 3; i < 19; ++i)
+            values.push_back(std::stoi(row[i]));
+        reference[plain(row[0])] = values;
+    }
+    ASSERT_EQ(reference.size(), 45u + 70u);
     int checked = 0;
     for (int effect = e1reverb; effect <= e2insertion; ++effect) {
         const XGEffectInfo& info = XGEffect(static_cast<TEffectType>(effect));
@@ -102,7 +108,9 @@ TEST(XGTables, EveryEffectTypeTakesTheDefaultsOfItsReferenceRow) {
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 97);  // every type but the no-effect ones
+    // Every type but the no-effect ones: 97 basic ones, and the extended modules' types that
+    // reverb (7), chorus (6), variation (70) and insertion (70) offer.
+    EXPECT_EQ(checked, 97 + 7 + 6 + 70 + 70);
 }
 
 TEST(XGTables, DrumKitsGiveTheReferenceNamesAndDefaults) {
@@ -202,8 +210,32 @@ TEST(XGTables, FindsEffectTypesByMSBAndLSB) {
     EXPECT_EQ(XGEffect(e1variation).Types[FindXGEffectType(e1variation, 0x05, 0)].Name,
               std::string("DELAY L,C,R"));
     // An unlisted LSB up to 8 falls back on the last type of the MSB.
-    EXPECT_EQ(XGEffect(e1reverb).Types[FindXGEffectType(e1reverb, 0x02, 5)].Name,
-              std::string("ROOM 3"));
+    EXPECT_EQ(XGEffect(e1reverb).Types[FindXGEffectType(e1reverb, 0x02, 8)].Name,
+              std::string("ROOM L"));
+    // The extended modules' types by their own names, in the lists that offer them.
+    const struct {
+        TEffectType effect;
+        int msb, lsb;
+        const char* name;
+        bool twoByte;
+    } extended[] = {
+        {e1reverb, 0x02, 0x05, "ROOM S", false},
+        {e1reverb, 0x12, 0x00, "CANYON", false},
+        {e1chorus, 0x41, 0x07, "FB CHORUS", false},
+        {e1variation, 0x15, 0x00, "TEMPO DELAY", false},
+        {e2insertion, 0x5F, 0x00, "DISTORTION+DELAY", true},
+        {e2insertion, 0x7F, 0x03, "WIDE STEREO", false},
+    };
+    for (const auto& c : extended) {
+        const int index = FindXGEffectType(c.effect, c.msb, c.lsb);
+        ASSERT_GE(index, 0) << c.name;
+        const XGEffectTypeInfo& type = XGEffect(c.effect).Types[index];
+        EXPECT_STREQ(type.Name, c.name);
+        EXPECT_EQ(type.MSB * 128 + type.LSB, c.msb * 128 + c.lsb);
+        EXPECT_TRUE(type.Extended);
+        EXPECT_EQ(type.TwoByte != 0, c.twoByte) << c.name;
+    }
+    EXPECT_EQ(FindXGEffectType(e1chorus, 0x5F, 0x00), -1);  // not a chorus
     EXPECT_EQ(FindXGEffectType(e1reverb, 0x02, 9), -1);
     EXPECT_EQ(FindXGEffectType(e1chorus, 0x7F, 0), -1);
     EXPECT_TRUE(XGEffect(e2insertion).Types[FindXGEffectType(e2insertion, 0x07, 0)].TwoByte);

@@ -32,6 +32,7 @@
 #include "apps/cadenzo/options/OptionRules.h"
 #include "apps/widgets/SnapSyncPage.h"
 #include "core/Errors.h"
+#include "xg/XGMemory.h"
 
 namespace cadenzo {
 
@@ -242,7 +243,34 @@ QWidget* TOptionsForm::makeResetPage() {
     userLayout->addWidget(customReset_, 1);
     userLayout->addWidget(change);
     layout->addWidget(user);
+    layout->addWidget(makeXGCapacityGroup());
     return page;
+}
+
+// What the XG module on the port has: the XG editors offer that many parts, A/D parts, drum
+// setups and insertion effects, and the parameters of its extension level.
+QGroupBox* TOptionsForm::makeXGCapacityGroup() {
+    auto* group = new QGroupBox("XG Sound Module");
+    auto* form = new QFormLayout(group);
+    const struct {
+        const char* label;
+        const char* name;
+        int highest;
+    } rows[] = {
+        {"Parts:", "xgParts", TXGMemory::MaxParts},
+        {"A/D parts:", "xgADParts", 128},
+        {"Drum setups:", "xgDrumSetups", TXGMemory::MaxDrumSetups},
+        {"Insertion effects:", "xgEffects", 128},
+        {"Extension level:", "xgExtensions", 3},
+    };
+    for (size_t i = 0; i < xgCapacity_.size(); ++i) {
+        xgCapacity_[i] = new QSpinBox;
+        xgCapacity_[i]->setObjectName(rows[i].name);
+        xgCapacity_[i]->setRange(0, rows[i].highest);
+        form->addRow(rows[i].label, xgCapacity_[i]);
+    }
+    xgCapacity_[4]->setToolTip("1: VL parts; 2 and above: the additional part parameters");
+    return group;
 }
 
 QWidget* TOptionsForm::makeKitsPage() {
@@ -709,6 +737,10 @@ void TOptionsForm::loadPort() {
     kitFiles_[ktDrums]->setText(QString::fromStdString(settings.DrumKit));
     kitFiles_[ktControls]->setText(QString::fromStdString(settings.ControlKit));
     patchFile_->setText(QString::fromStdString(settings.PatchFile));
+    const int capacity[] = {settings.XGParts, settings.XGADParts, settings.XGDrumSetups,
+                            settings.XGEffects, settings.XGExtensions};
+    for (size_t i = 0; i < xgCapacity_.size(); ++i)
+        xgCapacity_[i]->setValue(capacity[i]);
     for (size_t i = 0; i < 9; ++i) {
         delayValues_[i]->setValue(settings.Delays[i].Value);
         delayUnits_[i]->setCurrentIndex(settings.Delays[i].InTicks ? 1 : 0);
@@ -869,6 +901,11 @@ bool TOptionsForm::Apply() {
             out.Settings.DeviceType = static_cast<uint8_t>(resetType_->checkedId());
         out.Settings.CustomReset = *customReset;
         out.Settings.PatchFile = patchFile_->text().trimmed().toStdString();
+        int* const capacity[] = {&out.Settings.XGParts, &out.Settings.XGADParts,
+                                 &out.Settings.XGDrumSetups, &out.Settings.XGEffects,
+                                 &out.Settings.XGExtensions};
+        for (size_t i = 0; i < xgCapacity_.size(); ++i)
+            *capacity[i] = xgCapacity_[i]->value();
         for (size_t i = 0; i < 9; ++i)
             out.Settings.Delays[i] = {delayValues_[i]->value(),
                                       delayUnits_[i]->currentIndex() == 1};

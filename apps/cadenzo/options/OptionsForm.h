@@ -14,6 +14,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -94,6 +95,7 @@ private:
     QWidget* makeKitsPage();
     QWidget* makePatchesPage();
     QWidget* makeDelaysPage();
+    QGroupBox* makeXGCapacityGroup();
     QWidget* makeDrumChannelsPage();
     QWidget* makeMapperPage();
     QWidget* makeEditorsPage();
@@ -137,6 +139,8 @@ private:
     QLineEdit* patchFile_;
     // Delays
     std::array<QSpinBox*, 9> delayValues_{};
+    // Parts, A/D parts, drum setups, insertion effects, extension level.
+    std::array<QSpinBox*, 5> xgCapacity_{};
     std::array<QComboBox*, 9> delayUnits_{};
     QListWidget* drumChannels_;
     // MIDI Mapper

@@ -3,6 +3,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "apps/cadenzo/xg/XGEditorState.h"
+
 namespace cadenzo {
 
 QToolButton* MakeXGPopUp(std::function<void()> close, std::function<void(int tag)> open) {
@@ -13,10 +15,9 @@ QToolButton* MakeXGPopUp(std::function<void()> close, std::function<void(int tag
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
     menu->setObjectName("xgMenu");
-    const char* const windows[] = {"System",    "Multi Eq", "Effect 1",   "Effect 2",
-                                   "MultiPart", "A/D Part", "Drum Setup", "QS300"};
-    for (int tag = 1; tag <= 8; ++tag) {
-        QAction* item = menu->addAction(windows[tag - 1]);
+    for (int tag = 1; tag <= XGEditorKindCount; ++tag) {
+        QAction* item = menu->addAction(
+            QString::fromStdString(XGEditorButtonText(static_cast<TXGEditorKind>(tag))));
         item->setObjectName(QString("xgWindow%1").arg(tag));
         item->setData(tag);
         QObject::connect(item, &QAction::triggered, button, [open, tag] {
@@ -24,6 +25,8 @@ QToolButton* MakeXGPopUp(std::function<void()> close, std::function<void(int tag
         });
     }
     menu->addSeparator();
+    menu->addAction("Send XG Set-up")->setObjectName("xgSendSetup");
+    menu->addAction("Load XG Set-up from .syx...")->setObjectName("xgLoadSetup");
     QAction* saveVoices = menu->addAction("Save Voices to Library");
     saveVoices->setObjectName("xgSaveVoices");
     saveVoices->setVisible(false);

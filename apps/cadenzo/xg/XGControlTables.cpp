@@ -405,6 +405,27 @@ int TXGControlRow::HighestValue() const {
     return Invert ? 127 - Min : Max;
 }
 
+// One strip of the mixer: the mix and sound bars of the multipart window, and the envelope
+// times that window sets with its envelope. The captions are short: they head the columns.
+std::vector<TXGControlRow> mixerControls() {
+    const std::vector<TXGControlRow> multipart = multipartControls();
+    const std::pair<const char*, const char*> taken[] = {
+        {"VolumeBar", "Volume"},       {"PanBar", "Pan"},
+        {"ReverbBar", "Reverb"},       {"ChorusBar", "Chorus"},
+        {"VariationBar", "Variation"}, {"CutoffBar", "Cutoff"},
+        {"ResonanceBar", "Resonance"}};
+    std::vector<TXGControlRow> rows;
+    for (const auto& [name, caption] : taken) {
+        rows.push_back(*std::find_if(
+            multipart.begin(), multipart.end(),
+            [name](const TXGControlRow& row) { return std::string(row.Name) == name; }));
+        rows.back().Caption = caption;
+    }
+    rows.push_back(bar("AttackBar", "Attack", xtmultipart, 0x1A, pxpm40));
+    rows.push_back(bar("ReleaseBar", "Release", xtmultipart, 0x1C, pxpm40));
+    return rows;
+}
+
 const std::vector<TXGControlRow>& XGControlRows(TXGEditorKind form) {
     static const std::vector<TXGControlRow> none;
     static const std::vector<TXGControlRow> tables[XGEditorKindCount + 1] = {
@@ -417,6 +438,7 @@ const std::vector<TXGControlRow>& XGControlRows(TXGEditorKind form) {
         adPartControls(),
         drumSetupControls(),
         {},
+        mixerControls(),
     };
     return form >= 0 && form <= XGEditorKindCount ? tables[form] : none;
 }

@@ -8,6 +8,7 @@
 
 #include "apps/cadenzo/xg/XGEditorState.h"
 #include "apps/cadenzo/xg/XGTrackBar.h"
+#include "xg/XGMemory.h"
 
 namespace cadenzo {
 namespace {
@@ -181,11 +182,11 @@ void TXGRadioGroup::Refresh() {
 
 // --- part box ----------------------------------------------------------------------------------
 
-std::vector<std::pair<int, std::string>> TXGPartBox::Targets(int parts, int adParts) {
+std::vector<std::pair<int, std::string>> TXGPartBox::Targets(const TXGEditorState& state) {
     std::vector<std::pair<int, std::string>> targets;
-    for (int part = 0; part < std::min(parts, 64); ++part)
-        targets.emplace_back(part, "Part " + std::to_string(part + 1));
-    for (int part = 0; part < std::min(adParts, 63); ++part)
+    for (int part = 0; part < std::min(state.Count(xsPart), 64); ++part)
+        targets.emplace_back(part, state.PartName(part));
+    for (int part = 0; part < std::min(state.Count(xsADPart), 63); ++part)
         targets.emplace_back(64 + part, "A/D Part " + std::to_string(part + 1));
     targets.emplace_back(127, "Off");
     return targets;
@@ -193,12 +194,17 @@ std::vector<std::pair<int, std::string>> TXGPartBox::Targets(int parts, int adPa
 
 TXGPartBox::TXGPartBox(TValueSource& source, const TBoundParam& bound, TXGEditorState& state,
                        QWidget* parent)
-    : TXGChoiceBox(source, bound, Targets(state.Count(xsPart), state.Count(xsADPart)), parent),
-      state_(state) {
-    portChanges_ = state.Subscribe([this](const TXGStateChange& c) {
-        if (!c.Port) return;
-        setChoices(Targets(state_.Count(xsPart), state_.Count(xsADPart)));
+    : TXGChoiceBox(source, bound, Targets(state), parent), state_(state) {
+    auto renew = [this] {
+        setChoices(Targets(state_));
         Refresh();
+    };
+    portChanges_ = state.Subscribe([renew](const TXGStateChange& c) {
+        if (c.Port) renew();
+    });
+    // The parts are named by what they play.
+    voiceChanges_ = state.Memory().Subscribe([renew](const TXGChange& change) {
+        if (XGPartVoiceChanged(change)) renew();
     });
 }
 
@@ -261,10 +267,11 @@ void TXGPanControl::Refresh() {
 // --- receive channel ---------------------------------------------------------------------------
 
 TXGReceiveChannelBox::TXGReceiveChannelBox(TValueSource& source, TXGEditorState& state,
-                                           QWidget* parent)
+                                           int shownPart, const QString& caption, QWidget* parent)
     : QWidget(parent),
       source_(source),
       state_(state),
+      part_(shownPart),
       enabled_(new QCheckBox("Enabled")),
       channel_(new QSpinBox) {
     enabled_->setObjectName("ReceiveEnabledBox");
@@ -273,9 +280,11 @@ TXGReceiveChannelBox::TXGReceiveChannelBox(TValueSource& source, TXGEditorState&
     channel_->setKeyboardTracking(false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel("Receive Channel");
-    label->setBuddy(channel_);
-    layout->addWidget(label);
+    if (!caption.isEmpty()) {
+        auto* label = new QLabel(caption);
+        label->setBuddy(channel_);
+        layout->addWidget(label);
+    }
     layout->addWidget(channel_);
     layout->addWidget(enabled_);
     layout->addStretch(1);
@@ -298,7 +307,7 @@ TParamAddress TXGReceiveChannelBox::address() const {
 }
 
 int TXGReceiveChannelBox::part() const {
-    return state_.Selection(xsPart);
+    return part_ >= 0 ? part_ : state_.Selection(xsPart);
 }
 
 void TXGReceiveChannelBox::Refresh() {

@@ -116,11 +116,12 @@ class TXGPartBox : public TXGChoiceBox {
 public:
     TXGPartBox(TValueSource& source, const TBoundParam& bound, TXGEditorState& state,
                QWidget* parent = nullptr);
-    static std::vector<std::pair<int, std::string>> Targets(int parts, int adParts);
+    // The port's parts by name ("Part 1 - Grand Piano"), its A/D parts and "Off".
+    static std::vector<std::pair<int, std::string>> Targets(const TXGEditorState& state);
 
 private:
     TXGEditorState& state_;
-    TListenerSubscription portChanges_;
+    TListenerSubscription portChanges_, voiceChanges_;
 };
 
 // An effect's types by name, in list order, each storing its MSB*128+LSB (choosing one gives
@@ -160,7 +161,10 @@ private:
 class TXGReceiveChannelBox : public QWidget {
     Q_OBJECT
 public:
-    TXGReceiveChannelBox(TValueSource& source, TXGEditorState& state, QWidget* parent = nullptr);
+    // shownPart: the part it shows (a mixer strip's), -1 for the chosen one; caption: the label
+    // before it (empty: none).
+    TXGReceiveChannelBox(TValueSource& source, TXGEditorState& state, int shownPart = -1,
+                         const QString& caption = "Receive Channel", QWidget* parent = nullptr);
     QCheckBox* EnabledBox() const { return enabled_; }
     QSpinBox* ChannelField() const { return channel_; }
     void Refresh();
@@ -171,6 +175,7 @@ private:
 
     TValueSource& source_;
     TXGEditorState& state_;
+    int part_;
     QCheckBox* enabled_;
     QSpinBox* channel_;
     bool refreshing_ = false;

@@ -25,6 +25,7 @@ constexpr TKindNames kindNames[XGEditorKindCount + 1] = {
     {"XG A/D Part", "A/D Part", "ad-part"},
     {"XG Drum Setup", "Drum Setup", "drum-setup"},
     {"QS300 Normal Voice", "QS300", "qs300"},
+    {"XG Mixer", "Mixer", "mixer"},
 };
 
 const TKindNames& namesOf(TXGEditorKind kind) {
@@ -92,6 +93,54 @@ bool TXGEditorState::flush() {
     const bool xg = FlushXG(seq_, memory_);
     const bool voices = voices_ && FlushQS300(seq_, memory_.Port(), *voices_);
     return xg || voices;
+}
+
+// --- names ---------------------------------------------------------------------------------------
+
+bool XGPartVoiceChanged(const TXGChange& change) {
+    for (int position : {0x01, 0x02, 0x03, 0x07})
+        if (change.Touches(xtmultipart, change.Instance < 0 ? 0 : change.Instance, 0, position))
+            return true;
+    return false;
+}
+
+std::string TXGEditorState::PartName(int part) const {
+    std::string name;
+    const int kit = memory_.KitOfPart(part);
+    if (kit >= 0) {
+        name = XGDrumKit(kit).Name;
+    } else if (memory_.GetValue(xtmultipart, 0x07, 0, part) == 0 && VoiceNameOf) {
+        name = VoiceNameOf(memory_.Port(), memory_.GetValue(xtmultipart, 0x03, 0, part),
+                           memory_.GetValue(xtmultipart, 0x01, 0, part),
+                           memory_.GetValue(xtmultipart, 0x02, 0, part));
+    }
+    const std::string number = "Part " + std::to_string(part + 1);
+    return name.empty() || name == "?" ? number : number + " - " + name;
+}
+
+std::vector<std::string> TXGEditorState::TracksOfPart(int part) const {
+    const int channel = memory_.GetValue(xtmultipart, 0x04, 0, part);
+    std::vector<std::string> names;
+    for (int i = 0; i < seq_.TrackCount(); ++i) {
+        const TTrack& track = seq_.Track(i);
+        if (track.Port == memory_.Port() && track.HasChannel() && track.Channel == channel)
+            names.push_back(track.Name);
+    }
+    return names;
+}
+
+// --- the whole set-up ----------------------------------------------------------------------------
+
+std::vector<std::vector<uint8_t>> TXGEditorState::SetupToSend() {
+    if (!Editing()) LoadXGFromSong(seq_, memory_);
+    return XGSetupMessages(memory_);
+}
+
+TXGReadReport TXGEditorState::ReadSetup(const std::vector<const TSysExEvent*>& messages) {
+    if (!Editing()) LoadXGFromSong(seq_, memory_);
+    TXGReadReport report = memory_.Receive(messages);
+    if (!Editing()) FlushXG(seq_, memory_);
+    return report;
 }
 
 // --- the port -----------------------------------------------------------------------------------

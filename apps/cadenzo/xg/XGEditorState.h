@@ -10,8 +10,10 @@
 // drum note within 13-91.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Listeners.h"
 #include "xg/XGCapabilities.h"
@@ -21,7 +23,10 @@ namespace cadenzo {
 
 class TMidiSeq;
 class TQS300Edit;
+class TSysExEvent;
 class TXGMemory;
+struct TXGChange;
+struct TXGReadReport;
 
 // The forms, numbered as the XG pop-up's items and the editors' bar buttons are tagged.
 enum TXGEditorKind : int {
@@ -34,15 +39,16 @@ enum TXGEditorKind : int {
     xeADPart = 6,
     xeDrumSetup = 7,
     xeQS300 = 8,
+    xeMixer = 9,
 };
-constexpr int XGEditorKindCount = 8;
+constexpr int XGEditorKindCount = 9;
 
 // "XG Multipart" and the other window captions; "" for the main window.
 std::string XGEditorCaption(TXGEditorKind kind);
 // The pop-up and bar button texts: "System", "Multi Eq", ... "QS300".
 std::string XGEditorButtonText(TXGEditorKind kind);
 // The command line's names: system, multi-eq, effect1, effect2, multipart, ad-part,
-// drum-setup, qs300; xeMain for any other name.
+// drum-setup, qs300, mixer; xeMain for any other name.
 TXGEditorKind XGEditorKindOfName(const std::string& name);
 std::string XGEditorName(TXGEditorKind kind);
 
@@ -61,6 +67,10 @@ struct TXGStateChange {
     bool Selection = false;  // another part, drum setup, note, insertion effect or A/D part
     bool Form = false;       // another form is in front
 };
+
+// Whether a change of the memory may have changed what a part plays (its bank, program or
+// part mode), and so its name.
+bool XGPartVoiceChanged(const TXGChange& change);
 
 class TXGEditorState {
 public:
@@ -101,6 +111,26 @@ public:
     // Called as an editor comes to the front from the main window, before the song is read
     // (the program takes its output ports here, so that the edits are heard).
     std::function<void()> OnEditing;
+
+    // --- names -----------------------------------------------------------------------------------
+    // The voice a bank and program select on the port (its patch list), "" or "?" for none.
+    std::function<std::string(int port, int program, int msb, int lsb)> VoiceNameOf;
+    // "Part 1 - Grand Piano": the part's number and what it plays: on a drum part its kit, else
+    // its voice by VoiceNameOf; the number alone when neither is known.
+    std::string PartName(int part) const;
+    // The names of the song's tracks that play a part: those on the port whose channel is the
+    // part's receive channel.
+    std::vector<std::string> TracksOfPart(int part) const;
+
+    // --- the whole set-up --------------------------------------------------------------------
+    // "Send XG Set-up": what a module switched on late needs to be in step (see
+    // XGSetupMessages), from the memory as it is now: the song's set-up unless an editor is in
+    // front.
+    std::vector<std::vector<uint8_t>> SetupToSend();
+    // "Load XG Set-up from .syx": the messages (parameter changes, bulk dumps) over the memory
+    // as the module would take them; from the main window the song takes them at once (one
+    // undo step "XG Changes"), else when the main window is in front again.
+    TXGReadReport ReadSetup(const std::vector<const TSysExEvent*>& messages);
 
     // --- the port -------------------------------------------------------------------------------
     // Another port: while an editor is in front the old port's changes are written into the

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "apps/cadenzo/xg/XGControls.h"
+#include "xg/XGMemory.h"
 
 namespace cadenzo {
 namespace {
@@ -75,6 +76,12 @@ TXGEditorWindow::TXGEditorWindow(TXGEditorKind kind, TXGEditorEnvironment& envir
     // Escape closes the window in front, as in the main window.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+    // The parts are named by what they play.
+    voiceChanges_ = State().Memory().Subscribe([this](const TXGChange& change) {
+        if (selectionBox_ && TXGEditorState::SelectionOf(kind_) == xsPart &&
+            XGPartVoiceChanged(change))
+            fillSelectionBox();
+    });
     stateChanges_ = State().Subscribe([this](const TXGStateChange& change) {
         if (change.Port) AdaptToPort();
         if (change.Selection && selectionBox_)
@@ -176,7 +183,8 @@ void TXGEditorWindow::fillSelectionBox() {
     selectionBox_->clear();
     const QString name = selectionName(selection);
     for (int i = 0; i < State().Count(selection); ++i)
-        selectionBox_->addItem(QString("%1 %2").arg(name).arg(i + 1));
+        selectionBox_->addItem(selection == xsPart ? QString::fromStdString(State().PartName(i))
+                                                   : QString("%1 %2").arg(name).arg(i + 1));
     selectionBox_->setCurrentIndex(State().Selection(selection));
     selectionBox_->setEnabled(selectionBox_->count() > 0);
 }

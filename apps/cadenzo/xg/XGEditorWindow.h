@@ -96,7 +96,7 @@ private:
     QComboBox* selectionBox_ = nullptr;
     QLabel* selectionLabel_ = nullptr;
     QToolButton* barButtons_[XGEditorKindCount] = {};
-    TListenerSubscription stateChanges_;
+    TListenerSubscription stateChanges_, voiceChanges_;
 };
 
 }  // namespace cadenzo

@@ -14,6 +14,7 @@
 #include "apps/cadenzo/xg/XGControls.h"
 #include "apps/cadenzo/xg/XGDrumSetupForm.h"
 #include "apps/cadenzo/xg/XGEffectForms.h"
+#include "apps/cadenzo/xg/XGMixerForm.h"
 #include "apps/cadenzo/xg/XGMultiEqForm.h"
 #include "apps/cadenzo/xg/XGMultipartForm.h"
 #include "apps/cadenzo/xg/XGSystemForm.h"
@@ -31,6 +32,11 @@ TXGEditors::TXGEditors(TCadenzoContext& context, QWidget* mainWindow)
                                             : TXGCapabilities{};
         },
         context.QS300.get());
+    state_->VoiceNameOf = [&outputs](int port, int program, int msb, int lsb) {
+        return outputs.PortExists(port)
+                   ? outputs.Port(port).PatchList().PatchName(program, msb, lsb, false)
+                   : std::string();
+    };
     // What the editors send is to be heard: the ports are taken as an editor comes up.
     state_->OnEditing = [&context] { context.Live.Sharing.AcquirePorts(true); };
     environment_ = std::make_unique<TXGEditorEnvironment>(TXGEditorEnvironment{
@@ -85,6 +91,9 @@ TXGEditorWindow* TXGEditors::make(TXGEditorKind kind) {
             break;
         case xeDrumSetup:
             slot = std::make_unique<TXGDrumSetupForm>(environment);
+            break;
+        case xeMixer:
+            slot = std::make_unique<TXGMixerForm>(environment);
             break;
         default: {
             auto voices = std::make_unique<TQS300Form>(environment);

@@ -5,8 +5,8 @@
 namespace cadenzo {
 
 TXGValueSource::TXGValueSource(TXGEditorState& state, TXGEditorKind form,
-                               const TDisplaySettings* display)
-    : state_(state), form_(form), display_(display) {
+                               const TDisplaySettings* display, int part)
+    : state_(state), form_(form), display_(display), part_(part) {
     memoryChanges_ =
         state_.Memory().Subscribe([this](const TXGChange& change) { memoryChanged(change); });
     stateChanges_ = state_.Subscribe([this](const TXGStateChange& change) {
@@ -14,9 +14,14 @@ TXGValueSource::TXGValueSource(TXGEditorState& state, TXGEditorKind form,
     });
 }
 
+int TXGValueSource::instanceOf(TXGParamTables block) const {
+    return part_ >= 0 && TXGEditorState::SelectionOf(block) == xsPart ? part_
+                                                                      : state_.InstanceOf(block);
+}
+
 TXGParamRef TXGValueSource::Ref(const TParamAddress& address) const {
     const auto block = static_cast<TXGParamTables>(address.Table);
-    return {block, state_.InstanceOf(block), state_.DrumNote(), address.Offset};
+    return {block, instanceOf(block), state_.DrumNote(), address.Offset};
 }
 
 // Only changes of the instance the window shows concern its controls.
@@ -25,7 +30,7 @@ void TXGValueSource::memoryChanged(const TXGChange& change) {
         listeners_.Announce(TValueChange::Everything());
         return;
     }
-    if (change.Instance >= 0 && change.Instance != state_.InstanceOf(change.Block)) return;
+    if (change.Instance >= 0 && change.Instance != instanceOf(change.Block)) return;
     if (change.Block == xtdrumsetup && change.Note >= 0 && change.Note != state_.DrumNote()) return;
     listeners_.Announce({false, change.Block, change.Position, change.Size});
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The XG memory as the value source of one editor window's controls: a control's address is
 // a block and a position; the instance is the window's current part, drum setup and note,
-// insertion effect or A/D part (the editor state's selection). Master Tune reads and stores
+// insertion effect or A/D part (the editor state's selection), or the one part of a mixer
+// strip. Master Tune reads and stores
 // as its number 0-2047, as the memory keeps it. Stores are taken
 // only while the window is the editor in front. Qt-free.
 
@@ -15,8 +16,11 @@ struct TDisplaySettings;
 
 class TXGValueSource final : public TValueSource {
 public:
-    // form: the window whose controls read through the source; display: how note names read.
-    TXGValueSource(TXGEditorState& state, TXGEditorKind form, const TDisplaySettings* display);
+    // form: the window whose controls read through the source; display: how note names read;
+    // part: the part the controls of a part's block edit whichever part is chosen (a mixer
+    // strip), -1 for the chosen one.
+    TXGValueSource(TXGEditorState& state, TXGEditorKind form, const TDisplaySettings* display,
+                   int part = -1);
 
     bool IsAvailable(const TParamAddress& address) const override;
     int Value(const TParamAddress& address) const override;
@@ -37,10 +41,13 @@ public:
 
 private:
     void memoryChanged(const TXGChange& change);
+    // The instance of a block the controls edit.
+    int instanceOf(TXGParamTables block) const;
 
     TXGEditorState& state_;
     TXGEditorKind form_;
     const TDisplaySettings* display_;
+    int part_;
     TListeners<const TValueChange&> listeners_;
     TListenerSubscription memoryChanges_, stateChanges_;
 };
