@@ -348,6 +348,9 @@ public:
     // exclusive leaves a queue per pump. Then OnQueuesEmpty when every queue is empty.
     void PumpQueues();
     bool QueuesEmpty() const;
+    // The monotonic time in microseconds at which PumpQueues next has something to send; -1
+    // when every queue is empty.
+    int64_t QueuesDueUs() const;
 
     void Reset(int port);
     void ResetAll();
