@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Dispatcher.h"
+#include "platform/ThreadPriority.h"
 #include "play/OutputStreams.h"
 
 namespace cadenzo {
@@ -24,7 +25,11 @@ int64_t floorDiv(int64_t a, int64_t b) {
 
 TPlayerThread::TPlayerThread(TDispatcher* dispatcher, std::function<void()> pass)
     : dispatcher_(dispatcher), pass_(std::move(pass)), alive_(std::make_shared<bool>(true)) {
-    if (dispatcher_) thread_ = std::thread([this] { run(); });
+    if (dispatcher_)
+        thread_ = std::thread([this] {
+            AskForPreciseWakeUps();
+            run();
+        });
 }
 
 TPlayerThread::~TPlayerThread() {

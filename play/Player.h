@@ -53,8 +53,9 @@ public:
 
 // Runs a player's pass on the main thread: at the moment the player asks for after each pass
 // (else 10 ms later), at once again when hungry or woken; while paused it sleeps until resumed.
-// Starts paused. Without a dispatcher there is no thread and whoever drives the player (the
-// renderer) runs the passes itself.
+// Starts paused. The thread asks to be woken precisely (AskForPreciseWakeUps). Without a
+// dispatcher there is no thread and whoever drives the player (the renderer) runs the passes
+// itself.
 class TPlayerThread {
 public:
     TPlayerThread(TDispatcher* dispatcher, std::function<void()> pass);
