@@ -1,7 +1,7 @@
 #pragma once
-// What the threads that keep playback's time (the stream clock's timer thread, the players'
-// threads) ask of the system as they start: to be woken as close to their deadlines as the
-// machine allows.
+// What the threads that send playback's messages at their deadlines (the stream clock's timer
+// thread, the real-time player's thread) ask of the system as they start: to be woken as close
+// to their deadlines as the machine allows.
 
 namespace cadenzo {
 

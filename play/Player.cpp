@@ -23,11 +23,11 @@ int64_t floorDiv(int64_t a, int64_t b) {
 
 // --- TPlayerThread --------------------------------------------------------------------------
 
-TPlayerThread::TPlayerThread(TDispatcher* dispatcher, std::function<void()> pass)
+TPlayerThread::TPlayerThread(TDispatcher* dispatcher, bool sendsOnTime, std::function<void()> pass)
     : dispatcher_(dispatcher), pass_(std::move(pass)), alive_(std::make_shared<bool>(true)) {
     if (dispatcher_)
-        thread_ = std::thread([this] {
-            AskForPreciseWakeUps();
+        thread_ = std::thread([this, sendsOnTime] {
+            if (sendsOnTime) AskForPreciseWakeUps();
             run();
         });
 }
@@ -105,8 +105,8 @@ void TPlayerThread::waitForNextPass(std::unique_lock<std::mutex>& lock) {
 
 // --- TPlayer --------------------------------------------------------------------------------
 
-TPlayer::TPlayer(TOutputStreams& streams, TDispatcher* dispatcher)
-    : streams_(streams), thread_(dispatcher, [this] { Pass(); }) {}
+TPlayer::TPlayer(TOutputStreams& streams, TDispatcher* dispatcher, bool sendsOnTime)
+    : streams_(streams), thread_(dispatcher, sendsOnTime, [this] { Pass(); }) {}
 
 TPlayer::~TPlayer() = default;
 
@@ -145,7 +145,7 @@ void TPlayer::reportInternal(uint8_t context) {
 // --- TStreamPlayer --------------------------------------------------------------------------
 
 TStreamPlayer::TStreamPlayer(TOutputStreams& streams, TDispatcher* dispatcher)
-    : TPlayer(streams, dispatcher) {}
+    : TPlayer(streams, dispatcher, false) {}
 
 void TStreamPlayer::Start(int32_t tick, int division, uint32_t tempo, int32_t leadIn) {
     StartTick =
@@ -235,7 +235,7 @@ constexpr double kTimeToleranceUs = 1e-3;
 }  // namespace
 
 TRealPlayer::TRealPlayer(TOutputStreams& streams, TDispatcher* dispatcher)
-    : TPlayer(streams, dispatcher) {}
+    : TPlayer(streams, dispatcher, true) {}
 
 void TRealPlayer::Start(int32_t tick, int32_t loopStart, double ticksPerMs, int32_t loopEnd) {
     ticksPerUs_ = ticksPerMs / 1000;

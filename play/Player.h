@@ -53,12 +53,14 @@ public:
 
 // Runs a player's pass on the main thread: at the moment the player asks for after each pass
 // (else 10 ms later), at once again when hungry or woken; while paused it sleeps until resumed.
-// Starts paused. The thread asks to be woken precisely (AskForPreciseWakeUps). Without a
-// dispatcher there is no thread and whoever drives the player (the renderer) runs the passes
-// itself.
+// Starts paused. Without a dispatcher there is no thread and whoever drives the player (the
+// renderer) runs the passes itself.
 class TPlayerThread {
 public:
-    TPlayerThread(TDispatcher* dispatcher, std::function<void()> pass);
+    // sendsOnTime: the passes send messages at their deadlines (the real-time player's), so
+    // the thread asks to be woken precisely (AskForPreciseWakeUps); the stream player's passes
+    // only write ahead, and its thread leaves the processor to others.
+    TPlayerThread(TDispatcher* dispatcher, bool sendsOnTime, std::function<void()> pass);
     ~TPlayerThread();
     TPlayerThread(const TPlayerThread&) = delete;
     TPlayerThread& operator=(const TPlayerThread&) = delete;
@@ -95,7 +97,7 @@ private:
 
 class TPlayer {
 public:
-    TPlayer(TOutputStreams& streams, TDispatcher* dispatcher);
+    TPlayer(TOutputStreams& streams, TDispatcher* dispatcher, bool sendsOnTime);
     virtual ~TPlayer();
     TPlayer(const TPlayer&) = delete;
     TPlayer& operator=(const TPlayer&) = delete;
