@@ -8,8 +8,8 @@
 //    origin): median, 99th percentile and maximum of the deviation, and the drift (the median
 //    of the last hundred deviations less that of the first hundred). The CPU time of the
 //    process while playing (less the reference thread's own) is given as a share of one core.
-// 2. The same song on the simulated clock: every message's deviation, which must stay within
-//    the clock's 1 ms resolution.
+// 2. The same song on the simulated clock: every message's deviation, which must stay under a
+//    microsecond (each message goes at the first microsecond its tick is reached).
 // 3. A three-minute General MIDI song rendered through the built-in synthesizer at 44.1 kHz:
 //    how many times faster than real time.
 // 4. Songs of about 1 and 25 minutes rendered to WAV files by `cadenzo-cli render`, each in a
@@ -283,10 +283,10 @@ void realTime(const std::vector<uint8_t>& song, double seconds) {
     printStats("  reference (1 ms sleeps, lateness)", statsOf(reference));
     const TStats p = statsOf(dev), r = statsOf(reference);
     std::printf(
-        "  the player adds %.3f ms to the reference at the 99th percentile (target <= 1); "
-        "drift %.3f ms (target <= 1)\n",
-        p.P99 - r.P99, p.Drift);
-    std::printf("  CPU while playing: %.2f %% of one core (target <= 2)\n", 100 * cpu / wall);
+        "  the player less the reference: median %+.3f ms (target <= +0.15), 99th percentile "
+        "%+.3f ms (target <= +0.25); drift %.3f ms (target <= 1)\n",
+        p.Median - r.Median, p.P99 - r.P99, p.Drift);
+    std::printf("  CPU while playing: %.2f %% of one core (target < 1)\n", 100 * cpu / wall);
     std::remove(path.c_str());
 }
 
@@ -308,8 +308,8 @@ void simulated(const std::vector<uint8_t>& song) {
     std::printf("simulated clock: %zu of %zu messages, %.2f s of work for %.0f s of song\n",
                 dev.size(), expected.size(), wall, seq.SecondsAt(seq.EndOfSong()));
     printStats("  player (deviation from ideal)", statsOf(dev));
-    std::printf("  every message within %.3f ms of its ideal time (target: the clock's 1 ms)\n",
-                statsOf(dev).Max);
+    std::printf("  every message within %.3f us of its ideal time (target: under 1 us)\n",
+                statsOf(dev).Max * 1000);
     std::remove(path.c_str());
 }
 

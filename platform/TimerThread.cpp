@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/ThreadPriority.h"
+
 namespace cadenzo {
 
 int64_t TTimerThread::Now() {
@@ -11,7 +13,11 @@ int64_t TTimerThread::Now() {
     return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
 }
 
-TTimerThread::TTimerThread() : thread_([this] { run(); }) {}
+TTimerThread::TTimerThread()
+    : thread_([this] {
+          AskForPreciseWakeUps();
+          run();
+      }) {}
 
 TTimerThread::~TTimerThread() {
     {

@@ -1,7 +1,8 @@
 #pragma once
 // One-shot callbacks at absolute monotonic deadlines, on a thread of their own: what the
 // software stream clock runs on. Waiting to an absolute deadline keeps a late wake-up from
-// pushing every later deadline back.
+// pushing every later deadline back. The thread asks to be woken as close to a deadline as the
+// machine allows (see AskForPreciseWakeUps).
 
 #include <condition_variable>
 #include <cstdint>

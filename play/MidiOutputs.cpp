@@ -686,6 +686,14 @@ bool TMidiOutputs::QueuesEmpty() const {
     return true;
 }
 
+int64_t TMidiOutputs::QueuesDueUs() const {
+    int64_t due = -1;
+    for (const TMidiOut* port : portsInOrder_)
+        if (!port->Queue.empty() && (due < 0 || port->NextSendMs * 1000 < due))
+            due = port->NextSendMs * 1000;
+    return due;
+}
+
 void TMidiOutputs::queueReset(int port, const TSysExEvent* reset) {
     if (reset && reset->SysExLength > 0) Queue(port, *reset);
     if (Port(port).ResetControllers)

@@ -349,6 +349,9 @@ public:
     // pump. Then OnQueuesEmpty when every queue is empty.
     void PumpQueues();
     bool QueuesEmpty() const;
+    // The monotonic time in microseconds at which PumpQueues next has something to send; -1
+    // when every queue is empty.
+    int64_t QueuesDueUs() const;
 
     void Reset(int port);
     void ResetAll();

@@ -49,6 +49,9 @@ public:
     bool StreamNeedsData() const;
     int32_t StreamTick() const { return clock_.Position(); }
     int32_t StreamTickNow() const { return clock_.PositionNow(); }
+    // The monotonic time in microseconds at which the stream reaches the tick (counted as
+    // StreamTick counts) at its tempo now; -1 while it does not play.
+    int64_t StreamTimeOf(int32_t tick) const { return clock_.TimeOfPosition(tick); }
     bool DeviceStreamInUse() const { return devicePort_ >= 0; }
     // A clock still has buffers to play.
     bool IsPlaying() const;

@@ -22,7 +22,6 @@ public:
     virtual int Schedule(int64_t deadlineMicroseconds, std::function<void()> callback) = 0;
     // False when the callback already ran or never existed.
     virtual bool Cancel(int id) = 0;
-    int64_t NowMs() const { return NowMicroseconds() / 1000; }
 };
 
 // Real time: the system's monotonic clock and a timer thread of its own.

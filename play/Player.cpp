@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 
 #include "platform/Dispatcher.h"
+#include "platform/ThreadPriority.h"
 #include "play/OutputStreams.h"
 
 namespace cadenzo {
@@ -21,9 +23,13 @@ int64_t floorDiv(int64_t a, int64_t b) {
 
 // --- TPlayerThread --------------------------------------------------------------------------
 
-TPlayerThread::TPlayerThread(TDispatcher* dispatcher, std::function<void()> pass)
+TPlayerThread::TPlayerThread(TDispatcher* dispatcher, bool sendsOnTime, std::function<void()> pass)
     : dispatcher_(dispatcher), pass_(std::move(pass)), alive_(std::make_shared<bool>(true)) {
-    if (dispatcher_) thread_ = std::thread([this] { run(); });
+    if (dispatcher_)
+        thread_ = std::thread([this, sendsOnTime] {
+            if (sendsOnTime) AskForPreciseWakeUps();
+            run();
+        });
 }
 
 TPlayerThread::~TPlayerThread() {
@@ -40,6 +46,15 @@ void TPlayerThread::Resume() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         paused_ = false;
+        woken_ = true;
+    }
+    wake_.notify_all();
+}
+
+void TPlayerThread::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        woken_ = true;
     }
     wake_.notify_all();
 }
@@ -61,30 +76,37 @@ void TPlayerThread::runPass() {
 }
 
 void TPlayerThread::run() {
-    using std::chrono::milliseconds;
     std::unique_lock<std::mutex> lock(mutex_);
     while (!terminated_) {
-        if (!paused_) {
-            lock.unlock();
-            runPass();
-            lock.lock();
-            if (terminated_) break;
-            if (!paused_ && Hungry && !Fast) continue;
-        }
         if (paused_) {
             // Nothing to do until resumed: no wake-ups while the song does not play.
             wake_.wait(lock, [&] { return terminated_ || !paused_; });
             continue;
         }
-        wake_.wait_for(lock, Fast ? milliseconds(1) : milliseconds(10),
-                       [&] { return terminated_; });
+        woken_ = false;
+        lock.unlock();
+        runPass();
+        lock.lock();
+        if (terminated_ || paused_ || woken_ || Hungry) continue;
+        waitForNextPass(lock);
     }
+}
+
+void TPlayerThread::waitForNextPass(std::unique_lock<std::mutex>& lock) {
+    using std::chrono::microseconds;
+    using std::chrono::steady_clock;
+    const int64_t at = WakeAtUs;
+    // An absolute deadline on the monotonic clock (the steady clock is the monotonic clock
+    // here), so that the time the pass took is not added to the wait.
+    const steady_clock::time_point until = at >= 0 ? steady_clock::time_point(microseconds(at))
+                                                   : steady_clock::now() + microseconds(10000);
+    wake_.wait_until(lock, until, [&] { return terminated_ || woken_; });
 }
 
 // --- TPlayer --------------------------------------------------------------------------------
 
-TPlayer::TPlayer(TOutputStreams& streams, TDispatcher* dispatcher)
-    : streams_(streams), thread_(dispatcher, [this] { Pass(); }) {}
+TPlayer::TPlayer(TOutputStreams& streams, TDispatcher* dispatcher, bool sendsOnTime)
+    : streams_(streams), thread_(dispatcher, sendsOnTime, [this] { Pass(); }) {}
 
 TPlayer::~TPlayer() = default;
 
@@ -123,7 +145,7 @@ void TPlayer::reportInternal(uint8_t context) {
 // --- TStreamPlayer --------------------------------------------------------------------------
 
 TStreamPlayer::TStreamPlayer(TOutputStreams& streams, TDispatcher* dispatcher)
-    : TPlayer(streams, dispatcher) {}
+    : TPlayer(streams, dispatcher, false) {}
 
 void TStreamPlayer::Start(int32_t tick, int division, uint32_t tempo, int32_t leadIn) {
     StartTick =
@@ -168,8 +190,10 @@ void TStreamPlayer::Pass() {
         streams_.Outputs().PumpQueues();
         if (!streams_.Outputs().QueuesEmpty()) {
             thread_.Hungry = false;
+            thread_.WakeAtUs = streams_.Outputs().QueuesDueUs();
             return;
         }
+        thread_.WakeAtUs = -1;
         if (streams_.OnQueuesEmpty) streams_.OnQueuesEmpty();
     }
     const bool hungry = streams_.StreamNeedsData();
@@ -211,27 +235,36 @@ void TStreamPlayer::StreamEnded() {
 
 // --- TRealPlayer ----------------------------------------------------------------------------
 
+namespace {
+// The longest time between two passes while the player runs: how often the position is told.
+constexpr int64_t kPositionPeriodUs = 10000;
+// Tolerances of the clock's floating-point arithmetic: a tick is reached when the count comes
+// within kTickTolerance of it, a deadline within kTimeToleranceUs of a whole microsecond falls
+// on it.
+constexpr double kTickTolerance = 1e-6;
+constexpr double kTimeToleranceUs = 1e-3;
+}  // namespace
+
 TRealPlayer::TRealPlayer(TOutputStreams& streams, TDispatcher* dispatcher)
-    : TPlayer(streams, dispatcher) {}
+    : TPlayer(streams, dispatcher, true) {}
 
 void TRealPlayer::Start(int32_t tick, int32_t loopStart, double ticksPerMs, int32_t loopEnd) {
-    TicksPerMs = ticksPerMs;
+    ticksPerUs_ = ticksPerMs / 1000;
     StartTick = LoopStart = loopStart;
     LoopLength = loopEnd - loopStart;
     Looping = loopStart < loopEnd;
     if (!Looping) LoopLength = 0;
     NextDue = Current = tick;
-    Exact = tick;
-    LastMs = streams_.Timer().NowMs();
+    anchorTick_ = rateFrom_ = tick;
+    anchorUs_ = static_cast<double>(streams_.Timer().NowMicroseconds());
+    lastPassUs_ = -1;
     WaitingForQueues = true;
-    thread_.Fast = true;
     if (Looping && OnLoop) OnLoop(LoopStart);
     repositionAll(tick);
     Resume();
 }
 
 void TRealPlayer::Stop() {
-    thread_.Fast = false;
     Looping = false;
     streams_.Outputs().AllNotesOff();
     for (size_t i = sources_.size(); i-- > 0;) {
@@ -243,26 +276,68 @@ void TRealPlayer::Stop() {
     Pause();
 }
 
+double TRealPlayer::tickAt(int64_t us) const {
+    return anchorTick_ + (static_cast<double>(us) - anchorUs_) * ticksPerUs_;
+}
+
+double TRealPlayer::timeOf(double tick) const {
+    return anchorUs_ + (tick - anchorTick_) / ticksPerUs_;
+}
+
 void TRealPlayer::SetTicksPerMs(double ticksPerMs) {
-    if (!IsIdle() && !WaitingForQueues) updateCurrent();
-    TicksPerMs = ticksPerMs;
+    if (!IsIdle() && !WaitingForQueues) {
+        const int64_t now = streams_.Timer().NowMicroseconds();
+        anchorTick_ = std::max<double>(tickAt(now), Current);
+        anchorUs_ = static_cast<double>(now);
+    }
+    ticksPerUs_ = ticksPerMs / 1000;
+    Wake();
+}
+
+void TRealPlayer::ChangeRate(double ticksPerMs) {
+    // Anchored at the tick's own moment, not at the pass's: the ticks before it keep the old
+    // rate to the microsecond, however late the pass came.
+    anchorUs_ = ticksPerUs_ > 0 ? timeOf(static_cast<double>(rateFrom_))
+                                : static_cast<double>(streams_.Timer().NowMicroseconds());
+    anchorTick_ = static_cast<double>(rateFrom_);
+    ticksPerUs_ = ticksPerMs / 1000;
+}
+
+int32_t TRealPlayer::TickNow() const {
+    if (IsIdle() || WaitingForQueues) return Current;
+    if (Stream && Stream->Playing) return Stream->StartTick + streams_.StreamTickNow();
+    const double reached = std::floor(tickAt(streams_.Timer().NowMicroseconds()) + kTickTolerance);
+    // A rate set for the next lap counts from the lap's first tick: before it, stay put.
+    return std::max(Current,
+                    static_cast<int32_t>(std::clamp<double>(reached, INT32_MIN, INT32_MAX)));
 }
 
 int32_t TRealPlayer::LoopedTick() const {
-    if (!Looping || LoopLength <= 0) return Current;
-    return static_cast<int32_t>(LoopStart + (int64_t{Current} - LoopStart) -
-                                floorDiv(int64_t{Current} - LoopStart, LoopLength) * LoopLength);
+    const int32_t tick = TickNow();
+    if (!Looping || LoopLength <= 0) return tick;
+    return static_cast<int32_t>(LoopStart + (int64_t{tick} - LoopStart) -
+                                floorDiv(int64_t{tick} - LoopStart, LoopLength) * LoopLength);
 }
 
-void TRealPlayer::updateCurrent() {
-    if (Stream && Stream->Playing) {
-        Current = Stream->StartTick + streams_.StreamTick();
-        return;
-    }
-    const int64_t now = streams_.Timer().NowMs();
-    Exact += static_cast<double>(now - LastMs) * TicksPerMs;
-    LastMs = now;
-    Current = static_cast<int32_t>(std::min<double>(Exact + 0.5, INT32_MAX));
+int64_t TRealPlayer::dueUs(int32_t tick) const {
+    if (Stream && Stream->Playing) return streams_.StreamTimeOf(tick - Stream->StartTick);
+    if (ticksPerUs_ <= 0) return -1;
+    const double at = std::ceil(timeOf(tick) - kTimeToleranceUs);
+    return at < static_cast<double>(INT64_MAX) ? static_cast<int64_t>(at) : -1;
+}
+
+int64_t TRealPlayer::NextPassUs() const {
+    // Started: the first pass at once.
+    if (lastPassUs_ < 0) return streams_.Timer().NowMicroseconds();
+    int64_t next = lastPassUs_ + kPositionPeriodUs;
+    const auto before = [&next](int64_t at) {
+        if (at >= 0) next = std::min(next, at);
+    };
+    before(streams_.Outputs().QueuesDueUs());
+    if (!WaitingForQueues && !sources_.empty()) before(dueUs(NextDue));
+    // What was due at the last pass's moment went then; what it could not play waits a
+    // millisecond rather than being asked for again and again.
+    return next > lastPassUs_ ? next : lastPassUs_ + 1000;
 }
 
 // The loop wrapped: silence, let the loop-following sources know and start them again.
@@ -278,18 +353,28 @@ void TRealPlayer::wrap() {
 }
 
 void TRealPlayer::Pass() {
+    const int64_t now = streams_.Timer().NowMicroseconds();
+    lastPassUs_ = now;
     if (WaitingForQueues) {
         streams_.Outputs().PumpQueues();
-        if (!streams_.Outputs().QueuesEmpty()) return;
+        if (!streams_.Outputs().QueuesEmpty()) {
+            thread_.WakeAtUs = NextPassUs();
+            return;
+        }
         WaitingForQueues = false;
-        LastMs = streams_.Timer().NowMs();
+        // The clock starts once the set-up messages are out.
+        anchorUs_ = static_cast<double>(now);
     }
-    if (sources_.empty()) {
-        streams_.Outputs().PumpQueues();
-        return;
+    if (!sources_.empty()) {
+        Current = TickNow();
+        if (Looping && OnPosition) OnPosition(LoopedTick());
+        if (!playDue()) return;
     }
-    updateCurrent();
-    if (Looping && OnPosition) OnPosition(LoopedTick());
+    streams_.Outputs().PumpQueues();
+    thread_.WakeAtUs = NextPassUs();
+}
+
+bool TRealPlayer::playDue() {
     bool advanced = true;
     while (Current >= NextDue && advanced) {
         advanced = false;
@@ -305,6 +390,7 @@ void TRealPlayer::Pass() {
             lapEnds = limit == int64_t{NextDue} + 1;
             if (!lapEnds) --limit;
         }
+        rateFrom_ = NextDue;
         for (size_t i = 0; i < sources_.size();) {
             TPlayControl& source = *sources_[i];
             if (!source.Finished) {
@@ -328,8 +414,9 @@ void TRealPlayer::Pass() {
         // The lap is over once the events of its last tick went out: a listener that stops
         // the loop after so many laps (or sets the next lap's tempo) hears the whole lap.
         if (lapEnds && OnLoop) {
+            rateFrom_ = int64_t{NextDue} + 1;
             OnLoop(LoopStart);
-            if (IsIdle()) return;  // stopped by the listener
+            if (IsIdle()) return false;  // stopped by the listener
         }
         if (limit > NextDue) {
             NextDue = static_cast<int32_t>(std::min<int64_t>(limit, INT32_MAX));
@@ -338,7 +425,7 @@ void TRealPlayer::Pass() {
             break;
         }
     }
-    streams_.Outputs().PumpQueues();
+    return true;
 }
 
 }  // namespace cadenzo

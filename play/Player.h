@@ -51,26 +51,37 @@ public:
     virtual void Done() {}
 };
 
-// Runs a player's pass on the main thread: every 10 ms, every millisecond when fast, at once
-// again when hungry; while paused it sleeps until resumed. Starts paused. Without a dispatcher
-// there is no thread and whoever drives the player (the renderer) runs the passes itself.
+// Runs a player's pass on the main thread: at the moment the player asks for after each pass
+// (else 10 ms later), at once again when hungry or woken; while paused it sleeps until resumed.
+// Starts paused. Without a dispatcher there is no thread and whoever drives the player (the
+// renderer) runs the passes itself.
 class TPlayerThread {
 public:
-    TPlayerThread(TDispatcher* dispatcher, std::function<void()> pass);
+    // sendsOnTime: the passes send messages at their deadlines (the real-time player's), so
+    // the thread asks to be woken precisely (AskForPreciseWakeUps); the stream player's passes
+    // only write ahead, and its thread leaves the processor to others.
+    TPlayerThread(TDispatcher* dispatcher, bool sendsOnTime, std::function<void()> pass);
     ~TPlayerThread();
     TPlayerThread(const TPlayerThread&) = delete;
     TPlayerThread& operator=(const TPlayerThread&) = delete;
 
+    // Runs a pass at once and goes on from there.
     void Resume();
     void Pause() { paused_ = true; }
     bool IsPaused() const { return paused_; }
-    std::atomic<bool> Fast{false};
+    // Runs a pass at once: what the player waits for changed on the main thread.
+    void Wake();
+    // Where the next pass is due: a monotonic time in microseconds, -1 for 10 ms after the
+    // last pass. The pass sets it.
+    std::atomic<int64_t> WakeAtUs{-1};
     std::atomic<bool> Hungry{false};
 
 private:
     void run();
     // Posts the pass to the main thread and waits until it ran (or the thread ends).
     void runPass();
+    // Sleeps until the next pass is due, the thread is woken or it ends.
+    void waitForNextPass(std::unique_lock<std::mutex>& lock);
 
     TDispatcher* dispatcher_;
     std::function<void()> pass_;
@@ -79,13 +90,14 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool terminated_ = false;
+    bool woken_ = false;
     bool passDone_ = false;
     std::thread thread_;
 };
 
 class TPlayer {
 public:
-    TPlayer(TOutputStreams& streams, TDispatcher* dispatcher);
+    TPlayer(TOutputStreams& streams, TDispatcher* dispatcher, bool sendsOnTime);
     virtual ~TPlayer();
     TPlayer(const TPlayer&) = delete;
     TPlayer& operator=(const TPlayer&) = delete;
@@ -147,13 +159,16 @@ private:
     bool waitingForQueues_ = false;
 };
 
-// Sends at once what is due by the clock, looping between a start and an end tick.
+// Sends at once what is due by the clock, looping between a start and an end tick. Its clock
+// counts ticks from the time at a rate (ticks per millisecond) that tempo events and laps
+// change at their own ticks, and each pass is due when the next tick with something to play is
+// reached: messages go at their own moments, not on a grid.
 class TRealPlayer final : public TPlayer {
 public:
     TRealPlayer(TOutputStreams& streams, TDispatcher* dispatcher);
 
     // Called as the loop starts and whenever a lap ends, after the events of its last tick;
-    // the listener may stop the player.
+    // the listener may stop the player, or give the next lap its rate (ChangeRate).
     std::function<void(int32_t loopStart)> OnLoop;
     std::function<void(int32_t tick)> OnPosition;  // the current (looped) tick, each pass
     TStreamPlayer* Stream = nullptr;
@@ -162,23 +177,43 @@ public:
     int32_t LoopStart = 0;
     int32_t LoopLength = 0;  // 0: no loop
     bool Looping = false;
-    int64_t LastMs = 0;
+    // The tick reached at the last pass, counted on across laps.
     int32_t Current = 0;
-    double Exact = 0;
-    double TicksPerMs = 0;
 
     void Start(int32_t tick, int32_t loopStart, double ticksPerMs, int32_t loopEnd);
     void Stop();
-    // A new rate (the tempo changed while it plays): the ticks reached so far stay, the new
-    // rate counts from now on.
+    // Runs a pass at once: a source was added or moved on the main thread.
+    void Wake() { thread_.Wake(); }
+    // A new rate from now on (the tempo was set while it plays): the ticks reached so far stay.
     void SetTicksPerMs(double ticksPerMs);
+    // A new rate from the tick the player stands at: the tick whose events it plays (a tempo
+    // event), or, while OnLoop is told that a lap ended, the first tick of the next lap.
+    void ChangeRate(double ticksPerMs);
     void Pass() override;
-    // The tick the player has reached, looped.
+    // The tick reached now, and the same looped.
+    int32_t TickNow() const;
     int32_t LoopedTick() const;
+    // The monotonic time in microseconds at which the next pass is due: when the next due tick
+    // is reached, a paced message may go, or the position is to be reported again; always
+    // after the last pass.
+    int64_t NextPassUs() const;
 
 private:
-    void updateCurrent();
+    // The clock: the tick reached at a monotonic time (in microseconds), and back.
+    double tickAt(int64_t us) const;
+    double timeOf(double tick) const;
+    // When the player reaches the tick: by the stream while it plays, else by its own clock;
+    // -1 when unknown.
+    int64_t dueUs(int32_t tick) const;
+    // Plays every tick up to the current one; false when OnLoop stopped the player.
+    bool playDue();
     void wrap();
+
+    double anchorUs_ = 0;  // the clock stood at anchorTick_ at this monotonic time
+    double anchorTick_ = 0;
+    double ticksPerUs_ = 0;
+    int64_t rateFrom_ = 0;  // the tick ChangeRate counts from
+    int64_t lastPassUs_ = -1;
 };
 
 }  // namespace cadenzo

@@ -1,64 +1,72 @@
 #include "play/StreamClock.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace cadenzo {
 
 namespace {
-constexpr uint64_t kFractionOne = 65536;  // the fractional step's unit
+
+// The longest the clock sleeps, however far away the next record is: its position stays fresh.
+constexpr int64_t kLongestWaitUs = 100000;
+
+// a / b rounded up, for b > 0.
+int64_t ceilDiv(int64_t a, int64_t b) {
+    return a >= 0 ? (a + b - 1) / b : -(-a / b);
+}
+
+int32_t toPosition(int64_t ticks) {
+    return static_cast<int32_t>(std::clamp<int64_t>(ticks, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 TStreamClock::TStreamClock(TPlayTimer& timer, TStreamOutput& output, TNotify notify, TFormat format)
-    : timer_(timer), output_(output), notify_(std::move(notify)), format_(format) {
-    applyDivision(division_);
-    applyTempo(tempo_);
-}
+    : timer_(timer), output_(output), notify_(std::move(notify)), format_(format) {}
 
 TStreamClock::~TStreamClock() {
     Stop();
 }
 
-void TStreamClock::applyDivision(int division) {
-    division_ = std::max(division, 1);
-    division1000_ = int64_t{division_} * 1000;
-    shift_ = 0;
-    while ((division1000_ << (shift_ + 1)) < (int64_t{1} << 31))
-        ++shift_;
-    mask_ = (uint64_t{1} << shift_) - 1;
-}
-
-void TStreamClock::applyTempo(uint32_t tempo) {
-    tempo_ = std::max<uint32_t>(tempo & 0xFFFFFF, 1);
-    const uint64_t d = static_cast<uint64_t>(division1000_) << shift_;
-    wholeStep_ = static_cast<uint32_t>(d / tempo_);
-    // In 65536ths, rounded up: the count never falls behind the tempo (a step rounded down
-    // would play an event that falls exactly on a millisecond one millisecond late).
-    fractionalStep_ = static_cast<uint32_t>(((d % tempo_) * kFractionOne + tempo_ - 1) / tempo_);
-}
-
 void TStreamClock::Start(int division, uint32_t tempo) {
     std::lock_guard<std::mutex> lock(mutex_);
-    applyDivision(division);
-    applyTempo(tempo);
-    pending_ = position_ = 0;
-    accumulator_ = remainder_ = 0;
-    lastMs_ = timer_.NowMs();
+    division_ = std::max(division, 1);
+    tempo_ = std::max<uint32_t>(tempo & 0xFFFFFF, 1);
+    startUs_ = timer_.NowMicroseconds();
+    anchorPosition_ = anchorTime_ = 0;
+    position_ = 0;
+    recordTick_ = 0;
+    notBeforeUs_ = 0;
 }
 
-TStreamClock::TCount TStreamClock::countTicks(int64_t d) const {
-    if (d <= 0) return {0, accumulator_, remainder_};
-    const uint64_t x = static_cast<uint64_t>(d) * fractionalStep_ + remainder_;
-    const uint64_t acc = accumulator_ + x / kFractionOne + static_cast<uint64_t>(d) * wholeStep_;
-    return {static_cast<int32_t>(acc >> shift_), acc & mask_,
-            static_cast<uint32_t>(x % kFractionOne)};
+int64_t TStreamClock::positionAt(int64_t nowUs) const {
+    const int64_t time = (nowUs - startUs_) * division_;
+    if (time <= anchorTime_) return anchorPosition_;
+    return anchorPosition_ + (time - anchorTime_) / tempo_;
+}
+
+int64_t TStreamClock::timeOf(int64_t position) const {
+    return anchorTime_ + (position - anchorPosition_) * tempo_;
+}
+
+int64_t TStreamClock::deadlineOf(int64_t position) const {
+    return startUs_ + ceilDiv(timeOf(position), division_);
+}
+
+void TStreamClock::changeTempoAt(int64_t position, uint32_t tempo) {
+    anchorTime_ = timeOf(position);
+    anchorPosition_ = position;
+    tempo_ = std::max<uint32_t>(tempo & 0xFFFFFF, 1);
 }
 
 void TStreamClock::Queue(std::unique_ptr<TStreamBuffer> buffer) {
     std::unique_lock<std::mutex> lock(mutex_);
     queued_.push_back(std::move(buffer));
     if (queued_.size() > 1) return;
-    // The first buffer: the clock starts now.
-    lastMs_ = timer_.NowMs();
+    // The first buffer (or the first after the stream ran dry): the clock counts on from the
+    // position it stood at, from now.
+    anchorPosition_ = position_;
+    anchorTime_ = (timer_.NowMicroseconds() - startUs_) * division_;
     stopped_ = false;
     lock.unlock();
     timerProc();
@@ -83,7 +91,12 @@ int32_t TStreamClock::Position() const {
 int32_t TStreamClock::PositionNow() const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) return position_;
-    return position_ + countTicks(std::max<int64_t>(0, timer_.NowMs() - lastMs_)).Ticks;
+    return toPosition(positionAt(timer_.NowMicroseconds()));
+}
+
+int64_t TStreamClock::TimeOfPosition(int32_t position) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stopped_ ? -1 : deadlineOf(position);
 }
 
 int TStreamClock::QueuedCount() const {
@@ -107,7 +120,7 @@ uint32_t TStreamClock::recordSize(uint32_t word) const {
 }
 
 void TStreamClock::playRecord(uint32_t streamId, uint32_t word, const TStreamBuffer& buffer,
-                              uint32_t offset, int32_t position) {
+                              uint32_t offset) {
     const uint8_t type = static_cast<uint8_t>(word >> 24);
     const uint32_t data = word & 0xFFFFFF;
     const bool software = format_ == sfSoftware;
@@ -120,25 +133,16 @@ void TStreamClock::playRecord(uint32_t streamId, uint32_t word, const TStreamBuf
         const uint32_t index = buffer.Word(offset + 12);
         if (index < buffer.LongMessages.size()) {
             const int pause = output_.StreamLong(streamId, buffer.LongMessages[index]);
-            // A whole millisecond more: the clock reads whole milliseconds, the pause is a least.
-            if (pause > 0) notBeforeMs_ = std::max(notBeforeMs_, timer_.NowMs() + pause + 1);
+            if (pause > 0)
+                notBeforeUs_ =
+                    std::max(notBeforeUs_, timer_.NowMicroseconds() + int64_t{pause} * 1000);
         }
     } else if (type == tempoType) {
-        // The ticks counted past the tempo's own tick went by at the old tempo: count that
-        // time again at the new one, so that tempo changes leave no error behind.
-        const uint32_t oldTempo = tempo_;
-        applyTempo(data);
-        const uint64_t counted =
-            (static_cast<uint64_t>(std::max(pending_, 0)) << shift_) + accumulator_;
-        const uint64_t recounted =
-            counted / tempo_ * oldTempo + (counted % tempo_ * oldTempo + tempo_ - 1) / tempo_;
-        const auto ticks = static_cast<int32_t>(recounted >> shift_);
-        position_ += ticks - pending_;
-        pending_ = ticks;
-        accumulator_ = recounted & mask_;
+        // The new tempo counts from the record's own tick, whenever the callback came.
+        changeTempoAt(recordTick_, data);
         notify_(snTempo, data);
     } else if (type == markerType) {
-        notify_(snPosition, position);
+        notify_(snPosition, recordTick_);
     }
 }
 
@@ -147,15 +151,14 @@ void TStreamClock::timerProc() {
     timerId_ = 0;
     timerCleared_.notify_all();
     if (stopped_) return;
-    const int64_t now = timer_.NowMs();
-    const TCount count = countTicks(now - lastMs_);
-    accumulator_ = count.Accumulator;
-    remainder_ = count.Remainder;
-    const int32_t k = count.Ticks;
-    lastMs_ = now;
-    position_ += k;
-    pending_ += k;
-    while (pending_ >= 0 && !queued_.empty()) {
+    const int64_t now = timer_.NowMicroseconds();
+    const int64_t next = playDue(now);
+    position_ = toPosition(positionAt(now));
+    if (next >= 0) schedule(next, now);
+}
+
+int64_t TStreamClock::playDue(int64_t now) {
+    while (!queued_.empty()) {
         TStreamBuffer& buffer = *queued_.front();
         if (buffer.NextRecord >= buffer.BytesRecorded) {
             // Used up: move on to the next buffer, or end the stream with the last.
@@ -163,51 +166,32 @@ void TStreamClock::timerProc() {
             queued_.pop_front();
             const bool last = queued_.empty();
             notify_(last ? snLastBufferDone : snBufferDone, 0);
-            if (last) {
-                stopped_ = true;
-                return;
-            }
+            if (last) stopped_ = true;
             continue;
         }
         const uint32_t offset = buffer.NextRecord;
-        const auto delta = static_cast<int32_t>(buffer.Word(offset));
+        const int64_t tick = recordTick_ + buffer.Word(offset);
         // Due once its tick is reached.
-        if (delta > pending_) break;
-        if (now < notBeforeMs_) {
-            // Due while the port still waits after a reset: the clock stands still until then.
-            lastMs_ = notBeforeMs_;
-            schedule(0);
-            return;
+        if (tick > positionAt(now)) return deadlineOf(tick);
+        if (now < notBeforeUs_) {
+            // Due while the port still waits after a reset: the clock stands still at the
+            // record's tick until the wait is over, and the record plays then.
+            anchorPosition_ = tick;
+            anchorTime_ = (notBeforeUs_ - startUs_) * division_;
+            return notBeforeUs_;
         }
-        pending_ -= delta;
+        recordTick_ = tick;
         const uint32_t word = buffer.Word(offset + 8);
         buffer.NextRecord += recordSize(word);
-        playRecord(buffer.Word(offset + 4), word, buffer, offset, position_ - pending_);
+        playRecord(buffer.Word(offset + 4), word, buffer, offset);
     }
-    int period = 1;
-    if (!queued_.empty()) {
-        const TStreamBuffer& buffer = *queued_.front();
-        if (buffer.NextRecord < buffer.BytesRecorded)
-            period = periodTo(static_cast<int32_t>(buffer.Word(buffer.NextRecord)));
-    }
-    schedule(period);
+    return -1;
 }
 
-// The whole milliseconds until the count reaches delta (the fraction of a tick already counted
-// included), 1 to 100.
-int TStreamClock::periodTo(int32_t delta) const {
-    const int64_t ticks = int64_t{delta} - pending_;
-    if (ticks <= 0) return 1;
-    if (ticks > (int64_t{1} << 24)) return 100;
-    const uint64_t units = (static_cast<uint64_t>(ticks) << shift_) - accumulator_;
-    const uint64_t perMs = uint64_t{wholeStep_} * kFractionOne + fractionalStep_;
-    const uint64_t ms = (units * kFractionOne + perMs - 1) / perMs;
-    return static_cast<int>(std::clamp<uint64_t>(ms, 1, 100));
-}
-
-void TStreamClock::schedule(int periodMs) {
-    // Absolute deadlines on whole milliseconds: a late wake-up does not push later ones back.
-    timerId_ = timer_.Schedule((lastMs_ + periodMs) * 1000, [this] { timerProc(); });
+void TStreamClock::schedule(int64_t deadlineUs, int64_t nowUs) {
+    // An absolute deadline: a late wake-up does not push later ones back.
+    timerId_ =
+        timer_.Schedule(std::min(deadlineUs, nowUs + kLongestWaitUs), [this] { timerProc(); });
 }
 
 }  // namespace cadenzo

@@ -1,9 +1,11 @@
 #pragma once
-// The stream clock: plays the records of the queued stream buffers at their ticks, counting
-// ticks from elapsed milliseconds in integer fixed point at the current division and tempo. It
-// runs as a chain of one-shot timer callbacks that wake when the next record is due (at most
-// 100 ms apart) and reports to the main thread through a notice function: a buffer finished, the
-// last buffer finished, a position marker was reached, the tempo changed.
+// The stream clock: plays the records of the queued stream buffers at their ticks. It counts
+// ticks from elapsed microseconds exactly, in integers, at the current division and tempo: a
+// record plays at the first microsecond its tick is reached, and a tempo record starts the new
+// tempo at its own tick's moment, so that nothing drifts. It runs as a chain of one-shot timer
+// callbacks, each at the next record's own deadline (at most 100 ms apart), and reports to the
+// main thread through a notice function: a buffer finished, the last buffer finished, a position
+// marker was reached, the tempo changed.
 //
 // One clock plays the program's own stream (records for any port, long messages, tempo and
 // position markers); another, in device format, plays the stream of the port opened as a
@@ -29,7 +31,7 @@ public:
     virtual ~TStreamOutput() = default;
     virtual void StreamShort(uint32_t streamId, uint32_t message) = 0;
     // Returns the milliseconds the port needs before its next message (a module resetting
-    // itself after a reset message); 0 when it needs none.
+    // itself after a reset message), counted from when this returns; 0 when it needs none.
     virtual int StreamLong(uint32_t streamId, std::span<const uint8_t> message) = 0;
 };
 
@@ -60,34 +62,33 @@ public:
     // Stops the clock and frees every queued buffer. No callback runs after it returns.
     void Stop();
 
+    // The position at the last timer call.
     int32_t Position() const;
-    // The position plus the ticks elapsed since the last timer call.
+    // The position the clock has reached now (it stands still while a port waits after a
+    // reset, and before the first buffer).
     int32_t PositionNow() const;
+    // The monotonic time in microseconds at which the clock reaches the position at the tempo
+    // in force now (a tempo record before it is not foreseen); -1 while it does not run.
+    int64_t TimeOfPosition(int32_t position) const;
     int QueuedCount() const;
     bool IsRunning() const;
     // Frees the buffers that finished playing (the timer only sets them aside).
     void FreeFinished();
 
-    // The fixed-point state, exposed for the arithmetic's tests.
-    uint32_t WholeStep() const { return wholeStep_; }
-    uint32_t FractionalStep() const { return fractionalStep_; }
-    int Shift() const { return shift_; }
-
 private:
-    void applyDivision(int division);
-    void applyTempo(uint32_t tempo);
-    // The whole ticks d more milliseconds make, and the accumulators after them.
-    struct TCount {
-        int32_t Ticks;
-        uint64_t Accumulator;
-        uint32_t Remainder;
-    };
-    TCount countTicks(int64_t d) const;
+    // Times are kept in 1/division microseconds since the clock started, so that the time of
+    // every tick is a whole number at any tempo: a tick lasts tempo / division microseconds.
+    int64_t positionAt(int64_t nowUs) const;
+    int64_t timeOf(int64_t position) const;
+    int64_t deadlineOf(int64_t position) const;
+    // From the position's moment on the clock counts at the tempo.
+    void changeTempoAt(int64_t position, uint32_t tempo);
     void timerProc();
-    int periodTo(int32_t delta) const;
-    void schedule(int periodMs);
-    void playRecord(uint32_t streamId, uint32_t word, const TStreamBuffer& buffer, uint32_t offset,
-                    int32_t position);
+    // Plays every record due by now; returns the deadline of the next one, -1 when the stream
+    // ended.
+    int64_t playDue(int64_t nowUs);
+    void schedule(int64_t deadlineUs, int64_t nowUs);
+    void playRecord(uint32_t streamId, uint32_t word, const TStreamBuffer& buffer, uint32_t offset);
     uint32_t recordSize(uint32_t word) const;
 
     TPlayTimer& timer_;
@@ -96,22 +97,19 @@ private:
     TFormat format_;
 
     mutable std::mutex mutex_;
-    int32_t pending_ = 0;
-    int32_t position_ = 0;
-    uint64_t accumulator_ = 0;
-    uint32_t remainder_ = 0;  // of the fractional step, in 65536ths
-    uint32_t wholeStep_ = 0;
-    uint32_t fractionalStep_ = 0;
-    int64_t lastMs_ = 0;
-    // Until when the stream's next message waits (a reset's pacing delay); the clock does not
-    // count the time it waits, so that everything after keeps its spacing.
-    int64_t notBeforeMs_ = 0;
-    bool stopped_ = true;
     int division_ = 96;
-    int64_t division1000_ = 96000;
-    int shift_ = 0;
-    uint64_t mask_ = 0;
-    uint32_t tempo_ = 500000;
+    uint32_t tempo_ = 500000;  // microseconds per quarter
+    int64_t startUs_ = 0;      // the monotonic time the clock counts from
+    // The position the clock had at a moment (in 1/division microseconds since the start): the
+    // start, the last tempo change, or the end of a port's wait.
+    int64_t anchorPosition_ = 0;
+    int64_t anchorTime_ = 0;
+    int32_t position_ = 0;    // at the last timer call
+    int64_t recordTick_ = 0;  // of the last record played: the next record's delta counts from it
+    // Until when the stream's next message waits (a reset's pacing pause); the clock does not
+    // count the time it waits, so that everything after keeps its spacing.
+    int64_t notBeforeUs_ = 0;
+    bool stopped_ = true;
     int timerId_ = 0;  // 0: no callback pending
     std::condition_variable timerCleared_;
     std::deque<std::unique_ptr<TStreamBuffer>> queued_;  // front: the current buffer

@@ -86,7 +86,7 @@ void TTrackCursor::send(const TTrackEvent& event) {
     if (event.IsMeta()) {
         if (Role == crConductor && RateTarget &&
             static_cast<const TMetaEvent&>(event).MetaType == mtTempo)
-            RateTarget->TicksPerMs = static_cast<const TTempoEvent&>(event).TicksPerMs;
+            RateTarget->ChangeRate(static_cast<const TTempoEvent&>(event).TicksPerMs);
         return;
     }
     if (!event.IsChannelMessage() || Muted) return;

@@ -11,6 +11,14 @@ namespace cadenzo {
 
 void TSimulatedDriver::Step() {
     dispatcher_.Pump();
+    runStreamPasses();
+    const int64_t end = clock_.NowMicroseconds() + 1000;
+    runRealPasses(end);
+    clock_.Advance(end - clock_.NowMicroseconds());
+    dispatcher_.Pump();
+}
+
+void TSimulatedDriver::runStreamPasses() {
     TStreamPlayer& stream = transport_.StreamPlayer();
     // A hungry stream player runs again at once, as its thread would.
     for (int passes = 0; !stream.IsIdle() && passes < 100000; ++passes) {
@@ -18,9 +26,19 @@ void TSimulatedDriver::Step() {
         dispatcher_.Pump();
         if (!stream.Thread().Hungry) break;
     }
-    if (!transport_.RealPlayer().IsIdle()) transport_.RealPlayer().Pass();
-    clock_.Advance(1000);
-    dispatcher_.Pump();
+}
+
+void TSimulatedDriver::runRealPasses(int64_t endUs) {
+    TRealPlayer& real = transport_.RealPlayer();
+    while (!real.IsIdle()) {
+        // Every pass asks for a later moment than the one before: the loop ends.
+        const int64_t at = std::max(real.NextPassUs(), clock_.NowMicroseconds());
+        if (at >= endUs) return;
+        clock_.Advance(at - clock_.NowMicroseconds());
+        dispatcher_.Pump();
+        real.Pass();
+        dispatcher_.Pump();
+    }
 }
 
 int64_t TSimulatedDriver::SkipQuiet(int64_t maxMs) {

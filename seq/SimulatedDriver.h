@@ -1,7 +1,8 @@
 #pragma once
 // Drives the transport's players on a simulated clock, one millisecond at a time, on the
-// caller's thread: the same passes and timer callbacks as in real time, so that a song can be
-// rendered (or tested) faster than it plays with the same timing decisions.
+// caller's thread: the same passes and timer callbacks as in real time, each at the microsecond
+// it is due, so that a song can be rendered (or tested) faster than it plays with the same
+// timing decisions.
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,8 @@ public:
     TSimulatedDriver(TTransport& transport, TSimulatedClock& clock, TManualDispatcher& dispatcher)
         : transport_(transport), clock_(clock), dispatcher_(dispatcher) {}
 
-    // One millisecond: the players' passes that are due, the clock's callbacks, the notices.
+    // One millisecond: the stream player's passes at its start, the real-time player's passes
+    // and the clock's callbacks each at its own moment, the notices.
     void Step();
     // Moves the clock over the whole milliseconds (at most maxMs) in which Step would do
     // nothing else: nothing is posted, no timer is due, the real-time player is idle and the
@@ -29,6 +31,10 @@ public:
     int64_t RunUntilStopped(int64_t limitMs, const std::function<void()>& eachStep = {});
 
 private:
+    void runStreamPasses();
+    // The real-time player's passes due before the monotonic time end, each at its moment.
+    void runRealPasses(int64_t endUs);
+
     TTransport& transport_;
     TSimulatedClock& clock_;
     TManualDispatcher& dispatcher_;

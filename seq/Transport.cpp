@@ -22,7 +22,7 @@ TTransport::TTransport(TMidiSeq& sequence, TOutputStreams& streams, bool threade
     };
     // Each lap starts at the tempo in force at the loop start.
     realPlayer_->OnLoop = [this](int32_t start) {
-        realPlayer_->TicksPerMs = seq_.TempoTrack().TicksPerMsAt(start);
+        realPlayer_->ChangeRate(seq_.TempoTrack().TicksPerMsAt(start));
     };
     streams_.OnStreamEnd = [this] { streamPlayer_->StreamEnded(); };
     // A device that fails while playing (unplugged, say) ends the play: the notes still
@@ -290,7 +290,7 @@ int TTransport::StartClip(const TTrack& clip, int note, int port, int channel, b
         const int32_t at = LivePosition();
         realPlayer_->Start(at, at, seq_.TempoTrack().TicksPerMsAt(at), at);
     }
-    int32_t start = state_ == psStopped ? realPlayer_->Current : LivePosition();
+    int32_t start = state_ == psStopped ? realPlayer_->TickNow() : LivePosition();
     if (sync && clip.Snap) {
         TSnap next = *clip.Snap;
         next.SnapToNext = true;
@@ -302,6 +302,7 @@ int TTransport::StartClip(const TTrack& clip, int note, int port, int channel, b
     realPlayer_->Add(cursor.get());
     // Another clip may already be waiting for a later tick: this one must not wait for it.
     if (!realPlayer_->Looping) realPlayer_->NextDue = std::min(realPlayer_->NextDue, start);
+    realPlayer_->Wake();
     const int id = nextClipId_++;
     clips_[id] = std::move(cursor);
     return id;
@@ -569,12 +570,13 @@ void TTransport::attachToRealPlayer(TTrackCursor* cursor) {
                                     : seq_.TempoTrack().BpmToTicksPerMs(120);
         player.Start(start, start, rate, start);
     }
-    cursor->DueTick = player.Current;
+    cursor->DueTick = player.TickNow();
     cursor->Finished = false;
     cursor->Sounding.fill(0);
     cursor->Reposition();
     player.Add(cursor);
     if (!cursor->Finished && cursor->DueTick < player.NextDue) player.NextDue = cursor->DueTick;
+    player.Wake();
 }
 
 void TTransport::sendCopySound(const TCopySettings& settings) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "play/PlayTimer.h"
 #include "seq/XGSong.h"
@@ -40,6 +41,12 @@ std::vector<TSent> noteOns(const std::vector<TSent>& sent) {
     return ons;
 }
 
+// The microsecond a message is due at: the first at or after its ideal time (which floating
+// point gives to within a thousandth of a microsecond).
+int64_t dueMicrosecond(double idealUs) {
+    return static_cast<int64_t>(std::ceil(idealUs - 1e-3));
+}
+
 TEST(Transport, PlaysEveryNoteAtItsTimeThroughTempoChangesAndStopsAtTheEnd) {
     TPlayRig rig("plain");
     loadSong(*rig.Seq);
@@ -58,8 +65,8 @@ TEST(Transport, PlaysEveryNoteAtItsTimeThroughTempoChangesAndStopsAtTheEnd) {
     for (int i = 0; i < 16; ++i) {
         const auto& on = *std::find_if(ons.begin(), ons.end(),
                                        [&](const TSent& m) { return m.Bytes[1] == 60 + i; });
-        const double ideal = rig.Seq->SecondsAt(i * 480) * 1e6;
-        EXPECT_LE(std::abs(static_cast<double>(on.Us - origin) - ideal), 1000) << "note " << i;
+        EXPECT_EQ(on.Us - origin, dueMicrosecond(rig.Seq->SecondsAt(i * 480) * 1e6))
+            << "note " << i;
     }
     EXPECT_EQ(SoundingNotes(sent), 0);
 }
@@ -222,8 +229,8 @@ TEST(Transport, ALoopWrapsWithNotesSilencedAndTheTracksStartedAgain) {
     for (size_t i = 0; i < sent.size(); ++i)
         if (sent[i].IsNoteOn() && sent[i].Bytes[1] == 60) starts.push_back(i);
     ASSERT_EQ(starts.size(), 3u);
-    EXPECT_NEAR(static_cast<double>(sent[starts[1]].Us - sent[starts[0]].Us), 2e6, 2000);
-    EXPECT_NEAR(static_cast<double>(sent[starts[2]].Us - sent[starts[1]].Us), 2e6, 2000);
+    EXPECT_EQ(sent[starts[1]].Us - sent[starts[0]].Us, 2000000);
+    EXPECT_EQ(sent[starts[2]].Us - sent[starts[1]].Us, 2000000);
     EXPECT_EQ(loops, 3);  // once as the loop starts, then once per wrap
     // Before each repeat every channel's pedal goes up and the held note is ended; the
     // controllers at the loop start come again.
@@ -237,6 +244,113 @@ TEST(Transport, ALoopWrapsWithNotesSilencedAndTheTracksStartedAgain) {
         EXPECT_TRUE(pedalUp && heldEnded && volume) << "lap " << lap;
     }
     EXPECT_EQ(SoundingNotes(sent), 0);
+}
+
+// Track 1 plays a note every 333 ticks, whose times fall between microseconds, through two
+// measures at 110 beats a minute and two at 157; its keys count the notes from 40.
+void loadOddSong(TMidiSeq& seq) {
+    TSong song;
+    song.Tempo(0, 110).Tempo(2 * kMeasure, 157);
+    song.On(1);
+    for (int32_t tick = 0; tick < 4 * kMeasure; tick += 333)
+        song.Note(tick, 40 + tick / 333, 100);
+    song.LoadInto(seq);
+}
+
+int32_t oddTick(const TSent& on) {
+    return (on.Bytes[1] - 40) * 333;
+}
+
+// Note-ons played in one stretch of time, and their ideal times from where it started.
+struct TStretch {
+    int64_t StartUs = -1;  // -1: known only from its first note
+    std::vector<int64_t> Us;
+    std::vector<double> IdealUs;
+    void Add(const TSent& on, double idealUs) {
+        Us.push_back(on.Us);
+        IdealUs.push_back(idealUs);
+    }
+};
+
+struct TTimingCase {
+    const char* Name;
+    std::function<std::vector<TStretch>(TPlayRig&)> Play;
+};
+
+// Every note comes at the microsecond its tick is reached: through a tempo change as the song
+// plays, through laps of a loop across one (each lap starting again at the tempo of the loop's
+// start), and across a pause, after which the song goes on from the tick it paused at once the
+// keyboard track's sound is out again.
+TEST(Transport, EveryNoteComesAtTheMicrosecondItsTickIsReached) {
+    const TTimingCase cases[] = {
+        {"tempo change",
+         [](TPlayRig& rig) {
+             rig.Transport->Play();
+             rig.Driver->RunUntilStopped(20000);
+             TStretch song;
+             for (const TSent& on : noteOns(rig.Sent()))
+                 song.Add(on, rig.Seq->SecondsAt(oddTick(on)) * 1e6);
+             return std::vector<TStretch>{song};
+         }},
+        {"loop wrap",
+         [](TPlayRig& rig) {
+             const TMidiSeq& seq = *rig.Seq;
+             rig.Transport->Loop(kMeasure, 3 * kMeasure);
+             rig.Driver->Run(12000);  // three laps of 3.71 s and a part
+             rig.Transport->Stop();
+             const double lapUs = (seq.SecondsAt(3 * kMeasure) - seq.SecondsAt(kMeasure)) * 1e6;
+             TStretch laps;
+             int lap = 0;
+             int32_t last = 0;
+             for (const TSent& on : noteOns(rig.Sent())) {
+                 if (oddTick(on) < last) ++lap;
+                 last = oddTick(on);
+                 laps.Add(on, lap * lapUs + (seq.SecondsAt(last) - seq.SecondsAt(kMeasure)) * 1e6);
+             }
+             EXPECT_EQ(lap, 3);
+             return std::vector<TStretch>{laps};
+         }},
+        {"pause and resume",
+         [](TPlayRig& rig) {
+             TMidiSeq& seq = *rig.Seq;
+             rig.Transport->Play();
+             rig.Driver->Run(1234);
+             rig.Transport->PlayPause();
+             const int32_t paused = rig.Transport->PausePosition();
+             const size_t before = rig.Sent().size();
+             rig.Driver->Run(500);
+             rig.Transport->PlayPause();
+             rig.Driver->RunUntilStopped(20000);
+             const auto sent = rig.Sent();
+             TStretch first, second;
+             for (size_t i = 0; i < sent.size(); ++i) {
+                 const uint32_t keyboard = 0xC0u | uint32_t(seq.KeyboardTrack().Channel);
+                 if (i >= before && sent[i].Status() == keyboard) second.StartUs = sent[i].Us;
+                 if (!sent[i].IsNoteOn()) continue;
+                 const double at = seq.SecondsAt(oddTick(sent[i]));
+                 if (i < before)
+                     first.Add(sent[i], at * 1e6);
+                 else
+                     second.Add(sent[i], (at - seq.SecondsAt(paused)) * 1e6);
+             }
+             EXPECT_GE(second.StartUs, 0);
+             return std::vector<TStretch>{first, second};
+         }},
+    };
+    for (const TTimingCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPlayRig rig("timing");
+        loadOddSong(*rig.Seq);
+        for (const TStretch& stretch : c.Play(rig)) {
+            ASSERT_GT(stretch.Us.size(), 2u);
+            const int64_t start = stretch.StartUs >= 0
+                                      ? stretch.StartUs
+                                      : stretch.Us[0] - dueMicrosecond(stretch.IdealUs[0]);
+            for (size_t i = 0; i < stretch.Us.size(); ++i)
+                EXPECT_EQ(stretch.Us[i] - start, dueMicrosecond(stretch.IdealUs[i]))
+                    << "note " << i;
+        }
+    }
 }
 
 TEST(Transport, SoloFollowsTheCurrentTrack) {
