@@ -86,8 +86,8 @@ def instrument(rng, channel, name, program, low, high, per_beat):
 def main():
     rng = random.Random(1024)
     tracks = [conductor(rng)] + [
-        instrument(rng, channel if channel < 9 else channel + 1, *spec)
-        for channel, spec in enumerate(INSTRUMENTS)]
+        instrument(rng, channel if channel < 9 else channel + 1, *voice)
+        for channel, voice in enumerate(INSTRUMENTS)]
     header = b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), DIVISION)
     with open(sys.argv[1], "wb") as out:
         out.write(header + b"".join(tracks))
