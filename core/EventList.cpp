@@ -1,10 +1,10 @@
 #include "core/EventList.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "core/Errors.h"
 #include "core/MidiFile.h"
+#include "core/PassMarks.h"
 
 namespace cadenzo {
 
@@ -198,11 +198,14 @@ void TEventList::RepositionEvents(const std::vector<TTrackEvent*>& moved) {
     }
     // Take them out, order them, and merge them back in one pass: each goes before the first
     // of the others it does not sort after, as an insertion would put it.
-    const std::unordered_set<const TTrackEvent*> movedSet(moved.begin(), moved.end());
+    TPassMarks movedMarks;
+    movedMarks.Reserve(moved.size());
+    for (TTrackEvent* e : moved)
+        movedMarks.Add(e);
     std::vector<TTrackEvent*> rest, sortedMoved;
     rest.reserve(items_.size());
     for (TTrackEvent* e : items_)
-        (movedSet.count(e) ? sortedMoved : rest).push_back(e);
+        (movedMarks.Has(e) ? sortedMoved : rest).push_back(e);
     mergeIn(std::move(rest), sortedMoved);
 }
 

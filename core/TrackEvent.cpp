@@ -73,7 +73,8 @@ int TTrackEvent::GetChannel() const {
 
 void TTrackEvent::Assign(const TTrackEvent& source) {
     Time = source.Time;
-    Flags = source.Flags;
+    // A pass's marks belong to the event marked, not to its copies.
+    Flags = static_cast<uint8_t>(source.Flags & ~(efPassMark | efOuterPassMark));
     Port = source.Port;
     Status = source.Status;
     Data1 = source.Data1;

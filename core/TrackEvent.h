@@ -1,8 +1,8 @@
 #pragma once
 // One piece of MIDI data held in memory: a channel message, a meta event or a system-exclusive
 // message, with its absolute time in ticks. Events have identity: the lists that hold them
-// share them by pointer and count their holders in three bits of Flags; the list that drops
-// the last reference frees the event. A note is two events, its note-on and its note-off,
+// share them by pointer and count their holders; the list that drops the last reference frees
+// the event. A note is two events, its note-on and its note-off,
 // which note linking ties together through RingNext and Partner (links that never own).
 
 #include <cstdint>
@@ -26,6 +26,10 @@ enum TEventFlag : uint8_t {
     efDisabled = 0x10,  // system exclusive switched off in the system-exclusive page
     efMarked = 0x20,    // set by the time-signature check
     efRowMark = 0x80,   // picked for copying in the event and system-exclusive lists
+    // Marks of one pass over events (TPassMarks), never left set after it: one for a pass, one
+    // for a pass that encloses another.
+    efPassMark = 0x40,
+    efOuterPassMark = 0x04,
 };
 
 // Event categories, the groups that filters and editors work on.

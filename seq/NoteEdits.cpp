@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/ClipLists.h"
+#include "core/PassMarks.h"
 #include "seq/ClipboardFormats.h"
 #include "seq/MidiSeq.h"
 
@@ -213,17 +214,19 @@ bool TMidiSeq::MoveNotes(TTrack& track, const std::vector<TTrackEvent*>& noteOns
     TChangeScope scope(*this);
     const bool dragging = inChange(track);
     std::vector<TTrackEvent*> moving;
-    std::unordered_set<const TTrackEvent*> seen;
-    for (TTrackEvent* on : noteOns) {
-        if (!on || !on->IsNoteOn() || !holds(track, on)) return false;
-        const auto found = dragging ? changeRings_.find(on) : changeRings_.end();
-        const std::vector<TTrackEvent*> ring =
-            found != changeRings_.end() ? found->second : NoteRing(track, on);
-        if (on->Data1 + noteOffset < 0 || on->Data1 + noteOffset > 127) return false;
-        for (TTrackEvent* e : ring) {
-            if (int64_t{e->Time} + tickOffset < 0 || int64_t{e->Time} + tickOffset > LastEditTick)
-                return false;
-            if (seen.insert(e).second) moving.push_back(e);
+    {
+        TPassMarks seen;
+        for (TTrackEvent* on : noteOns) {
+            if (!on || !on->IsNoteOn() || !holds(track, on)) return false;
+            const auto found = dragging ? changeRings_.find(on) : changeRings_.end();
+            const std::vector<TTrackEvent*> ring =
+                found != changeRings_.end() ? found->second : NoteRing(track, on);
+            if (on->Data1 + noteOffset < 0 || on->Data1 + noteOffset > 127) return false;
+            for (TTrackEvent* e : ring) {
+                const int64_t moved = int64_t{e->Time} + tickOffset;
+                if (moved < 0 || moved > LastEditTick) return false;
+                if (seen.Add(e)) moving.push_back(e);
+            }
         }
     }
     if (moving.empty()) return false;
@@ -387,7 +390,7 @@ int TMidiSeq::QuantizeNotes(TTrack& track, const TSnap& snap, int strengthPercen
     for (const TTrackEvent* e : track)
         anySelected = anySelected || (e->IsSelected() && e->IsNoteOn());
     struct TMove {
-        std::vector<TTrackEvent*> ring;
+        TTrackEvent* on;
         TTrackEvent* off;
         int32_t delta, offTime;
     };
@@ -407,20 +410,26 @@ int TMidiSeq::QuantizeNotes(TTrack& track, const TSnap& snap, int strengthPercen
             offTime = std::max(start + 1, byStrength(off->Time, end, strengthPercent));
         }
         if (start == on->Time && (!off || offTime == off->Time)) continue;
-        moves.push_back({NoteRing(track, on), off, start - on->Time, offTime});
+        moves.push_back({on, off, start - on->Time, offTime});
     }
     if (moves.empty()) return 0;
+    // Each event of the moved notes once, with its new time; where notes share an event, the
+    // later note's move holds, as it would applied in turn.
     std::vector<TTrackEvent*> moving;
-    for (const TMove& m : moves)
-        moving.insert(moving.end(), m.ring.begin(), m.ring.end());
-    std::sort(moving.begin(), moving.end());
-    moving.erase(std::unique(moving.begin(), moving.end()), moving.end());
-    std::unordered_map<const TTrackEvent*, int32_t> newTimes;
-    for (const TMove& m : moves)
-        for (TTrackEvent* e : m.ring)
-            newTimes[e] = e == m.off ? m.offTime : std::max<int32_t>(0, e->Time + m.delta);
+    std::vector<int32_t> newTimes;
+    {
+        TPassMarks seen;
+        for (auto m = moves.rbegin(); m != moves.rend(); ++m)
+            for (TTrackEvent* e : NoteRing(track, m->on)) {
+                if (!seen.Add(e)) continue;
+                moving.push_back(e);
+                newTimes.push_back(e == m->off ? m->offTime
+                                               : std::max<int32_t>(0, e->Time + m->delta));
+            }
+    }
     auto edit = Edit(ukNoteMove);
-    edit.Modify(track, moving, [&](TTrackEvent& e) { e.Time = newTimes.at(&e); });
+    size_t next = 0;  // Modify changes the events in the order given
+    edit.Modify(track, moving, [&](TTrackEvent& e) { e.Time = newTimes[next++]; });
     edit.SetPlural(moves.size() > 1);
     return static_cast<int>(moves.size());
 }

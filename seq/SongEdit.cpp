@@ -1,8 +1,8 @@
 #include "seq/SongEdit.h"
 
 #include <algorithm>
-#include <unordered_set>
 
+#include "core/PassMarks.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -75,12 +75,12 @@ void TSongEdit::InsertHeld(TTrack& track, const std::vector<TTrackEvent*>& event
 }
 
 int TSongEdit::Remove(TTrack& track, const std::vector<TTrackEvent*>& events) {
-    std::unordered_set<const TTrackEvent*> doomed;
-    for (const TTrackEvent* e : events)
-        if (TMidiSeq::holds(track, e)) doomed.insert(e);
-    if (doomed.empty()) return 0;
+    TPassMarks doomed;
+    for (TTrackEvent* e : events)
+        if (!doomed.Has(e) && TMidiSeq::holds(track, e)) doomed.Add(e);
+    if (doomed.Empty()) return 0;
     keep(track);
-    for (const TTrackEvent* e : doomed)
+    for (const TTrackEvent* e : doomed.Added())
         seq_->markChanged(e, &track);
     return track.RemoveEvents(doomed);
 }

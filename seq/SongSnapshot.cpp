@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/PassMarks.h"
 #include "core/Snap.h"
 #include "seq/Track.h"
 
@@ -16,41 +17,49 @@ void release(TTrackEvent* event) {
 }
 
 // The kinds of the events that differ between two lists of a track: those in one list only,
-// those that changed place, and those whose content changed.
+// those that changed place, and those whose content changed (marked in contentMarks, their
+// kinds beside those of their own category in contentKinds).
 TKindSet changedKinds(const std::vector<TTrackEvent*>& now, const std::vector<TTrackEvent*>& then,
-                      const std::unordered_map<const TTrackEvent*, TKindSet>& contentKinds) {
+                      const TPassMarks& contentMarks, TKindSet contentKinds) {
     TKindSet kinds = 0;
     const auto contentOf = [&](const TTrackEvent* e) {
-        if (contentKinds.empty()) return;
-        if (const auto changed = contentKinds.find(e); changed != contentKinds.end())
-            kinds |= changed->second;
+        if (contentMarks.Has(e)) kinds |= KindBit(e->Category()) | contentKinds;
     };
-    // The lists' common start needs no look-up: an edit rarely reaches the whole track.
+    // The lists' common start and end need no marks: an edit rarely reaches the whole track.
     size_t same = 0;
     while (same < now.size() && same < then.size() && now[same] == then[same])
         contentOf(now[same++]);
-    // The place of each later event of then; found ones are marked so that what is left over
-    // is what now lacks.
-    constexpr size_t kFound = SIZE_MAX;
-    std::unordered_map<const TTrackEvent*, size_t> placeThen;
-    placeThen.reserve(then.size() - same);
-    for (size_t i = same; i < then.size(); ++i)
-        placeThen.emplace(then[i], i);
-    size_t kept = same;  // events of now also in then, counted in order
-    for (size_t i = same; i < now.size(); ++i) {
-        const TTrackEvent* e = now[i];
-        const auto found = placeThen.find(e);
-        if (found == placeThen.end() || found->second == kFound) {
+    size_t sameEnd = 0;
+    while (sameEnd < now.size() - same && sameEnd < then.size() - same &&
+           now[now.size() - 1 - sameEnd] == then[then.size() - 1 - sameEnd])
+        contentOf(now[now.size() - 1 - sameEnd++]);
+    // Between them: the events of then are marked, those of now take the mark off theirs, so
+    // that what keeps it is what now lacks. The events in both lists must then come in the
+    // same order.
+    TPassMarks inThen;
+    inThen.Reserve(then.size() - same - sameEnd);
+    for (size_t i = same; i < then.size() - sameEnd; ++i)
+        inThen.Add(then[i]);
+    std::vector<const TTrackEvent*> bothNow;
+    for (size_t i = same; i < now.size() - sameEnd; ++i) {
+        TTrackEvent* e = now[i];
+        if (!inThen.Take(e)) {
             kinds |= KindBit(e->Category());
             continue;
         }
-        if (found->second != kept) kinds |= KindBit(e->Category());
-        found->second = kFound;
-        ++kept;
+        bothNow.push_back(e);
         contentOf(e);
     }
-    for (const auto& [e, place] : placeThen)
-        if (place != kFound) kinds |= KindBit(e->Category());
+    size_t kept = 0;
+    for (size_t i = same; i < then.size() - sameEnd; ++i) {
+        const TTrackEvent* e = then[i];
+        if (inThen.Has(e)) {
+            kinds |= KindBit(e->Category());
+        } else {
+            const TTrackEvent* placeNow = bothNow[kept++];
+            if (placeNow != e) kinds |= KindBit(e->Category()) | KindBit(placeNow->Category());
+        }
+    }
     return kinds;
 }
 
@@ -108,7 +117,7 @@ void TSongSnapshot::SaveTrack(TTrack& track) {
 }
 
 void TSongSnapshot::SaveContent(TTrackEvent& event) {
-    if (!contentSaved_.insert(&event).second) return;
+    if (!contentSaved_.Insert(&event)) return;
     event.IncRef();
     contents_.push_back({&event, TTrackEvent::Clone(event)});
 }
@@ -155,11 +164,14 @@ std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
         order_ = std::move(nowOrder);
     }
     // The content of changed events, each keeping its identity, flags and holders; the links
-    // are made anew by the track.
-    std::unordered_map<const TTrackEvent*, TKindSet> contentKinds;
+    // are made anew by the track. An event whose content changed category counts for both.
+    TPassMarks contentMarks(efOuterPassMark);
+    TKindSet contentKinds = 0;
     for (TContent& content : contents_) {
-        contentKinds[content.Event] = static_cast<TKindSet>(KindBit(content.Event->Category()) |
-                                                            KindBit(content.Copy->Category()));
+        contentMarks.Add(content.Event);
+        if (content.Event->Category() != content.Copy->Category())
+            contentKinds |= static_cast<TKindSet>(KindBit(content.Event->Category()) |
+                                                  KindBit(content.Copy->Category()));
         std::unique_ptr<TTrackEvent> now = TTrackEvent::Clone(*content.Event);
         const uint8_t flags = content.Event->Flags;
         content.Event->Assign(*content.Copy);
@@ -181,7 +193,7 @@ std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
         TTrack& track = *state.Track;
         saveFields(track, state.Replaced);
         std::vector<TTrackEvent*> now(track.begin(), track.end());
-        const TKindSet kinds = changedKinds(now, state.Events, contentKinds);
+        const TKindSet kinds = changedKinds(now, state.Events, contentMarks, contentKinds);
         track.TakeItems(std::move(state.Events));
         state.Events = std::move(now);
         for (TTrackEvent* e : track)

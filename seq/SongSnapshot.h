@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/PointerSet.h"
+
 namespace cadenzo {
 
 class TTrack;
@@ -86,7 +88,7 @@ private:
     std::vector<TTrackState> tracks_;
     std::unordered_map<const TTrack*, size_t> trackIndex_;
     std::vector<TContent> contents_;
-    std::unordered_set<const TTrackEvent*> contentSaved_;
+    TPointerSet contentSaved_;
     bool orderSaved_ = false;
     std::vector<TTrack*> order_;
     std::vector<std::unique_ptr<TTrack>> removed_;

@@ -5,6 +5,7 @@
 
 #include "core/ByteStream.h"
 #include "core/MidiFile.h"
+#include "core/PassMarks.h"
 
 namespace cadenzo {
 namespace {
@@ -163,11 +164,11 @@ std::vector<TTrackEvent*> TTrack::RemoveFlagged(TEventFlag flag) {
     return taken;
 }
 
-int TTrack::RemoveEvents(const std::unordered_set<const TTrackEvent*>& doomed) {
+int TTrack::RemoveEvents(const TPassMarks& doomed) {
     std::vector<TTrackEvent*> taken, kept;
     kept.reserve(static_cast<size_t>(Count()));
     for (TTrackEvent* e : items())
-        (doomed.count(e) ? taken : kept).push_back(e);
+        (doomed.Has(e) ? taken : kept).push_back(e);
     if (taken.empty()) return 0;
     items() = std::move(kept);
     for (TTrackEvent* e : taken) {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "core/ControlLists.h"
@@ -23,6 +22,7 @@ namespace cadenzo {
 class TByteReader;
 class TByteWriter;
 class TChunkReader;
+class TPassMarks;
 class TTrack;
 
 // What a track tells the sequence that holds it. Events that leave a track go to the host,
@@ -200,9 +200,9 @@ public:
     // would, and clears the flag on it; the others keep their order. Returns the events taken,
     // in their old order.
     std::vector<TTrackEvent*> RemoveFlagged(TEventFlag flag);
-    // Takes the events of the set out of the track in one pass, each as Delete would; the others
+    // Takes the marked events out of the track in one pass, each as Delete would; the others
     // keep their order. Returns how many went.
-    int RemoveEvents(const std::unordered_set<const TTrackEvent*>& doomed);
+    int RemoveEvents(const TPassMarks& doomed);
 
 protected:
     void EventAdded(TTrackEvent* event) final;
