@@ -120,6 +120,7 @@ TEST(XGEditorState, PartsAreNamedByTheirVoiceOrKit) {
         if (port != 0 || msb != 0) return "?";
         if (program == 0 && lsb == 0) return "Grand Piano";
         if (program == 0 && lsb == 1) return "Grand Piano KSP";
+        if (program == 24 && lsb == 0) return "Nylon Guitar";
         return "?";
     };
     rig.state.ActivateForm(xeMultipart);
@@ -134,6 +135,11 @@ TEST(XGEditorState, PartsAreNamedByTheirVoiceOrKit) {
               "Part 10 - " + std::string(XGDrumKit(FindXGDrumKit(127, 0, 25)).Name));
     rig.memory.SetValue(0, xtmultipart, 0, 9, 1, 0x07);  // a normal part now
     EXPECT_EQ(rig.state.PartName(9), "Part 10");         // bank 127 is no voice of the list
+    // A track that plays part 1 (port 0, channel 1) with a program change of its own: that is
+    // the voice heard, with the part's bank where the track sets none.
+    rig.memory.SetValue(0, xtmultipart, 0, 0, 1, 0x02);
+    rig.seq.SetPatch(rig.seq.Track(1), 24u << 8 | 255u << 16 | 255u << 24);
+    EXPECT_EQ(rig.state.PartName(0), "Part 1 - Nylon Guitar");
     EXPECT_TRUE(XGPartVoiceChanged({xtmultipart, 3, -1, 0x03, 1}));
     EXPECT_FALSE(XGPartVoiceChanged({xtmultipart, 3, -1, 0x0B, 1}));
 }

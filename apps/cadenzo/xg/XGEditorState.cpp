@@ -110,22 +110,40 @@ std::string TXGEditorState::PartName(int part) const {
     if (kit >= 0) {
         name = XGDrumKit(kit).Name;
     } else if (memory_.GetValue(xtmultipart, 0x07, 0, part) == 0 && VoiceNameOf) {
-        name = VoiceNameOf(memory_.Port(), memory_.GetValue(xtmultipart, 0x03, 0, part),
-                           memory_.GetValue(xtmultipart, 0x01, 0, part),
-                           memory_.GetValue(xtmultipart, 0x02, 0, part));
+        // A program change of a track that plays the part comes after the set-up and selects
+        // the voice heard; a bank byte the track leaves unset stays as the memory has it.
+        int program = memory_.GetValue(xtmultipart, 0x03, 0, part);
+        int msb = memory_.GetValue(xtmultipart, 0x01, 0, part);
+        int lsb = memory_.GetValue(xtmultipart, 0x02, 0, part);
+        for (const TTrack* track : tracksOfPart(part)) {
+            const uint32_t patch = seq_.GetPatch(*track);
+            if (((patch >> 8) & 0xFF) == 255) continue;
+            program = static_cast<int>((patch >> 8) & 0xFF);
+            if (((patch >> 16) & 0xFF) != 255) msb = static_cast<int>((patch >> 16) & 0xFF);
+            if ((patch >> 24) != 255) lsb = static_cast<int>(patch >> 24);
+            break;
+        }
+        name = VoiceNameOf(memory_.Port(), program, msb, lsb);
     }
     const std::string number = "Part " + std::to_string(part + 1);
     return name.empty() || name == "?" ? number : number + " - " + name;
 }
 
-std::vector<std::string> TXGEditorState::TracksOfPart(int part) const {
+std::vector<const TTrack*> TXGEditorState::tracksOfPart(int part) const {
     const int channel = memory_.GetValue(xtmultipart, 0x04, 0, part);
-    std::vector<std::string> names;
+    std::vector<const TTrack*> tracks;
     for (int i = 0; i < seq_.TrackCount(); ++i) {
         const TTrack& track = seq_.Track(i);
         if (track.Port == memory_.Port() && track.HasChannel() && track.Channel == channel)
-            names.push_back(track.Name);
+            tracks.push_back(&track);
     }
+    return tracks;
+}
+
+std::vector<std::string> TXGEditorState::TracksOfPart(int part) const {
+    std::vector<std::string> names;
+    for (const TTrack* track : tracksOfPart(part))
+        names.push_back(track->Name);
     return names;
 }
 

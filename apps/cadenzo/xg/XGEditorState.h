@@ -22,6 +22,7 @@
 namespace cadenzo {
 
 class TMidiSeq;
+class TTrack;
 class TQS300Edit;
 class TSysExEvent;
 class TXGMemory;
@@ -116,7 +117,8 @@ public:
     // The voice a bank and program select on the port (its patch list), "" or "?" for none.
     std::function<std::string(int port, int program, int msb, int lsb)> VoiceNameOf;
     // "Part 1 - Grand Piano": the part's number and what it plays: on a drum part its kit, else
-    // its voice by VoiceNameOf; the number alone when neither is known.
+    // its voice by VoiceNameOf (the program change of a track that plays the part, if it has
+    // one, else the part's bank and program); the number alone when neither is known.
     std::string PartName(int part) const;
     // The names of the song's tracks that play a part: those on the port whose channel is the
     // part's receive channel.
@@ -161,6 +163,7 @@ private:
     void loadFromSong();
     bool flush();
     void announce(const TXGStateChange& change) const { listeners_.Announce(change); }
+    std::vector<const TTrack*> tracksOfPart(int part) const;
 
     TMidiSeq& seq_;
     TXGMemory& memory_;
