@@ -113,8 +113,11 @@ int main(int argc, char** argv) {
     }
     cadenzo::TXGEditorKind xgEditor = cadenzo::xeMain;
     if (const qsizetype at = args.indexOf("--xg-editor"); at >= 0) {
-        const char* const kinds =
-            "system, multi-eq, effect1, effect2, multipart, ad-part, drum-setup, qs300";
+        std::string kindList;
+        for (int kind = 1; kind <= cadenzo::XGEditorKindCount; ++kind)
+            kindList += (kind > 1 ? ", " : "") +
+                        cadenzo::XGEditorName(static_cast<cadenzo::TXGEditorKind>(kind));
+        const char* const kinds = kindList.c_str();
         if (at + 1 >= args.size()) {
             std::fprintf(stderr, "cadenzo: --xg-editor needs a window: %s\n", kinds);
             return 2;
