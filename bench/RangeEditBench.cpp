@@ -160,12 +160,20 @@ double secondsOf(const std::function<void()>& work) {
 void BM_RangeEdit(benchmark::State& state, const std::string& name) {
     const int n = static_cast<int>(state.range(0));
     const TEdit& edit = edits().at(name);
-    double editSeconds = 0, undoSeconds = 0, redoSeconds = 0;
+    double editSeconds = 0, undoSeconds = 0, redoSeconds = 0, passSeconds = 0;
     int events = 0, changed = 0;
     for (auto _ : state) {
         auto seq = loadSong(n, associates(name) ? associating() : TMidiEnvironment::Default());
         TTrack& track = seq->Track(1);
         events = track.Count();
+        // One plain pass over the track (each event read): the floor every edit stands on, and
+        // what memory costs per event at this length.
+        const double p = secondsOf([&] {
+            int64_t sum = 0;
+            for (const TTrackEvent* event : track)
+                sum += event->Time + event->Data2;
+            benchmark::DoNotOptimize(sum);
+        });
         const double e = secondsOf([&] { edit(*seq, track, n); });
         changed = seq->UndoCount();
         const double u = secondsOf([&] {
@@ -175,6 +183,7 @@ void BM_RangeEdit(benchmark::State& state, const std::string& name) {
             if (seq->RedoCount() > 0) seq->Redo();
         });
         state.SetIterationTime(e + u + r);
+        passSeconds += p;
         editSeconds += e;
         undoSeconds += u;
         redoSeconds += r;
@@ -185,6 +194,10 @@ void BM_RangeEdit(benchmark::State& state, const std::string& name) {
     state.counters["edit_ns/event"] = editSeconds * perEvent;
     state.counters["undo_ns/event"] = undoSeconds * perEvent;
     state.counters["redo_ns/event"] = redoSeconds * perEvent;
+    // The edit and its undo in plain passes over the track: flat from short tracks to long ones
+    // when their cost is linear, whatever the caches do.
+    state.counters["edit_passes"] = editSeconds / passSeconds;
+    state.counters["undo_passes"] = undoSeconds / passSeconds;
     // 0 when the edit made no command: the figures then measure nothing.
     state.counters["commands"] = changed;
 }
