@@ -44,8 +44,10 @@ void TDocumentWindow::RefreshCaption() {
 }
 
 void TDocumentWindow::SetModified(bool modified) {
+    const bool changed = modified != modified_;
     modified_ = modified;
     setWindowModified(modified_);
+    if (changed) emit ModifiedChanged(modified_);
 }
 
 void TDocumentWindow::SetFileName(const QString& path) {

@@ -41,6 +41,8 @@ public:
     // The document's file, empty while it has none.
     const QString& FileName() const { return fileName_; }
     bool Modified() const { return modified_; }
+    // The extension (without the dot) Save As gives a name typed without one.
+    QString SaveExtension() const { return SaveExtensions().value(0); }
     // "<caption> - <file name without folder>", then " - <detail>" when the program gives one;
     // the window's title adds the desktop's mark (an asterisk) while the document is modified.
     QString Caption() const;
@@ -73,6 +75,9 @@ public:
     void WriteRecentFiles(QSettings& settings) const;
     // The "&Reopen" menu of the recent files, kept up to date; hidden while empty.
     QMenu* ReopenMenu() const { return reopenMenu_; }
+
+signals:
+    void ModifiedChanged(bool modified);
 
 protected:
     // What ReadDocument throws for a file that is damaged past a point, of which the program can
