@@ -19,6 +19,10 @@ public:
     size_t Size() const { return bytes_.size(); }
     size_t Remaining() const { return bytes_.size() - position_; }
     bool AtEnd() const { return position_ >= bytes_.size(); }
+    // The whole input, for a reader that looks ahead for a mark of its own.
+    std::span<const uint8_t> Bytes() const { return bytes_; }
+    // Moves to position, or to the end when the input is shorter.
+    void Seek(size_t position) { position_ = position < bytes_.size() ? position : bytes_.size(); }
 
     // Each throws EMidiReadError("Read Error") when the bytes run out.
     uint8_t ReadByte() {

@@ -71,6 +71,24 @@ TMetaEvent* newFixedMeta(TEventArena& arena, uint8_t type) {
     }
 }
 
+std::string invalidLengthText(uint64_t overrun) {
+    return "Read Error: Invalid Track Length:" + std::to_string(overrun);
+}
+
+bool atTrackChunk(const TByteReader& in) {
+    return in.Remaining() >= 8 && std::memcmp(in.Bytes().data() + in.Position(), "MTrk", 4) == 0;
+}
+
+// Moves to the first "MTrk" at or after from, or to the end of the input.
+void seekTrackChunk(TByteReader& in, size_t from) {
+    static constexpr uint8_t id[] = {'M', 'T', 'r', 'k'};
+    const auto bytes = in.Bytes();
+    const auto found =
+        std::search(bytes.begin() + static_cast<ptrdiff_t>(std::min(from, bytes.size())),
+                    bytes.end(), std::begin(id), std::end(id));
+    in.Seek(static_cast<size_t>(found - bytes.begin()));
+}
+
 class TListSink final : public TEventSink {
 public:
     explicit TListSink(TEventList& list) : list_(list) {}
@@ -135,6 +153,10 @@ TTrackEvent* TChunkReader::readMeta(TByteReader& in) {
 }
 
 void TChunkReader::Read(TByteReader& in, TEventSink& sink) {
+    if (dropped_) {
+        readRecovering(in, sink);
+        return;
+    }
     const auto id = in.ReadUpTo(4);
     if (id.size() < 4 || std::memcmp(id.data(), "MTrk", 4) != 0 || in.Remaining() < 4)
         fail("Can't read chunk type");
@@ -153,14 +175,76 @@ void TChunkReader::Read(TByteReader& in, TEventSink& sink) {
             if (events_.size() == events_.capacity()) events_.reserve(2 * events_.size() + 16);
             events_.push_back(readEvent(in, time, runningStatus));
         }
-        if (in.Position() != end)
-            fail("Read Error: Invalid Track Length:" + std::to_string(in.Position() - end));
+        if (in.Position() != end) fail(invalidLengthText(in.Position() - end));
         sink.Take(events_);
     } catch (...) {
         freeEvents();
         throw;
     }
     freeEvents();
+}
+
+std::string DroppedPartText(const TDroppedPart& part) {
+    return "Track " + std::to_string(part.Track) + " from byte " + std::to_string(part.Offset) +
+           ": " + part.Reason;
+}
+
+bool TChunkReader::ChunkFollows(TByteReader& in) {
+    if (!dropped_ || atTrackChunk(in)) return true;
+    const size_t at = in.Position();
+    dropped_->push_back({chunksRead_, at, "Can't read chunk type"});
+    seekTrackChunk(in, at + 1);
+    return atTrackChunk(in);
+}
+
+void TChunkReader::readRecovering(TByteReader& in, TEventSink& sink) {
+    if (!ChunkFollows(in)) return;
+    const int track = chunksRead_++;
+    const size_t chunkStart = in.Position();
+    in.Skip(4);
+    const uint32_t length = in.ReadBigEndian32();
+    const uint64_t end = uint64_t{in.Position()} + length;
+    events_.clear();
+    int32_t time = 0;
+    uint8_t runningStatus = 0;
+    size_t eventStart = in.Position();
+    std::string damage;
+    try {
+        try {
+            while (in.Position() < end) {
+                if (events_.size() == events_.capacity()) events_.reserve(2 * events_.size() + 16);
+                eventStart = in.Position();
+                events_.push_back(readEvent(in, time, runningStatus));
+            }
+        } catch (const EMidiReadError& e) {
+            damage = e.what();
+        }
+        if (damage.empty() && in.Position() != end) {
+            // The last event runs past the declared end: the length or the event is wrong, and
+            // the event cannot be trusted either way.
+            damage = invalidLengthText(in.Position() - end);
+            delete events_.back();
+            events_.pop_back();
+        }
+        if (!damage.empty()) {
+            dropped_->push_back({track, eventStart, std::move(damage)});
+            endAtDamage();
+            // A wrong length puts the next chunk elsewhere than the length says.
+            seekTrackChunk(in, chunkStart + 8);
+        }
+        sink.Take(events_);
+    } catch (...) {
+        freeEvents();
+        throw;
+    }
+    freeEvents();
+}
+
+void TChunkReader::endAtDamage() {
+    if (!events_.empty() && events_.back()->IsEndOfTrack()) return;
+    events_.reserve(events_.size() + 1);  // room first: the event never lacks a slot
+    events_.push_back(
+        arena_.Make<TMetaEvent>(mtEndOfTrack, events_.empty() ? 0 : events_.back()->Time));
 }
 
 void TChunkReader::freeEvents() {
@@ -256,7 +340,10 @@ void WriteHeader(TByteWriter& out, const TMidiHeader& header) {
     out.WriteBigEndian16(header.Division);
 }
 
-TMidiFile TMidiFile::Read(std::span<const uint8_t> bytes, const TMidiEnvironment& env) {
+namespace {
+
+TMidiFile readFile(std::span<const uint8_t> bytes, const TMidiEnvironment& env,
+                   std::vector<TDroppedPart>* dropped) {
     TByteReader in(bytes);
     const TMidiHeader header = ReadHeader(in);
     if (header.Format > 1)
@@ -266,12 +353,23 @@ TMidiFile TMidiFile::Read(std::span<const uint8_t> bytes, const TMidiEnvironment
     file.Format = header.Format;
     file.Division = header.Division;
     file.Tracks.reserve(header.TrackCount < 1024 ? header.TrackCount : 1024);
-    TChunkReader reader(env);
-    for (int i = 0; i < header.TrackCount; ++i) {
+    TChunkReader reader(env, dropped);
+    for (int i = 0; i < header.TrackCount && reader.ChunkFollows(in); ++i) {
         file.Tracks.push_back(std::make_unique<TCountedEventList>(env));
         ReadTrackChunk(*file.Tracks.back(), in, reader);
     }
     return file;
+}
+
+}  // namespace
+
+TMidiFile TMidiFile::Read(std::span<const uint8_t> bytes, const TMidiEnvironment& env) {
+    return readFile(bytes, env, nullptr);
+}
+
+TMidiFile TMidiFile::Recover(std::span<const uint8_t> bytes, std::vector<TDroppedPart>& dropped,
+                             const TMidiEnvironment& env) {
+    return readFile(bytes, env, &dropped);
 }
 
 std::vector<uint8_t> TMidiFile::Write() const {

@@ -190,34 +190,53 @@ void TMidiSeq::loadTrack(TTrack& track, TChunkReader& reader, TByteReader& in) {
 }
 
 bool TMidiSeq::LoadFile(const std::string& path, bool pure) {
+    return loadFile(path, pure, nullptr);
+}
+
+bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
+    return loadBytes(bytes, pure, nullptr);
+}
+
+bool TMidiSeq::RecoverFile(const std::string& path, std::vector<TDroppedPart>& dropped) {
+    if (!loadFile(path, false, &dropped)) return false;
+    FileName.clear();
+    return true;
+}
+
+bool TMidiSeq::loadFile(const std::string& path, bool pure, std::vector<TDroppedPart>* dropped) {
     TChangeScope scope(*this);
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadWholeFile(path);
     } catch (const ECadenzoError& e) {
         LastLoadError = e.what();
+        LastLoadRecoverable = false;
         ResetToNew();
         return false;
     }
-    const bool loaded = LoadBytes(bytes, pure);
+    const bool loaded = loadBytes(bytes, pure, dropped);
     if (loaded) FileName = path;
     return loaded;
 }
 
-bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
+bool TMidiSeq::loadBytes(std::span<const uint8_t> bytes, bool pure,
+                         std::vector<TDroppedPart>* dropped) {
     TChangeScope scope(*this);
     clearAll();
     LastLoadError.clear();
+    LastLoadRecoverable = false;
+    bool headerRead = false;
     try {
         TByteReader in(bytes);
         const TMidiHeader header = ReadHeader(in);
         if (header.Format > 1)
             throw EMidiReadError("Format " + std::to_string(header.Format) +
                                  " file: Orvane only supports type 0 files");
+        headerRead = true;
         Format = header.Format;
         Division = header.Division;
-        TChunkReader reader(*env_);
-        for (int i = 0; i < header.TrackCount; ++i) {
+        TChunkReader reader(*env_, dropped);
+        for (int i = 0; i < header.TrackCount && reader.ChunkFollows(in); ++i) {
             if (i > 0) {
                 tracks_.push_back(std::make_unique<TTrack>(*env_, host()));
                 tracks_.back()->Index = i;
@@ -233,12 +252,14 @@ bool TMidiSeq::LoadBytes(std::span<const uint8_t> bytes, bool pure) {
         settleLoadedTracks();
         keyboard_.Channel = static_cast<uint8_t>(FreeChannel(0));
         Pure = pure || Format == 0;
-        Modified = false;
+        // What was recovered is not the file it came from.
+        Modified = dropped != nullptr;
     } catch (const std::exception& e) {
         LastLoadError = e.what();
         const std::string reason = LastLoadError;
         ResetToNew();
         LastLoadError = reason;
+        LastLoadRecoverable = headerRead;
         return false;
     }
     noteChange({.Song = true});

@@ -27,6 +27,7 @@
 namespace cadenzo {
 
 class TClipboard;
+struct TDroppedPart;
 struct TMeasureRange;
 
 class TMidiSeq : private TTrackHost {
@@ -87,6 +88,13 @@ public:
     bool LoadFile(const std::string& path, bool pure = false);
     bool LoadBytes(std::span<const uint8_t> bytes, bool pure = false);
     std::string LastLoadError;
+    // After a load that failed in the track chunks (the header was read): RecoverFile can
+    // keep what the chunks hold.
+    bool LastLoadRecoverable = false;
+    // Loads what can be read of a damaged file (TChunkReader), listing what was left out. The
+    // song is untitled and modified, so that saving it never writes over the damaged file
+    // unasked. False as LoadFile when not even the header can be read.
+    bool RecoverFile(const std::string& path, std::vector<TDroppedPart>& dropped);
     // The song as a Standard MIDI File of its format.
     std::vector<uint8_t> SaveBytes();
     // Throws ECadenzoError when the file cannot be written (the old file is then untouched).
@@ -607,6 +615,9 @@ private:
     int32_t spacing(int port, TDelayType type, int32_t tick) const;
     void clearAll();
     void loadTrack(TTrack& track, TChunkReader& reader, TByteReader& in);
+    // Recovering when dropped is given.
+    bool loadFile(const std::string& path, bool pure, std::vector<TDroppedPart>* dropped);
+    bool loadBytes(std::span<const uint8_t> bytes, bool pure, std::vector<TDroppedPart>* dropped);
     void settleLoadedTracks();
     void rebuildMaps();
     // Every track's events in one new track (held by host, none for a track that is only

@@ -6,8 +6,9 @@
 #                                   midi_file_fuzzer (the default): whole files read, described,
 #                                     written and read back; inputs up to 64 KiB, started from
 #                                     the shared corpus
-#                                   midi_reader_fuzzer: the file reader alone on inputs up to
-#                                     4 KiB, for many more inputs a second
+#                                   midi_reader_fuzzer: the file reader alone (in full and
+#                                     recovering) on inputs up to 4 KiB, for many more inputs
+#                                     a second
 #                                   kit_fuzzer: kit files, started from the default kits
 #                                   keymap_fuzzer: key-map files, started from the shipped map
 #                                   ins_import_fuzzer: instrument-definition (.ins) files, every

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build ccache g++ clang clang-format pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
-  libfluidsynth-dev fluidsynth timgm6mb-soundfont
+  libfluidsynth-dev fluidsynth timgm6mb-soundfont liblo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils
   python3

@@ -8,6 +8,7 @@
 
 #include "apps/brindle/BrindleContext.h"
 #include "apps/brindle/KeyMapForm.h"
+#include "apps/widgets/SessionAdapter.h"
 #include "platform/qt/QtPortExchange.h"
 
 int main(int argc, char** argv) {
@@ -31,5 +32,7 @@ int main(int argc, char** argv) {
     // The window first: taking the ports may ask the other programs, which can take a while.
     form.show();
     form.Start(args.isEmpty() ? QString() : args.front());
+    const auto session =
+        cadenzo::TSessionAdapter::Join(form, "Brindle", qEnvironmentVariable("NSM_URL"));
     return QApplication::exec();
 }

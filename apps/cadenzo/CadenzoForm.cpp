@@ -61,6 +61,7 @@
 #include "apps/widgets/KeyboardSwitchItems.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/MidiFile.h"
 #include "platform/ProgramFolder.h"
 #include "xg/SysExFile.h"
 #include "xg/XGMemory.h"
@@ -830,7 +831,16 @@ void TCadenzoForm::WriteDocument(const QString& path) {
     context_.Seq->SaveFile(QFileInfo(path).absoluteFilePath().toStdString());
 }
 
-// A song that cannot be read leaves a new, empty one: the window shows it untitled.
+namespace {
+
+std::string loadErrorText(const QString& path, const TMidiSeq& seq) {
+    return QString("%1\n%2").arg(path, QString::fromStdString(seq.LastLoadError)).toStdString();
+}
+
+}  // namespace
+
+// A song that cannot be read leaves a new, empty one: the window shows it untitled. A song
+// damaged in its tracks offers to keep what can be read.
 void TCadenzoForm::ReadDocument(const QString& path) {
     context_.Transport->Stop();
     const bool loaded =
@@ -839,10 +849,23 @@ void TCadenzoForm::ReadDocument(const QString& path) {
     if (!loaded) {
         SetFileName({});
         SetModified(false);
-        throw ECadenzoError(QString("%1\n%2")
-                                .arg(path, QString::fromStdString(context_.Seq->LastLoadError))
-                                .toStdString());
+        const std::string text = loadErrorText(path, *context_.Seq);
+        if (context_.Seq->LastLoadRecoverable) throw EDamagedDocument(text);
+        throw ECadenzoError(text);
     }
+}
+
+QString TCadenzoForm::RecoverDocument(const QString& path) {
+    context_.Transport->Stop();
+    std::vector<TDroppedPart> dropped;
+    const bool recovered =
+        context_.Seq->RecoverFile(QFileInfo(path).absoluteFilePath().toStdString(), dropped);
+    context_.Transport->SetPosition(0);
+    if (!recovered) throw ECadenzoError(loadErrorText(path, *context_.Seq));
+    QStringList lines = {QString("Left out of %1:").arg(path)};
+    for (const TDroppedPart& part : dropped)
+        lines << QString::fromStdString(DroppedPartText(part));
+    return dropped.empty() ? QString() : lines.join('\n');
 }
 
 bool TCadenzoForm::OpenFile(const QString& path, bool pure) {

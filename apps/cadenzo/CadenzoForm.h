@@ -92,6 +92,7 @@ public:
 protected:
     void WriteDocument(const QString& path) override;
     void ReadDocument(const QString& path) override;
+    QString RecoverDocument(const QString& path) override;
     void Closing() override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -18,6 +18,7 @@
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
 #include "apps/cadenzo/xg/XGEditors.h"
+#include "apps/widgets/SessionAdapter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtPortExchange.h"
 #include "platform/qt/QtQuitSignals.h"
@@ -156,6 +157,8 @@ int main(int argc, char** argv) {
     form.show();
     if (xgEditor != cadenzo::xeMain) form.XGEditors().ShowEditor(xgEditor);
     if (play) form.PlayAtStart();
+    const auto session =
+        cadenzo::TSessionAdapter::Join(form, "Cadenzo", qEnvironmentVariable("NSM_URL"));
     cadenzo::TQtQuitSignals quitSignals;
     QObject::connect(&quitSignals, &cadenzo::TQtQuitSignals::Received,
                      [&](int signal) { quitOnSignal(signal, context, form); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <ostream>
 
@@ -87,10 +88,24 @@ int runTracks(const std::vector<std::string>& args, const TMidiEnvironment& env,
     return 0;
 }
 
-int runSave(const std::vector<std::string>& args, const TMidiEnvironment& env, std::ostream&) {
+// What was left out goes to stderr, apart from anything a command prints.
+void recoverSequence(TMidiSeq& seq, const std::string& path) {
+    checkInputFile(path);
+    std::vector<TDroppedPart> dropped;
+    if (!seq.RecoverFile(path, dropped)) throw ECadenzoError(seq.LastLoadError);
+    for (const TDroppedPart& part : dropped)
+        std::cerr << DroppedPartText(part) << '\n';
+}
+
+int runSave(const std::vector<std::string>& arguments, const TMidiEnvironment& env, std::ostream&) {
+    std::vector<std::string> args = arguments;
+    const bool recover = TakeSwitch(args, "--recover");
     expectCount(args, 2);
     TMidiSeq seq(env);
-    loadSequence(seq, args[0]);
+    if (recover)
+        recoverSequence(seq, args[0]);
+    else
+        loadSequence(seq, args[0]);
     seq.SaveFile(args[1]);
     return 0;
 }
@@ -245,7 +260,11 @@ const std::vector<TCliCommand>& CliCommands() {
              "one line per track: index, name, type, port, channel, events, first-note tick "
              "and, with --patches, the name the patch file gives the track's patch",
              runTracks},
-            {"save", "IN OUT", "loads IN as the sequencer does and saves it as OUT", runSave},
+            {"save", "[--recover] IN OUT",
+             "loads IN as the sequencer does and saves it as OUT; with --recover a damaged IN "
+             "keeps every complete event before the damage in each track, and what was left "
+             "out (track, byte offset, reason) is listed on stderr",
+             runSave},
             {"copy", "IN OUT", "reads every chunk of IN and writes them back as OUT", runCopy},
             {"kit",
              "FILE | --default notes|drums|controls OUT | --import-ins FILE.ins [SECTION "

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +74,13 @@ int TakePortOption(std::vector<std::string>& args) {
         break;
     }
     return port;
+}
+
+bool TakeSwitch(std::vector<std::string>& args, const std::string& name) {
+    const auto found = std::find(args.begin(), args.end(), name);
+    if (found == args.end()) return false;
+    args.erase(found);
+    return true;
 }
 
 int trackArgument(const std::string& text, const TMidiSeq& seq) {

@@ -39,6 +39,8 @@ bool ParseDecimal(const std::string& text, int& value);
 int numberArgument(const std::string& text, const std::string& what, int low, int high);
 // Takes "--port N" (0-255) out of the arguments; 0 without it.
 int TakePortOption(std::vector<std::string>& args);
+// Takes a switch such as "--all" out of the arguments: whether it was there.
+bool TakeSwitch(std::vector<std::string>& args, const std::string& name);
 
 // A track index 0..TrackCount()-1 (0 is the conductor); ECadenzoError otherwise.
 int trackArgument(const std::string& text, const TMidiSeq& seq);

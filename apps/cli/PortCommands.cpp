@@ -1,6 +1,5 @@
 #include "apps/cli/PortCommands.h"
 
-#include <algorithm>
 #include <ostream>
 
 #include "apps/cli/CliSupport.h"
@@ -57,9 +56,7 @@ int runPorts(const std::vector<std::string>& arguments, const TMidiEnvironment&,
              std::ostream& out) {
     std::vector<std::string> args = arguments;
     const TCliOutputOptions options = TakeOutputOptions(args);
-    const auto openOption = std::find(args.begin(), args.end(), "--open");
-    const bool open = openOption != args.end();
-    if (open) args.erase(openOption);
+    const bool open = TakeSwitch(args, "--open");
     expectCount(args, 0);
     TMidiOutputs outputs;
     StartOutputs(outputs, options.Devices, options.SettingsPath);

@@ -211,9 +211,7 @@ int runSysEx(const std::vector<std::string>& arguments, const TMidiEnvironment& 
              std::ostream& out) {
     std::vector<std::string> args = arguments;
     const int port = TakePortOption(args);
-    const auto allOption = std::find(args.begin(), args.end(), "--all");
-    const bool all = allOption != args.end();
-    if (all) args.erase(allOption);
+    const bool all = TakeSwitch(args, "--all");
     expectCount(args, 1);
     TMidiSeq seq(env);
     loadSequence(seq, args[0]);

@@ -159,6 +159,9 @@ namespace {
 TDocumentWindow::TDocumentType kitType() {
     TDocumentWindow::TDocumentType type;
     type.Caption = "Cadenzo Kit Editor";
+    // A kit file is known by any kit type's extension; Save As gives the one of the kit's own
+    // type (SaveExtensions).
+    type.Extensions = {"nkt", "dkt", "ckt", "kit"};
     type.OpenFilter =
         "Kit Files (*.nkt *.dkt *.ckt *.kit);;Note Kit (*.nkt *.kit);;Drum Kit (*.dkt);;Control "
         "Kit (*.ckt);;All Files (*)";

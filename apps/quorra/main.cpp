@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "apps/quorra/KitForm.h"
+#include "apps/widgets/SessionAdapter.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) form.OpenFile(args[1]);
     form.show();
+    const auto session =
+        cadenzo::TSessionAdapter::Join(form, "Quorra", qEnvironmentVariable("NSM_URL"));
     return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include "apps/velmont/VPPForm.h"
+#include "apps/widgets/SessionAdapter.h"
 #include "patches/BankImport.h"
 #include "platform/ProgramFolder.h"
 
@@ -28,5 +29,7 @@ int main(int argc, char** argv) {
             form.OpenFile(args[1]);
     }
     form.show();
+    const auto session =
+        cadenzo::TSessionAdapter::Join(form, "Velmont", qEnvironmentVariable("NSM_URL"));
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <cassert>
 
 namespace cadenzo {
 
@@ -43,8 +44,10 @@ void TDocumentWindow::RefreshCaption() {
 }
 
 void TDocumentWindow::SetModified(bool modified) {
+    const bool changed = modified != modified_;
     modified_ = modified;
     setWindowModified(modified_);
+    if (changed) emit ModifiedChanged(modified_);
 }
 
 void TDocumentWindow::SetFileName(const QString& path) {
@@ -94,6 +97,9 @@ bool TDocumentWindow::OpenFile(const QString& path) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         ReadDocument(path);
+    } catch (const EDamagedDocument& e) {
+        QApplication::restoreOverrideCursor();
+        return openWhatCanBeRead(path, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         prompts_->ShowError("Open", QString::fromUtf8(e.what()));
@@ -102,6 +108,26 @@ bool TDocumentWindow::OpenFile(const QString& path) {
     QApplication::restoreOverrideCursor();
     SetFileName(path);
     SetModified(false);
+    return true;
+}
+
+QString TDocumentWindow::RecoverDocument(const QString&) {
+    assert(!"ReadDocument threw EDamagedDocument without a way to recover");
+    return {};
+}
+
+bool TDocumentWindow::openWhatCanBeRead(const QString& path, const QString& error) {
+    if (!prompts_->ShowErrorOffering("Open", error, "Open what can be read")) return false;
+    QString leftOut;
+    try {
+        leftOut = RecoverDocument(path);
+    } catch (const std::exception& e) {
+        prompts_->ShowError("Open", QString::fromUtf8(e.what()));
+        return false;
+    }
+    SetFileName({});
+    SetModified(true);
+    if (!leftOut.isEmpty()) prompts_->ShowError("Open", leftOut);
     return true;
 }
 

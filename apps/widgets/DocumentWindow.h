@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <stdexcept>
 
 #include "apps/widgets/Prompts.h"
 #include "apps/widgets/RecentFiles.h"
@@ -40,6 +41,8 @@ public:
     // The document's file, empty while it has none.
     const QString& FileName() const { return fileName_; }
     bool Modified() const { return modified_; }
+    // The extension (without the dot) Save As gives a name typed without one.
+    QString SaveExtension() const { return SaveExtensions().value(0); }
     // "<caption> - <file name without folder>", then " - <detail>" when the program gives one;
     // the window's title adds the desktop's mark (an asterisk) while the document is modified.
     QString Caption() const;
@@ -59,7 +62,9 @@ public:
     bool SaveAs();
     bool SaveToFile(const QString& path);
     // Reads the file as the document; false, with the error shown, when it cannot be (the
-    // document stays as it was). Does not ask to save: the commands do.
+    // document stays as it was). A damaged file's error offers "Open what can be read": the
+    // document recovered from it is untitled and modified, so that it is never saved over the
+    // damaged file unasked. Does not ask to save: the commands do.
     bool OpenFile(const QString& path);
     // Asks to save, asks for a file and opens it.
     void OpenCommand();
@@ -71,12 +76,26 @@ public:
     // The "&Reopen" menu of the recent files, kept up to date; hidden while empty.
     QMenu* ReopenMenu() const { return reopenMenu_; }
 
+signals:
+    void ModifiedChanged(bool modified);
+
 protected:
+    // What ReadDocument throws for a file that is damaged past a point, of which the program can
+    // still read the rest (RecoverDocument).
+    class EDamagedDocument : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
     // The program's side: write the document to a file, read a file as the document. Both throw
     // an exception whose text says what went wrong; a read that fails leaves the document as it
     // was.
     virtual void WriteDocument(const QString& path) = 0;
     virtual void ReadDocument(const QString& path) = 0;
+    // Reads what can be read of a file ReadDocument found damaged; returns what was left out,
+    // in words. Throws as ReadDocument does. Only a program that throws EDamagedDocument is
+    // asked.
+    virtual QString RecoverDocument(const QString& path);
     // The name Save As offers while the document has no file ("" for none).
     virtual QString SuggestedFileName() const { return {}; }
     // The file type Save As offers: the document type's, unless the document says otherwise
@@ -96,6 +115,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // After the damaged file's error: true when the user took the offer and the rest was read.
+    bool openWhatCanBeRead(const QString& path, const QString& error);
     void rebuildReopenMenu();
 
     TDocumentType type_;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "apps/widgets/SaveFileDialog.h"
 
@@ -54,6 +55,15 @@ QString TQtPrompts::AskSaveFileName(const QString& title, const QString& typeNam
 
 void TQtPrompts::ShowError(const QString& title, const QString& text) {
     QMessageBox::warning(owner_, title, text);
+}
+
+bool TQtPrompts::ShowErrorOffering(const QString& title, const QString& text,
+                                   const QString& offer) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Close, owner_);
+    QPushButton* offered = box.addButton(offer, QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Close);
+    box.exec();
+    return box.clickedButton() == offered;
 }
 
 }  // namespace cadenzo

@@ -31,6 +31,10 @@ public:
     virtual QString AskSaveFileName(const QString& title, const QString& typeName,
                                     const QStringList& extensions, const QString& suggested) = 0;
     virtual void ShowError(const QString& title, const QString& text) = 0;
+    // The message of an error with a button that offers a way on besides closing it ("Open
+    // what can be read"): true when that button is chosen.
+    virtual bool ShowErrorOffering(const QString& title, const QString& text,
+                                   const QString& offer) = 0;
 };
 
 // The desktop's message boxes and file dialogs, in front of the owner window.
@@ -45,6 +49,8 @@ public:
     QString AskSaveFileName(const QString& title, const QString& typeName,
                             const QStringList& extensions, const QString& suggested) override;
     void ShowError(const QString& title, const QString& text) override;
+    bool ShowErrorOffering(const QString& title, const QString& text,
+                           const QString& offer) override;
 
 private:
     QPointer<QWidget> owner_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -168,6 +169,45 @@ TEST_F(CadenzoForm, TitlesAndRecentFiles) {
     ASSERT_EQ(prompts_.Errors.size(), 1);
     EXPECT_TRUE(prompts_.Errors[0].startsWith("Open: " + broken))
         << prompts_.Errors[0].toStdString();
+}
+
+TEST_F(CadenzoForm, ADamagedSongOffersToOpenWhatCanBeReadUntitledAndModified) {
+    std::vector<uint8_t> bytes = ReadWholeFile(demoSong);
+    bytes.resize(bytes.size() - 100);  // into the last track
+    const QString damaged = dir_.filePath("damaged.mid");
+    WriteFileAtomically(damaged.toStdString(), bytes);
+    EXPECT_FALSE(form_.OpenFile(damaged));  // the offer declined: the error as before
+    EXPECT_EQ(prompts_.Errors,
+              QStringList{"Open: " + damaged + "\nRead Error [Open what can be read]"});
+
+    prompts_.Errors.clear();
+    prompts_.Offers = {true};
+    ASSERT_TRUE(form_.OpenFile(damaged));
+    EXPECT_EQ(form_.windowTitle(), "Cadenzo - Untitled[*]");
+    EXPECT_TRUE(form_.Modified());
+    EXPECT_TRUE(context_.Seq->Track(1).HasNotes());
+    ASSERT_EQ(prompts_.Errors.size(), 2);
+    EXPECT_TRUE(prompts_.Errors[1].startsWith("Open: Left out of " + damaged + ":\nTrack "))
+        << prompts_.Errors[1].toStdString();
+    // Saving asks where: the damaged file is not the song's.
+    prompts_.SaveNames = {""};
+    EXPECT_FALSE(form_.Save());
+    EXPECT_EQ(prompts_.SaveTitles, QStringList{"Save As"});
+    EXPECT_EQ(ReadWholeFile(damaged.toStdString()), bytes);
+}
+
+// The desktop's box: the offer is a button of its own beside Close.
+TEST(QtPrompts, ShowErrorOfferingTellsWhichButtonWasClicked) {
+    TQtPrompts prompts(nullptr);
+    for (const bool take : {true, false}) {
+        QTimer::singleShot(0, [take] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons())
+                if ((b->text() == "Open what can be read") == take) b->click();
+        });
+        EXPECT_EQ(prompts.ShowErrorOffering("Open", "Read Error", "Open what can be read"), take);
+    }
 }
 
 TEST_F(CadenzoForm, ExportToFormat0WritesNothingForAFormat0Song) {

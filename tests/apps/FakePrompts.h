@@ -20,6 +20,7 @@ public:
     bool DefaultYesNo = false;
     std::deque<QString> OpenNames, SaveNames;  // "" is a cancelled dialog
     std::deque<bool> OpenChecks;               // the open dialog's check box, when it has one
+    std::deque<bool> Offers;                   // whether an error's offer is taken (not unless set)
 
     // What was asked and shown, one line each: "question: <text>", "open: <title>",
     // "save: <type>|<extensions>|<suggested>", "error: <title>: <text>".
@@ -53,6 +54,11 @@ public:
     }
     void ShowError(const QString& title, const QString& text) override {
         Errors << title + ": " + text;
+    }
+    bool ShowErrorOffering(const QString& title, const QString& text,
+                           const QString& offer) override {
+        Errors << title + ": " + text + " [" + offer + "]";
+        return take(Offers, false);
     }
 
 private:

@@ -92,6 +92,28 @@ TEST_F(CliFiles, SaveGoesThroughTheSequence) {
     EXPECT_FALSE(fs::exists(path("never.mid")));
 }
 
+TEST_F(CliFiles, SaveRecoverKeepsWhatCanBeReadAndListsWhatWasLeftOut) {
+    std::vector<uint8_t> damaged = ReadWholeFile(demo);
+    damaged.resize(damaged.size() - 100);  // into the last track, the drums
+    const std::string in = path("damaged.mid"), out = path("recovered.mid");
+    WriteFileAtomically(in, damaged);
+    ASSERT_EQ(run({"save", in, out}).status, 1);
+    testing::internal::CaptureStderr();
+    const CliResult r = run({"save", "--recover", in, out});
+    const std::string leftOut = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(leftOut.find("Track 5 from byte "), 0u) << leftOut;
+    EXPECT_EQ(leftOut.substr(leftOut.size() - 13), ": Read Error\n") << leftOut;
+    for (const char* track : {"0", "1", "4"})
+        EXPECT_EQ(run({"events", out, "--track", track}).out,
+                  run({"events", demo, "--track", track}).out);
+    const std::string drums = run({"events", out, "--track", "5"}).out;
+    const std::string allDrums = run({"events", demo, "--track", "5"}).out;
+    EXPECT_LT(drums.size(), allDrums.size());
+    // Up to the end of track, the drums are the first events of the original.
+    EXPECT_EQ(allDrums.find(drums.substr(0, drums.rfind('\n', drums.size() - 2) + 1)), 0u);
+}
+
 TEST_F(CliFiles, CopyWritesAFileWithTheSameEvents) {
     const std::string out = path("copy.mid");
     ASSERT_EQ(run({"copy", demo, out}).status, 0);

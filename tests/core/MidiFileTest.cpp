@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/Errors.h"
 #include "tests/core/EventBuilders.h"
 
@@ -264,6 +266,111 @@ std::vector<ErrorCase> errorCases() {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadErrors, testing::ValuesIn(errorCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Recovering a damaged file keeps, in each track chunk, exactly the complete events before the
+// damage, ends the track there and names what was left out; the tracks after it are read on.
+struct DamageCase {
+    const char* name;
+    Bytes bytes;
+    std::vector<std::vector<std::string>> tracks;  // each event as "tick status [data]"
+    std::vector<std::string> dropped;              // "track offset reason"
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string eventText(const TTrackEvent& e) {
+    char text[32];
+    if (e.IsMeta())
+        std::snprintf(text, sizeof text, "%d FF%02X", e.Time,
+                      static_cast<const TMetaEvent&>(e).MetaType);
+    else
+        std::snprintf(text, sizeof text, "%d %02X %d %d", e.Time, e.Status, e.Data1, e.Data2);
+    return text;
+}
+
+class RecoveredFiles : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(RecoveredFiles, KeepEveryCompleteEventBeforeTheDamage) {
+    std::vector<TDroppedPart> dropped;
+    const TMidiFile read = TMidiFile::Recover(GetParam().bytes, dropped);
+    std::vector<std::vector<std::string>> tracks;
+    for (const auto& track : read.Tracks) {
+        std::vector<std::string>& events = tracks.emplace_back();
+        for (const TTrackEvent* e : *track)
+            events.push_back(eventText(*e));
+    }
+    EXPECT_EQ(tracks, GetParam().tracks);
+    std::vector<std::string> parts;
+    for (const TDroppedPart& part : dropped)
+        parts.push_back(std::to_string(part.Track) + " " + std::to_string(part.Offset) + " " +
+                        part.Reason);
+    EXPECT_EQ(parts, GetParam().dropped);
+    // What was kept is a sound file.
+    EXPECT_EQ(TMidiFile::Read(read.Write()).Tracks.size(), read.Tracks.size());
+}
+
+std::vector<DamageCase> damageCases() {
+    const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes program = {0x00, 0xC1, 0x05, 0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<std::string> programTrack = {"0 C1 5 0", "0 FF2F"};
+    // Note on, note off 16 ticks later, and a note on cut off after its status.
+    Bytes truncated =
+        file(1, {chunk({0x00, 0x90, 0x3C, 0x40, 0x10, 0x80, 0x3C, 0x00, 0x00, 0x90}, 6)});
+    Bytes alien =
+        file(1, {chunk(note), Bytes{'X', 'F', 'I', 'H', 0, 0, 0, 2, 1, 2}, chunk(program)});
+    alien[11] = 2;  // two tracks, with a chunk of another kind between them
+    Bytes twoClaimedOneThere = file(1, {chunk(note)});
+    twoClaimedOneThere[11] = 2;
+    return {
+        {"TruncatedChunk",
+         truncated,
+         {{"0 90 60 64", "16 80 60 0", "16 FF2F"}},
+         {"0 30 Read Error"}},
+        // The declared length ends inside the end of track; the next chunk is found after it.
+        {"WrongChunkLength",
+         file(1, {chunk(note, -3), chunk(program)}),
+         {{"0 90 60 64", "0 FF2F"}, programTrack},
+         {"0 26 Read Error: Invalid Track Length:3"}},
+        // A data byte with no status to repeat, in a chunk whose length is right.
+        {"BadRunningStatus",
+         file(1, {chunk({0x00, 0xFF, 0x01, 0x01, 'a', 0x05, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}),
+                  chunk(program)}),
+         {{"0 FF01", "0 FF2F"}, programTrack},
+         {"0 27 Event not handled"}},
+        {"ChunkThatIsNotMTrk",
+         alien,
+         {{"0 90 60 64", "0 FF2F"}, programTrack},
+         {"1 30 Can't read chunk type"}},
+        {"MetaLengthPastTheEndOfTheFile",
+         file(1, {chunk({0x00, 0x90, 0x3C, 0x40, 0x08, 0xFF, 0x01, 0x7F, 'a'})}),
+         {{"0 90 60 64", "0 FF2F"}},
+         {"0 26 Read Error"}},
+        // The text runs over the next chunk's header, which is found all the same.
+        {"MetaLengthPastTheEndOfTheChunk",
+         file(1, {chunk({0x00, 0x90, 0x3C, 0x40, 0x08, 0xFF, 0x01, 0x10, 'a'}), chunk(program)}),
+         {{"0 90 60 64", "0 FF2F"}, programTrack},
+         {"0 26 Read Error: Invalid Track Length:15"}},
+        {"MissingChunk",
+         twoClaimedOneThere,
+         {{"0 90 60 64", "0 FF2F"}},
+         {"1 30 Can't read chunk type"}},
+        {"Intact",
+         file(1, {chunk(note), chunk(program)}),
+         {{"0 90 60 64", "0 FF2F"}, programTrack},
+         {}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RecoveredFiles, testing::ValuesIn(damageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecoveredFiles, StillRefuseAHeaderThatCannotBeRead) {
+    std::vector<TDroppedPart> dropped;
+    EXPECT_THROW(TMidiFile::Recover(Bytes{'R', 'I', 'F', 'F'}, dropped), EMidiReadError);
+    EXPECT_THROW(TMidiFile::Recover(file(2, {}), dropped), EMidiReadError);
+}
 
 class TwoPorts final : public TPortDirectory {
 public:

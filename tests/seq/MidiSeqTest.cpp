@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/ByteStream.h"
 #include "core/Errors.h"
+#include "core/FileIO.h"
 #include "core/MidiFile.h"
 #include "tests/core/EventBuilders.h"
 #include "tests/seq/ChangeLog.h"
@@ -108,6 +111,7 @@ TEST(MidiSeq, AFileThatCannotBeReadLeavesANewSong) {
     format2[9] = 2;
     EXPECT_FALSE(seq.LoadBytes(format2));
     EXPECT_EQ(seq.LastLoadError, "Format 2 file: Orvane only supports type 0 files");
+    EXPECT_FALSE(seq.LastLoadRecoverable);
     EXPECT_EQ(log.Count(&TSequenceChange::Song), 1);
     EXPECT_EQ(seq.Format, 1);
     EXPECT_EQ(seq.Division, 768);
@@ -119,7 +123,36 @@ TEST(MidiSeq, AFileThatCannotBeReadLeavesANewSong) {
     overrun[21] -= 3;  // the chunk length, low byte
     EXPECT_FALSE(seq.LoadBytes(overrun));
     EXPECT_EQ(seq.LastLoadError, "Read Error: Invalid Track Length:3");
+    EXPECT_TRUE(seq.LastLoadRecoverable);
     EXPECT_THROW(seq.Track(2), ECadenzoError);
+}
+
+TEST(MidiSeq, RecoversADamagedFileAsAnUntitledModifiedSong) {
+    std::vector<uint8_t> bytes = TSong()
+                                     .Add(1, NoteOn(0, 0, 60))
+                                     .Add(1, NoteOff(480, 0, 60))
+                                     .Add(2, Program(0, 1, 5))
+                                     .Bytes();
+    bytes.resize(bytes.size() - 4);  // the last track's end of track
+    const std::string path = testing::TempDir() + "recover-damaged.mid";
+    WriteFileAtomically(path, bytes);
+
+    TMidiSeq seq;
+    EXPECT_FALSE(seq.LoadFile(path));
+    EXPECT_TRUE(seq.LastLoadRecoverable);
+    TChangeLog log(seq);
+    std::vector<TDroppedPart> dropped;
+    ASSERT_TRUE(seq.RecoverFile(path, dropped));
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(DroppedPartText(dropped[0]),
+              "Track 2 from byte " + std::to_string(bytes.size()) + ": Read Error");
+    EXPECT_TRUE(seq.Modified);
+    EXPECT_EQ(seq.FileName, "");
+    EXPECT_EQ(log.Count(&TSequenceChange::Song), 1);
+    ASSERT_EQ(seq.TrackCount(), 3);
+    EXPECT_TRUE(seq.Track(1).HasNotes());
+    EXPECT_EQ(seq.Track(2)[0]->Status, 0xC1);
+    std::remove(path.c_str());
 }
 
 TEST(MidiSeq, SummarisesNamesChannelsAndPorts) {
