@@ -34,6 +34,7 @@
 #include "apps/cadenzo/dialogs/CantUndoForm.h"
 #include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "apps/cadenzo/dialogs/FileProperties.h"
+#include "apps/cadenzo/dialogs/RenderSong.h"
 #include "apps/cadenzo/editors/ControlsPage.h"
 #include "apps/cadenzo/editors/NotesPage.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
@@ -287,6 +288,12 @@ void TCadenzoForm::buildFileMenu() {
                [this] { ShowFileProperties(this, *context_.Seq); });
     file->addSeparator();
     addCommand(file, "fileExport0", "&Export To Format 0", [this] { ExportFormat0(); });
+    addCommand(file, "fileRender", "&Render...", [this] {
+        TRenderRequest request;
+        request.SoundFont = store_.value("Synthesizer/SoundFont").toString();
+        request.Suggested = FileName();
+        RenderSong(this, Prompts(), *context_.Seq, request);
+    });
     addCommand(file, "fileConvert0", "Convert to Format &0", [this] {
         if (!ConfirmCantUndo(TCantUndoForm::cqFormat0, settings_.SkipConvertUndo)) return;
         context_.Transport->Stop();
