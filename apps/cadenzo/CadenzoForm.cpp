@@ -70,8 +70,10 @@ namespace cadenzo {
 
 namespace {
 
+// Where the program keeps its own files (the key map, the drum kits): beside the executable
+// when that can be written, else the user's data folder, as an installed program needs.
 QString programFolder() {
-    return QCoreApplication::applicationDirPath();
+    return QString::fromStdString(ProgramFolder().string());
 }
 
 // A tool button that shows a state of the transport (paused, recording, looping). A click
@@ -1156,12 +1158,13 @@ void TCadenzoForm::dropEvent(QDropEvent* event) {
 // --- events, companions, help ------------------------------------------------------------------
 
 void TCadenzoForm::startCompanion(const QString& program, const QStringList& arguments) {
-    const QString path = QDir(programFolder()).filePath(program);
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString path = QDir(folder).filePath(program);
     if (!QFileInfo(path).isExecutable() ||
         !QProcess::startDetached(path, arguments, programFolder()))
         Prompts().ShowError("Cadenzo", QString("The program \"%1\" could not be started: it is not "
                                                "installed beside Cadenzo (%2).")
-                                           .arg(program, programFolder()));
+                                           .arg(program, folder));
 }
 
 // Left for another program, the ports go to whoever needs them (unless the song plays, or
@@ -1184,7 +1187,8 @@ QWidget* TCadenzoForm::HelpWindow() const {
 }
 
 void TCadenzoForm::showHelp() {
-    THelpWindow::Show(this, help_, "Cadenzo Help", programFolder(), {}, Action("fileExit"));
+    THelpWindow::Show(this, help_, "Cadenzo Help", QCoreApplication::applicationDirPath(), {},
+                      Action("fileExit"));
 }
 
 }  // namespace cadenzo
