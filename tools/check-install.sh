@@ -3,14 +3,28 @@
 # every program, its data, help, desktop entry and icon, the file types and the AppStream
 # description are where the desktop and the programs look for them, and that the desktop
 # entries, the file types and the description validate. Usage:
-#   tools/check-install.sh [BUILD]     BUILD: a built tree (build/ by default)
+#   tools/check-install.sh [--package] [BUILD]   BUILD: a built tree (build/ by default);
+#                                                --package: the same checks on the Debian
+#                                                package cpack makes (some seconds more)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+package=0
+if [ "${1:-}" = "--package" ]; then
+  package=1
+  shift
+fi
 build=${1:-build}
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
-DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
+if [ "$package" -eq 1 ]; then
+  (cd "$build" && cpack -G DEB -B "$root/package" >/dev/null)
+  deb=$(ls "$root"/package/*.deb)
+  dpkg-deb -x "$deb" "$root"
+  echo "check-install: $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
+else
+  DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
+fi
 usr="$root/usr"
 failed=0
 fail() {
