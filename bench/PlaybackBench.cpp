@@ -385,7 +385,11 @@ void renderFiles(const std::string& cli) {
         const char* name;
         int measures;
     } songs[] = {{"1-minute", 29}, {"25-minute", 718}};
-    const char* formats[] = {"wav", "flac", "ogg"};
+    // Each format's extension, and fluidsynth's name for its file type (it takes ".ogg" for WAV).
+    const struct {
+        const char* extension;
+        const char* fluidType;
+    } formats[] = {{"wav", "wav"}, {"flac", "flac"}, {"ogg", "oga"}};
     double peaks[std::size(formats)][std::size(songs)] = {};
     for (size_t i = 0; i < std::size(songs); ++i) {
         const std::vector<uint8_t> bytes = makeSong(songs[i].measures);
@@ -395,8 +399,9 @@ void renderFiles(const std::string& cli) {
         WriteFileAtomically(song, bytes);
         std::printf("  %s song (%.0f s):\n", songs[i].name, seq.SecondsAt(seq.EndOfSong()));
         for (size_t f = 0; f < std::size(formats); ++f) {
-            const std::string ours = (dir / (std::string("ours.") + formats[f])).string(),
-                              theirs = (dir / (std::string("theirs.") + formats[f])).string();
+            const char* extension = formats[f].extension;
+            const std::string ours = (dir / (std::string("ours.") + extension)).string(),
+                              theirs = (dir / (std::string("theirs.") + extension)).string();
             const TChildRun run = runChild({cli, "render", song, ours, "--soundfont", soundFont});
             if (!run.Ran || run.Status != 0) throw std::runtime_error(cli + " render failed");
             const double audio = soundSeconds(ours);
@@ -404,10 +409,11 @@ void renderFiles(const std::string& cli) {
             std::printf(
                 "    %-4s cadenzo-cli   %7.1f s of audio in %6.2f s (CPU %6.2f s), %5.1f x real "
                 "time by CPU; peak memory %6.1f MB; %7.1f MB\n",
-                formats[f], audio, run.Wall, run.Cpu, audio / run.Cpu, run.PeakMB,
+                extension, audio, run.Wall, run.Cpu, audio / run.Cpu, run.PeakMB,
                 static_cast<double>(std::filesystem::file_size(ours)) / 1e6);
-            const TChildRun reference = runChild(
-                {"fluidsynth", "-n", "-i", "-q", "-F", theirs, "-r", "44100", soundFont, song});
+            const TChildRun reference =
+                runChild({"fluidsynth", "-n", "-i", "-q", "-F", theirs, "-T", formats[f].fluidType,
+                          "-r", "44100", soundFont, song});
             const double theirAudio = soundSeconds(theirs);
             if (reference.Ran && reference.Status == 0 && theirAudio > 0) {
                 std::printf(
@@ -431,7 +437,7 @@ void renderFiles(const std::string& cli) {
         std::printf(
             "  %-4s peak memory of the 25-minute render less that of the 1-minute one: %.1f MB "
             "(target: a few MB)\n",
-            formats[f], peaks[f][1] - peaks[f][0]);
+            formats[f].extension, peaks[f][1] - peaks[f][0]);
     std::filesystem::remove_all(dir);
 }
 

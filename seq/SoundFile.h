@@ -45,7 +45,7 @@ public:
     virtual uint64_t FreeSpace() const = 0;
 };
 
-// A writer of the format path's extension asks for, for 16-bit stereo sound of up to maxFrames
+// A writer of the format that path's extension asks for, for stereo sound of up to maxFrames
 // frames. Throws ECadenzoError when the extension is unknown or the target cannot be written.
 std::unique_ptr<TSoundFileWriter> OpenSoundFile(const std::string& path, int sampleRate,
                                                 uint64_t maxFrames);
