@@ -12,14 +12,16 @@
 //    microsecond (each message goes at the first microsecond its tick is reached).
 // 3. A three-minute General MIDI song rendered through the built-in synthesizer at 44.1 kHz:
 //    how many times faster than real time.
-// 4. Songs of about 1 and 25 minutes rendered to WAV files by `cadenzo-cli render`, each in a
-//    process of its own: its peak resident memory (which must not grow with the song), its time
-//    and CPU time, beside `fluidsynth -F` rendering the same song with the same SoundFont.
+// 4. Songs of about 1 and 25 minutes rendered to WAV, FLAC and Ogg Vorbis files by
+//    `cadenzo-cli render`, each in a process of its own: its peak resident memory (which must not
+//    grow with the song), its time and CPU time, beside `fluidsynth -F` rendering the same song
+//    with the same SoundFont to a file of the same format.
 //
 // Usage: playback_bench [--seconds N] [--skip-realtime] [--skip-render] [--skip-render-files]
 //                       [--cli PATH]
 
 #include <fcntl.h>
+#include <sndfile.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -363,11 +365,13 @@ TChildRun runChild(const std::vector<std::string>& arguments) {
     return run;
 }
 
-// Seconds of 16-bit stereo sound in a WAV file (a plain header of 44 bytes).
-double wavSeconds(const std::string& path, int rate) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error || size < 44 ? 0 : static_cast<double>(size - 44) / (rate * 4);
+// Seconds of sound in a file, as libsndfile reads its header; 0 when it cannot.
+double soundSeconds(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
+    if (sound == nullptr) return 0;
+    sf_close(sound);
+    return info.samplerate > 0 ? static_cast<double>(info.frames) / info.samplerate : 0;
 }
 
 void renderFiles(const std::string& cli) {
@@ -381,47 +385,59 @@ void renderFiles(const std::string& cli) {
         const char* name;
         int measures;
     } songs[] = {{"1-minute", 29}, {"25-minute", 718}};
-    double peaks[2] = {0, 0};
+    // Each format's extension, and fluidsynth's name for its file type (it takes ".ogg" for WAV).
+    const struct {
+        const char* extension;
+        const char* fluidType;
+    } formats[] = {{"wav", "wav"}, {"flac", "flac"}, {"ogg", "oga"}};
+    double peaks[std::size(formats)][std::size(songs)] = {};
     for (size_t i = 0; i < std::size(songs); ++i) {
         const std::vector<uint8_t> bytes = makeSong(songs[i].measures);
         TMidiSeq seq;
         seq.LoadBytes(bytes);
         const std::string song = (dir / (std::string(songs[i].name) + ".mid")).string();
-        const std::string ours = (dir / "ours.wav").string(),
-                          theirs = (dir / "theirs.wav").string();
         WriteFileAtomically(song, bytes);
-        const TChildRun run = runChild({cli, "render", song, ours, "--soundfont", soundFont});
-        if (!run.Ran || run.Status != 0) throw std::runtime_error(cli + " render failed");
-        const double audio = wavSeconds(ours, 44100);
-        peaks[i] = run.PeakMB;
-        std::printf(
-            "  %-9s song (%4.0f s): cadenzo-cli  %7.1f s of audio in %6.2f s (CPU %6.2f s), "
-            "%5.1f x real time by CPU; peak memory %6.1f MB\n",
-            songs[i].name, seq.SecondsAt(seq.EndOfSong()), audio, run.Wall, run.Cpu,
-            audio / run.Cpu, run.PeakMB);
-        const TChildRun reference = runChild(
-            {"fluidsynth", "-n", "-i", "-q", "-F", theirs, "-r", "44100", soundFont, song});
-        if (reference.Ran && reference.Status == 0) {
-            const double theirAudio = wavSeconds(theirs, 44100);
+        std::printf("  %s song (%.0f s):\n", songs[i].name, seq.SecondsAt(seq.EndOfSong()));
+        for (size_t f = 0; f < std::size(formats); ++f) {
+            const char* extension = formats[f].extension;
+            const std::string ours = (dir / (std::string("ours.") + extension)).string(),
+                              theirs = (dir / (std::string("theirs.") + extension)).string();
+            const TChildRun run = runChild({cli, "render", song, ours, "--soundfont", soundFont});
+            if (!run.Ran || run.Status != 0) throw std::runtime_error(cli + " render failed");
+            const double audio = soundSeconds(ours);
+            peaks[f][i] = run.PeakMB;
             std::printf(
-                "  %-9s song         fluidsynth -F %7.1f s of audio in %6.2f s (CPU %6.2f s), "
-                "%5.1f x real time by CPU; peak memory %6.1f MB\n",
-                "", theirAudio, reference.Wall, reference.Cpu, theirAudio / reference.Cpu,
-                reference.PeakMB);
-            std::printf(
-                "  %-9s song         speed against fluidsynth -F (audio per CPU second): "
-                "%.2f (target >= 1)\n",
-                "", (audio / run.Cpu) / (theirAudio / reference.Cpu));
-        } else {
-            std::printf("  (fluidsynth could not be run: no comparison)\n");
+                "    %-4s cadenzo-cli   %7.1f s of audio in %6.2f s (CPU %6.2f s), %5.1f x real "
+                "time by CPU; peak memory %6.1f MB; %7.1f MB\n",
+                extension, audio, run.Wall, run.Cpu, audio / run.Cpu, run.PeakMB,
+                static_cast<double>(std::filesystem::file_size(ours)) / 1e6);
+            const TChildRun reference =
+                runChild({"fluidsynth", "-n", "-i", "-q", "-F", theirs, "-T", formats[f].fluidType,
+                          "-r", "44100", soundFont, song});
+            const double theirAudio = soundSeconds(theirs);
+            if (reference.Ran && reference.Status == 0 && theirAudio > 0) {
+                std::printf(
+                    "    %-4s fluidsynth -F %7.1f s of audio in %6.2f s (CPU %6.2f s), %5.1f x "
+                    "real time by CPU; peak memory %6.1f MB; %7.1f MB\n",
+                    "", theirAudio, reference.Wall, reference.Cpu, theirAudio / reference.Cpu,
+                    reference.PeakMB,
+                    static_cast<double>(std::filesystem::file_size(theirs)) / 1e6);
+                std::printf(
+                    "    %-4s speed against fluidsynth -F (audio per CPU second): %.2f "
+                    "(target >= 1)\n",
+                    "", (audio / run.Cpu) / (theirAudio / reference.Cpu));
+            } else {
+                std::printf("    %-4s (fluidsynth could not write this file: no comparison)\n", "");
+            }
+            std::filesystem::remove(ours);
+            std::filesystem::remove(theirs);
         }
-        std::filesystem::remove(ours);
-        std::filesystem::remove(theirs);
     }
-    std::printf(
-        "  peak memory of the 25-minute render less that of the 1-minute one: %.1f MB "
-        "(target: a few MB)\n",
-        peaks[1] - peaks[0]);
+    for (size_t f = 0; f < std::size(formats); ++f)
+        std::printf(
+            "  %-4s peak memory of the 25-minute render less that of the 1-minute one: %.1f MB "
+            "(target: a few MB)\n",
+            formats[f].extension, peaks[f][1] - peaks[f][0]);
     std::filesystem::remove_all(dir);
 }
 

@@ -1,7 +1,5 @@
 #include "seq/WavWriter.h"
 
-#include <algorithm>
-
 #include "core/Errors.h"
 
 namespace cadenzo {
@@ -44,12 +42,11 @@ void TWavWriter::Write(std::span<const float> interleaved) {
     const uint64_t bytes = interleaved.size() / kChannels * kBytesPerFrame;
     if (!rf64_ && dataBytes_ + bytes > plainLimit_)
         throw ECadenzoError("The sound is too long for a WAV file \"" + path_ + "\"");
+    samples_.resize(static_cast<size_t>(bytes) / 2);
+    ToPcm16(interleaved.first(samples_.size()), samples_);
     block_.resize(static_cast<size_t>(bytes));
     uint8_t* out = block_.data();
-    for (size_t i = 0; i < static_cast<size_t>(bytes) / 2; ++i) {
-        // Rounded half away from zero, as lround does, without its call.
-        const double scaled = static_cast<double>(std::clamp(interleaved[i], -1.0f, 1.0f) * 32767);
-        const auto value = static_cast<int16_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    for (const int16_t value : samples_) {
         *out++ = static_cast<uint8_t>(value);
         *out++ = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
     }

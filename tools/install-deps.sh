@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils
   python3
+  libsndfile1-dev appstream desktop-file-utils
 )
 
 missing=()

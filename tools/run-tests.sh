@@ -26,6 +26,11 @@ fi
 
 ctest --test-dir "$build" --output-on-failure -j2
 
+# What `cmake --install` puts in place, in a temporary folder (a second or so).
+if [ "$build" = build ]; then
+  bash tools/check-install.sh "$build"
+fi
+
 if [ "$build" = build-asan ]; then
   bash tools/corpus-cli.sh "$build"
 fi

@@ -155,7 +155,7 @@ TKeyMapForm::TKeyMapForm(TBrindleContext& context, const QString& programFolder,
         return semitones;
     };
     StartProgram = [this](const QString& program, const QStringList& arguments) {
-        const QString path = QDir(programFolder_).filePath(program);
+        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(program);
         return QFileInfo(path).isExecutable() &&
                QProcess::startDetached(path, arguments, programFolder_);
     };
@@ -369,7 +369,8 @@ void TKeyMapForm::buildMenus() {
 
     QMenu* help = menuBar()->addMenu("&Help");
     add(help, "helpContents", "&Contents", [this] {
-        THelpWindow::Show(this, help_, "Key Map Editor Help", programFolder_, "keymap-editor",
+        THelpWindow::Show(this, help_, "Key Map Editor Help",
+                          QCoreApplication::applicationDirPath(), "keymap-editor",
                           Action("fileExit"));
     })->setShortcut(QKeySequence::HelpContents);
 }
@@ -807,7 +808,7 @@ bool TKeyMapForm::EditClip() {
         Prompts().ShowError("Edit Track",
                             QString("The sequencer could not be started: \"cadenzo\" is "
                                     "not installed beside the key-map editor (%1).")
-                                .arg(programFolder_));
+                                .arg(QCoreApplication::applicationDirPath()));
         return false;
     }
     return true;

@@ -42,7 +42,8 @@ class TTrackPropertyDlg;
 class TKeyMapForm : public TDocumentWindow {
     Q_OBJECT
 public:
-    // programFolder: where "current.kbm" and "keymap.dfl" live and "cadenzo" is started from.
+    // programFolder: where "current.kbm" and "keymap.dfl" live (see ProgramFolder); "cadenzo" is
+    // started from the folder of this program's executable.
     TKeyMapForm(TBrindleContext& context, const QString& programFolder, QWidget* parent = nullptr);
     ~TKeyMapForm() override;
 

@@ -9,6 +9,7 @@
 #include "apps/brindle/BrindleContext.h"
 #include "apps/brindle/KeyMapForm.h"
 #include "apps/widgets/SessionAdapter.h"
+#include "platform/ProgramFolder.h"
 #include "platform/qt/QtPortExchange.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     cadenzo::TBrindleContext context(devices, cadenzo::OutputSettingsPath(),
                                      std::make_unique<cadenzo::TQtPortExchange>("brindle"));
 
-    cadenzo::TKeyMapForm form(context, QCoreApplication::applicationDirPath());
+    cadenzo::TKeyMapForm form(context, QString::fromStdString(cadenzo::ProgramFolder().string()));
     form.ReleaseStyle.UseNoteOff =
         settings.value("Note Editor Options/Use Note Off", false).toBool();
     form.ReleaseStyle.OffVelocity =

@@ -34,6 +34,7 @@
 #include "apps/cadenzo/dialogs/CantUndoForm.h"
 #include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "apps/cadenzo/dialogs/FileProperties.h"
+#include "apps/cadenzo/dialogs/RenderSong.h"
 #include "apps/cadenzo/editors/ControlsPage.h"
 #include "apps/cadenzo/editors/NotesPage.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
@@ -70,8 +71,10 @@ namespace cadenzo {
 
 namespace {
 
+// Where the program keeps its own files (the key map, the drum kits): beside the executable
+// when that can be written, else the user's data folder, as an installed program needs.
 QString programFolder() {
-    return QCoreApplication::applicationDirPath();
+    return QString::fromStdString(ProgramFolder().string());
 }
 
 // A tool button that shows a state of the transport (paused, recording, looping). A click
@@ -288,6 +291,12 @@ void TCadenzoForm::buildFileMenu() {
                [this] { ShowFileProperties(this, *context_.Seq); });
     file->addSeparator();
     addCommand(file, "fileExport0", "&Export To Format 0", [this] { ExportFormat0(); });
+    addCommand(file, "fileRender", "&Render...", [this] {
+        TRenderRequest request;
+        request.SoundFont = store_.value("Synthesizer/SoundFont").toString();
+        request.Suggested = FileName();
+        RenderSong(this, Prompts(), *context_.Seq, request);
+    });
     addCommand(file, "fileConvert0", "Convert to Format &0", [this] {
         if (!ConfirmCantUndo(TCantUndoForm::cqFormat0, settings_.SkipConvertUndo)) return;
         context_.Transport->Stop();
@@ -1172,12 +1181,13 @@ void TCadenzoForm::dropEvent(QDropEvent* event) {
 // --- events, companions, help ------------------------------------------------------------------
 
 void TCadenzoForm::startCompanion(const QString& program, const QStringList& arguments) {
-    const QString path = QDir(programFolder()).filePath(program);
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString path = QDir(folder).filePath(program);
     if (!QFileInfo(path).isExecutable() ||
         !QProcess::startDetached(path, arguments, programFolder()))
         Prompts().ShowError("Cadenzo", QString("The program \"%1\" could not be started: it is not "
                                                "installed beside Cadenzo (%2).")
-                                           .arg(program, programFolder()));
+                                           .arg(program, folder));
 }
 
 // Left for another program, the ports go to whoever needs them (unless the song plays, or
@@ -1200,7 +1210,8 @@ QWidget* TCadenzoForm::HelpWindow() const {
 }
 
 void TCadenzoForm::showHelp() {
-    THelpWindow::Show(this, help_, "Cadenzo Help", programFolder(), {}, Action("fileExit"));
+    THelpWindow::Show(this, help_, "Cadenzo Help", QCoreApplication::applicationDirPath(), {},
+                      Action("fileExit"));
 }
 
 }  // namespace cadenzo

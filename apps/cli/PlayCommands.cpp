@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 
 #include "apps/cli/CliSupport.h"
@@ -20,6 +21,7 @@
 #include "seq/MidiSeq.h"
 #include "seq/PlaySession.h"
 #include "seq/SongRenderer.h"
+#include "seq/SoundFile.h"
 #include "seq/Transport.h"
 #include "seq/WavWriter.h"
 
@@ -215,6 +217,26 @@ int runPlay(const std::vector<std::string>& arguments, const TMidiEnvironment& b
     return 0;
 }
 
+// The size a render's file will have, in words; a WAV file's is known, and one the disk cannot
+// hold is refused before anything is written. A compressed file's size depends on the sound.
+std::string expectedSize(TSoundFormat format, int rate, double least, double most,
+                         uint64_t freeSpace, const std::string& path) {
+    if (format != TSoundFormat::Wav) return "its size depends on the sound";
+    const auto bytesOf = [rate](double seconds) {
+        return TWavWriter::FileSize(static_cast<uint64_t>(seconds * rate) + 1);
+    };
+    const auto megabytes = [](uint64_t bytes) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+        return std::string(text);
+    };
+    if (freeSpace < bytesOf(least))
+        throw ECadenzoError("There is no room for the sound on the disk of \"" + path +
+                            "\": it needs at least " + megabytes(bytesOf(least)) + " and " +
+                            megabytes(freeSpace) + " are free");
+    return megabytes(bytesOf(least)) + " to " + megabytes(bytesOf(most));
+}
+
 int runRender(const std::vector<std::string>& arguments, const TMidiEnvironment&,
               std::ostream& out) {
     std::vector<std::string> args = arguments;
@@ -224,6 +246,7 @@ int runRender(const std::vector<std::string>& arguments, const TMidiEnvironment&
     if (std::string given = takeValue(args, "--rate"); !given.empty())
         rate = numberArgument(given, "--rate", 8000, 192000);
     expectCount(args, 2);
+    const TSoundFormatInfo& format = SoundFormatOf(args[1]);
 
     TFluidSynthDevice synth(soundFont, false, rate);
     std::string error;
@@ -240,46 +263,39 @@ int runRender(const std::vector<std::string>& arguments, const TMidiEnvironment&
     options.Cancelled = [] { return interrupted.load(); };
     // Ctrl+C (or a kill, or the terminal closing) ends the render; the file then stays as it was.
     TInterruptGuard guard;
-    TWavWriter wav(args[1], rate, static_cast<uint64_t>(renderer.MaxFrames(options)));
+    const std::unique_ptr<TSoundFileWriter> file =
+        OpenSoundFile(args[1], rate, static_cast<uint64_t>(renderer.MaxFrames(options)));
     // The sound lasts from the last note's start and the tail to the song's end and the tail,
     // as the notes die away.
     const double tail = options.TailMs / 1000.0;
     const double least = renderer.LastNoteSeconds() + tail;
     const double most = std::max(least, renderer.SongSeconds() + tail);
-    const auto bytesOf = [rate](double seconds) {
-        return TWavWriter::FileSize(static_cast<uint64_t>(seconds * rate) + 1);
-    };
-    const auto megabytes = [](uint64_t bytes) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
-        return std::string(text);
-    };
-    if (wav.FreeSpace() < bytesOf(least))
-        throw ECadenzoError("There is no room for the sound on the disk of \"" + args[1] +
-                            "\": it needs at least " + megabytes(bytesOf(least)) + " and " +
-                            megabytes(wav.FreeSpace()) + " are free");
     out << "Rendering " << clockText(least) << " to " << clockText(most) << " of sound ("
-        << megabytes(bytesOf(least)) << " to " << megabytes(bytesOf(most)) << ") to " << args[1]
-        << "\n"
+        << expectedSize(format.Format, rate, least, most, file->FreeSpace(), args[1]) << ") to "
+        << args[1] << "\n"
         << std::flush;
     const auto started = std::chrono::steady_clock::now();
     const int64_t frames =
-        renderer.Render([&](std::span<const float> block) { wav.Write(block); }, options);
+        renderer.Render([&](std::span<const float> block) { file->Write(block); }, options);
     if (terminal) std::fputc('\n', stderr);
     if (interrupted) {
         out << "Stopped; nothing was written.\n";
         return 130;
     }
-    wav.Commit();
+    file->Commit();
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double seconds = static_cast<double>(frames) / rate;
     char line[200];
-    std::snprintf(line, sizeof line,
-                  "%.1f s of audio at %d Hz in %.1f s (%.0f times real time)%s\n", seconds, rate,
-                  took, took > 0 ? seconds / took : 0,
-                  wav.IsRF64() ? ", written as RF64 (longer than a WAV file can describe)" : "");
+    std::snprintf(line, sizeof line, "%.1f s of audio at %d Hz in %.1f s (%.0f times real time)",
+                  seconds, rate, took, took > 0 ? seconds / took : 0);
     out << line;
+    const std::string form = file->FormName();
+    if (form == "RF64")
+        out << ", written as RF64 (longer than a WAV file can describe)";
+    else if (format.Format != TSoundFormat::Wav)
+        out << ", written as " << form;
+    out << "\n";
     return 0;
 }
 
@@ -294,10 +310,11 @@ std::vector<TCliCommand> PlayCommands() {
          "0); --capture alone plays only into the capture file; Ctrl+C stops and silences "
          "every note",
          runPlay},
-        {"render", "FILE OUT.wav [--soundfont SF2] [--rate R]",
+        {"render", "FILE OUT.wav|OUT.flac|OUT.ogg [--soundfont SF2] [--rate R]",
          "plays the song on a simulated clock into the built-in synthesizer and writes the "
-         "sound as a 16-bit stereo WAV file as it comes (RF64 when longer than a WAV file can "
-         "describe); Ctrl+C stops and leaves OUT.wav as it was",
+         "sound as it comes, in the format the name's extension asks for: a 16-bit stereo WAV "
+         "file (RF64 when longer than a WAV file can describe), FLAC or Ogg Vorbis; Ctrl+C "
+         "stops and leaves OUT as it was",
          runRender},
     };
 }

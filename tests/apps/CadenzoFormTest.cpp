@@ -35,6 +35,7 @@
 #include "apps/cadenzo/tracks/TracksPage.h"
 #include "apps/seqwidgets/MidiTimeEdit.h"
 #include "core/FileIO.h"
+#include "platform/midi/FluidSynthDevice.h"
 #include "seq/ClipboardFormats.h"
 #include "seq/Transport.h"
 #include "tests/apps/CaptureOnly.h"
@@ -231,6 +232,32 @@ TEST_F(CadenzoForm, ExportToFormat0WritesNothingForAFormat0Song) {
     EXPECT_TRUE(prompts_.SaveTitles.isEmpty());
     EXPECT_EQ(prompts_.Errors, QStringList{"Export To Format 0: The song is already format 0"});
     EXPECT_EQ(ReadWholeFile(saveName.toStdString()), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+}
+
+// File > Render offers the song's name as a WAV file and writes the format of the name chosen;
+// a name of no sound format is refused in words and nothing is written.
+TEST_F(CadenzoForm, RendersTheSongToTheFormatOfTheNameChosen) {
+    if (!QFile::exists(TFluidSynthDevice::DefaultSoundFont))
+        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    test::TSong song;
+    song.Tempo(0, 240).On(1).Note(0, 60, 480);
+    const QString songPath = dir_.filePath("short.mid");
+    WriteFileAtomically(songPath.toStdString(), song.Bytes());
+    ASSERT_TRUE(form_.OpenFile(songPath));
+    prompts_.SaveNames = {dir_.filePath("short.ogg"), dir_.filePath("short.mp3")};
+    form_.Action("fileRender")->trigger();
+    EXPECT_EQ(prompts_.Asked.last(),
+              "save: Sound Files|wav,flac,ogg|" + dir_.filePath("short.wav"));
+    const std::vector<uint8_t> ogg = ReadWholeFile(dir_.filePath("short.ogg").toStdString());
+    ASSERT_GT(ogg.size(), 1000u);
+    EXPECT_EQ(std::string(ogg.begin(), ogg.begin() + 4), "OggS");
+    EXPECT_TRUE(prompts_.Errors.isEmpty()) << prompts_.Errors.join("\n").toStdString();
+
+    form_.Action("fileRender")->trigger();
+    EXPECT_EQ(prompts_.Errors, QStringList{"Render: \"" + dir_.filePath("short.mp3") +
+                                           "\" names no sound file format; the name must end "
+                                           "in .wav, .flac, .ogg"});
+    EXPECT_FALSE(QFile::exists(dir_.filePath("short.mp3")));
 }
 
 TEST_F(CadenzoForm, AsksBeforeConvertingAndNoLeavesTheSong) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <signal.h>
 #include <sys/mount.h>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,17 +156,19 @@ TEST_F(PlayCli, RefusesWhatItCannotDo) {
         {{"play", "missing.mid", "--capture", "sent.txt"}, 1, "missing.mid"},
         {{"render", "song.mid", "out.wav", "--soundfont", "none.sf2"}, 1, "none.sf2"},
         {{"render", "song.mid", "out.wav", "--rate", "12"}, 2, "--rate"},
+        {{"render", "song.mid", "out.mp3"}, 1, "names no sound file format"},
     };
     for (Case& c : cases) {
         for (std::string& a : c.args)
             if (a.ends_with(".mid") || a.ends_with(".txt") || a.ends_with(".sf2") ||
-                a.ends_with(".wav"))
+                a.ends_with(".wav") || a.ends_with(".mp3"))
                 a = path(a.c_str());
         std::string errors;
         EXPECT_EQ(run(c.args, &errors), c.status) << c.args[1];
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
     }
     EXPECT_FALSE(std::filesystem::exists(path("out.wav")));
+    EXPECT_FALSE(std::filesystem::exists(path("out.mp3")));
 }
 
 // A file that is not a SoundFont (or a damaged one) gets the one plain error; the libraries
@@ -253,6 +257,21 @@ TEST_F(PlayCli, RendersTheSongThroughTheSynthesizer) {
     for (size_t i = 44; i + 1 < wav.size(); i += 2)
         loud += std::abs(static_cast<int16_t>(wav[i] | (wav[i + 1] << 8))) > 100;
     EXPECT_GT(loud, 1000);
+
+    // The same render as FLAC: its samples are the WAV file's.
+    const TCliRun flacRun =
+        RunCommandLine({"render", path("song.mid"), path("out.flac"), "--rate", "22050"});
+    ASSERT_EQ(flacRun.Status, 0) << flacRun.Err;
+    EXPECT_NE(flacRun.Out.find("written as FLAC"), std::string::npos) << flacRun.Out;
+    SF_INFO info{};
+    SNDFILE* flac = sf_open(path("out.flac").c_str(), SFM_READ, &info);
+    ASSERT_NE(flac, nullptr) << sf_strerror(nullptr);
+    std::vector<int16_t> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_read_short(flac, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(flac);
+    EXPECT_EQ(info.samplerate, 22050);
+    ASSERT_EQ(samples.size(), frames * 2);
+    EXPECT_EQ(std::memcmp(samples.data(), wav.data() + 44, wav.size() - 44), 0);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
+#include <random>
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "platform/midi/MidiDevice.h"
 #include "seq/SongRenderer.h"
+#include "seq/SoundFile.h"
 #include "seq/WavWriter.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/seq/Song.h"
@@ -180,46 +185,70 @@ TEST_F(WavWriter, WritesAPlainWavFileOnlyWhenItIsComplete) {
     EXPECT_EQ(filesInFolder(), 1u);
 }
 
+// Each format's first bytes.
+struct TFormatCase {
+    const char* name;
+    const char* magic;
+};
+constexpr TFormatCase kFormatCases[] = {
+    {"out.wav", "RIFF"}, {"out.flac", "fLaC"}, {"out.ogg", "OggS"}};
+
 TEST_F(WavWriter, AnUnfinishedFileLeavesTheTargetAsItWas) {
-    WriteFileAtomically(path("out.wav"), {'o', 'l', 'd'});
-    {
-        TWavWriter wav(path("out.wav"), 44100, 1000);
-        wav.Write(std::vector<float>(200, 0.25f));
-    }  // an error or Ctrl+C: never committed
-    EXPECT_EQ(ReadWholeFile(path("out.wav")), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    EXPECT_EQ(filesInFolder(), 1u);
+    for (const TFormatCase& c : kFormatCases) {
+        SCOPED_TRACE(c.name);
+        WriteFileAtomically(path(c.name), {'o', 'l', 'd'});
+        {
+            const auto file = OpenSoundFile(path(c.name), 44100, 1000);
+            file->Write(std::vector<float>(200, 0.25f));
+        }  // an error or Ctrl+C: never committed
+        EXPECT_EQ(ReadWholeFile(path(c.name)), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+    EXPECT_EQ(filesInFolder(), std::size(kFormatCases));
 }
 
-// The target is treated as every saved file is: what is not a regular file the user may
-// write is refused and stays as it was; a link is written through and the mode kept.
+// The target is treated as every saved file is, whatever the format: what is not a regular
+// file the user may write is refused and stays as it was; a link is written through and the
+// mode kept.
 TEST_F(WavWriter, TheTargetIsWrittenAsEverySavedFileIs) {
     const std::vector<float> block(2 * 10, 0.0f);
     auto render = [&](const std::string& target) {
-        TWavWriter wav(target, 44100, 10);
-        wav.Write(block);
-        wav.Commit();
+        const auto file = OpenSoundFile(target, 44100, 10);
+        file->Write(block);
+        file->Commit();
     };
-    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
-    EXPECT_THROW(render(path("pipe")), ECadenzoError);
-    EXPECT_TRUE(std::filesystem::is_fifo(path("pipe")));
-    EXPECT_THROW(render("/dev/null"), ECadenzoError);
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    for (const TFormatCase& c : kFormatCases) {
+        SCOPED_TRACE(c.name);
+        const std::string extension = std::filesystem::path(c.name).extension().string();
+        const auto named = [&](const char* stem) { return path((stem + extension).c_str()); };
+        ASSERT_EQ(::mkfifo(named("pipe").c_str(), 0644), 0);
+        EXPECT_THROW(render(named("pipe")), ECadenzoError);
+        EXPECT_TRUE(std::filesystem::is_fifo(named("pipe")));
+        std::filesystem::create_symlink("/dev/null", named("null"));
+        EXPECT_THROW(render(named("null")), ECadenzoError);
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 
-    WriteFileAtomically(path("kept.wav"), {'o', 'l', 'd'});
-    ::chmod(path("kept.wav").c_str(), 0444);
-    EXPECT_THROW(render(path("kept.wav")), ECadenzoError);
-    EXPECT_EQ(ReadWholeFile(path("kept.wav")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        const std::string kept = named("kept");
+        WriteFileAtomically(kept, {'o', 'l', 'd'});
+        ::chmod(kept.c_str(), 0444);
+        EXPECT_THROW(render(kept), ECadenzoError);
+        EXPECT_EQ(ReadWholeFile(kept), (std::vector<uint8_t>{'o', 'l', 'd'}));
 
-    WriteFileAtomically(path("private.wav"), {'o', 'l', 'd'});
-    ::chmod(path("private.wav").c_str(), 0600);
-    std::filesystem::create_symlink(path("private.wav"), path("link.wav"));
-    render(path("link.wav"));
-    EXPECT_TRUE(std::filesystem::is_symlink(path("link.wav")));
-    EXPECT_EQ(ReadWholeFile(path("private.wav")).size(), 44u + 40u);
-    struct stat info {};
-    ASSERT_EQ(::stat(path("private.wav").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
-    EXPECT_EQ(filesInFolder(), 4u);  // pipe, kept, private, link: nothing left beside them
+        const std::string target = named("private");
+        const std::string link = named("link");
+        WriteFileAtomically(target, {'o', 'l', 'd'});
+        ::chmod(target.c_str(), 0600);
+        std::filesystem::create_symlink(target, link);
+        render(link);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        const std::vector<uint8_t> bytes = ReadWholeFile(target);
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), c.magic);
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+    }
+    // pipe, null, kept, private and link of each format: nothing left beside them
+    EXPECT_EQ(filesInFolder(), 5 * std::size(kFormatCases));
 }
 
 // Longer than a plain WAV file can describe (here made small): RF64 with its 64-bit sizes; a
@@ -251,6 +280,148 @@ TEST_F(WavWriter, ASoundTooLongForWavIsWrittenAsRF64) {
     plain.Write(block);
     EXPECT_THROW(plain.Write(block), ECadenzoError);
     EXPECT_FALSE(std::filesystem::exists(path("plain.wav")));
+}
+
+// The file's samples as libsndfile reads them back, with its rate and channels.
+struct TDecoded {
+    int Rate = 0, Channels = 0;
+    std::vector<float> Samples;
+};
+
+TDecoded decode(const std::string& file) {
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (sound == nullptr) {
+        ADD_FAILURE() << file << ": " << sf_strerror(nullptr);
+        return {};
+    }
+    TDecoded decoded{info.samplerate, info.channels, {}};
+    decoded.Samples.resize(static_cast<size_t>(info.frames * info.channels));
+    sf_read_float(sound, decoded.Samples.data(), static_cast<sf_count_t>(decoded.Samples.size()));
+    sf_close(sound);
+    return decoded;
+}
+
+class SoundFile : public TTempFolderTest {};
+
+TEST_F(SoundFile, TheFormatComesFromTheExtension) {
+    const struct {
+        const char* name;
+        TSoundFormat format;
+    } known[] = {{"song.wav", TSoundFormat::Wav},
+                 {"/tmp/a.b/SONG.FLAC", TSoundFormat::Flac},
+                 {"song.Ogg", TSoundFormat::OggVorbis}};
+    for (const auto& c : known)
+        EXPECT_EQ(SoundFormatOf(c.name).Format, c.format) << c.name;
+    for (const char* name : {"song.mp3", "song", "folder.wav/song", "song.wav.part"}) {
+        SCOPED_TRACE(name);
+        try {
+            SoundFormatOf(name);
+            ADD_FAILURE() << "accepted";
+        } catch (const ECadenzoError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "\"" + std::string(name) +
+                          "\" names no sound file format; the name must end in .wav, .flac, .ogg");
+        }
+    }
+    EXPECT_THROW(OpenSoundFile(path("out.mp3"), 44100, 10), ECadenzoError);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+// A WAV file's bytes are those the suite has always written, half-way values rounded away
+// from zero and values beyond full scale clipped.
+TEST_F(SoundFile, AWavFileKeepsItsBytes) {
+    const std::vector<float> block = {0.5f,  -0.5f,  1.5f,         -1.0f,
+                                      0.25f, -0.75f, 1.0f / 65534, -3.0f / 65534};
+    const auto file = OpenSoundFile(path("out.wav"), 22050, 1000);
+    file->Write(block);
+    file->Write(block);
+    file->Commit();
+    const std::vector<uint8_t> expected = {
+        0x52, 0x49, 0x46, 0x46, 0x44, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45,  //
+        0x66, 0x6d, 0x74, 0x20, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00,  //
+        0x22, 0x56, 0x00, 0x00, 0x88, 0x58, 0x01, 0x00, 0x04, 0x00, 0x10, 0x00,  //
+        0x64, 0x61, 0x74, 0x61, 0x20, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0xc0,  //
+        0xff, 0x7f, 0x01, 0x80, 0x00, 0x20, 0x01, 0xa0, 0x01, 0x00, 0xfe, 0xff,  //
+        0x00, 0x40, 0x00, 0xc0, 0xff, 0x7f, 0x01, 0x80, 0x00, 0x20, 0x01, 0xa0,  //
+        0x01, 0x00, 0xfe, 0xff};
+    EXPECT_EQ(ReadWholeFile(path("out.wav")), expected);
+    EXPECT_EQ(file->FormName(), "WAV");
+}
+
+// A FLAC file holds exactly the WAV file's samples; an Ogg Vorbis file the same sound, near
+// enough, at its length. Blocks of many sizes, as a render hands them on.
+TEST_F(SoundFile, FlacAndOggVorbisHoldTheWavFilesSound) {
+    constexpr int kRate = 44100;
+    std::vector<float> sound;
+    for (int i = 0; i < kRate; ++i) {
+        const float v = 0.6f * static_cast<float>(std::sin(2 * M_PI * 440 * i / kRate));
+        sound.push_back(v);
+        sound.push_back(i < 100 ? 1.5f : -v / 2);  // clipped at the start
+    }
+    for (const char* name : {"out.wav", "out.flac", "out.ogg"}) {
+        const auto file = OpenSoundFile(path(name), kRate, kRate);
+        for (size_t at = 0, frames = 1; at < sound.size(); at += 2 * frames) {
+            frames = frames * 3 % 4095 + 1;
+            file->Write(std::span(sound).subspan(at, std::min(2 * frames, sound.size() - at)));
+        }
+        file->Commit();
+    }
+    const TDecoded wav = decode(path("out.wav"));
+    const TDecoded flac = decode(path("out.flac"));
+    const TDecoded ogg = decode(path("out.ogg"));
+    ASSERT_EQ(wav.Samples.size(), sound.size());
+    EXPECT_EQ(flac.Samples, wav.Samples);
+    EXPECT_EQ(flac.Rate, kRate);
+    EXPECT_EQ(ogg.Rate, kRate);
+    EXPECT_EQ(ogg.Channels, 2);
+    ASSERT_EQ(ogg.Samples.size(), sound.size());
+    double error = 0, power = 0;
+    for (size_t i = 400; i < sound.size(); ++i) {
+        error += std::pow(ogg.Samples[i] - wav.Samples[i], 2);
+        power += std::pow(wav.Samples[i], 2);
+    }
+    EXPECT_LT(error / power, 0.01);  // more than 20 dB of signal over the coding's noise
+    double clipped = 0;              // the right channel's first frames, clipped to full scale
+    for (size_t frame = 20; frame < 80; ++frame)
+        clipped += ogg.Samples[2 * frame + 1] / 60;
+    EXPECT_NEAR(clipped, 1.0, 0.1);
+    EXPECT_LT(ReadWholeFile(path("out.ogg")).size(), ReadWholeFile(path("out.flac")).size());
+}
+
+// A disk that fills while the encoder writes: the writer's reason reaches the caller, and the
+// target and its folder are left as they were.
+TEST_F(SoundFile, AFullDiskFailsInWordsAndLeavesTheTargetAsItWas) {
+    const std::string small = path("small");
+    std::filesystem::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-1, 1);
+    std::vector<float> block(2 * 4410);
+    for (const char* name : {"out.flac", "out.ogg"}) {
+        SCOPED_TRACE(name);
+        const std::string target = small + "/" + name;
+        WriteFileAtomically(target, {'o', 'l', 'd'});
+        std::string error;
+        try {
+            const auto file = OpenSoundFile(target, 44100, 44100 * 10);
+            for (int i = 0; i < 100; ++i) {  // ten seconds of noise, which compresses badly
+                for (float& v : block)
+                    v = noise(random);
+                file->Write(block);
+            }
+            file->Commit();
+        } catch (const ECadenzoError& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+        EXPECT_EQ(ReadWholeFile(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+    const auto left = std::distance(std::filesystem::directory_iterator(small),
+                                    std::filesystem::directory_iterator());
+    ::umount(small.c_str());
+    EXPECT_EQ(left, 2);
 }
 
 }  // namespace
