@@ -125,17 +125,21 @@ void TSqNoteEdit::rebuildLists() const {
 
 // Every other track's notes, merged into time order row by row.
 void TSqNoteEdit::rebuildGhosts() const {
-    ghosts_.Clear();
+    for (auto& row : ghosts_.Rows)
+        row.clear();
+    ghosts_.Longest.fill(0);
     if (!showGhosts_ || trackIndex_ < 0) return;
     for (int index = 0; index < seq_.TrackCount(); ++index) {
         if (index == trackIndex_) continue;
-        for (TTrackEvent* e : seq_.Track(index))
-            if (e->IsNoteOn()) ghosts_.Add(e, noteEnd(e) - e->Time);
+        for (const TTrackEvent* e : seq_.Track(index)) {
+            if (!e->IsNoteOn()) continue;
+            const int32_t end = noteEnd(e);
+            ghosts_.Rows[e->Data1].emplace_back(e->Time, end);
+            ghosts_.Longest[e->Data1] = std::max(ghosts_.Longest[e->Data1], end - e->Time);
+        }
     }
-    for (auto& list : ghosts_.Notes)
-        std::stable_sort(list.begin(), list.end(), [](const TTrackEvent* a, const TTrackEvent* b) {
-            return a->Time < b->Time;
-        });
+    for (auto& row : ghosts_.Rows)
+        std::sort(row.begin(), row.end());
 }
 
 void TSqNoteEdit::SetShowGhosts(bool on) {
@@ -160,8 +164,12 @@ TMidiSeq::TNoteOffStyle TSqNoteEdit::noteOffStyle() const {
 }
 
 QRect TSqNoteEdit::noteRect(const TTrackEvent* on, int row) const {
-    const int x1 = std::max(LeftMargin(), XOf(on->Time));
-    const int x2 = std::max(x1 + 2, XOf(noteEnd(on)));
+    return barRect(on->Time, noteEnd(on), row);
+}
+
+QRect TSqNoteEdit::barRect(int32_t start, int32_t end, int row) const {
+    const int x1 = std::max(LeftMargin(), XOf(start));
+    const int x2 = std::max(x1 + 2, XOf(end));
     return QRect(x1, RowTop(row) + 1, x2 - x1, rowHeight_ - 1);
 }
 
@@ -285,13 +293,14 @@ void TSqNoteEdit::paintGhosts(QPainter& painter, int firstRow, int lastRow) cons
     for (int row = firstRow; row <= lastRow; ++row) {
         const int note = noteOfRow(row);
         if (note < 0 || note > 127) continue;
-        const std::vector<TTrackEvent*>& list = ghosts_.Notes[note];
+        const std::vector<std::pair<int32_t, int32_t>>& list = ghosts_.Rows[note];
         // Bars that touch or overlap go out as one run.
         QRect run;
-        for (auto it = ghosts_.FirstReaching(note, first); it != list.end() && (*it)->Time <= last;
-             ++it) {
-            if (noteEnd(*it) < first) continue;
-            const QRect r = noteRect(*it, row);
+        auto it = std::lower_bound(list.begin(), list.end(),
+                                   std::pair<int32_t, int32_t>(first - ghosts_.Longest[note], 0));
+        for (; it != list.end() && it->first <= last; ++it) {
+            if (it->second < first) continue;
+            const QRect r = barRect(it->first, it->second, row);
             if (run.isValid() && r.left() <= run.right() + 1) {
                 run.setRight(std::max(run.right(), r.right()));
                 continue;

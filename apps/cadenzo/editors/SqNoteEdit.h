@@ -74,10 +74,10 @@ public:
     // The other tracks' notes drawn faintly behind the track's own; they take no clicks.
     bool ShowGhosts() const { return showGhosts_; }
     void SetShowGhosts(bool on);
-    // The ghost notes of a note number, in time order.
-    const std::vector<TTrackEvent*>& GhostsOf(int note) const {
+    // The ghost notes of a note number as (start, end) ticks, in time order.
+    const std::vector<std::pair<int32_t, int32_t>>& GhostsOf(int note) const {
         ensureLists();
-        return ghosts_.Notes[note & 127];
+        return ghosts_.Rows[note & 127];
     }
     // The tick playback has reached while it runs, -1 when it does not (unset: never playing).
     // A note moved up while it sounds there gets its note-off first, so that it does not hang.
@@ -147,6 +147,8 @@ private:
     void paintGhosts(QPainter& painter, int firstRow, int lastRow) const;
     void rebuildGhosts() const;
     QRect noteRect(const TTrackEvent* on, int row) const;
+    // The bar of a note from start to end (ticks) on a row.
+    QRect barRect(int32_t start, int32_t end, int row) const;
     int32_t noteEnd(const TTrackEvent* on) const;
     int rowOfNote(int note) const { return kit_.RowOfValue(note); }
     int noteOfRow(int row) const { return row >= 0 ? kit_.RowValue(row) : -1; }
@@ -169,7 +171,14 @@ private:
 
     TClipboard& clipboard_;
     mutable TRowLists own_;
-    mutable TRowLists ghosts_;  // filled only while ghosts are shown
+    // The other tracks' notes of each row as (start, end) ticks in time order, and the longest:
+    // painting a screenful of them reads these arrays, not the events. Filled only while
+    // ghosts are shown.
+    struct TSpans {
+        std::array<std::vector<std::pair<int32_t, int32_t>>, 128> Rows;
+        std::array<int32_t, 128> Longest{};
+    };
+    mutable TSpans ghosts_;
     bool showGhosts_ = false;
     bool colourByVelocity_ = true;
     int onVelocity_ = 64;
