@@ -1,7 +1,9 @@
 // Painting the note editor and the controller lane on a track of a million events: one
 // screenful zoomed in and zoomed out, and a scroll step, at the start and at the end of the
-// track, on tracks of 100,000 and 1,000,000 events. What a frame costs must follow what is
-// visible, not the length of the track. Runs without a display (offscreen).
+// track, on tracks of 100,000 and 1,000,000 events; and the note editor with another track as
+// large shown as ghost notes behind it, together with the velocity lane under it. What a frame
+// costs must follow what is visible, not the length of the track. Runs without a display
+// (offscreen).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
+#include "apps/cadenzo/editors/SqVelocityLane.h"
 #include "core/MidiFile.h"
 #include "core/Snap.h"
 #include "platform/Clipboard.h"
@@ -23,17 +26,26 @@ namespace {
 
 constexpr int kWidth = 1200;
 constexpr int kHeight = 700;
+constexpr int kVelocityHeight = 100;
 
-// Track 1 of a song at 480 ticks per quarter and 120 beats a minute: half the events are notes
-// (chords of four on sixteenths, each a sixteenth or a quarter long, over five octaves), the other
-// half volume, modulation and pitch bend every few ticks. A million events last about an hour.
+// Tracks 1 and 2 of a song at 480 ticks per quarter and 120 beats a minute: half the events are
+// notes (chords of four on sixteenths, each a sixteenth or a quarter long, over five octaves),
+// the other half volume, modulation and pitch bend every few ticks. A million events last about
+// an hour. Track 2 (the ghosts of track 1) is the same a minor third higher.
+void fillTrack(TEventList& track, int events, int transpose);
+
 std::vector<uint8_t> songBytes(int events) {
     TMidiFile file;
     file.Division = 480;
     file.Format = 1;
-    file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    file.Tracks.push_back(std::make_unique<TCountedEventList>());
-    TEventList& track = *file.Tracks[1];
+    for (int i = 0; i < 3; ++i)
+        file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    fillTrack(*file.Tracks[1], events, 0);
+    fillTrack(*file.Tracks[2], events, 3);
+    return file.Write();
+}
+
+void fillTrack(TEventList& track, int events, int transpose) {
     std::multimap<int32_t, std::unique_ptr<TTrackEvent>> pending;  // note-offs to come
     int made = 0;
     for (int32_t step = 0; made < events; ++step) {
@@ -44,7 +56,7 @@ std::vector<uint8_t> songBytes(int events) {
             pending.erase(pending.begin());
         }
         for (int voice = 0; voice < 4 && made + 2 <= events; ++voice) {
-            const int key = 36 + (step * 7 + voice * 5) % 60;
+            const int key = 36 + transpose + (step * 7 + voice * 5) % 60;
             const int32_t length = (step + voice) % 3 == 0 ? 480 : 110;
             track.Append(
                 TTrackEvent::Create(time, 0x90, key, 30 + (step * 13 + voice) % 97).release());
@@ -68,7 +80,6 @@ std::vector<uint8_t> songBytes(int events) {
     }
     for (auto& [time, e] : pending)
         track.Append(e.release());
-    return file.Write();
 }
 
 struct TRig {
@@ -85,12 +96,16 @@ struct TRig {
         lane.SetRowHeight(kHeight / 3);
         lane.resize(kWidth, kHeight);
         lane.SetTrack(1);
+        velocities.resize(kWidth, kVelocityHeight);
+        velocities.SetLeftMargin(notes.LeftMargin());
+        velocities.SetTrack(1);
     }
     TMidiSeq seq;
     TSnap snap;
     TMemoryClipboard clipboard;
     TSqNoteEdit notes{seq, snap, clipboard};
     TSqControlEdit lane{seq, snap};
+    TSqVelocityLane velocities{seq};
 };
 
 TRig& rig(int events) {
@@ -124,6 +139,35 @@ void paintFrames(benchmark::State& state) {
         paint(editor, image);
         benchmark::DoNotOptimize(image.constBits());
     }
+    state.counters["visible_ticks"] = span;
+}
+
+// The same frames of the piano roll with the other track's notes shown faintly behind and the
+// velocity lane painted under it: the frame a musician sees with both switched on.
+void paintFramesWithGhostsAndVelocities(benchmark::State& state) {
+    TRig& r = rig(static_cast<int>(state.range(0)));
+    r.notes.SetShowGhosts(true);
+    r.notes.SetZoomShift(static_cast<int>(state.range(1)));
+    const int32_t span = r.notes.VisibleEnd() - r.notes.VisibleStart();
+    const int32_t start = state.range(2) ? std::max(0, r.seq.EndOfSong() - 3 * span) : 0;
+    r.notes.SetOrigin(start);
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage lane(kWidth, kVelocityHeight, QImage::Format_ARGB32_Premultiplied);
+    auto frame = [&](int32_t origin) {
+        r.notes.SetOrigin(origin);
+        r.velocities.SetZoomShift(r.notes.ZoomShift());
+        r.velocities.SetOrigin(origin);
+        paint(r.notes, image);
+        paint(r.velocities, lane);
+    };
+    frame(start);  // lists built before timing
+    int n = 0;
+    for (auto _ : state) {
+        frame(state.range(3) ? start + (n++ % 20) * span / 10 : start);
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::DoNotOptimize(lane.constBits());
+    }
+    r.notes.SetShowGhosts(false);
     state.counters["visible_ticks"] = span;
 }
 
@@ -170,6 +214,9 @@ BENCHMARK(editThenPaint)
 
 BENCHMARK_TEMPLATE(paintFrames, false)->Name("BM_PaintNotes")->Apply(frames);
 BENCHMARK_TEMPLATE(paintFrames, true)->Name("BM_PaintControlLane")->Apply(frames);
+BENCHMARK(paintFramesWithGhostsAndVelocities)
+    ->Name("BM_PaintNotesWithGhostsAndVelocities")
+    ->Apply(frames);
 
 }  // namespace
 }  // namespace cadenzo

@@ -5,7 +5,9 @@
 
 #include "core/ClipLists.h"
 #include "seq/ClipboardFormats.h"
+#include "seq/ControlRows.h"
 #include "seq/MidiSeq.h"
+#include "seq/PlayList.h"
 
 namespace cadenzo {
 namespace {
@@ -54,6 +56,29 @@ std::vector<TTrackEvent*> TMidiSeq::PasteEvents(TTrack& track, const TClipboard&
         edit.InsertHeldAt(track, place, events);
     // The track holds the events now; the pasted list lets go of its references here.
     return events;
+}
+
+std::vector<TTrackEvent*> TMidiSeq::PasteControls(TTrack& track, const TClipboard& clipboard,
+                                                  int32_t at) {
+    TChangeScope scope(*this);
+    auto pasted = ReadEventPayload(clipboard, EventRowKinds, Division, *env_);
+    if (!pasted) return {};
+    std::vector<TTrackEvent*> controls;
+    for (TTrackEvent* e : *pasted->Events)
+        if (ControlIndexOf(*e) >= 0) controls.push_back(e);
+    if (controls.empty() || at < 0) return {};
+    const int32_t shift = at - controls.front()->Time;
+    auto edit = Edit(ukPaste);
+    for (TTrackEvent* e : controls) {
+        e->Time =
+            static_cast<int32_t>(std::clamp<int64_t>(int64_t{e->Time} + shift, 0, LastEditTick));
+        if (track.HasChannel())
+            e->Status = static_cast<uint8_t>((e->Status & 0xF0) | track.Channel);
+        takeTrackPort(track, e);
+    }
+    edit.InsertHeld(track, controls);
+    SelectOnly(track, controls);
+    return controls;
 }
 
 TTrackEvent* TMidiSeq::InsertEvent(TTrack& track, std::unique_ptr<TTrackEvent> event) {

@@ -439,6 +439,13 @@ public:
     // later goes; of two at the same tick or closer than the port's thinning spacing, the
     // earlier. Adds to the pending command (or makes one "Move Control"). Returns how many went.
     int AutoCorrectRow(TTrack& track, int index);
+    // Pastes the controller events of the clipboard's event payload (control changes, key and
+    // channel pressure, program changes, pitch bend; the rest is left out) as one command
+    // "Paste": moved together so that the first lands at tick at, on the track's channel and
+    // port. The pasted events become the selection and are returned; none (nothing changed)
+    // when the clipboard holds no controller events. A payload that cannot be read throws
+    // EMidiReadError before anything changes.
+    std::vector<TTrackEvent*> PasteControls(TTrack& track, const TClipboard& clipboard, int32_t at);
     // A straight ramp from (fromTick, fromValue) to (toTick, toValue), one event per thinning
     // spacing of the port and the last at toTick, replacing the row's events between; one
     // command "Draw Control". Returns how many events were drawn.

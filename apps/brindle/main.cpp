@@ -10,6 +10,7 @@
 #include "apps/brindle/KeyMapForm.h"
 #include "apps/widgets/SessionAdapter.h"
 #include "platform/ProgramFolder.h"
+#include "apps/widgets/WindowPlace.h"
 #include "platform/qt/QtPortExchange.h"
 
 int main(int argc, char** argv) {
@@ -31,9 +32,12 @@ int main(int argc, char** argv) {
         settings.value("Note Editor Options/New Off Velocity", 64).toInt();
     const QStringList args = QCoreApplication::arguments().mid(1);
     // The window first: taking the ports may ask the other programs, which can take a while.
+    cadenzo::TWindowPlace::Restore(form, settings, "Brindle");
     form.show();
     form.Start(args.isEmpty() ? QString() : args.front());
     const auto session =
         cadenzo::TSessionAdapter::Join(form, "Brindle", qEnvironmentVariable("NSM_URL"));
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    cadenzo::TWindowPlace::Save(form, settings, "Brindle");
+    return result;
 }

@@ -60,6 +60,7 @@
 #include "apps/seqwidgets/PlayPositionFollower.h"
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/KeyboardSwitchItems.h"
+#include "apps/widgets/WindowPlace.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/MidiFile.h"
@@ -171,7 +172,8 @@ void TCadenzoForm::buildPages() {
         const TPlayState state = transport.PlayState();
         return state == psPlaying || state == psLive ? transport.LivePosition() : -1;
     };
-    controlsPage_ = new TControlsPage(*context_.Seq, context_.Outputs, context_.Snap);
+    controlsPage_ =
+        new TControlsPage(*context_.Seq, context_.Outputs, context_.Snap, *context_.Clipboard);
     controlsPage_->Coupled = &notesPage_->Lane();
     pages_->addTab(controlsPage_, "Controls");
     sysExPage_ = new TSysExPage(*context_.Seq, context_.Outputs, *context_.Clipboard);
@@ -186,6 +188,11 @@ void TCadenzoForm::buildPages() {
         connect(page, SIGNAL(statusText(QString)), this, SLOT(showStatusText(QString)));
     connect(notesPage_, &TNotesPage::snapToggled, this,
             [this](bool on) { Action("optionsNoteSnap")->setChecked(on); });
+    // The rulers over the pages of the time axis move the play position.
+    const auto moveTo = [this](int32_t tick) { context_.Transport->SetPosition(tick); };
+    connect(notesPage_, &TNotesPage::playPositionChosen, this, moveTo);
+    connect(controlsPage_, &TControlsPage::playPositionChosen, this, moveTo);
+    connect(tempoPage_, &TTempoPage::playPositionChosen, this, moveTo);
     connect(pages_, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
 }
 
@@ -741,6 +748,8 @@ void TCadenzoForm::connectModel() {
         [this, &transport] { Action("playSolo")->setChecked(transport.PlayMode() == pmSolo); });
     // Each view that shows where the song plays follows the transport itself.
     FollowPlayPosition(transport, this, [this](int32_t tick) { showPosition(tick); });
+    FollowPlayPosition(transport, tracksPage_,
+                       [page = tracksPage_](int32_t tick) { page->ShowPlayPosition(tick); });
     FollowPlayPosition(transport, notesPage_,
                        [page = notesPage_](int32_t tick) { page->SetPlayPosition(tick); });
     FollowPlayPosition(transport, controlsPage_,
@@ -939,8 +948,12 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
     Action("optionsRecordControls")->setChecked(settings_.RecordControls);
     context_.Seq->FineGridEnabled = settings_.UseTolerance;
     ReadRecentFiles(store_);
-    setGeometry(settings_.Geometry);
-    if (settings_.Maximized) setWindowState(Qt::WindowMaximized);
+    // The window's place on this screen; settings from before places were kept per screen
+    // give the one place they hold.
+    if (!TWindowPlace::Restore(*this, store_, "Cadenzo") && store_.contains("Window State/Width")) {
+        setGeometry(settings_.Geometry);
+        if (settings_.Maximized) setWindowState(Qt::WindowMaximized);
+    }
     Action("optionsMetronome")->setChecked(settings_.MetronomeEnable);
     const QString columnsProblem = tracksPage_->LoadStartColumns();
     NewSong();
@@ -1141,6 +1154,7 @@ void TCadenzoForm::writeSettings() {
     if (!settings_.Maximized) settings_.Geometry = geometry();
     settings_.Write(store_);
     WriteRecentFiles(store_);
+    TWindowPlace::Save(*this, store_, "Cadenzo");
     store_.sync();
 }
 

@@ -23,6 +23,7 @@
 #include "apps/widgets/HelpWindow.h"
 #include "apps/widgets/PatchChooser.h"
 #include "apps/widgets/PatchView.h"
+#include "apps/widgets/WindowPlace.h"
 #include "core/FileIO.h"
 #include "core/FileText.h"
 #include "patches/BankImport.h"
@@ -111,9 +112,10 @@ TVPPForm::TVPPForm(const QString& programFolder, QSettings* settings, QWidget* p
         for (int f = pfBankMsb; f <= pfProgram; ++f)
             fromOneBoxes_[f]->setChecked(settings_->value(kFromOneKeys[f], false).toBool());
         ReadRecentFiles(*settings_);
-        restoreGeometry(settings_->value("Window/Geometry").toByteArray());
+        TWindowPlace::Restore(*this, *settings_, "Velmont");
+    } else {
+        resize(760, 560);
     }
-    if (!settings_ || settings_->value("Window/Geometry").isNull()) resize(760, 560);
     newDocument({}, false);
 }
 
@@ -465,7 +467,7 @@ void TVPPForm::Closing() {
     if (!settings_) return;
     for (int f = pfBankMsb; f <= pfProgram; ++f)
         settings_->setValue(kFromOneKeys[f], fromOneBoxes_[f]->isChecked());
-    settings_->setValue("Window/Geometry", saveGeometry());
+    TWindowPlace::Save(*this, *settings_, "Velmont");
     WriteRecentFiles(*settings_);
 }
 

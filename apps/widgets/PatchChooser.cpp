@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "apps/widgets/PatchView.h"
@@ -16,10 +17,16 @@ int byteOrNone(int bankByte) {
 
 }  // namespace
 
-TPatchChooser::TPatchChooser(QWidget* parent) : QDialog(parent), view_(new TPatchView(this)) {
+TPatchChooser::TPatchChooser(QWidget* parent)
+    : QDialog(parent), search_(new QLineEdit(this)), view_(new TPatchView(this)) {
     setWindowTitle("Select Voice/Patch/Preset...");
+    search_->setObjectName("voiceSearch");
+    search_->setPlaceholderText("Search voices");
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, &TPatchChooser::search);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(search_);
     layout->addWidget(view_);
     layout->addWidget(buttons);
     resize(360, 480);
@@ -35,9 +42,17 @@ TPatchChooser::TPatchChooser(QWidget* parent) : QDialog(parent), view_(new TPatc
 
 void TPatchChooser::Show(const TPatchList& list, const TPatch& current, bool drum) {
     result_.reset();
+    search_->clear();
     view_->Load(list);
     view_->SelectEntry(list.PatchIndex(current.Program, current.BankMsb, current.BankLsb, drum));
     view_->setFocus();
+}
+
+// The first voice found becomes current without being played: Enter takes it, a click or
+// the arrow keys in the tree play as usual.
+void TPatchChooser::search(const QString& text) {
+    const int first = view_->Filter(text);
+    if (first >= 0 && !text.trimmed().isEmpty()) view_->SelectEntry(first);
 }
 
 bool TPatchChooser::IsVoice(int entry) const {

@@ -1,12 +1,16 @@
 #pragma once
 // The voice chooser's face ("Select Voice/Patch/Preset..."): a patch list as a tree with OK and
-// Cancel. A click on a voice, or letting go of Up or Down on one, auditions it (Audition, which
-// the chooser bound to a port and track overrides to play and apply it); Space opens a folder.
-// The kit editor and the voice editor show it on a list alone, with nothing to play.
+// Cancel, and a search field above it that shows only the voices whose names hold what is
+// typed (the first of them becomes current, for Enter to take it). A click on a voice, or letting
+// go of Up or Down on one, auditions it (Audition, which the chooser bound to a port and track
+// overrides to play and apply it); Space opens a folder. The kit editor and the voice editor show
+// it on a list alone, with nothing to play.
 
 #include <QDialog>
 #include <cstdint>
 #include <optional>
+
+class QLineEdit;
 
 namespace cadenzo {
 
@@ -40,6 +44,7 @@ public:
     // After OK with a voice (not a folder heading) chosen: the new patch.
     std::optional<TPatch> Result() const { return result_; }
     TPatchView& View() const { return *view_; }
+    QLineEdit& SearchField() const { return *search_; }
 
     // Plays the entry's voice; folder headings do nothing. Here it only announces the choice.
     virtual void Audition(int entry);
@@ -59,6 +64,9 @@ protected:
     virtual void Finished(bool chosen) { (void)chosen; }
 
 private:
+    void search(const QString& text);
+
+    QLineEdit* search_;
     TPatchView* view_;
     std::optional<TPatch> result_;
 };

@@ -13,7 +13,23 @@
 #include "core/FileText.h"
 
 namespace cadenzo {
+
 namespace {
+
+// Shows a voice whose name holds the text, and a folder that holds such a voice; the first
+// voice shown goes to firstVoice. Returns whether the item is shown.
+bool filterItem(QTreeWidgetItem* item, const QString& text, int& firstVoice) {
+    const bool matches =
+        item->childCount() == 0 && item->text(0).contains(text, Qt::CaseInsensitive);
+    if (matches && firstVoice < 0) firstVoice = TPatchView::EntryOf(item);
+    bool below = false;
+    for (int i = 0; i < item->childCount(); ++i)
+        below = filterItem(item->child(i), text, firstVoice) || below;
+    const bool shown = matches || below || text.isEmpty();
+    item->setHidden(!shown);
+    if (below && !text.isEmpty()) item->setExpanded(true);
+    return shown;
+}
 
 constexpr int EntryRole = Qt::UserRole;
 constexpr int ImageRole = Qt::UserRole + 1;
@@ -166,6 +182,14 @@ bool TPatchView::IsFolderItem(const QTreeWidgetItem* item) const {
     const int entry = EntryOf(item);
     return item->childCount() > 0 || entry < 0 || entry >= list_.Count() ||
            !patchkey::IsPatch(list_.Entry(entry).Key);
+}
+
+int TPatchView::Filter(const QString& text) {
+    int firstVoice = -1;
+    const QString trimmed = text.trimmed();
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        filterItem(topLevelItem(i), trimmed, firstVoice);
+    return firstVoice;
 }
 
 int TPatchView::EntryOf(const QTreeWidgetItem* item) {

@@ -37,6 +37,10 @@ public:
     static TImage ImageOf(const QTreeWidgetItem* item);
     // Whether the item shows as a folder: it has children, or its entry selects no patch.
     bool IsFolderItem(const QTreeWidgetItem* item) const;
+    // Shows only the voices whose name holds the text (any case) and the folders above them,
+    // opened; an empty text shows every item again. Returns the first voice shown in tree
+    // order, -1 for none.
+    int Filter(const QString& text);
 
     // --- editing ------------------------------------------------------------------------------
     // Names typed in place (F2) and items dragged.

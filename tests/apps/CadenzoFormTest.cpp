@@ -24,11 +24,14 @@
 #include "apps/cadenzo/editors/NotesPage.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
+#include "apps/cadenzo/editors/TimeRuler.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventGridModel.h"
 #include "apps/cadenzo/events/EventsPage.h"
 #include "apps/cadenzo/measures/MeasureEdit.h"
 #include "apps/cadenzo/measures/MeasuresPage.h"
+#include "apps/cadenzo/tempo/SqTempoEdit.h"
+#include "apps/cadenzo/tempo/TempoPage.h"
 #include "apps/cadenzo/tracks/TrackControl.h"
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TrackGridModel.h"
@@ -281,6 +284,10 @@ TEST_F(CadenzoForm, WritesTheSettingsOnCloseEvenWhenTheCloseIsCancelled) {
     EXPECT_FALSE(close.isAccepted());
     store_.sync();
     EXPECT_TRUE(store_.contains("Window State/Width"));
+    // The window's place for this screen, where the next start opens it.
+    store_.beginGroup("Cadenzo Window");
+    EXPECT_EQ(store_.childKeys().size(), 1);
+    store_.endGroup();
     EXPECT_EQ(store_.value("Recent Files/0").toString(), dir_.filePath("song.mid"));
 }
 
@@ -632,6 +639,38 @@ TEST_F(CadenzoForm, SelectAllOnTheNotesAndControlsPagesSelectsEveryEventShown) {
     form_.Action("editSelectAll")->trigger();
     EXPECT_EQ(selected(isControl), 3);
     EXPECT_EQ(selected(isNote), 0);
+}
+
+// The rulers over the Notes, Controls and Tempo pages follow their page's time axis, and a
+// click on one moves the play position there.
+TEST_F(CadenzoForm, AClickOnThePagesRulersMovesThePlayPosition) {
+    ASSERT_TRUE(form_.OpenFile(copyOfDemo("song.mid")));
+    form_.show();
+    struct TCase {
+        const char* Page;
+        TSqTimeControl* View;
+        TTimeRuler* Ruler;
+    };
+    auto* tempo = form_.findChild<TTempoPage*>();
+    ASSERT_NE(tempo, nullptr);
+    const std::vector<TCase> cases{
+        {"notes", &form_.NotesPage()->NoteEdit(), &form_.NotesPage()->Ruler()},
+        {"controls", &form_.ControlsPage()->Editor(), &form_.ControlsPage()->Ruler()},
+        {"tempo", &tempo->TempoEdit(), &tempo->Ruler()},
+    };
+    int32_t tick = 960;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Page);
+        ASSERT_TRUE(form_.ShowPage(c.Page));
+        QApplication::processEvents();
+        c.View->SetZoomShift(2);
+        c.View->SetOrigin(480);
+        EXPECT_EQ(c.Ruler->Origin(), 480);
+        EXPECT_EQ(c.Ruler->LeftMargin(), c.View->LeftMargin());
+        QTest::mouseClick(c.Ruler, Qt::LeftButton, {}, QPoint(c.Ruler->XOf(tick), 5));
+        EXPECT_EQ(context_.Transport->Position(), tick);
+        tick += 480;
+    }
 }
 
 TEST_F(CadenzoForm, AClickOnARowOfTheTrackGridMakesItsTrackTheCurrentTrack) {

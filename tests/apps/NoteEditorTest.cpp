@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,14 +18,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "apps/cadenzo/CadenzoContext.h"
 #include "apps/cadenzo/CadenzoForm.h"
+#include "apps/cadenzo/dialogs/MidiEventDlg.h"
+#include "apps/cadenzo/editors/ControlLanes.h"
 #include "apps/cadenzo/editors/ControlsPage.h"
 #include "apps/cadenzo/editors/NotesPage.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
+#include "apps/cadenzo/editors/SqVelocityLane.h"
+#include "apps/widgets/MidiDataEdit.h"
 #include "core/FileIO.h"
 #include "core/Snap.h"
 #include "platform/Clipboard.h"
@@ -113,13 +119,18 @@ protected:
     TSqNoteEdit edit{seq, snap, clipboard};
 };
 
-TEST_F(NoteEditor, DrawsANoteOnlyAfterMoreThanFourPixelsAndSnapsItsStartButNotItsEnd) {
+// Up to four pixels a press is a click, which draws a note of the last drawn length, or of the
+// snap step before any note was drawn; further it is a drawing from the press to the pointer.
+TEST_F(NoteEditor, AClickDrawsANoteOfTheLastDrawnLengthAndADragDrawsToThePointer) {
     snap.Enabled = true;  // quarter notes
     const std::vector<std::string> before = channelEvents(track());
     const int undoBefore = seq.UndoCount();
-    drag(edit, at(2000, 67), at(2000, 67) + QPoint(4, 0));
-    EXPECT_EQ(channelEvents(track()), before);
-    EXPECT_EQ(seq.UndoCount(), undoBefore);
+    drag(edit, at(3000, 66), at(3000, 66) + QPoint(4, 0));
+    ASSERT_EQ(edit.NotesOf(66).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(66).front()->Time, 2880);
+    EXPECT_EQ(edit.NotesOf(66).front()->Partner->Time, 2880 + 480);
+    EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
+    seq.Undo();
 
     drag(edit, at(2000, 67), at(2600, 67));
     ASSERT_EQ(edit.NotesOf(67).size(), 1u);
@@ -136,6 +147,13 @@ TEST_F(NoteEditor, DrawsANoteOnlyAfterMoreThanFourPixelsAndSnapsItsStartButNotIt
 
     seq.Undo();
     EXPECT_EQ(channelEvents(track()), before);
+
+    // The drawn length, 2600 - 1920 ticks, is what a click draws now.
+    mouse(edit, QEvent::MouseButtonPress, at(4000, 68));
+    mouse(edit, QEvent::MouseButtonRelease, at(4000, 68));
+    ASSERT_EQ(edit.NotesOf(68).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(68).front()->Time, 3840);
+    EXPECT_EQ(edit.NotesOf(68).front()->Partner->Time, 3840 + 680);
 }
 
 TEST_F(NoteEditor, MovesANoteWithItsEndOnTheGridAndOnlyAcrossRowsWithCtrl) {
@@ -199,6 +217,30 @@ TEST_F(NoteEditor, ADragPastAnEdgeKeepsToTheNearestRowAndScrolls) {
           Qt::ShiftModifier);
     ASSERT_EQ(edit.NotesOf(20).size(), 1u);
     EXPECT_TRUE(edit.NotesOf(20).front()->IsSelected());
+    EXPECT_TRUE(edit.NotesOf(64).front()->IsSelected());
+    EXPECT_FALSE(edit.NotesOf(60).front()->IsSelected());
+}
+
+// A band held past the right edge scrolls time on and reaches notes that were out of view; its
+// corner stays at the tick where it was pressed, so the notes before it stay out.
+TEST_F(NoteEditor, ABandHeldPastTheRightEdgeScrollsTimeAndReachesLaterNotes) {
+    TSong song(480);
+    song.On(1).Note(0, 60, 480, 100).Note(960, 64, 480, 80).Note(6000, 62, 240, 90);
+    song.LoadInto(seq);
+    edit.SetTrack(1);
+    edit.SetOrigin(0);
+    edit.SetTopRow(127 - 70);
+    ASSERT_LT(edit.VisibleEnd(), 6000);
+    const QPoint corner = at(900, 66);
+    const QPoint past(edit.width() + 5, at(0, 61).y());
+    mouse(edit, QEvent::MouseButtonPress, corner, Qt::ControlModifier);
+    mouse(edit, QEvent::MouseMove, corner + QPoint(50, 20), Qt::ControlModifier);
+    mouse(edit, QEvent::MouseMove, past, Qt::ControlModifier);
+    for (int i = 0; i < 30 && edit.VisibleEnd() < 6300; ++i)
+        edit.ScrollAtEdge();
+    EXPECT_GT(edit.Origin(), 0);
+    mouse(edit, QEvent::MouseButtonRelease, past, Qt::ControlModifier);
+    EXPECT_TRUE(edit.NotesOf(62).front()->IsSelected());
     EXPECT_TRUE(edit.NotesOf(64).front()->IsSelected());
     EXPECT_FALSE(edit.NotesOf(60).front()->IsSelected());
 }
@@ -360,15 +402,15 @@ TEST_F(NoteEditor, RubberBandsSelectAndAddAndTheKeyStripSelectsARow) {
 TEST_F(NoteEditor, CopyAndPasteLandTransposedAtTheCaretRowAndTick) {
     seq.SelectOnly(track(), {edit.NotesOf(60).front()});
     edit.Copy();
-    // A click on an empty place sets the caret there (and clears the selection).
-    const QPoint place = at(1920, 67);
+    // A click on a note sets the caret there (and selects the note).
+    const QPoint place = onBar(1200, 64);
     mouse(edit, QEvent::MouseButtonPress, place);
     mouse(edit, QEvent::MouseButtonRelease, place);
-    EXPECT_EQ(edit.Caret(), 1920);
+    EXPECT_EQ(edit.Caret(), 1200);
     edit.Paste();
-    ASSERT_EQ(edit.NotesOf(67).size(), 1u);
-    EXPECT_EQ(edit.NotesOf(67).front()->Time, 1920);
-    EXPECT_TRUE(edit.NotesOf(67).front()->IsSelected());
+    ASSERT_EQ(edit.NotesOf(64).size(), 2u);
+    EXPECT_EQ(edit.NotesOf(64).back()->Time, 1200);
+    EXPECT_TRUE(edit.NotesOf(64).back()->IsSelected());
     EXPECT_EQ(seq.UndoCaption(), "&Undo Paste");
 }
 
@@ -381,11 +423,142 @@ TEST_F(NoteEditor, TheKeyStripAuditionsOnTheTracksPortAndChannel) {
     EXPECT_EQ(sent, (std::vector<uint32_t>{0x403C90, 0x003C90}));
 }
 
+// A note clicked, drawn or moved to another row sounds on the track's channel until a short
+// while later; the next one ends the one before. Switched off, nothing sounds.
+TEST_F(NoteEditor, NotesClickedDrawnOrMovedAcrossRowsSoundBriefly) {
+    TSong song(480);
+    song.On(1).Channel(2).Note(0, 60, 480, 100).Note(960, 64, 480, 80);
+    song.LoadInto(seq);
+    edit.SetTrack(1);
+    std::vector<uint32_t> sent;
+    edit.Audition = [&](int, uint32_t message) { sent.push_back(message); };
+    mouse(edit, QEvent::MouseButtonPress, onBar(200, 60));
+    mouse(edit, QEvent::MouseButtonRelease, onBar(200, 60));
+    EXPECT_EQ(sent, (std::vector<uint32_t>{0x643C92}));  // its velocity, 100
+    QTRY_COMPARE(sent.size(), 2u);
+    EXPECT_EQ(sent[1], 0x003C92u);
+
+    sent.clear();
+    drag(edit, onBar(200, 60), onBar(200, 62), Qt::ControlModifier);
+    // The press sounds 60, each row it reaches ends the one before and sounds itself.
+    EXPECT_EQ(sent, (std::vector<uint32_t>{0x643C92, 0x003C92, 0x643D92, 0x003D92, 0x643E92}));
+    QTRY_COMPARE(sent.size(), 6u);
+
+    sent.clear();
+    edit.SetOnVelocity(90, false);
+    drag(edit, at(3000, 67), at(3400, 67));
+    EXPECT_EQ(sent, (std::vector<uint32_t>{0x5A4392}));
+
+    edit.HearNotes = false;
+    QTRY_COMPARE(sent.size(), 2u);
+    sent.clear();
+    drag(edit, at(5000, 66), at(5400, 66));
+    mouse(edit, QEvent::MouseButtonPress, onBar(3100, 67));
+    mouse(edit, QEvent::MouseButtonRelease, onBar(3100, 67));
+    EXPECT_TRUE(sent.empty());
+}
+
+// A double click on a note opens the note's dialog; OK changes it as one step, Cancel leaves it.
+// A double click on empty space draws one note and opens nothing.
+TEST_F(NoteEditor, ADoubleClickOnANoteOpensItsPropertiesAndOnEmptySpaceDrawsOneNote) {
+    auto doubleClick = [&](QPoint p) {
+        mouse(edit, QEvent::MouseButtonPress, p);
+        mouse(edit, QEvent::MouseButtonRelease, p);
+        mouse(edit, QEvent::MouseButtonDblClick, p);
+        mouse(edit, QEvent::MouseButtonRelease, p);
+    };
+    answerDialog(
+        [](QDialog& dialog) {
+            auto& midi = dynamic_cast<TMidiEventDlg&>(dialog);
+            EXPECT_EQ(midi.DataEdit()->Data2(), 80);
+            midi.DataEdit()->SetPacked(0x90 | 64 << 8 | 33 << 16);
+        },
+        true);
+    doubleClick(onBar(1000, 64));
+    ASSERT_EQ(edit.NotesOf(64).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(64).front()->Data2, 33);
+    EXPECT_EQ(edit.NotesOf(64).front()->Partner->Time, 1440);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Set Event Properties");
+
+    answerDialog(
+        [](QDialog& dialog) {
+            dynamic_cast<TMidiEventDlg&>(dialog).DataEdit()->SetPacked(0x90 | 64 << 8 | 5 << 16);
+        },
+        false);
+    doubleClick(onBar(1000, 64));
+    EXPECT_EQ(edit.NotesOf(64).front()->Data2, 33);
+
+    int asked = 0;
+    edit.AskNote = [&](const TTrackEvent&) {
+        ++asked;
+        return std::unique_ptr<TTrackEvent>();
+    };
+    const int undoBefore = seq.UndoCount();
+    doubleClick(at(3000, 67));
+    EXPECT_EQ(edit.NotesOf(67).size(), 1u);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
+}
+
+TEST_F(NoteEditor, SelectsAllNotesATimeRangeOrTheOthers) {
+    TSong song(480);
+    song.On(1)
+        .Note(0, 60, 480, 100)
+        .Note(960, 64, 480, 80)
+        .Note(1920, 67, 240, 70)
+        .Control(100, 7, 90);
+    song.LoadInto(seq);
+    edit.SetTrack(1);
+    auto selectedNotes = [&] {
+        std::vector<int> notes;
+        for (const TTrackEvent* e : seq.SelectedEvents(track()))
+            notes.push_back(e->IsNoteOn() ? e->Data1 : -1);
+        return notes;
+    };
+    edit.SelectTimeRange(960, 1920);  // the end tick is not in the range
+    EXPECT_EQ(selectedNotes(), (std::vector<int>{64}));
+    edit.InvertSelection();
+    EXPECT_EQ(selectedNotes(), (std::vector<int>{60, 67}));
+    edit.SelectAll();
+    EXPECT_EQ(selectedNotes(), (std::vector<int>{60, 64, 67}));
+    edit.InvertSelection();
+    EXPECT_TRUE(selectedNotes().empty());
+    EXPECT_EQ(seq.UndoCount(), 0);
+}
+
+// The other tracks' notes show faintly while the switch is on, and clicks go through them: a
+// click where only a ghost lies draws a note on the current track.
+TEST_F(NoteEditor, GhostNotesShowTheOtherTracksAndTakeNoClicks) {
+    TSong song(480);
+    song.On(1).Note(0, 60, 480, 100);
+    song.On(2).Note(960, 62, 480, 90);
+    song.LoadInto(seq);
+    edit.SetTrack(1);
+    EXPECT_TRUE(edit.GhostsOf(62).empty());
+    edit.SetShowGhosts(true);
+    ASSERT_EQ(edit.GhostsOf(62).size(), 1u);
+    EXPECT_TRUE(edit.GhostsOf(60).empty());  // the track's own notes are no ghosts
+    edit.repaint();
+
+    mouse(edit, QEvent::MouseButtonPress, onBar(1000, 62));
+    mouse(edit, QEvent::MouseButtonRelease, onBar(1000, 62));
+    ASSERT_EQ(edit.NotesOf(62).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(62).front()->Time, 1000);  // snapping is off
+    EXPECT_EQ(seq.Track(2).SelectedCount, 0);
+
+    // On the other track, the first one's notes, the one just drawn too, are the ghosts.
+    edit.SetTrack(2);
+    EXPECT_EQ(edit.GhostsOf(60).size(), 1u);
+    EXPECT_EQ(edit.GhostsOf(62).size(), 1u);
+    EXPECT_EQ(edit.NotesOf(62).size(), 1u);
+}
+
 // A note that sounds at the play position and moves up would otherwise never get its
 // note-off: the old one is sent first. Moving down, or while stopped, sends nothing.
 TEST_F(NoteEditor, MovingASoundingNoteUpSendsItsNoteOffFirst) {
     std::vector<uint32_t> sent;
     edit.Audition = [&](int, uint32_t message) { sent.push_back(message); };
+    edit.HearNotes = false;
     int32_t playing = -1;
     edit.PlayingTick = [&] { return playing; };
     const uint32_t noteOff = edit.NotesOf(60).front()->Partner->Packed();
@@ -475,6 +648,17 @@ TEST_F(NoteEditor, TheWheelZoomsAboutThePointerWithCtrlAndScrollsTimeWithShift) 
     const int top = edit.TopRow();
     wheel(-1, {});
     EXPECT_GT(edit.TopRow(), top);
+
+    // Ctrl+Shift: taller or shorter rows, the top row kept, within 4 to 60 pixels.
+    const int rowTop = edit.TopRow();
+    wheel(2, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit.RowHeight(), 14);
+    EXPECT_EQ(edit.TopRow(), rowTop);
+    EXPECT_EQ(edit.ZoomShift(), 1);
+    wheel(-20, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit.RowHeight(), 4);
+    wheel(40, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit.RowHeight(), 60);
 }
 
 TEST_F(NoteEditor, FollowsThePlayLineSmoothlyOrAPageAtATime) {
@@ -801,6 +985,65 @@ TEST(NotesPage, TheVelocityBoxAppliesATypedValueWhenTheEntryIsFinished) {
     EXPECT_EQ(page.NoteEdit().OnVelocity(), 100);
 }
 
+// A drag across the bars draws a straight line of velocities (one step of undo); a press alone
+// sets the note under it. Every view of the page scrolls and zooms with the others.
+TEST(VelocityLane, ADragDrawsALineOfVelocitiesAsOneStepAndFollowsTheNotesTimeAxis) {
+    TMidiSeq seq;
+    TMidiOutputs outputs;
+    TSnap snap;
+    TMemoryClipboard clipboard;
+    TSong song(480);
+    song.On(1)
+        .Note(0, 60, 240, 100)
+        .Note(480, 62, 240, 100)
+        .Note(960, 64, 240, 100)
+        .Note(1440, 65, 240, 100);
+    song.LoadInto(seq);
+    TNotesPage page(seq, outputs, snap, clipboard);
+    page.resize(900, 700);
+    page.show();
+    page.SetTrack(1);
+    TSqVelocityLane& lane = page.VelocityLane();
+    ASSERT_TRUE(lane.isVisible());
+    lane.setFixedHeight(131);  // a pixel a velocity
+    QApplication::processEvents();
+    page.NoteEdit().SetZoomShift(2);
+    page.NoteEdit().SetOrigin(0);
+    EXPECT_EQ(lane.ZoomShift(), 2);
+    EXPECT_EQ(lane.LeftMargin(), page.NoteEdit().LeftMargin());
+    auto velocities = [&] {
+        std::vector<int> v;
+        for (const TTrackEvent* e : seq.Track(1))
+            if (e->IsNoteOn()) v.push_back(e->Data2);
+        return v;
+    };
+    // The line's velocity at each note's start, from 20 at the first to 120 at the last.
+    const QPoint from(lane.XOf(0), lane.YOf(20)), to(lane.XOf(1440), lane.YOf(120));
+    drag(lane, from, to);
+    const std::vector<int> drawn = velocities();
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_EQ(drawn.front(), 20);
+    EXPECT_EQ(drawn.back(), 120);
+    EXPECT_NEAR(drawn[1], 53, 2);
+    EXPECT_NEAR(drawn[2], 87, 2);
+    EXPECT_EQ(seq.UndoCount(), 1);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo On Velocity Changes");
+    seq.Undo();
+    EXPECT_EQ(velocities(), (std::vector<int>{100, 100, 100, 100}));
+
+    mouse(lane, QEvent::MouseButtonPress, {lane.XOf(480) + 1, lane.YOf(7)});
+    mouse(lane, QEvent::MouseButtonRelease, {lane.XOf(480) + 1, lane.YOf(7)});
+    EXPECT_NEAR(velocities()[1], 7, 1);
+    EXPECT_EQ(velocities()[0], 100);
+
+    // The lane's own zoom reaches the notes.
+    lane.SetOrigin(480);
+    EXPECT_EQ(page.NoteEdit().Origin(), 480);
+    EXPECT_EQ(page.Lane().Origin(), 480);
+    page.findChild<QAction*>("showVelocities")->trigger();
+    EXPECT_FALSE(lane.isVisible());
+}
+
 // A track on a drum channel of its port (channel 10 without a port) shows the drum kit, in the
 // drum editor's own row order.
 TEST(NotesPage, ATrackOnADrumChannelShowsTheDrumKit) {
@@ -833,7 +1076,8 @@ TEST(ControlsPage, MaximizeShowsTheCaretRowAloneAndReturnsToIt) {
     TSong song(480);
     song.On(1).Control(0, 7, 100).Control(0, 10, 30).Control(960, 10, 90);
     song.LoadInto(seq);
-    TControlsPage page(seq, outputs, snap);
+    TMemoryClipboard clipboard;
+    TControlsPage page(seq, outputs, snap, clipboard);
     page.resize(900, 500);
     page.show();
     page.SetTrack(1);
@@ -856,6 +1100,100 @@ TEST(ControlsPage, MaximizeShowsTheCaretRowAloneAndReturnsToIt) {
     EXPECT_EQ(edit.Kit().RowCount(), rows);
     EXPECT_EQ(edit.CaretIndex(), 10);
     EXPECT_EQ(edit.RowHeight(), 48);
+}
+
+// Controller events cut or copied on the Controls page paste at the play position (the pointer
+// being elsewhere), keeping their distances, as one step of undo; notes selected with them stay.
+TEST(ControlsPage, CutCopyAndPasteOfControllersLandAtThePlayPosition) {
+    TMidiSeq seq;
+    TMidiOutputs outputs;
+    TSnap snap;
+    TSong song(480);
+    song.On(1).Control(0, 7, 100).Control(120, 7, 80).Note(60, 60, 100).Control(960, 10, 90);
+    song.LoadInto(seq);
+    TMemoryClipboard clipboard;
+    TControlsPage page(seq, outputs, snap, clipboard);
+    page.resize(900, 500);
+    page.show();
+    QCursor::setPos(page.mapToGlobal(QPoint(-50, -50)));
+    page.SetTrack(1);
+    TTrack& track = seq.Track(1);
+    std::vector<TTrackEvent*> picked;
+    for (TTrackEvent* e : track)
+        if (e->Time <= 120 && e->IsChannelMessage()) picked.push_back(e);
+    seq.SelectOnly(track, picked);
+    page.Run(TEditCommand::Copy);
+    ASSERT_TRUE(page.CanRun(TEditCommand::Paste));
+    page.SetPlayPosition(1920);
+    page.Run(TEditCommand::Paste);
+    EXPECT_EQ(channelEvents(track).size(), 7u);  // the note is not pasted
+    ASSERT_EQ(page.Editor().EventsOf(7).size(), 4u);
+    EXPECT_EQ(page.Editor().EventsOf(7)[2]->Time, 1920);
+    EXPECT_EQ(page.Editor().EventsOf(7)[3]->Time, 2040);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Paste");
+
+    seq.SelectOnly(track, {page.Editor().EventsOf(10).front()});
+    page.Run(TEditCommand::Cut);
+    EXPECT_TRUE(page.Editor().EventsOf(10).empty());
+    page.SetPlayPosition(3000);
+    page.Run(TEditCommand::Paste);
+    ASSERT_EQ(page.Editor().EventsOf(10).size(), 1u);
+    EXPECT_EQ(page.Editor().EventsOf(10).front()->Time, 3000);
+    seq.Undo();
+    seq.Undo();
+    EXPECT_EQ(page.Editor().EventsOf(10).front()->Time, 960);
+}
+
+// The Notes page shows several controller lanes: "+" adds one below with the next controller,
+// each chooses its own, "×" takes one away; all share the notes' time axis, and the Edit menu's
+// Copy and Paste go to the lane that has the focus.
+TEST(NotesPage, SeveralControllerLanesEachWithItsControllerShareTheTimeAxis) {
+    TMidiSeq seq;
+    TMidiOutputs outputs;
+    TSnap snap;
+    TMemoryClipboard clipboard;
+    TSong song(480);
+    song.On(1).Note(0, 60, 480, 50).Control(0, 7, 100).Control(240, 7, 90).Control(0, 10, 30);
+    song.LoadInto(seq);
+    TNotesPage page(seq, outputs, snap, clipboard);
+    page.resize(900, 700);
+    page.show();
+    page.activateWindow();
+    QCursor::setPos(page.mapToGlobal(QPoint(-50, -50)));
+    page.SetTrack(1);
+    page.SetShowControls(true);
+    TControlLanes& lanes = page.Lanes();
+    ASSERT_EQ(lanes.Count(), 1);
+    EXPECT_EQ(lanes.ControllerOf(0), 7);  // the controller the track uses most
+    lanes.findChildren<QToolButton*>("addLane").front()->click();
+    ASSERT_EQ(lanes.Count(), 2);
+    EXPECT_NE(lanes.ControllerOf(1), 7);
+    lanes.ChooseController(1, 10);
+    EXPECT_EQ(lanes.Lane(1).EventsOf(10).size(), 1u);
+    EXPECT_EQ(lanes.Lane(1).TrackIndex(), 1);
+    page.NoteEdit().SetOrigin(480);
+    EXPECT_EQ(lanes.Lane(1).Origin(), 480);
+    lanes.Lane(1).SetZoomShift(3);
+    EXPECT_EQ(page.NoteEdit().ZoomShift(), 3);
+    EXPECT_EQ(lanes.Lane(0).ZoomShift(), 3);
+
+    // Copy in the second lane, paste there at the play position.
+    seq.SelectRow(seq.Track(1), 10, false, TMidiSeq::rkControls);
+    lanes.Lane(1).setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(lanes.Lane(1).hasFocus());
+    page.Run(TEditCommand::Copy);
+    page.SetPlayPosition(1920);
+    page.Run(TEditCommand::Paste);
+    ASSERT_EQ(lanes.Lane(1).EventsOf(10).size(), 2u);
+    EXPECT_EQ(lanes.Lane(1).EventsOf(10).back()->Time, 1920);
+    EXPECT_EQ(page.NoteEdit().NotesOf(60).size(), 1u);
+
+    lanes.findChildren<QToolButton*>("removeLane").back()->click();
+    EXPECT_EQ(lanes.Count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    lanes.findChildren<QToolButton*>("removeLane").front()->click();
+    EXPECT_EQ(lanes.Count(), 1);  // the last lane stays
 }
 
 }  // namespace

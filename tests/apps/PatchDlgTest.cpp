@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 
 #include "apps/widgets/PatchView.h"
@@ -108,6 +109,36 @@ TEST_F(PatchChooser, AClickAuditionsOnThePortAndOkKeepsItAsOneUndoStep) {
     EXPECT_FALSE(seq_.CommandPending());
     seq_.Undo();
     EXPECT_EQ(seq_.GetPatch(track()), TPatchDlg::TPatch({4, 255, 255}).Packed());
+}
+
+// Typing in the search field leaves the voices whose names hold the text (any case) with their
+// folders; the first becomes current, unplayed, and OK takes it. An empty field shows all.
+TEST_F(PatchChooser, TheSearchFieldFiltersTheTreeByNameAndOkTakesTheFirstFound) {
+    TPatchDlg dialog(outputs_);
+    dialog.ForTrack(seq_, track());
+    dialog.Prepare();
+    dialog.show();
+    auto shown = [&] {
+        std::vector<int> entries;
+        for (int entry = 0; entry < 4; ++entry)
+            if (!dialog.View().ItemOfEntry(entry)->isHidden()) entries.push_back(entry);
+        return entries;
+    };
+    QTest::keyClicks(&dialog.SearchField(), "orG");
+    EXPECT_EQ(shown(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(dialog.View().CurrentEntry(), 2);
+    EXPECT_TRUE(sent_.empty());
+    dialog.SearchField().setText("s");
+    EXPECT_EQ(shown(), (std::vector<int>{3}));  // "Keys" holds an s but no voice under it does
+    dialog.SearchField().setText("zither");
+    EXPECT_TRUE(shown().empty());
+    dialog.SearchField().clear();
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3}));
+
+    QTest::keyClicks(&dialog.SearchField(), "organ");
+    dialog.accept();
+    ASSERT_TRUE(dialog.Result());
+    EXPECT_EQ(*dialog.Result(), TPatchDlg::TPatch({16, 8, 1}));
 }
 
 TEST_F(PatchChooser, CancelTakesTheAuditionsBackAndResendsTheTrackVoice) {

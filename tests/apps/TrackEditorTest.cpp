@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "core/FileIO.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
+#include "seq/TrackActivity.h"
 #include "tests/seq/Song.h"
 
 namespace cadenzo {
@@ -143,6 +145,33 @@ TEST_F(TrackGrid, AClickOnTheMuteButtonTogglesTheTrack) {
     EXPECT_EQ(text(3, mute), "Muted");
     QTest::mouseClick(editor_.viewport(), Qt::LeftButton, {}, cell(3, mute).center());
     EXPECT_FALSE(seq_.Track(3).States & tsMuted);
+}
+
+// The light beside a track's number flashes when the track has sent between two play
+// positions, and goes out a few positions later; a muted track stays dark.
+TEST_F(TrackGrid, TheActivityLightsFlashForTheTracksThatSentAndFade) {
+    seq_.Track(3).States |= tsMuted;
+    EXPECT_EQ(TracksSendingBetween(seq_, -1, 0), (std::vector<int>{1}));  // the volume at 0
+    EXPECT_EQ(TracksSendingBetween(seq_, 0, 10), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(TracksSendingBetween(seq_, 10, 20).empty());  // after is not included
+    std::vector<int> changedRows;
+    QObject::connect(&editor_.Model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from) { changedRows.push_back(from.row()); });
+    TTrackGridModel& model = editor_.Model();
+    EXPECT_TRUE(model.ShowActivity(TracksSendingBetween(seq_, 0, 10)));
+    EXPECT_EQ(changedRows, (std::vector<int>{1, 2}));
+    const QModelIndex number = model.index(1, columnOf(tcnumber));
+    EXPECT_EQ(number.data(Qt::DecorationRole).value<QColor>(), QColor(60, 210, 60));
+    EXPECT_FALSE(model.Lit(3));
+    model.ShowActivity({2});
+    model.ShowActivity({});
+    EXPECT_TRUE(model.Lit(2));
+    EXPECT_TRUE(model.Lit(1));
+    EXPECT_TRUE(model.ShowActivity({}));
+    EXPECT_FALSE(model.Lit(1));
+    EXPECT_TRUE(model.Lit(2));
+    EXPECT_FALSE(model.ShowActivity({}));
+    EXPECT_NE(number.data(Qt::DecorationRole).value<QColor>(), QColor(60, 210, 60));
 }
 
 TEST_F(TrackGrid, DraggingARowMovesItsTrackAndCtrlMergesIt) {

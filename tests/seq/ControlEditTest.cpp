@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Clipboard.h"
 #include "seq/ControlRows.h"
 #include "seq/MidiSeq.h"
 #include "tests/seq/EventBrief.h"
@@ -97,6 +98,47 @@ TEST(ControlEdits, DrawingReplacesTheRowUpToEachPoint) {
     seq.Undo();
     seq.Undo();
     EXPECT_EQ(rig.row(7), (Lines{"120 B2 07 05"}));
+}
+
+// Controller events cut from one track land on another at a tick, on that track's channel,
+// keeping their distances; notes in the payload stay out. Each is one step of undo.
+TEST(ControlEdits, CutAndPasteMoveControllersToATickAndAnotherChannel) {
+    TSong song;
+    song.On(1)
+        .Channel(2)
+        .Control(100, 7, 90)
+        .Bend(160, 9000)
+        .Note(120, 60, 100)
+        .Control(400, 10, 30);
+    song.On(2).Channel(5).Control(0, 7, 64);
+    TControlRig rig(song);
+    TMidiSeq& seq = *rig.seq;
+    TTrack& track = rig.track();
+    TMemoryClipboard clipboard;
+    std::vector<TTrackEvent*> picked;
+    for (TTrackEvent* e : track)
+        if (e->Time <= 160 && e->IsChannelMessage()) picked.push_back(e);  // the note too
+    ASSERT_EQ(seq.DeleteEvents(track, picked, &clipboard), 3);
+    EXPECT_TRUE(rig.row(7).empty());
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Cut");
+
+    TTrack& other = seq.Track(2);
+    const int before = other.Count();
+    const std::vector<TTrackEvent*> pasted = seq.PasteControls(other, clipboard, 1000);
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_EQ(brief(*pasted[0]), "1000 B5 07 5A");
+    EXPECT_EQ(pasted[1]->Time, 1060);
+    EXPECT_EQ(pasted[1]->Status, 0xE5);
+    EXPECT_TRUE(pasted[0]->IsSelected() && pasted[1]->IsSelected());
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Paste");
+    seq.Undo();
+    EXPECT_EQ(other.Count(), before);
+    seq.Undo();
+    EXPECT_EQ(rig.row(7), (Lines{"100 B2 07 5A"}));
+
+    // Nothing to paste changes nothing.
+    TMemoryClipboard empty;
+    EXPECT_TRUE(seq.PasteControls(other, empty, 0).empty());
 }
 
 TEST(ControlEdits, MovesAreClampedSoThatNoEventLeavesItsBounds) {

@@ -12,15 +12,18 @@
 #include <algorithm>
 
 #include "apps/cadenzo/editors/SqControlEdit.h"
+#include "apps/cadenzo/editors/TimeRuler.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
 
-TControlsPage::TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, QWidget* parent)
+TControlsPage::TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap,
+                             TClipboard& clipboard, QWidget* parent)
     : QWidget(parent), seq_(seq), outputs_(outputs) {
     setObjectName("controlsPage");
     editor_ = new TSqControlEdit(seq, snap);
+    editor_->Clipboard = &clipboard;
 
     auto* bar = new QToolBar("Controls");
     bar->setObjectName("controlsBar");
@@ -92,9 +95,12 @@ TControlsPage::TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    grid->addWidget(editor_, 0, 0);
-    grid->addWidget(vScroll_, 0, 1);
-    grid->addWidget(hScroll_, 1, 0);
+    ruler_ = new TTimeRuler(seq.MetroTrack(), *editor_);
+    connect(ruler_, &TTimeRuler::positionChosen, this, &TControlsPage::playPositionChosen);
+    grid->addWidget(ruler_, 0, 0);
+    grid->addWidget(editor_, 1, 0);
+    grid->addWidget(vScroll_, 1, 1);
+    grid->addWidget(hScroll_, 2, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -102,7 +108,10 @@ TControlsPage::TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, 
     layout->addLayout(grid, 1);
 
     connect(editor_, &TSqControlEdit::viewChanged, this, [this] { syncScrollBars(); });
-    connect(editor_, &TSqControlEdit::rowsChanged, this, [this] { syncScrollBars(); });
+    connect(editor_, &TSqControlEdit::rowsChanged, this, [this] {
+        ruler_->Sync();
+        syncScrollBars();
+    });
     connect(editor_, &TSqControlEdit::caretRowChanged, this, [this] { showCaretRow(); });
     connect(editor_, &TSqControlEdit::statusText, this, &TControlsPage::statusText);
     connect(hScroll_, &QScrollBar::valueChanged, this, [this](int v) {
@@ -210,6 +219,7 @@ void TControlsPage::syncScrollBars() {
 
 void TControlsPage::SetPlayPosition(int32_t tick) {
     editor_->SetPlayPosition(tick);
+    ruler_->SetPlayPosition(tick);
 }
 
 // --- the main window's commands -------------------------------------------------------------
@@ -226,6 +236,9 @@ void TControlsPage::FillEditMenu(QMenu* menu) {
         connect(menu->addAction(caption), &QAction::triggered, this, run);
         menu->actions().back()->setObjectName(name);
     };
+    add("controlsCut", "Cu&t", [this] { editor_->Cut(); });
+    add("controlsCopy", "&Copy", [this] { editor_->Copy(); });
+    add("controlsPaste", "&Paste", [this] { editor_->Paste(); });
     add("controlsDelete", "&Delete", [this] { editor_->DeleteSelected(); });
     add("controlsSelectRow", "Select &Row", [this] { editor_->SelectAllOfRow(); });
     menu->addSeparator();
@@ -233,6 +246,10 @@ void TControlsPage::FillEditMenu(QMenu* menu) {
 }
 
 void TControlsPage::offerCommands() {
+    Offer(TEditCommand::Cut, [this] { editor_->Cut(); });
+    Offer(TEditCommand::Copy, [this] { editor_->Copy(); });
+    Offer(
+        TEditCommand::Paste, [this] { editor_->Paste(); }, [this] { return editor_->CanPaste(); });
     Offer(TEditCommand::Delete, [this] { editor_->DeleteSelected(); });
     Offer(TEditCommand::SelectAll, [this] { editor_->SelectAll(); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The main window's "Controls" page: the value tool bar ("Minimum", "Center", "Maximum", the
-// value box, "Value Snap" with its interval, "PKP Note", "&Thin", the line tool) over the
-// controller editor, with scroll bars for time and rows. The page can show one row alone, as
-// high as the page, and the starts of the track's notes behind the rows.
+// value box, "Value Snap" with its interval, "PKP Note", "&Thin", the line tool) over the ruler
+// and the controller editor, with scroll bars for time and rows. The page can show one row alone,
+// as high as the page, and the starts of the track's notes behind the rows.
 
 #include <QWidget>
 
@@ -16,21 +16,25 @@ class QSpinBox;
 
 namespace cadenzo {
 
+class TClipboard;
 class TMidiOutputs;
 class TMidiSeq;
 class TSnap;
 class TSqControlEdit;
+class TTimeRuler;
 
 class TControlsPage : public QWidget, public TMainPage {
     Q_OBJECT
 public:
-    TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, QWidget* parent = nullptr);
+    TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipboard& clipboard,
+                  QWidget* parent = nullptr);
 
     void SetTrack(int index);
     TSqControlEdit& Editor() const { return *editor_; }
     void SetTopToBottom(bool on);
     void SetSmoothFollow(bool on);
     void SetPlayPosition(int32_t tick);
+    TTimeRuler& Ruler() const { return *ruler_; }
     QSpinBox* ValueBox() const { return valueBox_; }
     // "Value Snap" in both controller editors at once.
     void SetValueSnap(bool on, int interval);
@@ -49,6 +53,8 @@ public:
     TViewMode ViewMode() const override { return vmControls; }
 signals:
     void statusText(const QString& text);
+    // A click on the ruler chose a play position (ticks).
+    void playPositionChosen(int32_t tick);
 
 private:
     void offerCommands();
@@ -59,6 +65,7 @@ private:
     TMidiSeq& seq_;
     TMidiOutputs& outputs_;
     TSqControlEdit* editor_;
+    TTimeRuler* ruler_;
     QSpinBox* valueBox_;
     QAction* valueSnap_;
     QComboBox* snapInterval_;

@@ -18,11 +18,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "apps/cadenzo/editors/ControlLanes.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
+#include "apps/cadenzo/editors/SqVelocityLane.h"
+#include "apps/cadenzo/editors/TimeRuler.h"
 #include "apps/widgets/SnapSyncPage.h"
 #include "core/Snap.h"
 #include "play/MidiOutputs.h"
+#include "seq/MetroTrack.h"
 #include "seq/MidiSeq.h"
 
 namespace cadenzo {
@@ -32,10 +36,8 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     : QWidget(parent), seq_(seq), outputs_(outputs), snap_(snap) {
     setObjectName("notesPage");
     notes_ = new TSqNoteEdit(seq, snap, clipboard);
-    lane_ = new TSqControlEdit(seq, snap);
-    lane_->setObjectName("controlLane");
-    lane_->SetFillHeight(true);
-    lane_->ShowRowNames = false;
+    lanes_ = new TControlLanes(seq, snap, clipboard);
+    velocities_ = new TSqVelocityLane(seq);
     notes_->Audition = [this](int port, uint32_t message) {
         if (outputs_.PortCount() > 0 && outputs_.IsOpen()) outputs_.SendShort(port, message);
     };
@@ -104,40 +106,48 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     follow->setToolTip("The view turns the page when the play position leaves it");
     connect(follow, &QAction::toggled, this, [this](bool on) {
         notes_->FollowPlay = on;
-        lane_->FollowPlay = on;
+        lanes_->ForEach([on](TSqControlEdit& lane) { lane.FollowPlay = on; });
+        velocities_->FollowPlay = on;
     });
+    auto addSwitch = [this, bar](const char* name, const QString& text, const QString& tip, bool on,
+                                 auto apply) {
+        QAction* action = bar->addAction(text);
+        action->setObjectName(name);
+        action->setCheckable(true);
+        action->setChecked(on);
+        action->setToolTip(tip);
+        connect(action, &QAction::toggled, this, apply);
+    };
+    addSwitch("hearNotes", "Hear", "Notes drawn, clicked or moved to another row sound briefly",
+              notes_->HearNotes, [this](bool on) { notes_->HearNotes = on; });
+    addSwitch("ghostNotes", "Ghosts", "The other tracks' notes faintly behind this track's",
+              notes_->ShowGhosts(), [this](bool on) { notes_->SetShowGhosts(on); });
+    addSwitch("velocityColours", "Colours", "Notes coloured by their velocity",
+              notes_->ColourByVelocity(), [this](bool on) { notes_->SetColourByVelocity(on); });
+    addSwitch("showVelocities", "Velocities", "The velocity lane under the notes", true,
+              [this](bool on) { velocities_->setVisible(on); });
     bar->addSeparator();
     showControls_ = bar->addAction("Show Controls");
     showControls_->setObjectName("showControls");
     showControls_->setCheckable(true);
     connect(showControls_, &QAction::toggled, this, [this](bool on) {
-        laneBox_->setVisible(on);
+        lanes_->setVisible(on);
         if (on) {
             const int total = std::max(200, splitter_->height());
             splitter_->setSizes({total * 3 / 4, total / 4});
         }
     });
 
-    // The lane: which controller it shows, then the editor.
-    laneBox_ = new QWidget;
-    auto* laneLayout = new QVBoxLayout(laneBox_);
-    laneLayout->setContentsMargins(0, 0, 0, 0);
-    laneLayout->setSpacing(0);
-    laneRow_ = new QComboBox;
-    laneRow_->setObjectName("laneRow");
-    laneRow_->setToolTip("The controller the lane shows");
-    laneLayout->addWidget(laneRow_);
-    laneLayout->addWidget(lane_);
-    connect(laneRow_, &QComboBox::activated, this, [this](int i) { chooseLaneRow(i); });
-    laneBox_->setVisible(false);
-    lane_->setMinimumHeight(60);
+    lanes_->setVisible(false);
 
     splitter_ = new QSplitter(Qt::Vertical);
     QSplitter* splitter = splitter_;
     splitter->addWidget(notes_);
-    splitter->addWidget(laneBox_);
-    splitter->setStretchFactor(0, 4);
+    splitter->addWidget(velocities_);
+    splitter->addWidget(lanes_);
+    splitter->setStretchFactor(0, 6);
     splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 2);
     hScroll_ = new QScrollBar(Qt::Horizontal);
     hScroll_->setObjectName("timeScroll");
     vScroll_ = new QScrollBar(Qt::Vertical);
@@ -145,17 +155,19 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    grid->addWidget(splitter, 0, 0);
-    grid->addWidget(vScroll_, 0, 1);
-    grid->addWidget(hScroll_, 1, 0);
+    ruler_ = new TTimeRuler(seq.MetroTrack(), *notes_);
+    connect(ruler_, &TTimeRuler::positionChosen, this, &TNotesPage::playPositionChosen);
+    grid->addWidget(ruler_, 0, 0);
+    grid->addWidget(splitter, 1, 0);
+    grid->addWidget(vScroll_, 1, 1);
+    grid->addWidget(hScroll_, 2, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addLayout(grid, 1);
 
-    couple(*notes_, *lane_);
-    couple(*lane_, *notes_);
+    coupleTimeAxes();
     connect(notes_, &TSqEditor::rowsChanged, this, [this] { syncScrollBars(); });
     connect(hScroll_, &QScrollBar::valueChanged, this, [this](int v) {
         if (!syncing_) notes_->SetOrigin(v);
@@ -164,7 +176,7 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
         if (!syncing_) notes_->SetTopRow(v);
     });
     connect(notes_, &TSqEditor::statusText, this, &TNotesPage::statusText);
-    connect(lane_, &TSqEditor::statusText, this, &TNotesPage::statusText);
+    connect(lanes_, &TControlLanes::statusText, this, &TNotesPage::statusText);
     changes_ = seq.Subscribe([this](const TSequenceChange& change) {
         if (change.Song || change.Tracks || change.Has(catPortBinding)) applyKits();
         syncScrollBars();
@@ -174,13 +186,26 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     offerCommands();
 }
 
-// The time axis is one: what one editor shows, the other shows too.
-void TNotesPage::couple(TSqEditor& from, TSqEditor& to) {
-    connect(&from, &TSqEditor::viewChanged, this, [this, &from, &to] {
+void TNotesPage::coupleTimeAxes() {
+    coupleTimeAxis(*notes_);
+    coupleTimeAxis(*velocities_);
+    lanes_->ForEach([this](TSqControlEdit& lane) { coupleTimeAxis(lane); });
+    connect(lanes_, &TControlLanes::laneAdded, this,
+            [this](TSqControlEdit& lane) { coupleTimeAxis(lane); });
+}
+
+void TNotesPage::coupleTimeAxis(TSqTimeControl& from) {
+    connect(&from, &TSqTimeControl::viewChanged, this, [this, &from] {
         if (syncing_) return;
         syncing_ = true;
-        to.SetZoomShift(from.ZoomShift());
-        to.SetOrigin(from.Origin());
+        auto follow = [&from](TSqTimeControl& to) {
+            if (&to == &from) return;
+            to.SetZoomShift(from.ZoomShift());
+            to.SetOrigin(from.Origin());
+        };
+        follow(*notes_);
+        follow(*velocities_);
+        lanes_->ForEach(follow);
         syncing_ = false;
         syncScrollBars();
     });
@@ -192,9 +217,14 @@ void TNotesPage::syncScrollBars() {
     syncing_ = false;
 }
 
+TSqControlEdit& TNotesPage::Lane() const {
+    return lanes_->Lane(0);
+}
+
 void TNotesPage::SetTrack(int index) {
     notes_->SetTrack(index);
-    lane_->SetTrack(index);
+    lanes_->ForEach([index](TSqControlEdit& lane) { lane.SetTrack(index); });
+    velocities_->SetTrack(index);
     applyKits();
     syncScrollBars();
 }
@@ -205,7 +235,8 @@ void TNotesPage::SetShowAllNotes(bool on) {
 
 void TNotesPage::SetSmoothFollow(bool notes, bool lane) {
     notes_->SmoothFollow = notes;
-    lane_->SmoothFollow = lane;
+    lanes_->ForEach([lane](TSqControlEdit& edit) { edit.SmoothFollow = lane; });
+    velocities_->SmoothFollow = notes;
 }
 
 void TNotesPage::SetTopToBottom(bool on) {
@@ -245,38 +276,9 @@ void TNotesPage::applyKits() {
         noteKit.TopToBottom != notes_->Kit().TopToBottom ||
         noteKit.ShowAll() != notes_->Kit().ShowAll())
         notes_->SetKit(noteKit);
-    // The lane's choices: every row of the control kit.
-    const int keep = lane_->Kit().RowCount() > 0 ? lane_->Kit().RowValue(0) : 1;
-    laneRow_->clear();
-    for (int row = 0; row < controls.RowCount(); ++row)
-        laneRow_->addItem(QString::fromStdString(controls.RowName(row)), controls.RowValue(row));
-    // The lane keeps its controller while the track has events of it; else it shows the
-    // controller the track uses most.
-    int at = lane_->EventsOf(keep).empty() ? -1 : laneRow_->findData(keep);
-    size_t most = 0;
-    for (int i = 0; at < 0 && i < laneRow_->count(); ++i)
-        most = std::max(most, lane_->EventsOf(laneRow_->itemData(i).toInt()).size());
-    for (int i = 0; at < 0 && most > 0 && i < laneRow_->count(); ++i)
-        if (lane_->EventsOf(laneRow_->itemData(i).toInt()).size() == most) at = i;
-    if (at < 0) at = laneRow_->findData(keep);
-    laneRow_->setCurrentIndex(std::max(0, at));
-    chooseLaneRow(laneRow_->currentIndex());
-}
-
-void TNotesPage::chooseLaneRow(int comboIndex) {
-    if (comboIndex < 0) return;
-    const int index = laneRow_->itemData(comboIndex).toInt();
-    const TTrack* track = notes_->Track();
-    const int port = track ? track->Port : 0;
-    const TKit& controls = port >= 0 && port < outputs_.PortCount()
-                               ? outputs_.Port(port).Kit(ktControls)
-                               : TDefaultKits::Builtin().Controls;
-    TKit one;
-    one.Type = ktControls;
-    const int row = controls.RowOfValue(index);
-    one.AddRow(row >= 0 ? controls.Row(row) : TKit::ControlRow(index));
-    lane_->SetKit(one);
-    lane_->SetLeftMargin(notes_->LeftMargin());
+    lanes_->SetControls(controls, notes_->LeftMargin());
+    velocities_->SetLeftMargin(notes_->LeftMargin());
+    ruler_->Sync();
 }
 
 bool TNotesPage::ShowControls() const {
@@ -314,7 +316,9 @@ void TNotesPage::EditSnap() {
 
 void TNotesPage::SetPlayPosition(int32_t tick) {
     notes_->SetPlayPosition(tick);
-    lane_->SetPlayPosition(tick);
+    lanes_->ForEach([tick](TSqControlEdit& lane) { lane.SetPlayPosition(tick); });
+    velocities_->SetPlayPosition(tick);
+    ruler_->SetPlayPosition(tick);
 }
 
 // --- the main window's commands -------------------------------------------------------------
@@ -325,8 +329,9 @@ bool TNotesPage::TakeSpace() {
         notes_->InsertAtPointer();
         return true;
     }
-    if (lane_->PointerOverRows()) {
-        lane_->DrawAtPointer();
+    TSqControlEdit& lane = lanes_->ActiveLane();
+    if (lane.PointerOverRows()) {
+        lane.DrawAtPointer();
         return true;
     }
     return false;
@@ -344,12 +349,50 @@ void TNotesPage::FillEditMenu(QMenu* menu) {
     QAction* paste = add("notesPaste", "&Paste", [this] { notes_->Paste(); });
     add("notesDelete", "&Delete", [this] { notes_->Delete(); });
     add("notesSelectRow", "Select &Row", [this] { notes_->SelectAllOfRow(); });
+    add("notesSelectRange", "Select &Time Range...", [this] { selectTimeRange(); });
+    add("notesInvertSelection", "&Invert Selection", [this] { notes_->InvertSelection(); });
+    menu->addSeparator();
+    add("notesTallerRows", "Taller Rows\tCtrl+Shift+Wheel", [this] { notes_->ZoomRows(1); });
+    add("notesShorterRows", "Shorter Rows", [this] { notes_->ZoomRows(-1); });
     menu->addSeparator();
     add("notesFlatten", "&Flatten Notes", [this] { notes_->Flatten(); });
     add("notesQuantize", "Quantize Notes", [this] { quantize(); });
-    add("notesThin", "Thin Controls", [this] { lane_->Thin(); });
+    add("notesThin", "Thin Controls", [this] { lanes_->ActiveLane().Thin(); });
+    add("notesAddLane", "Add Controller Lane", [this] {
+        SetShowControls(true);
+        lanes_->AddLane(lanes_->Count() - 1);
+    });
     connect(menu, &QMenu::aboutToShow, this,
             [this, paste] { paste->setEnabled(notes_->CanPaste()); });
+}
+
+// The measures (1-based, both included) whose notes become the selection.
+void TNotesPage::selectTimeRange() {
+    QDialog dialog(window());
+    dialog.setObjectName("selectTimeRange");
+    dialog.setWindowTitle("Select Time Range");
+    auto* form = new QFormLayout(&dialog);
+    const TMetroTrack& map = seq_.MetroTrack();
+    const int caretMeasure = map.PositionOf(notes_->Caret()).Measure + 1;
+    auto measureBox = [&](const char* name) {
+        auto* box = new QSpinBox;
+        box->setObjectName(name);
+        box->setRange(1, 99999);
+        box->setValue(caretMeasure);
+        return box;
+    };
+    QSpinBox* from = measureBox("fromMeasure");
+    QSpinBox* to = measureBox("toMeasure");
+    form->addRow("From measure", from);
+    form->addRow("To measure", to);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const int first = std::min(from->value(), to->value()) - 1;
+    const int last = std::max(from->value(), to->value()) - 1;
+    notes_->SelectTimeRange(map.MeasureStart(first), map.MeasureStart(last + 1));
 }
 
 // The strength in percent and whether the ends move too, asked in a small dialog.
@@ -375,13 +418,18 @@ void TNotesPage::quantize() {
     notes_->Quantize(strength->value(), ends->isChecked());
 }
 
+// The Edit menu's commands go to the controller lane that has the focus, else to the notes.
 void TNotesPage::offerCommands() {
-    Offer(TEditCommand::Cut, [this] { notes_->Cut(); });
-    Offer(TEditCommand::Copy, [this] { notes_->Copy(); });
+    const auto lane = [this] { return lanes_->isVisible() ? lanes_->FocusedLane() : nullptr; };
+    Offer(TEditCommand::Cut, [this, lane] { lane() ? lane()->Cut() : notes_->Cut(); });
+    Offer(TEditCommand::Copy, [this, lane] { lane() ? lane()->Copy() : notes_->Copy(); });
     Offer(
-        TEditCommand::Paste, [this] { notes_->Paste(); }, [this] { return notes_->CanPaste(); });
-    Offer(TEditCommand::Delete, [this] { notes_->Delete(); });
-    Offer(TEditCommand::SelectAll, [this] { notes_->SelectAll(); });
+        TEditCommand::Paste, [this, lane] { lane() ? lane()->Paste() : notes_->Paste(); },
+        [this, lane] { return lane() ? lane()->CanPaste() : notes_->CanPaste(); });
+    Offer(TEditCommand::Delete,
+          [this, lane] { lane() ? lane()->DeleteSelected() : notes_->Delete(); });
+    Offer(TEditCommand::SelectAll,
+          [this, lane] { lane() ? lane()->SelectAll() : notes_->SelectAll(); });
 }
 
 }  // namespace cadenzo

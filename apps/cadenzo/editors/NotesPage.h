@@ -1,7 +1,8 @@
 #pragma once
 // The main window's "Notes" page: the velocity tool bar (the box, its up/down control and the
-// three presets), the snap controls, the piano roll and, with "Show Controls", the controller
-// lane under it sharing its time axis; scroll bars for time and rows.
+// three presets), the snap controls and the view's switches, the piano roll, the velocity lane
+// under it and, with "Show Controls", the controller lane, all on one time axis; scroll bars
+// for time and rows.
 
 #include <QWidget>
 
@@ -18,12 +19,15 @@ class QAction;
 namespace cadenzo {
 
 class TClipboard;
+class TControlLanes;
 class TMidiOutputs;
 class TMidiSeq;
 class TSnap;
 class TSqControlEdit;
 class TSqNoteEdit;
-class TSqEditor;
+class TSqTimeControl;
+class TSqVelocityLane;
+class TTimeRuler;
 
 class TNotesPage : public QWidget, public TMainPage {
     Q_OBJECT
@@ -33,7 +37,11 @@ public:
 
     void SetTrack(int index);
     TSqNoteEdit& NoteEdit() const { return *notes_; }
-    TSqControlEdit& Lane() const { return *lane_; }
+    // The first controller lane, and all of them.
+    TSqControlEdit& Lane() const;
+    TControlLanes& Lanes() const { return *lanes_; }
+    TSqVelocityLane& VelocityLane() const { return *velocities_; }
+    TTimeRuler& Ruler() const { return *ruler_; }
     bool ShowControls() const;
     void SetShowControls(bool on);
     void SetTopToBottom(bool on);
@@ -63,23 +71,27 @@ public:
 signals:
     void statusText(const QString& text);
     void snapToggled(bool on);
+    // A click on the ruler chose a play position (ticks).
+    void playPositionChosen(int32_t tick);
 
 private:
     void offerCommands();
     void applyKits();
     void quantize();
-    void chooseLaneRow(int comboIndex);
+    void selectTimeRange();
     void syncScrollBars();
-    void couple(TSqEditor& from, TSqEditor& to);
+    // What one view of the time axis shows, the others show too.
+    void coupleTimeAxes();
+    void coupleTimeAxis(TSqTimeControl& view);
 
     TMidiSeq& seq_;
     TMidiOutputs& outputs_;
     TSnap& snap_;
     TSqNoteEdit* notes_;
-    TSqControlEdit* lane_;
-    QWidget* laneBox_;
+    TControlLanes* lanes_;
+    TSqVelocityLane* velocities_;
+    TTimeRuler* ruler_;
     QSplitter* splitter_;
-    QComboBox* laneRow_;
     QSpinBox* velocityBox_;
     QAction* snapAction_;
     QComboBox* snapInterval_;

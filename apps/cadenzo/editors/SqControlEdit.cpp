@@ -10,6 +10,8 @@
 
 #include "apps/widgets/KitDrawing.h"
 #include "core/TrackEvent.h"
+#include "platform/Clipboard.h"
+#include "seq/ClipboardFormats.h"
 #include "seq/ControlRows.h"
 #include "seq/MidiSeq.h"
 
@@ -655,6 +657,38 @@ void TSqControlEdit::DeleteSelected() {
     TTrack* track = Track();
     if (track && Editable() && track->SelectedCount > 0)
         seq_.DeleteEvents(*track, seq_.SelectedEvents(*track), nullptr);
+}
+
+std::vector<TTrackEvent*> TSqControlEdit::selectedControls() const {
+    std::vector<TTrackEvent*> controls;
+    if (const TTrack* track = Track())
+        for (TTrackEvent* e : seq_.SelectedEvents(*track))
+            if (ControlIndexOf(*e) >= 0) controls.push_back(e);
+    return controls;
+}
+
+void TSqControlEdit::Copy() {
+    TTrack* track = Track();
+    if (track && Clipboard) CopyEventRows(seq_, *track, selectedControls(), *Clipboard);
+}
+
+void TSqControlEdit::Cut() {
+    TTrack* track = Track();
+    if (track && Clipboard && Editable()) seq_.DeleteEvents(*track, selectedControls(), Clipboard);
+}
+
+bool TSqControlEdit::CanPaste() const {
+    return Editable() && Clipboard && CanPasteEventRows(*Clipboard);
+}
+
+int32_t TSqControlEdit::PasteTick() const {
+    if (PointerOverRows()) return SnapTick(TickAt(mapFromGlobal(QCursor::pos()).x()));
+    return PlayPosition() >= 0 ? PlayPosition() : Caret();
+}
+
+void TSqControlEdit::Paste() {
+    TTrack* track = Track();
+    if (track && CanPaste()) seq_.PasteControls(*track, *Clipboard, PasteTick());
 }
 
 int TSqControlEdit::Thin() {

@@ -14,6 +14,7 @@
 
 namespace cadenzo {
 
+class TClipboard;
 class TTrackEvent;
 
 class TSqControlEdit : public TSqEditor {
@@ -81,6 +82,16 @@ public:
     // The Edit menu's "Controls" commands and the tool bar's.
     void SelectAllOfRow();
     void DeleteSelected();
+    // Cut, Copy and Paste of the selected controller events, through the clipboard (none
+    // without one). A paste lands where PasteTick says, as one step of undo.
+    TClipboard* Clipboard = nullptr;
+    void Cut();
+    void Copy();
+    void Paste();
+    bool CanPaste() const;
+    // Where a paste lands: the snapped tick under the pointer while it is over the rows, else
+    // the play position, else the caret.
+    int32_t PasteTick() const;
     // Thins the caret row; returns how many events went.
     int Thin();
 
@@ -115,6 +126,8 @@ private:
     void dragTo(const QPoint& point);
     void dragHeld(const QPoint& point, Qt::KeyboardModifiers mods) override;
     std::vector<TTrackEvent*> dragEvents() const;
+    // The track's selected events that are controller events (notes may be selected too).
+    std::vector<TTrackEvent*> selectedControls() const;
     QString describe(int row, const QPoint& point) const;
 
     mutable std::array<std::vector<TTrackEvent*>, 134> rows_;

@@ -94,7 +94,8 @@ int TSqEditor::RowNear(int y) const {
 void TSqEditor::followPointer(const QPoint& point, Qt::KeyboardModifiers mods) {
     heldPoint_ = point;
     heldMods_ = mods;
-    const bool pastEdge = point.y() < 0 || point.y() >= height();
+    const bool pastEdge =
+        point.y() < 0 || point.y() >= height() || point.x() < LeftMargin() || point.x() >= width();
     if (pastEdge && !edgeTimer_->isActive())
         edgeTimer_->start();
     else if (!pastEdge)
@@ -107,11 +108,17 @@ void TSqEditor::stopFollowing() {
 
 void TSqEditor::ScrollAtEdge() {
     if (!edgeTimer_->isActive()) return;
-    const int step = heldPoint_.y() < 0 ? -1 : heldPoint_.y() >= height() ? 1 : 0;
-    const int before = topRow_;
-    if (step != 0) SetTopRow(topRow_ + step);
-    if (topRow_ == before) return;
-    drag_.PressPoint.ry() -= (topRow_ - before) * rowHeight_;
+    const int rowStep = heldPoint_.y() < 0 ? -1 : heldPoint_.y() >= height() ? 1 : 0;
+    const int timeStep = heldPoint_.x() < LeftMargin() ? -1 : heldPoint_.x() >= width() ? 1 : 0;
+    const int rowBefore = topRow_;
+    const int32_t originBefore = Origin();
+    if (rowStep != 0) SetTopRow(topRow_ + rowStep);
+    // A twentieth of the view a step, so that the time goes by as fast at every zoom.
+    const int32_t span = std::max<int32_t>(1, (VisibleEnd() - VisibleStart()) / 20);
+    if (timeStep != 0) SetOrigin(std::max(0, Origin() + timeStep * span));
+    if (topRow_ == rowBefore && Origin() == originBefore) return;
+    drag_.PressPoint.ry() -= (topRow_ - rowBefore) * rowHeight_;
+    drag_.PressPoint.setX(XOf(drag_.PressTick));
     dragHeld(heldPoint_, heldMods_);
 }
 

@@ -63,8 +63,8 @@ public:
     int32_t SnapTick(int32_t tick, int32_t* step = nullptr) const;
     TSnap& Snap() const { return snap_; }
 
-    // One step of the scroll while a drag is held past an edge (a timer calls it; see
-    // followPointer); nothing when no drag is held there.
+    // One step of the scroll while a drag is held past an edge, rows above or below, time left
+    // or right (a timer calls it; see followPointer); nothing when no drag is held there.
     void ScrollAtEdge();
 
     // Selects every event the rows of the kit show (Edit > Select All); the rest of the
@@ -108,9 +108,10 @@ protected:
     virtual const std::vector<TTrackEvent*>* rowEvents(int row) const = 0;
 
     // While a drag or a band is held above the top edge or below the bottom one, the rows
-    // scroll one at a time and the drag follows with the pointer where it was held
-    // (dragHeld). followPointer is called with every move of a drag, stopFollowing when it
-    // ends. The press point moves with the rows, so that a band keeps its corner.
+    // scroll one at a time, and left of the time area or right of it, the time a twentieth of
+    // the view at a time; the drag follows with the pointer where it was held (dragHeld).
+    // followPointer is called with every move of a drag, stopFollowing when it ends. The press
+    // point moves with the rows, so that a band keeps its corner.
     void followPointer(const QPoint& point, Qt::KeyboardModifiers mods);
     void stopFollowing();
     virtual void dragHeld(const QPoint& point, Qt::KeyboardModifiers mods) {

@@ -4,10 +4,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <map>
 
+#include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "apps/widgets/KitDrawing.h"
 #include "core/Snap.h"
 #include "core/TrackEvent.h"
@@ -31,14 +33,23 @@ QColor velocityColour(int velocity) {
     return QColor::fromHsv(215, 60 + v * 195 / 127, 250 - v * 120 / 127);
 }
 
+// Every note in one colour when not coloured by velocity.
+const QColor PlainNoteColour(70, 120, 200);
+
 constexpr int Threshold = 4;  // pixels a press moves before a band or a drawing starts
 constexpr int LineSlack = 2;  // pixels either side of an end or a velocity line
+constexpr int HeardMs = 250;  // how long a note drawn, clicked or moved sounds
 
 }  // namespace
 
 TSqNoteEdit::TSqNoteEdit(TMidiSeq& seq, TSnap& snap, TClipboard& clipboard, QWidget* parent)
     : TSqEditor(seq, snap, parent), clipboard_(clipboard) {
     setObjectName("noteEdit");
+    AskNote = [this](const TTrackEvent& on) { return EditEventDialog(window(), seq_, on); };
+    heardTimer_ = new QTimer(this);
+    heardTimer_->setSingleShot(true);
+    heardTimer_->setInterval(HeardMs);
+    connect(heardTimer_, &QTimer::timeout, this, &TSqNoteEdit::endHeard);
     SetKit(TKit::DefaultNoteKit(seq.Environment().Display));
     SetZoomShift(2);
 }
@@ -79,21 +90,68 @@ void TSqNoteEdit::sequenceChanged(const TSequenceChange& change) {
     }
 }
 
-void TSqNoteEdit::rebuildLists() const {
-    for (auto& list : notes_)
+void TSqNoteEdit::TRowLists::Clear() {
+    for (auto& list : Notes)
         list.clear();
-    longest_.fill(0);
+    Longest.fill(0);
+}
+
+void TSqNoteEdit::TRowLists::Add(TTrackEvent* on, int32_t length) {
+    Notes[on->Data1].push_back(on);
+    Longest[on->Data1] = std::max(Longest[on->Data1], length);
+}
+
+std::vector<TTrackEvent*>::const_iterator TSqNoteEdit::TRowLists::FirstReaching(
+    int note, int32_t first) const {
+    const std::vector<TTrackEvent*>& list = Notes[note];
+    return std::lower_bound(list.begin(), list.end(), first - Longest[note],
+                            [](const TTrackEvent* e, int32_t t) { return e->Time < t; });
+}
+
+void TSqNoteEdit::rebuildLists() const {
+    own_.Clear();
     listsStale_ = false;
+    rebuildGhosts();
     const TTrack* track = Track();
     if (!track) return;
     bool currentFound = false;
     for (TTrackEvent* e : *track) {
         if (!e->IsNoteOn()) continue;
-        notes_[e->Data1].push_back(e);
-        longest_[e->Data1] = std::max(longest_[e->Data1], noteEnd(e) - e->Time);
+        own_.Add(e, noteEnd(e) - e->Time);
         if (e == current_) currentFound = true;
     }
     if (!currentFound) current_ = nullptr;
+}
+
+// Every other track's notes, merged into time order row by row.
+void TSqNoteEdit::rebuildGhosts() const {
+    for (auto& row : ghosts_.Rows)
+        row.clear();
+    ghosts_.Longest.fill(0);
+    if (!showGhosts_ || trackIndex_ < 0) return;
+    for (int index = 0; index < seq_.TrackCount(); ++index) {
+        if (index == trackIndex_) continue;
+        for (const TTrackEvent* e : seq_.Track(index)) {
+            if (!e->IsNoteOn()) continue;
+            const int32_t end = noteEnd(e);
+            ghosts_.Rows[e->Data1].emplace_back(e->Time, end);
+            ghosts_.Longest[e->Data1] = std::max(ghosts_.Longest[e->Data1], end - e->Time);
+        }
+    }
+    for (auto& row : ghosts_.Rows)
+        std::sort(row.begin(), row.end());
+}
+
+void TSqNoteEdit::SetShowGhosts(bool on) {
+    if (on == showGhosts_) return;
+    showGhosts_ = on;
+    listsStale_ = true;
+    update();
+}
+
+void TSqNoteEdit::SetColourByVelocity(bool on) {
+    colourByVelocity_ = on;
+    update();
 }
 
 int32_t TSqNoteEdit::noteEnd(const TTrackEvent* on) const {
@@ -106,8 +164,12 @@ TMidiSeq::TNoteOffStyle TSqNoteEdit::noteOffStyle() const {
 }
 
 QRect TSqNoteEdit::noteRect(const TTrackEvent* on, int row) const {
-    const int x1 = std::max(LeftMargin(), XOf(on->Time));
-    const int x2 = std::max(x1 + 2, XOf(noteEnd(on)));
+    return barRect(on->Time, noteEnd(on), row);
+}
+
+QRect TSqNoteEdit::barRect(int32_t start, int32_t end, int row) const {
+    const int x1 = std::max(LeftMargin(), XOf(start));
+    const int x2 = std::max(x1 + 2, XOf(end));
     return QRect(x1, RowTop(row) + 1, x2 - x1, rowHeight_ - 1);
 }
 
@@ -130,6 +192,7 @@ void TSqNoteEdit::paintEvent(QPaintEvent*) {
     }
     const int bottom = std::min(height(), RowTop(lastRow + 1));
     paintTimeGrid(painter, 0, bottom);
+    if (showGhosts_) paintGhosts(painter, firstRow, lastRow);
     const TKitDrawing drawing(kit_, palette(), font());
     if (drawing.DrawsKeyboardLines()) {
         painter.setPen(palette().color(QPalette::Mid));
@@ -143,7 +206,7 @@ void TSqNoteEdit::paintEvent(QPaintEvent*) {
     paintNotes(painter, firstRow, lastRow);
     if (!drawPreview_.isEmpty()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
-        painter.setBrush(velocityColour(onVelocity_));
+        painter.setBrush(colourByVelocity_ ? velocityColour(onVelocity_) : PlainNoteColour);
         painter.drawRect(drawPreview_.adjusted(0, 0, -1, -1));
         painter.setBrush(Qt::NoBrush);
     }
@@ -184,11 +247,8 @@ void TSqNoteEdit::paintNotes(QPainter& painter, int firstRow, int lastRow) const
     for (int row = firstRow; row <= lastRow; ++row) {
         const int note = noteOfRow(row);
         if (note < 0 || note > 127) continue;
-        const std::vector<TTrackEvent*>& list = notes_[note];
-        // The first note that can still reach into view: starts after first - longest.
-        const int32_t from = first - longest_[note];
-        auto it = std::lower_bound(list.begin(), list.end(), from,
-                                   [](const TTrackEvent* e, int32_t t) { return e->Time < t; });
+        const std::vector<TTrackEvent*>& list = own_.Notes[note];
+        auto it = own_.FirstReaching(note, first);
         int coveredTo = -1;  // x up to which this row is painted already
         const int top = RowTop(row);
         for (; it != list.end() && (*it)->Time <= last; ++it) {
@@ -199,7 +259,9 @@ void TSqNoteEdit::paintNotes(QPainter& painter, int firstRow, int lastRow) const
             // Zoomed out, notes fall on the same pixels: paint each pixel once.
             if (!selected && r.right() <= coveredTo) continue;
             coveredTo = std::max(coveredTo, r.right());
-            painter.fillRect(r, selected ? selectedFill : velocityColour(on->Data2));
+            painter.fillRect(r, selected            ? selectedFill
+                                : colourByVelocity_ ? velocityColour(on->Data2)
+                                                    : PlainNoteColour);
             if (r.width() > 3) {
                 painter.setPen(selected ? selectedOutline : outline);
                 painter.drawRect(r.adjusted(0, 0, -1, -1));
@@ -218,6 +280,38 @@ void TSqNoteEdit::paintNotes(QPainter& painter, int firstRow, int lastRow) const
     }
 }
 
+// Faint bars without outlines, each pixel painted once.
+void TSqNoteEdit::paintGhosts(QPainter& painter, int firstRow, int lastRow) const {
+    const int32_t first = VisibleStart();
+    const int32_t last = VisibleEnd();
+    // Opaque, a fifth of the way from the rows' colour to the text's: blending costs too much
+    // where ghosts fill whole rows zoomed out.
+    const QColor base = palette().color(QPalette::Base);
+    const QColor text = palette().color(QPalette::Text);
+    const QColor fill((base.red() * 4 + text.red()) / 5, (base.green() * 4 + text.green()) / 5,
+                      (base.blue() * 4 + text.blue()) / 5);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int note = noteOfRow(row);
+        if (note < 0 || note > 127) continue;
+        const std::vector<std::pair<int32_t, int32_t>>& list = ghosts_.Rows[note];
+        // Bars that touch or overlap go out as one run.
+        QRect run;
+        auto it = std::lower_bound(list.begin(), list.end(),
+                                   std::pair<int32_t, int32_t>(first - ghosts_.Longest[note], 0));
+        for (; it != list.end() && it->first <= last; ++it) {
+            if (it->second < first) continue;
+            const QRect r = barRect(it->first, it->second, row);
+            if (run.isValid() && r.left() <= run.right() + 1) {
+                run.setRight(std::max(run.right(), r.right()));
+                continue;
+            }
+            if (run.isValid()) painter.fillRect(run, fill);
+            run = r;
+        }
+        if (run.isValid()) painter.fillRect(run, fill);
+    }
+}
+
 // --- hit testing ------------------------------------------------------------------------------
 
 TSqNoteEdit::THit TSqNoteEdit::HitTest(const QPoint& point) const {
@@ -229,9 +323,8 @@ TSqNoteEdit::THit TSqNoteEdit::HitTest(const QPoint& point) const {
     if (note < 0 || note > 127) return hit;
     const int32_t first = VisibleStart();
     const int32_t last = VisibleEnd();
-    const std::vector<TTrackEvent*>& list = notes_[note];
-    auto it = std::lower_bound(list.begin(), list.end(), first - longest_[note],
-                               [](const TTrackEvent* e, int32_t t) { return e->Time < t; });
+    const std::vector<TTrackEvent*>& list = own_.Notes[note];
+    auto it = own_.FirstReaching(note, first);
     const int bandBottom = RowTop(row) + rowHeight_;
     for (; it != list.end() && (*it)->Time <= last; ++it) {
         TTrackEvent* on = *it;
@@ -296,6 +389,7 @@ void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
     drag_.Press(p, TickAt(p.x()), RowAt(p.y()));
     mode_ = mdNone;
     anchor_ = nullptr;
+    clickDrawn_ = nullptr;
     relink_ = false;
     const Qt::KeyboardModifiers mods = event->modifiers();
     const int note = noteOfRow(drag_.PressRow);
@@ -306,8 +400,7 @@ void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
         } else if (mods & Qt::ControlModifier) {
             seq_.SelectRow(*track, note, false);
         } else if (Audition && event->button() == Qt::LeftButton) {
-            const int channel = track->HasChannel() ? track->Channel : 0;
-            Audition(track->Port, uint32_t(0x90 | channel) | uint32_t(note) << 8 | 64u << 16);
+            Audition(track->Port, noteMessage(*track, note, 64));
             auditionNote_ = note;
             update(0, 0, LeftMargin(), height());
         }
@@ -326,6 +419,7 @@ void TSqNoteEdit::mousePressEvent(QMouseEvent* event) {
         pressVelocity_ = hit.Note->Data2;
         if (!hit.Note->IsSelected()) seq_.SelectOnly(*track, {hit.Note});
         setCurrent(hit.Note);
+        if (mode_ != mdResize) hear(hit.Note->Data1, hit.Note->Data2);
         if (mode_ == mdMove) {
             firstRow_ = lastRow_ = drag_.PressRow;
             lowestStart_ = hit.Note->Time;
@@ -453,6 +547,7 @@ void TSqNoteEdit::dragTo(const QPoint& p, Qt::KeyboardModifiers mods) {
                 relink_ = relink_ || offset != 0;
             }
             if (moved) {
+                if (rowOffset != appliedRows_) hear(anchor_->Data1, anchor_->Data2);
                 appliedRows_ = rowOffset;
                 appliedTicks_ = tickOffset;
             }
@@ -476,10 +571,7 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
     TTrack* track = Track();
     const QPoint p = event->position().toPoint();
     if (auditionNote_ >= 0) {
-        if (track && Audition) {
-            const int channel = track->HasChannel() ? track->Channel : 0;
-            Audition(track->Port, uint32_t(0x90 | channel) | uint32_t(auditionNote_) << 8);
-        }
+        if (track && Audition) Audition(track->Port, noteMessage(*track, auditionNote_, 0));
         auditionNote_ = -1;
         update(0, 0, LeftMargin(), height());
     }
@@ -496,7 +588,12 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
             const THit hit = HitTest(p);
             if (hit.Note) seq_.SetSelected(*track, hit.Note, !hit.Note->IsSelected());
         } else if (mode == mdDraw) {
-            if (track->SelectedCount > 0) seq_.ClearSelection(*track);
+            // A click draws a note of the last drawn length, else of the snap step.
+            int32_t step = 1;
+            const int32_t start = SnapTick(drag_.PressTick, &step);
+            createNote(start, start + (drawnLength_ > 0 ? drawnLength_ : step),
+                       noteOfRow(drag_.PressRow));
+            clickDrawn_ = current_;
         }
         return;
     }
@@ -510,15 +607,8 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
             const int32_t tick = TickAt(p.x());
             const int32_t start = SnapTick(std::min(drag_.PressTick, tick));
             const int32_t end = std::max({drag_.PressTick, tick, start});
-            const int note = noteOfRow(drag_.PressRow);
-            if (note >= 0 && note <= 127) {
-                TTrackEvent* created =
-                    seq_.CreateNote(*track, start, end, note, onVelocity_, noteOffStyle());
-                if (created) {
-                    current_ = created;
-                    seq_.RelinkNotes(*track);
-                }
-            }
+            if (end > start) drawnLength_ = end - start;
+            createNote(start, end, noteOfRow(drag_.PressRow));
             update();
             break;
         }
@@ -535,7 +625,7 @@ void TSqNoteEdit::mouseReleaseEvent(QMouseEvent* event) {
 
 const std::vector<TTrackEvent*>* TSqNoteEdit::rowEvents(int row) const {
     const int note = noteOfRow(row);
-    return note >= 0 && note <= 127 ? &notes_[static_cast<size_t>(note)] : nullptr;
+    return note >= 0 && note <= 127 ? &own_.Notes[static_cast<size_t>(note)] : nullptr;
 }
 
 // --- the keyboard -----------------------------------------------------------------------------
@@ -584,13 +674,62 @@ void TSqNoteEdit::InsertAtPointer() {
     if (note < 0 || note > 127) return;
     int32_t step = 1;
     const int32_t start = SnapTick(TickAt(p.x()), &step);
-    const int32_t length = step * NoteOnDutyCycle / 100;
-    TTrackEvent* created =
-        seq_.CreateNote(*track, start, start + length, note, onVelocity_, noteOffStyle());
-    if (created) {
-        current_ = created;
-        seq_.RelinkNotes(*track);
-    }
+    createNote(start, start + step * NoteOnDutyCycle / 100, note);
+}
+
+void TSqNoteEdit::createNote(int32_t start, int32_t end, int note) {
+    TTrack* track = Track();
+    if (!track || !Editable() || note < 0 || note > 127) return;
+    TTrackEvent* created = seq_.CreateNote(*track, start, end, note, onVelocity_, noteOffStyle());
+    if (!created) return;
+    current_ = created;
+    seq_.RelinkNotes(*track);
+    hear(note, onVelocity_);
+}
+
+// --- hearing notes ------------------------------------------------------------------------------
+
+uint32_t TSqNoteEdit::noteMessage(const TTrack& track, int note, int velocity) const {
+    const int channel = track.HasChannel() ? track.Channel : 0;
+    return uint32_t(0x90 | channel) | uint32_t(note) << 8 | uint32_t(velocity) << 16;
+}
+
+void TSqNoteEdit::hear(int note, int velocity) {
+    const TTrack* track = Track();
+    if (!HearNotes || !Audition || !track) return;
+    endHeard();
+    Audition(track->Port, noteMessage(*track, note, velocity));
+    heard_ = {track->Port, noteMessage(*track, note, 0)};
+    heardTimer_->start();
+}
+
+void TSqNoteEdit::endHeard() {
+    heardTimer_->stop();
+    if (heard_.Off == 0) return;
+    if (Audition) Audition(heard_.Port, heard_.Off);
+    heard_.Off = 0;
+}
+
+// --- note properties
+// ------------------------------------------------------------------------------
+
+void TSqNoteEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const THit hit = HitTest(event->position().toPoint());
+    // A double click on empty space draws one note and leaves it be.
+    if (hit.Note && hit.Mode != mdResize && hit.Note != clickDrawn_) editProperties(hit.Note);
+}
+
+// The note-on edited in the event list's dialog; its note links are made anew, since the
+// dialog may give it another note number.
+void TSqNoteEdit::editProperties(TTrackEvent* on) {
+    TTrack* track = Track();
+    if (!track || !Editable() || !AskNote) return;
+    mode_ = mdNone;
+    std::unique_ptr<TTrackEvent> edited = AskNote(*on);
+    if (!edited) return;
+    setCurrent(seq_.ReplaceEvent(*track, on, std::move(edited)));
+    seq_.RelinkNotes(*track);
 }
 
 // --- what is under the pointer -------------------------------------------------------------
@@ -688,6 +827,28 @@ void TSqNoteEdit::SelectAllOfRow() {
     if (note >= 0 && note <= 127) seq_.SelectRow(*track, note, false);
 }
 
+void TSqNoteEdit::SelectTimeRange(int32_t from, int32_t to) {
+    TTrack* track = Track();
+    if (!track) return;
+    std::vector<TTrackEvent*> inRange;
+    for (TTrackEvent* e : *track)
+        if (e->IsNoteOn() && e->Time >= from && e->Time < to) inRange.push_back(e);
+    seq_.SelectOnly(*track, inRange);
+}
+
+void TSqNoteEdit::InvertSelection() {
+    TTrack* track = Track();
+    if (!track) return;
+    std::vector<TTrackEvent*> unselected;
+    for (TTrackEvent* e : *track)
+        if (e->IsNoteOn() && !e->IsSelected()) unselected.push_back(e);
+    seq_.SelectOnly(*track, unselected);
+}
+
+void TSqNoteEdit::ZoomRows(int steps) {
+    SetRowHeight(std::clamp(rowHeight_ + steps * 2, 4, 60));
+}
+
 void TSqNoteEdit::Flatten() {
     TTrack* track = Track();
     if (track && Editable()) seq_.FlattenNotes(*track, false);
@@ -707,7 +868,7 @@ void TSqNoteEdit::ScrollToNotes() {
     auto hasNoteInRange = [&](int row) {
         const int note = noteOfRow(row);
         if (note < 0 || note > 127) return false;
-        for (const TTrackEvent* on : notes_[note])
+        for (const TTrackEvent* on : own_.Notes[note])
             if (on->Time <= last && noteEnd(on) >= first) return true;
         return false;
     };

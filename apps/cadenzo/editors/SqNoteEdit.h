@@ -1,12 +1,16 @@
 #pragma once
 // The piano roll of the "Notes" page: the current track's notes as bars on rows (one row per
-// note of the kit) against the tick axis, with the key strip at the left. The mouse selects,
-// draws, moves (snapped), lengthens (not snapped) and re-velocities notes; Space inserts a note
-// at the pointer, Up and Down transpose the selection. Every edit is an operation of the
-// sequence; the editor redraws from the sequence's change notice only.
+// note of the kit) against the tick axis, with the key strip at the left and, on request, the
+// other tracks' notes faintly behind. The mouse selects, draws (a click draws a note of the
+// last drawn length), moves (snapped), lengthens (not snapped) and re-velocities notes, and a
+// double click opens a note's properties; Space inserts a note at the pointer, Up and Down
+// transpose the selection. Notes drawn, clicked or moved to another row sound briefly. Every
+// edit is an operation of the sequence; the editor redraws from the sequence's change notice
+// only.
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "apps/cadenzo/editors/SqEditor.h"
@@ -59,6 +63,22 @@ public:
 
     // Sends a short message to a port (the key strip's audition); nothing when unset.
     std::function<void(int port, uint32_t message)> Audition;
+    // Notes drawn, clicked or moved to another row sound briefly through Audition.
+    bool HearNotes = true;
+    // The note-on's properties asked of the user: the edited copy, or null on Cancel. The
+    // event list's dialog unless a test puts another in its place.
+    std::function<std::unique_ptr<TTrackEvent>(const TTrackEvent& noteOn)> AskNote;
+    // Notes filled by their velocity (light soft, deep loud); otherwise all in one colour.
+    bool ColourByVelocity() const { return colourByVelocity_; }
+    void SetColourByVelocity(bool on);
+    // The other tracks' notes drawn faintly behind the track's own; they take no clicks.
+    bool ShowGhosts() const { return showGhosts_; }
+    void SetShowGhosts(bool on);
+    // The ghost notes of a note number as (start, end) ticks, in time order.
+    const std::vector<std::pair<int32_t, int32_t>>& GhostsOf(int note) const {
+        ensureLists();
+        return ghosts_.Rows[note & 127];
+    }
     // The tick playback has reached while it runs, -1 when it does not (unset: never playing).
     // A note moved up while it sounds there gets its note-off first, so that it does not hang.
     std::function<int32_t()> PlayingTick;
@@ -70,7 +90,7 @@ public:
     // The note-ons of a note number, in time order (what the editor draws).
     const std::vector<TTrackEvent*>& NotesOf(int note) const {
         ensureLists();
-        return notes_[note & 127];
+        return own_.Notes[note & 127];
     }
 
     // The commands of the Edit menu's "Notes" submenu.
@@ -79,6 +99,12 @@ public:
     void Paste();
     void Delete();
     void SelectAllOfRow();
+    // Exactly the notes starting from tick from up to (not including) tick to.
+    void SelectTimeRange(int32_t from, int32_t to);
+    // The notes not selected become the selection, the selected ones leave it.
+    void InvertSelection();
+    // Taller (steps > 0) or shorter rows, the top row staying where it is.
+    void ZoomRows(int steps);
     void Flatten();
     // strength: percent; ends: the note-offs too.
     void Quantize(int strength, bool ends);
@@ -97,6 +123,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void zoomRows(int steps) override { ZoomRows(steps); }
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool takesKey(const QKeyEvent& key, bool overNotes) const override;
@@ -106,14 +134,35 @@ private:
     void rebuildLists() const override;
     const std::vector<TTrackEvent*>* rowEvents(int row) const override;
     void paintKeys(QPainter& painter, int firstRow, int lastRow) const;
+    // Each row's note-ons in time order, and the longest note of each row (ticks).
+    struct TRowLists {
+        std::array<std::vector<TTrackEvent*>, 128> Notes;
+        std::array<int32_t, 128> Longest{};
+        void Clear();
+        void Add(TTrackEvent* on, int32_t length);
+        // The first note of a row that can still reach tick first.
+        std::vector<TTrackEvent*>::const_iterator FirstReaching(int note, int32_t first) const;
+    };
     void paintNotes(QPainter& painter, int firstRow, int lastRow) const;
+    void paintGhosts(QPainter& painter, int firstRow, int lastRow) const;
+    void rebuildGhosts() const;
     QRect noteRect(const TTrackEvent* on, int row) const;
+    // The bar of a note from start to end (ticks) on a row.
+    QRect barRect(int32_t start, int32_t end, int row) const;
     int32_t noteEnd(const TTrackEvent* on) const;
     int rowOfNote(int note) const { return kit_.RowOfValue(note); }
     int noteOfRow(int row) const { return row >= 0 ? kit_.RowValue(row) : -1; }
     std::vector<TTrackEvent*> dragNotes() const;
     void silenceSounding(const std::vector<TTrackEvent*>& noteOns) const;
     void setCurrent(TTrackEvent* note);
+    // A note of the track from start to end (ticks) that becomes the current one and sounds.
+    void createNote(int32_t start, int32_t end, int note);
+    // The track's note-on (velocity 1..127) or note-off (velocity 0) of a note.
+    uint32_t noteMessage(const TTrack& track, int note, int velocity) const;
+    // Sounds a note of the track briefly (HearNotes), ending the one sounding before.
+    void hear(int note, int velocity);
+    void endHeard();
+    void editProperties(TTrackEvent* on);
     void dragTo(const QPoint& point, Qt::KeyboardModifiers mods);
     void dragHeld(const QPoint& point, Qt::KeyboardModifiers mods) override;
     void showNoteUnder(const QPoint& point);
@@ -121,8 +170,17 @@ private:
     TMidiSeq::TNoteOffStyle noteOffStyle() const;
 
     TClipboard& clipboard_;
-    mutable std::array<std::vector<TTrackEvent*>, 128> notes_;
-    mutable std::array<int32_t, 128> longest_{};  // the longest note of each row, in ticks
+    mutable TRowLists own_;
+    // The other tracks' notes of each row as (start, end) ticks in time order, and the longest:
+    // painting a screenful of them reads these arrays, not the events. Filled only while
+    // ghosts are shown.
+    struct TSpans {
+        std::array<std::vector<std::pair<int32_t, int32_t>>, 128> Rows;
+        std::array<int32_t, 128> Longest{};
+    };
+    mutable TSpans ghosts_;
+    bool showGhosts_ = false;
+    bool colourByVelocity_ = true;
     int onVelocity_ = 64;
     mutable TTrackEvent* current_ = nullptr;
 
@@ -139,7 +197,14 @@ private:
     int32_t appliedTicks_ = 0;
     bool relink_ = false;  // a move changed rows: the note links are made anew at the end
     int auditionNote_ = -1;
-    int caretRow_ = -1;  // the row of the last click: where pastes land
+    int caretRow_ = -1;        // the row of the last click: where pastes land
+    int32_t drawnLength_ = 0;  // ticks of the last note drawn by a drag; 0: the snap step
+    const TTrackEvent* clickDrawn_ = nullptr;  // the note the last click drew
+    struct THeard {
+        int Port = 0;
+        uint32_t Off = 0;  // the message that ends it; 0 while nothing sounds
+    } heard_;
+    QTimer* heardTimer_;
     QRect drawPreview_;
 };
 

@@ -96,46 +96,56 @@ void TSqTimeControl::SetPlayPosition(int32_t tick) {
 }
 
 void TSqTimeControl::paintTimeGrid(QPainter& painter, int top, int bottom) const {
-    if (!map_) return;
-    const int32_t first = VisibleStart();
-    const int32_t last = VisibleEnd();
     QColor measureColour = palette().color(QPalette::Dark);
     measureColour.setAlpha(170);
     QColor beatColour = palette().color(QPalette::Mid);
     beatColour.setAlpha(110);
-    int32_t measure = map_->MeasureOf(first);
-    // Measures narrower than a few pixels: only every n-th line, so that lines stay apart.
-    int every = 1;
-    const int32_t firstLength = std::max(1, map_->MeasureLength(measure));
-    while (every < (1 << 20) && (XOf(first + firstLength * every) - XOf(first)) < 24)
-        every *= 2;
-    measure -= measure % every;
     int lastLineX = -1000;
-    for (int guard = 0; guard < 4000; ++guard) {
-        const TMeasureBounds bounds = map_->Bounds(measure);
-        if (bounds.Start > last) break;
-        const int x = XOf(bounds.Start);
-        if (every == 1) {
-            const int32_t beat = std::max(1, map_->SignatureAt(bounds.Start).BeatTicks);
-            if (XOf(bounds.Start + beat) - x >= 16) {
-                painter.setPen(beatColour);
-                for (int32_t t = bounds.Start + beat; t < bounds.End; t += beat) {
-                    if (t < first) continue;
-                    if (t > last) break;
-                    const int bx = XOf(t);
-                    painter.drawLine(bx, top, bx, bottom);
-                }
-            }
+    forEachMeasure(24, [&](int32_t, const TMeasureBounds& bounds, bool all) {
+        if (all) {
+            painter.setPen(beatColour);
+            forEachBeat(bounds, 16,
+                        [&](int32_t t) { painter.drawLine(XOf(t), top, XOf(t), bottom); });
         }
         // Measures of changing lengths: a line only where it stands clear of the last one.
+        const int x = XOf(bounds.Start);
         if (x >= leftMargin_ && x - lastLineX >= 20) {
             painter.setPen(measureColour);
             painter.drawLine(x, top, x, bottom);
             lastLineX = x;
         }
+    });
+}
+
+void TSqTimeControl::forEachMeasure(
+    int minPixels, const std::function<void(int32_t, const TMeasureBounds&, bool)>& visit) const {
+    if (!map_) return;
+    const int32_t first = VisibleStart();
+    const int32_t last = VisibleEnd();
+    int32_t measure = map_->MeasureOf(first);
+    // Measures narrower than minPixels: only every n-th, so that what marks them stays apart.
+    int every = 1;
+    const int32_t firstLength = std::max(1, map_->MeasureLength(measure));
+    while (every < (1 << 20) && (XOf(first + firstLength * every) - XOf(first)) < minPixels)
+        every *= 2;
+    measure -= measure % every;
+    for (int guard = 0; guard < 4000; ++guard) {
+        const TMeasureBounds bounds = map_->Bounds(measure);
+        if (bounds.Start > last) break;
+        visit(measure, bounds, every == 1);
         if (bounds.End <= bounds.Start) break;
         measure += every;
     }
+}
+
+void TSqTimeControl::forEachBeat(const TMeasureBounds& bounds, int minPixels,
+                                 const std::function<void(int32_t)>& visit) const {
+    const int32_t beat = std::max(1, map_->SignatureAt(bounds.Start).BeatTicks);
+    if (XOf(bounds.Start + beat) - XOf(bounds.Start) < minPixels) return;
+    const int32_t first = VisibleStart();
+    const int32_t last = VisibleEnd();
+    for (int32_t t = bounds.Start + beat; t < bounds.End && t <= last; t += beat)
+        if (t >= first) visit(t);
 }
 
 void TSqTimeControl::paintCaretAndPlayLine(QPainter& painter, int top, int bottom) const {
@@ -164,7 +174,9 @@ void TSqTimeControl::wheelEvent(QWheelEvent* event) {
         return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers();
-    if (mods & Qt::ControlModifier) {
+    if ((mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)) {
+        zoomRows(steps);
+    } else if (mods & Qt::ControlModifier) {
         SetZoomShift(zoomShift_ - steps, static_cast<int>(event->position().x()));
     } else if ((mods & Qt::ShiftModifier) || angle.y() == 0) {
         // A tenth of the visible width per step.

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "seq/SongEdit.h"
@@ -16,6 +17,7 @@ class QPainter;
 namespace cadenzo {
 
 class TMetroTrack;
+struct TMeasureBounds;
 
 class TSqTimeControl : public QWidget {
     Q_OBJECT
@@ -66,10 +68,21 @@ signals:
 protected:
     // Measure and beat lines over the time area between top and bottom.
     void paintTimeGrid(QPainter& painter, int top, int bottom) const;
+    // The measures from the left edge to the right one: every one, or where measures are
+    // narrower than minPixels every n-th (n a power of two). visit gets the measure (from 0),
+    // its bounds and whether every measure is visited.
+    void forEachMeasure(int minPixels,
+                        const std::function<void(int32_t measure, const TMeasureBounds& bounds,
+                                                 bool all)>& visit) const;
+    // The beats of a measure after its start that are in view, when they stand minPixels apart.
+    void forEachBeat(const TMeasureBounds& bounds, int minPixels,
+                     const std::function<void(int32_t tick)>& visit) const;
     void paintCaretAndPlayLine(QPainter& painter, int top, int bottom) const;
     void wheelEvent(QWheelEvent* event) override;
     // Plain wheel: the editors scroll their rows.
     virtual void scrollRows(int steps) { (void)steps; }
+    // Ctrl+Shift+wheel: the editors with rows make them taller (steps > 0) or shorter.
+    virtual void zoomRows(int steps) { (void)steps; }
 
     // A press of the mouse until its release, the same in every editor of the time axis: where
     // it began, and whether it has become a drag, which happens once the pointer has gone as far

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "apps/cadenzo/editors/TimeRuler.h"
 #include "apps/cadenzo/tempo/SqTempoEdit.h"
 #include "seq/MidiSeq.h"
 
@@ -12,10 +13,13 @@ TTempoPage::TTempoPage(TMidiSeq& seq, const TSnap& snap, QWidget* parent)
     : QWidget(parent), seq_(seq) {
     signatures_ = new TSqTimeSigEdit(seq);
     tempo_ = new TSqTempoEdit(seq, snap);
+    ruler_ = new TTimeRuler(seq.MetroTrack(), *tempo_);
+    connect(ruler_, &TTimeRuler::positionChosen, this, &TTempoPage::playPositionChosen);
     hScroll_ = new QScrollBar(Qt::Horizontal);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(ruler_);
     layout->addWidget(signatures_);
     layout->addWidget(tempo_, 1);
     layout->addWidget(hScroll_);
@@ -35,6 +39,7 @@ TTempoPage::TTempoPage(TMidiSeq& seq, const TSnap& snap, QWidget* parent)
 void TTempoPage::SetPlayPosition(int32_t tick) {
     tempo_->SetPlayPosition(tick);
     signatures_->SetPlayPosition(tick);
+    ruler_->SetPlayPosition(tick);
 }
 
 void TTempoPage::syncScrollBar() {

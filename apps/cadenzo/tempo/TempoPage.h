@@ -1,7 +1,7 @@
 #pragma once
-// The main window's "Tempo" page: the time-signature strip over the tempo editor, sharing one
-// time axis, with a scroll bar for time. The window hands it the play position, which the
-// editor follows.
+// The main window's "Tempo" page: the ruler and the time-signature strip over the tempo editor,
+// sharing one time axis, with a scroll bar for time. The window hands it the play position, which
+// the editor follows.
 
 #include <QWidget>
 #include "apps/cadenzo/MainPage.h"
@@ -14,6 +14,7 @@ class TMidiSeq;
 class TSnap;
 class TSqTempoEdit;
 class TSqTimeSigEdit;
+class TTimeRuler;
 
 class TTempoPage : public QWidget, public TMainPage {
     Q_OBJECT
@@ -24,11 +25,14 @@ public:
     TSqTempoEdit& TempoEdit() const { return *tempo_; }
     TSqTimeSigEdit& TimeSigEdit() const { return *signatures_; }
     void SetPlayPosition(int32_t tick);
+    TTimeRuler& Ruler() const { return *ruler_; }
 
     // The main window's page (TMainPage).
     TViewMode ViewMode() const override { return vmTempo; }
 signals:
     void statusText(const QString& text);
+    // A click on the ruler chose a play position (ticks).
+    void playPositionChosen(int32_t tick);
 
 private:
     void offerCommands();
@@ -37,6 +41,7 @@ private:
     TMidiSeq& seq_;
     TSqTimeSigEdit* signatures_;
     TSqTempoEdit* tempo_;
+    TTimeRuler* ruler_;
     QScrollBar* hScroll_;
     bool syncing_ = false;
 };

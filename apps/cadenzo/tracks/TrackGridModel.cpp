@@ -1,5 +1,8 @@
 #include "apps/cadenzo/tracks/TrackGridModel.h"
 
+#include <QColor>
+#include <algorithm>
+
 #include "core/ControlKinds.h"
 #include "core/FileText.h"
 #include "play/MidiOutputs.h"
@@ -228,9 +231,42 @@ QVariant TTrackGridModel::data(const QModelIndex& index, int role) const {
         }
         case ValueRole:
             return cell.Value;
+        case Qt::DecorationRole:
+            if (Column(index.column()).ControlType != tcnumber || index.row() == 0) return {};
+            return Lit(index.row()) ? QColor(60, 210, 60) : QColor(120, 120, 120, 60);
         default:
             return {};
     }
+}
+
+bool TTrackGridModel::Lit(int row) const {
+    return row >= 0 && row < static_cast<int>(lit_.size()) && lit_[static_cast<size_t>(row)] > 0;
+}
+
+bool TTrackGridModel::ShowActivity(const std::vector<int>& sendingTracks) {
+    constexpr uint8_t Calls = 3;  // a flash lasts this many calls
+    const auto rows = static_cast<size_t>(rowCount());
+    std::vector<uint8_t> next(rows, 0);
+    for (size_t row = 0; row < std::min(rows, lit_.size()); ++row)
+        next[row] = lit_[row] > 0 ? lit_[row] - 1 : 0;
+    for (int track : sendingTracks)
+        if (track > 0 && static_cast<size_t>(track) < rows)
+            next[static_cast<size_t>(track)] = Calls;
+    lit_.resize(rows, 0);
+    const auto number = std::find_if(columns_.begin(), columns_.end(), [](const TTrackControl& c) {
+        return c.ControlType == tcnumber;
+    });
+    bool any = false;
+    for (size_t row = 0; row < rows; ++row) {
+        const bool changed = (next[row] > 0) != (lit_[row] > 0);
+        lit_[row] = next[row];
+        any = any || next[row] > 0;
+        if (changed && number != columns_.end()) {
+            const QModelIndex cell = index(static_cast<int>(row), int(number - columns_.begin()));
+            emit dataChanged(cell, cell, {Qt::DecorationRole});
+        }
+    }
+    return any;
 }
 
 QVariant TTrackGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

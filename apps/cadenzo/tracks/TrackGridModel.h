@@ -67,6 +67,12 @@ public:
     // Rows repainted because their cells changed, since the model was made (for measuring).
     long RowsRefreshed() const { return rowsRefreshed_; }
 
+    // The activity lights, shown beside the track numbers: the rows of the tracks that sent
+    // since the last call light up and stay lit for a few calls; the others fade out. Returns
+    // whether any light is on.
+    bool ShowActivity(const std::vector<int>& sendingTracks);
+    bool Lit(int row) const;
+
 private:
     struct TCell {
         QString Text;
@@ -83,6 +89,7 @@ private:
     std::vector<TTrackControl> columns_;
     std::vector<std::vector<TCell>> cells_;  // by row, then column
     long rowsRefreshed_ = 0;
+    std::vector<uint8_t> lit_;  // by row: the calls for which the light stays on
     TSubscription subscription_;
     TListenerSubscription soloChanges_;
 };

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -13,6 +14,8 @@
 #include "apps/widgets/SaveFileDialog.h"
 #include "core/Errors.h"
 #include "seq/MidiSeq.h"
+#include "seq/TrackActivity.h"
+#include "seq/Transport.h"
 
 namespace cadenzo {
 
@@ -32,6 +35,11 @@ TTracksPage::TTracksPage(TMidiSeq& seq, TMidiOutputs& outputs, TTransport* trans
     layout->setSpacing(0);
     layout->addWidget(toolBar_);
     layout->addWidget(editor_);
+    fade_ = new QTimer(this);
+    fade_->setInterval(100);
+    connect(fade_, &QTimer::timeout, this, [this] {
+        if (!editor_->Model().ShowActivity({})) fade_->stop();
+    });
     // A row clicked or stepped to makes its track the program's current track (row 0 is the
     // keyboard track, no track of the song).
     connect(editor_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -141,6 +149,19 @@ QString TTracksPage::SaveCloseColumns() {
     } catch (const ECadenzoError& e) {
         return e.what();
     }
+}
+
+void TTracksPage::ShowPlayPosition(int32_t tick) {
+    const bool playing =
+        transport_ && (transport_->PlayState() == psPlaying || transport_->PlayState() == psLive);
+    if (!playing) {
+        lastPlayed_ = -1;
+        return;
+    }
+    // After a jump back (a loop, a new position) only the position itself counts.
+    const int32_t after = lastPlayed_ >= 0 && lastPlayed_ < tick ? lastPlayed_ : tick - 1;
+    lastPlayed_ = tick;
+    if (editor_->Model().ShowActivity(TracksSendingBetween(seq_, after, tick))) fade_->start();
 }
 
 void TTracksPage::NewTrack() {

@@ -12,6 +12,7 @@
 #include "apps/widgets/KeyboardSwitches.h"
 
 class QMenu;
+class QTimer;
 class QToolBar;
 
 namespace cadenzo {
@@ -28,6 +29,9 @@ public:
                 std::filesystem::path programFolder, QWidget* parent = nullptr);
 
     TTrackEditor& Editor() const { return *editor_; }
+    // Where the song plays (ticks): the tracks that sent since the last position light up in
+    // the grid while the song plays.
+    void ShowPlayPosition(int32_t tick);
     // What the keyboard track's properties edit of the key map.
     TKeyboardSwitches KeyboardSwitches;
     QToolBar& ToolBar() const { return *toolBar_; }
@@ -71,6 +75,8 @@ private:
     std::filesystem::path programFolder_;
     TTrackEditor* editor_;
     QToolBar* toolBar_;
+    int32_t lastPlayed_ = -1;  // the play position last shown, -1 while stopped
+    QTimer* fade_;             // lets the lights go out once the song stops
 };
 
 }  // namespace cadenzo
