@@ -9,8 +9,8 @@
 #include "apps/brindle/BrindleContext.h"
 #include "apps/brindle/KeyMapForm.h"
 #include "apps/widgets/SessionAdapter.h"
-#include "platform/ProgramFolder.h"
 #include "apps/widgets/WindowPlace.h"
+#include "platform/ProgramFolder.h"
 #include "platform/qt/QtPortExchange.h"
 
 int main(int argc, char** argv) {
