@@ -682,23 +682,26 @@ void TCadenzoForm::connectXGSetup(QMenu* menu) {
     connect(menu->findChild<QAction*>("xgLoadSetup"), &QAction::triggered, this, [this] {
         const QString path =
             Prompts().AskOpenFileName("Load XG Set-up", "System Exclusive (*.syx)");
-        if (path.isEmpty()) return;
-        try {
-            const auto messages = ReadSysExFile(path.toStdString());
-            std::vector<const TSysExEvent*> read;
-            for (const auto& message : messages)
-                read.push_back(message.get());
-            const TXGReadReport report = xgEditors_->State().ReadSetup(read);
-            if (!report.BadChecksums.empty())
-                Prompts().ShowError(
-                    "Load XG Set-up",
-                    QString("%1 bulk dump(s) of %2 were skipped: their checksum is wrong.")
-                        .arg(report.BadChecksums.size())
-                        .arg(path));
-        } catch (const std::exception& e) {
-            Prompts().ShowError("Load XG Set-up", e.what());
-        }
+        if (!path.isEmpty()) loadXGSetup(path);
     });
+}
+
+void TCadenzoForm::loadXGSetup(const QString& path) {
+    try {
+        const auto messages = ReadSysExFile(path.toStdString());
+        std::vector<const TSysExEvent*> read;
+        for (const auto& message : messages)
+            read.push_back(message.get());
+        const TXGReadReport report = xgEditors_->State().ReadSetup(read);
+        if (!report.BadChecksums.empty())
+            Prompts().ShowError(
+                "Load XG Set-up",
+                QString("%1 bulk dump(s) of %2 were skipped: their checksum is wrong.")
+                    .arg(report.BadChecksums.size())
+                    .arg(path));
+    } catch (const std::exception& e) {
+        Prompts().ShowError("Load XG Set-up", e.what());
+    }
 }
 
 void TCadenzoForm::holdWind(bool forward, bool down) {
@@ -957,7 +960,15 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
     Action("optionsMetronome")->setChecked(settings_.MetronomeEnable);
     const QString columnsProblem = tracksPage_->LoadStartColumns();
     NewSong();
-    if (!fileToOpen.isEmpty() && QFileInfo::exists(fileToOpen)) OpenFile(fileToOpen);
+    if (!fileToOpen.isEmpty() && QFileInfo::exists(fileToOpen)) {
+        const QString extension = QFileInfo(fileToOpen).suffix().toLower();
+        if (extension == "tcs")
+            tracksPage_->LoadControlSetupFrom(fileToOpen);
+        else if (extension == "syx")
+            loadXGSetup(fileToOpen);
+        else
+            OpenFile(fileToOpen);
+    }
     if (!columnsProblem.isEmpty()) statusBar()->showMessage(columnsProblem);
     loadKeyMap();
     openInputs(settings_.InputPorts);

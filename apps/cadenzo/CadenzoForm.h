@@ -53,7 +53,9 @@ public:
     // skip flag is set when the user asks not to be asked again); true goes ahead.
     std::function<bool(int question, bool& skip)> ConfirmCantUndo;
 
-    // Reads the settings and opens the file named on the command line (when it exists).
+    // Reads the settings and opens the file named on the command line (when it exists): a song,
+    // or, by its extension, a track-grid column set (".tcs") or an XG set-up (".syx") read into
+    // the new song's XG memory.
     void Start(const QString& fileToOpen = {});
     // Opens a song, with pure: only the Events page, the file's events as they are. A file
     // that cannot be read leaves a new, empty song, untitled, and says why.
@@ -99,6 +101,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void loadXGSetup(const QString& path);
     void buildPages();
     void buildMenus();
     void buildFileMenu();

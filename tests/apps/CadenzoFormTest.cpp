@@ -36,6 +36,8 @@
 #include "apps/cadenzo/tracks/TrackEditor.h"
 #include "apps/cadenzo/tracks/TrackGridModel.h"
 #include "apps/cadenzo/tracks/TracksPage.h"
+#include "apps/cadenzo/xg/XGEditorState.h"
+#include "apps/cadenzo/xg/XGEditors.h"
 #include "apps/seqwidgets/MidiTimeEdit.h"
 #include "core/FileIO.h"
 #include "platform/midi/FluidSynthDevice.h"
@@ -44,6 +46,7 @@
 #include "tests/apps/CaptureOnly.h"
 #include "tests/apps/FakePrompts.h"
 #include "tests/seq/Song.h"
+#include "xg/XGMemory.h"
 
 namespace cadenzo {
 namespace {
@@ -201,6 +204,35 @@ TEST_F(CadenzoForm, ADamagedSongOffersToOpenWhatCanBeReadUntitledAndModified) {
 }
 
 // The desktop's box: the offer is a button of its own beside Close.
+// A column set or an XG set-up opened from the desktop goes where it belongs: into the track
+// grid, or into the new song's XG set-up; neither is read as a song.
+TEST_F(CadenzoForm, AColumnSetOrAnXGSetUpNamedAtStartIsLoadedWhereItBelongs) {
+    std::vector<TTrackControl> columns = DefaultTrackControls();
+    columns.pop_back();  // not the default set
+    form_.TracksPage()->Editor().SetColumns(columns);
+    const QString columnSet = dir_.filePath("narrow.tcs");
+    form_.TracksPage()->Editor().SaveColumnSet(columnSet.toStdString());
+    const QString setup = dir_.filePath("part3.SYX");
+    WriteFileAtomically(setup.toStdString(),
+                        std::vector<uint8_t>{0xF0, 0x43, 0x10, 0x4C, 0x08, 0x02, 0x0B, 50, 0xF7});
+    for (const QString& path : {columnSet, setup}) {
+        SCOPED_TRACE(path.toStdString());
+        QSettings store(dir_.filePath("other.ini"), QSettings::IniFormat);
+        TCadenzoContext context(test::CaptureOnly(dir_.filePath("other.txt")), {},
+                                std::make_unique<TMemoryClipboard>());
+        TCadenzoForm form(context, store);
+        const QStringList& errors = test::FakePromptsOf(form).Errors;
+        form.Start(path);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+        EXPECT_TRUE(context.Seq->FileName.empty());
+        const bool isColumnSet = path == columnSet;
+        EXPECT_EQ(form.TracksPage()->Editor().Columns() == columns, isColumnSet);
+        EXPECT_EQ(form.XGEditors().State().Memory().GetValue(xtmultipart, 0x0B, 0, 2),
+                  isColumnSet ? 100 : 50);
+        context.Transport->Shutdown();
+    }
+}
+
 TEST(QtPrompts, ShowErrorOfferingTellsWhichButtonWasClicked) {
     TQtPrompts prompts(nullptr);
     for (const bool take : {true, false}) {

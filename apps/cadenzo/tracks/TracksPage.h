@@ -47,6 +47,9 @@ public:
     void NewTrack();
     void DeleteTrack();
     void LoadControlSetup();
+    // Loads a column set named elsewhere (a file opened from the desktop); a problem goes to the
+    // status bar as with the command.
+    void LoadControlSetupFrom(const QString& path) { loadColumnsFrom(path.toStdString()); }
     void SaveControlSetup();
     void DefaultControlSetup();
     // The track properties dialog for a track (0 the keyboard track; -1 the current row's), on
