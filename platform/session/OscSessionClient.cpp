@@ -75,10 +75,13 @@ private:
     }
 
     static TOscSessionClient& self(void* data) { return *static_cast<TOscSessionClient*>(data); }
+    // A string argument. OSC aligns arguments to four bytes only, less than the lo_arg union
+    // asks for, so the argument is read as the bytes it is rather than through the union.
+    static const char* text(lo_arg* argument) { return reinterpret_cast<const char*>(argument); }
 
     static int onOpen(const char*, const char*, lo_arg** argv, int, lo_message, void* data) {
         if (self(data).requests_.Open)
-            self(data).requests_.Open({&argv[0]->s, &argv[1]->s, &argv[2]->s});
+            self(data).requests_.Open({text(argv[0]), text(argv[1]), text(argv[2])});
         return 0;
     }
     static int onSave(const char*, const char*, lo_arg**, int, lo_message, void* data) {

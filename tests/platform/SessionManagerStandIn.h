@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -74,8 +76,12 @@ private:
         std::string text = path;
         for (int i = 0; i < argc; ++i) {
             text += i ? "|" : " ";
-            text += types[i] == LO_STRING  ? std::string(&argv[i]->s)
-                    : types[i] == LO_INT32 ? std::to_string(argv[i]->i)
+            // Arguments are aligned to four bytes only: read as bytes, not through lo_arg.
+            const auto* bytes = reinterpret_cast<const char*>(argv[i]);
+            int32_t number = 0;
+            if (types[i] == LO_INT32) std::memcpy(&number, bytes, sizeof number);
+            text += types[i] == LO_STRING  ? std::string(bytes)
+                    : types[i] == LO_INT32 ? std::to_string(number)
                                            : std::string("?");
         }
         const lo_address source = lo_message_get_source(message);
