@@ -92,20 +92,9 @@ TControlsPage::TControlsPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap,
 
     hScroll_ = new QScrollBar(Qt::Horizontal);
     vScroll_ = new QScrollBar(Qt::Vertical);
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
     ruler_ = new TTimeRuler(seq.MetroTrack(), *editor_);
     connect(ruler_, &TTimeRuler::positionChosen, this, &TControlsPage::playPositionChosen);
-    grid->addWidget(ruler_, 0, 0);
-    grid->addWidget(editor_, 1, 0);
-    grid->addWidget(vScroll_, 1, 1);
-    grid->addWidget(hScroll_, 2, 0);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addLayout(grid, 1);
+    LayOutTimePage(*this, bar, ruler_, editor_, vScroll_, hScroll_);
 
     connect(editor_, &TSqControlEdit::viewChanged, this, [this] { syncScrollBars(); });
     connect(editor_, &TSqControlEdit::rowsChanged, this, [this] {

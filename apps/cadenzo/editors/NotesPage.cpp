@@ -152,20 +152,9 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     hScroll_->setObjectName("timeScroll");
     vScroll_ = new QScrollBar(Qt::Vertical);
     vScroll_->setObjectName("rowScroll");
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
     ruler_ = new TTimeRuler(seq.MetroTrack(), *notes_);
     connect(ruler_, &TTimeRuler::positionChosen, this, &TNotesPage::playPositionChosen);
-    grid->addWidget(ruler_, 0, 0);
-    grid->addWidget(splitter, 1, 0);
-    grid->addWidget(vScroll_, 1, 1);
-    grid->addWidget(hScroll_, 2, 0);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addLayout(grid, 1);
+    LayOutTimePage(*this, bar, ruler_, splitter, vScroll_, hScroll_);
 
     coupleTimeAxes();
     connect(notes_, &TSqEditor::rowsChanged, this, [this] { syncScrollBars(); });

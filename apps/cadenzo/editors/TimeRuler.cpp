@@ -1,8 +1,10 @@
 #include "apps/cadenzo/editors/TimeRuler.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -85,6 +87,22 @@ void TTimeRuler::wheelEvent(QWheelEvent* event) {
                      event->inverted());
     QCoreApplication::sendEvent(&view_, &copy);
     event->accept();
+}
+
+void LayOutTimePage(QWidget& page, QWidget* bar, TTimeRuler* ruler, QWidget* body, QScrollBar* rows,
+                    QScrollBar* time) {
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(ruler, 0, 0);
+    grid->addWidget(body, 1, 0);
+    grid->addWidget(rows, 1, 1);
+    grid->addWidget(time, 2, 0);
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addLayout(grid, 1);
 }
 
 }  // namespace cadenzo

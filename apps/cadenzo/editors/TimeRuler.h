@@ -5,6 +5,8 @@
 
 #include "apps/cadenzo/editors/SqTimeControl.h"
 
+class QScrollBar;
+
 namespace cadenzo {
 
 class TMetroTrack;
@@ -36,5 +38,10 @@ private:
 
     TSqTimeControl& view_;
 };
+
+// Lays out a page over a time axis: its tool bar on top, then the ruler above the body, the
+// row scroll bar right of the body and the time scroll bar below it.
+void LayOutTimePage(QWidget& page, QWidget* bar, TTimeRuler* ruler, QWidget* body, QScrollBar* rows,
+                    QScrollBar* time);
 
 }  // namespace cadenzo
