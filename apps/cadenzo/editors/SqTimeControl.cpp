@@ -95,6 +95,19 @@ void TSqTimeControl::SetPlayPosition(int32_t tick) {
     update(QRect(newX - 1, 0, 3, height()));
 }
 
+namespace {
+
+// A blended line spanning many rows makes the raster engine split its fill over the GUI thread
+// pool (from about 96 rows on): a hand-over to another thread for every grid line, which costs
+// more than the line. Bands of 64 rows stay on this thread.
+void drawVerticalLine(QPainter& painter, int x, int top, int bottom) {
+    constexpr int band = 64;
+    for (int y = top; y <= bottom; y += band)
+        painter.drawLine(x, y, x, std::min(bottom, y + band - 1));
+}
+
+}  // namespace
+
 void TSqTimeControl::paintTimeGrid(QPainter& painter, int top, int bottom) const {
     QColor measureColour = palette().color(QPalette::Dark);
     measureColour.setAlpha(170);
@@ -105,13 +118,13 @@ void TSqTimeControl::paintTimeGrid(QPainter& painter, int top, int bottom) const
         if (all) {
             painter.setPen(beatColour);
             forEachBeat(bounds, 16,
-                        [&](int32_t t) { painter.drawLine(XOf(t), top, XOf(t), bottom); });
+                        [&](int32_t t) { drawVerticalLine(painter, XOf(t), top, bottom); });
         }
         // Measures of changing lengths: a line only where it stands clear of the last one.
         const int x = XOf(bounds.Start);
         if (x >= leftMargin_ && x - lastLineX >= 20) {
             painter.setPen(measureColour);
-            painter.drawLine(x, top, x, bottom);
+            drawVerticalLine(painter, x, top, bottom);
             lastLineX = x;
         }
     });
