@@ -946,6 +946,7 @@ void TCadenzoForm::Start(const QString& fileToOpen) {
     settings_.ControlNoteDisplay = controlsPage_->NoteDisplay();  // unless the settings say
     settings_.Read(store_, context_.Seq->MetroTrack(), programFolder());
     applyEditorSettings();
+    notesPage_->ApplyView(settings_.NoteView);
     settings_.ApplyTo(context_.Env, context_.Seq->MetroTrack());
     settings_.ApplyRecording(*context_.Transport);
     Action("optionsRecordControls")->setChecked(settings_.RecordControls);
@@ -1157,6 +1158,7 @@ void TCadenzoForm::showBetaFeatures() {
 
 void TCadenzoForm::writeSettings() {
     settings_.NoteShowControls = notesPage_->ShowControls();
+    settings_.NoteView = notesPage_->View();
     settings_.NotePasteType = notesPage_->NoteEdit().PasteType;
     settings_.ShowAllNotes = notesPage_->ShowAllNotes();
     settings_.MeasurePasteType = measuresPage_->PasteType();

@@ -17,6 +17,34 @@ void readValue(QSettings& settings, const char* key, T& field) {
     if (value.isValid()) field = value.value<T>();
 }
 
+void readNoteView(QSettings& settings, TNoteViewSettings& view) {
+    readValue(settings, "Note Editor Options/Follow Play", view.FollowPlay);
+    readValue(settings, "Note Editor Options/Hear Notes", view.HearNotes);
+    readValue(settings, "Note Editor Options/Ghost Notes", view.GhostNotes);
+    readValue(settings, "Note Editor Options/Velocity Colours", view.VelocityColours);
+    readValue(settings, "Note Editor Options/Velocity Lane", view.VelocityLane);
+    QStringList lanes;
+    readValue(settings, "Note Editor Options/Lanes", lanes);
+    view.ExtraLanes.clear();
+    for (const QString& lane : lanes) {
+        bool ok = false;
+        const int controller = lane.toInt(&ok);
+        if (ok) view.ExtraLanes.push_back(controller);
+    }
+}
+
+void writeNoteView(QSettings& settings, const TNoteViewSettings& view) {
+    settings.setValue("Note Editor Options/Follow Play", view.FollowPlay);
+    settings.setValue("Note Editor Options/Hear Notes", view.HearNotes);
+    settings.setValue("Note Editor Options/Ghost Notes", view.GhostNotes);
+    settings.setValue("Note Editor Options/Velocity Colours", view.VelocityColours);
+    settings.setValue("Note Editor Options/Velocity Lane", view.VelocityLane);
+    QStringList lanes;
+    for (int controller : view.ExtraLanes)
+        lanes << QString::number(controller);
+    settings.setValue("Note Editor Options/Lanes", lanes);
+}
+
 }  // namespace
 
 void TCadenzoSettings::Read(QSettings& settings, const TMetroTrack& metro,
@@ -38,6 +66,7 @@ void TCadenzoSettings::Read(QSettings& settings, const TMetroTrack& metro,
     readValue(settings, "Drum Editor Options/Folder", DrumFolder);
     readValue(settings, "Drum Editor Options/Top to Bottom", DrumTopToBottom);
     readValue(settings, "Note Editor Options/Show Controls", NoteShowControls);
+    readNoteView(settings, NoteView);
     readValue(settings, "Note Editor Options/Paste Type", NotePasteType);
     readValue(settings, "Measure Editor Options/Paste Type", MeasurePasteType);
     readValue(settings, "Display Options/Show Ticks", ShowTicks);
@@ -75,6 +104,7 @@ void TCadenzoSettings::Write(QSettings& settings) const {
     }
     settings.setValue("Drum Editor Options/Top to Bottom", DrumTopToBottom);
     settings.setValue("Note Editor Options/Show Controls", NoteShowControls);
+    writeNoteView(settings, NoteView);
     settings.setValue("Note Editor Options/Paste Type", NotePasteType);
     settings.setValue("Measure Editor Options/Paste Type", MeasurePasteType);
     settings.setValue("Display Options/Show Ticks", ShowTicks);

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class QSettings;
 
@@ -15,6 +16,16 @@ struct TMidiEnvironment;
 class TMetroTrack;
 class TTransport;
 
+// The Notes page's view: its switches and the controllers of the lanes after the first.
+struct TNoteViewSettings {
+    bool FollowPlay = true;
+    bool HearNotes = true;
+    bool GhostNotes = false;
+    bool VelocityColours = false;
+    bool VelocityLane = true;
+    std::vector<int> ExtraLanes;
+};
+
 struct TCadenzoSettings {
     bool WritePortNumbers = false;
     int NoteOnDutyCycle = 100;
@@ -23,6 +34,7 @@ struct TCadenzoSettings {
     QString DrumFolder;              // the program's folder followed by "Drums"
     bool DrumTopToBottom = false;
     bool NoteShowControls = false;
+    TNoteViewSettings NoteView;
     int NotePasteType = 0;
     int MeasurePasteType = 0;
     bool ShowTicks = false;

@@ -894,6 +894,54 @@ TEST(NotesPageInWindow, FollowsTheTrackAndTheSnapSwitchAndKeepsItsSettings) {
     EXPECT_TRUE(store.value("Note Editor Options/Use Note Off").toBool());
 }
 
+// The "View" drop-down's switches and the lanes added below the first are there again after a
+// restart; a lane the settings name wrongly is left out.
+TEST(NotesPageInWindow, ViewSwitchesAndExtraLanesComeBackAfterARestart) {
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
+    TOutputDeviceOptions devices;
+    devices.Synthesizer = false;
+    devices.SystemPorts = false;
+    TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
+    const auto start = [&](TCadenzoForm& form) {
+        test::FakePromptsOf(form);
+        form.Start(QString(CADENZO_DEMO_DIR) + "/demo-song.mid");
+        return form.NotesPage();
+    };
+    {
+        TCadenzoForm form(context, store);
+        TNotesPage* page = start(form);
+        EXPECT_TRUE(page->NoteEdit().HearNotes);
+        EXPECT_FALSE(page->NoteEdit().ShowGhosts());
+        EXPECT_EQ(page->Lanes().Count(), 1);
+        for (const char* name :
+             {"hearNotes", "ghostNotes", "velocityColours", "showVelocities", "followPlay"})
+            page->findChild<QAction*>(name)->trigger();
+        page->Lanes().AddLane(0, 10);
+        page->Lanes().AddLane(1, 132);
+        form.close();
+    }
+    EXPECT_EQ(store.value("Note Editor Options/Lanes").toStringList(), QStringList({"10", "132"}));
+    {
+        TCadenzoForm form(context, store);
+        TNotesPage* page = start(form);
+        EXPECT_FALSE(page->NoteEdit().HearNotes);
+        EXPECT_TRUE(page->NoteEdit().ShowGhosts());
+        EXPECT_TRUE(page->NoteEdit().ColourByVelocity());
+        EXPECT_FALSE(page->NoteEdit().FollowPlay);
+        EXPECT_TRUE(page->VelocityLane().isHidden());
+        ASSERT_EQ(page->Lanes().Count(), 3);
+        EXPECT_EQ(page->Lanes().ControllerOf(1), 10);
+        EXPECT_EQ(page->Lanes().ControllerOf(2), 132);
+        form.close();
+    }
+    store.setValue("Note Editor Options/Lanes", QStringList({"7", "x", "999", "-1"}));
+    TCadenzoForm form(context, store);
+    TNotesPage* page = start(form);
+    ASSERT_EQ(page->Lanes().Count(), 2);
+    EXPECT_EQ(page->Lanes().ControllerOf(1), 7);
+}
+
 // The snap settings and Quantize Notes dialogs change nothing on Cancel; on OK the snap takes
 // the frame's settings (but not its on/off state) and quantize moves the selection's starts.
 TEST(NotesPageInWindow, TheSnapAndQuantizeDialogsApplyOnOkOnly) {
@@ -1035,6 +1083,19 @@ TEST(VelocityLane, ADragDrawsALineOfVelocitiesAsOneStepAndFollowsTheNotesTimeAxi
     mouse(lane, QEvent::MouseButtonRelease, {lane.XOf(480) + 1, lane.YOf(7)});
     EXPECT_NEAR(velocities()[1], 7, 1);
     EXPECT_EQ(velocities()[0], 100);
+    seq.Undo();
+
+    // With notes selected, the line changes those only.
+    std::vector<TTrackEvent*> ons;
+    for (TTrackEvent* e : seq.Track(1))
+        if (e->IsNoteOn()) ons.push_back(e);
+    seq.SelectOnly(seq.Track(1), {ons[1], ons[3]});
+    drag(lane, from, to);
+    EXPECT_EQ(velocities()[0], 100);
+    EXPECT_NEAR(velocities()[1], 53, 2);
+    EXPECT_EQ(velocities()[2], 100);
+    EXPECT_EQ(velocities()[3], 120);
+    seq.Undo();
 
     // The lane's own zoom reaches the notes.
     lane.SetOrigin(480);

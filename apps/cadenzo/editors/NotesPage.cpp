@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "apps/cadenzo/CadenzoSettings.h"
 #include "apps/cadenzo/editors/ControlLanes.h"
 #include "apps/cadenzo/editors/SqControlEdit.h"
 #include "apps/cadenzo/editors/SqNoteEdit.h"
@@ -26,6 +27,7 @@
 #include "apps/widgets/SnapSyncPage.h"
 #include "core/Snap.h"
 #include "play/MidiOutputs.h"
+#include "seq/ControlRows.h"
 #include "seq/MetroTrack.h"
 #include "seq/MidiSeq.h"
 
@@ -94,38 +96,6 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     bar->addSeparator();
     bar->addAction("Zoom In", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() - 1); });
     bar->addAction("Zoom Out", this, [this] { notes_->SetZoomShift(notes_->ZoomShift() + 1); });
-    showAllNotes_ = bar->addAction("All Notes");
-    showAllNotes_->setObjectName("showAllNotes");
-    showAllNotes_->setCheckable(true);
-    showAllNotes_->setToolTip("Show a row for every note, also those the kit has no row for");
-    connect(showAllNotes_, &QAction::toggled, this, [this] { applyKits(); });
-    QAction* follow = bar->addAction("Follow Play");
-    follow->setObjectName("followPlay");
-    follow->setCheckable(true);
-    follow->setChecked(true);
-    follow->setToolTip("The view turns the page when the play position leaves it");
-    connect(follow, &QAction::toggled, this, [this](bool on) {
-        notes_->FollowPlay = on;
-        lanes_->ForEach([on](TSqControlEdit& lane) { lane.FollowPlay = on; });
-        velocities_->FollowPlay = on;
-    });
-    auto addSwitch = [this, bar](const char* name, const QString& text, const QString& tip, bool on,
-                                 auto apply) {
-        QAction* action = bar->addAction(text);
-        action->setObjectName(name);
-        action->setCheckable(true);
-        action->setChecked(on);
-        action->setToolTip(tip);
-        connect(action, &QAction::toggled, this, apply);
-    };
-    addSwitch("hearNotes", "Hear", "Notes drawn, clicked or moved to another row sound briefly",
-              notes_->HearNotes, [this](bool on) { notes_->HearNotes = on; });
-    addSwitch("ghostNotes", "Ghosts", "The other tracks' notes faintly behind this track's",
-              notes_->ShowGhosts(), [this](bool on) { notes_->SetShowGhosts(on); });
-    addSwitch("velocityColours", "Colours", "Notes coloured by their velocity",
-              notes_->ColourByVelocity(), [this](bool on) { notes_->SetColourByVelocity(on); });
-    addSwitch("showVelocities", "Velocities", "The velocity lane under the notes", true,
-              [this](bool on) { velocities_->setVisible(on); });
     bar->addSeparator();
     showControls_ = bar->addAction("Show Controls");
     showControls_->setObjectName("showControls");
@@ -137,6 +107,7 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
             splitter_->setSizes({total * 3 / 4, total / 4});
         }
     });
+    addViewMenu(*bar);
 
     lanes_->setVisible(false);
 
@@ -173,6 +144,75 @@ TNotesPage::TNotesPage(TMidiSeq& seq, TMidiOutputs& outputs, TSnap& snap, TClipb
     applyKits();
     SnapChanged();
     offerCommands();
+}
+
+// The view's switches, in a drop-down at the end of the bar so that the bar fits the window.
+void TNotesPage::addViewMenu(QToolBar& bar) {
+    auto* menu = new QMenu(this);
+    auto* button = new QToolButton;
+    button->setObjectName("notesView");
+    button->setText("View");
+    button->setToolTip("What the page shows and how it follows play");
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    bar.addWidget(button);
+    auto addSwitch = [this, menu](const char* name, const QString& text, const QString& tip,
+                                  bool on, auto apply) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(name);
+        action->setCheckable(true);
+        action->setChecked(on);
+        action->setToolTip(tip);
+        connect(action, &QAction::toggled, this, apply);
+        return action;
+    };
+    showAllNotes_ = addSwitch("showAllNotes", "&All Notes",
+                              "Show a row for every note, also those the kit has no row for", false,
+                              [this] { applyKits(); });
+    followPlay_ = addSwitch(
+        "followPlay", "&Follow Play", "The view turns the page when the play position leaves it",
+        true, [this](bool on) {
+            notes_->FollowPlay = on;
+            lanes_->ForEach([on](TSqControlEdit& lane) { lane.FollowPlay = on; });
+            velocities_->FollowPlay = on;
+        });
+    menu->addSeparator();
+    hearNotes_ = addSwitch("hearNotes", "&Hear Notes",
+                           "Notes drawn, clicked or moved to another row sound briefly",
+                           notes_->HearNotes, [this](bool on) { notes_->HearNotes = on; });
+    ghostNotes_ = addSwitch("ghostNotes", "&Ghost Notes",
+                            "The other tracks' notes faintly behind this track's",
+                            notes_->ShowGhosts(), [this](bool on) { notes_->SetShowGhosts(on); });
+    velocityColours_ =
+        addSwitch("velocityColours", "&Colours by Velocity", "Notes coloured by their velocity",
+                  notes_->ColourByVelocity(), [this](bool on) { notes_->SetColourByVelocity(on); });
+    showVelocities_ =
+        addSwitch("showVelocities", "&Velocity Lane", "The velocity lane under the notes", true,
+                  [this](bool on) { velocities_->setVisible(on); });
+}
+
+void TNotesPage::ApplyView(const TNoteViewSettings& view) {
+    followPlay_->setChecked(view.FollowPlay);  // toggled() applies each
+    hearNotes_->setChecked(view.HearNotes);
+    ghostNotes_->setChecked(view.GhostNotes);
+    velocityColours_->setChecked(view.VelocityColours);
+    showVelocities_->setChecked(view.VelocityLane);
+    while (lanes_->Count() > 1)
+        lanes_->RemoveLane(lanes_->Count() - 1);
+    for (int controller : view.ExtraLanes)
+        if (IsControlRow(controller)) lanes_->AddLane(lanes_->Count() - 1, controller);
+}
+
+TNoteViewSettings TNotesPage::View() const {
+    TNoteViewSettings view;
+    view.FollowPlay = followPlay_->isChecked();
+    view.HearNotes = hearNotes_->isChecked();
+    view.GhostNotes = ghostNotes_->isChecked();
+    view.VelocityColours = velocityColours_->isChecked();
+    view.VelocityLane = showVelocities_->isChecked();
+    for (int i = 1; i < lanes_->Count(); ++i)
+        view.ExtraLanes.push_back(lanes_->ControllerOf(i));
+    return view;
 }
 
 void TNotesPage::coupleTimeAxes() {

@@ -23,6 +23,7 @@ class TControlLanes;
 class TMidiOutputs;
 class TMidiSeq;
 class TSnap;
+struct TNoteViewSettings;
 class TSqControlEdit;
 class TSqNoteEdit;
 class TSqTimeControl;
@@ -48,6 +49,9 @@ public:
     // A row for every note, also those the kit has none for (the tool bar's "All Notes").
     bool ShowAllNotes() const { return showAllNotes_->isChecked(); }
     void SetShowAllNotes(bool on);
+    // The switches of the "View" drop-down and the lanes beyond the first, kept between runs.
+    void ApplyView(const TNoteViewSettings& view);
+    TNoteViewSettings View() const;
     // Smooth following of the play position: the notes' own, the lane's (the controller
     // editors' setting).
     void SetSmoothFollow(bool notes, bool lane);
@@ -75,6 +79,7 @@ signals:
     void playPositionChosen(int32_t tick);
 
 private:
+    void addViewMenu(QToolBar& bar);
     void offerCommands();
     void applyKits();
     void quantize();
@@ -97,6 +102,11 @@ private:
     QComboBox* snapInterval_;
     QAction* showControls_;
     QAction* showAllNotes_;
+    QAction* followPlay_;
+    QAction* hearNotes_;
+    QAction* ghostNotes_;
+    QAction* velocityColours_;
+    QAction* showVelocities_;
     QScrollBar* hScroll_;
     QScrollBar* vScroll_;
     bool topToBottom_ = true;

@@ -126,8 +126,12 @@ void TSqVelocityLane::mousePressEvent(QMouseEvent* event) {
     if (p.x() < LeftMargin()) return;
     drag_.Press(p, TickAt(p.x()), 0);
     drag_.Dragging = true;
-    drag_.Command = seq_.BeginEventChange(*track, ukOnVelocityChange,
-                                          NotesBetween(VisibleStart(), VisibleEnd()), false);
+    const std::vector<TTrackEvent*> visible = NotesBetween(VisibleStart(), VisibleEnd());
+    onlySelected_ = track->SelectedCount > 0 &&
+                    std::any_of(track->begin(), track->end(), [](const TTrackEvent* e) {
+                        return e->IsNoteOn() && e->IsSelected();
+                    });
+    drag_.Command = seq_.BeginEventChange(*track, ukOnVelocityChange, visible, false);
     drawLine(p);
 }
 
@@ -150,6 +154,7 @@ void TSqVelocityLane::drawLine(const QPoint& to) {
     // The notes grouped by the velocity the line gives them, one change for each.
     std::map<int, std::vector<TTrackEvent*>> byVelocity;
     for (TTrackEvent* on : NotesBetween(TickAt(left.x() - Reach), TickAt(right.x() + Reach))) {
+        if (onlySelected_ && !on->IsSelected()) continue;
         const int x = std::clamp(XOf(on->Time), left.x(), right.x());
         const int y = right.x() == left.x() ? to.y()
                                             : left.y() + (right.y() - left.y()) * (x - left.x()) /

@@ -2,9 +2,9 @@
 // The velocity lane under the piano roll: one bar for each note of the track, at its start, as
 // high as its velocity (1..127 from the bottom to the top). A press sets the velocity of the
 // notes under the pointer; a drag draws a straight line from the press to the pointer and every
-// note it passes takes the velocity of the line at its start. The whole drag is one "On
-// Velocity Change". It shares the note editor's time axis; it redraws from the sequence's
-// change notice.
+// note it passes takes the velocity of the line at its start; with notes selected, only those
+// change. The whole drag is one "On Velocity Change". It shares the note editor's time axis; it
+// redraws from the sequence's change notice.
 
 #include <vector>
 
@@ -54,6 +54,7 @@ private:
     };
     mutable std::vector<TBar> bars_;
     mutable bool barsStale_ = true;
+    bool onlySelected_ = false;  // the drag changes the selected notes only
 
     TMidiSeq& seq_;
     int trackIndex_ = -1;
