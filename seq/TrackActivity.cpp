@@ -6,12 +6,13 @@
 
 namespace cadenzo {
 
-std::vector<int> TracksSendingBetween(const TMidiSeq& seq, int32_t after, int32_t upTo) {
+std::vector<int> TracksSendingBetween(const TMidiSeq& seq, int32_t after, int32_t upTo,
+                                      const std::function<bool(int)>& silenced) {
     std::vector<int> sending;
     if (upTo <= after) return sending;
     for (int index = 1; index < seq.TrackCount(); ++index) {
+        if (silenced(index)) continue;
         const TTrack& track = seq.Track(index);
-        if (track.States & tsMuted) continue;
         auto it = std::upper_bound(track.begin(), track.end(), after,
                                    [](int32_t t, const TTrackEvent* e) { return t < e->Time; });
         for (; it != track.end() && (*it)->Time <= upTo; ++it)

@@ -455,7 +455,7 @@ void TTransport::buildStreamCursors() {
     streamTracks_.clear();
     for (int i = 0; i < seq_.TrackCount(); ++i) {
         auto cursor = trackCursor(i, true);
-        cursor->Muted = cursorMuted(i);
+        cursor->Muted = IsSilenced(i);
         streamTracks_.push_back(cursor.get());
         streamCursors_.push_back(std::move(cursor));
     }
@@ -471,7 +471,7 @@ void TTransport::Loop(int32_t start, int32_t end) {
     realCursors_.clear();
     for (int i = 0; i < seq_.TrackCount(); ++i) {
         realCursors_.push_back(trackCursor(i, false));
-        realCursors_.back()->Muted = cursorMuted(i);
+        realCursors_.back()->Muted = IsSilenced(i);
         realPlayer_->Add(realCursors_.back().get());
     }
     if (copyCursor_) realPlayer_->Add(copyCursor_);
@@ -481,7 +481,7 @@ void TTransport::Loop(int32_t start, int32_t end) {
 
 // --- mute, solo, selection ------------------------------------------------------------------
 
-bool TTransport::cursorMuted(int index) const {
+bool TTransport::IsSilenced(int index) const {
     if (seq_.Track(index).States & tsMuted) return true;
     if (index == 0) return false;
     if (playMode_ == pmSolo) return index != currentTrack_;
@@ -493,7 +493,7 @@ bool TTransport::cursorMuted(int index) const {
 void TTransport::updateMutes() {
     for (size_t i = 1; i < realCursors_.size(); ++i) {
         TTrackCursor& cursor = *realCursors_[i];
-        const bool muted = cursorMuted(static_cast<int>(i));
+        const bool muted = IsSilenced(static_cast<int>(i));
         if (muted && !cursor.Muted && cursor.CountsNotes) {
             const TTrack& track = seq_.Track(static_cast<int>(i));
             cursor.Silence(std::max(track.CurrentPort, 0), track.Channel & 15);
@@ -508,7 +508,7 @@ void TTransport::restreamForMutes() {
     bool changed = false;
     for (size_t i = 0; i < streamTracks_.size() && i < static_cast<size_t>(seq_.TrackCount());
          ++i) {
-        const bool muted = cursorMuted(static_cast<int>(i));
+        const bool muted = IsSilenced(static_cast<int>(i));
         if (muted == streamTracks_[i]->Muted) continue;
         changed = true;
         if (muted && streamTracks_[i]->CountsNotes)

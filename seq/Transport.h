@@ -138,6 +138,8 @@ public:
     int CurrentTrack() const { return currentTrack_; }
     void SetCurrentTrack(int index);
     void SetMuted(TTrack& track, bool muted);
+    // Whether the track at index is not heard: muted, or left out by solo or selection play.
+    bool IsSilenced(int index) const;
     // Measures (counted from 0) and tracks; converted to ticks through the metronome track.
     void SetSelection(int firstMeasure, int firstTrack, int lastMeasure, int lastTrack);
     int32_t SelectionStart() const { return selection_.FirstTick; }
@@ -185,7 +187,6 @@ private:
     void updateMutes();
     // The stream was written ahead with the mutes it had: it goes on with the new ones.
     void restreamForMutes();
-    bool cursorMuted(int index) const;
     void streamEnded();
     void attachToRealPlayer(TTrackCursor* cursor);
     void sendCopySound(const TCopySettings& settings);

@@ -148,17 +148,17 @@ TEST_F(TrackGrid, AClickOnTheMuteButtonTogglesTheTrack) {
 }
 
 // The light beside a track's number flashes when the track has sent between two play
-// positions, and goes out a few positions later; a muted track stays dark.
+// positions, and goes out a few positions later; a track not heard stays dark.
 TEST_F(TrackGrid, TheActivityLightsFlashForTheTracksThatSentAndFade) {
-    seq_.Track(3).States |= tsMuted;
-    EXPECT_EQ(TracksSendingBetween(seq_, -1, 0), (std::vector<int>{1}));  // the volume at 0
-    EXPECT_EQ(TracksSendingBetween(seq_, 0, 10), (std::vector<int>{1, 2}));
-    EXPECT_TRUE(TracksSendingBetween(seq_, 10, 20).empty());  // after is not included
+    const auto silenced = [](int index) { return index == 3; };
+    EXPECT_EQ(TracksSendingBetween(seq_, -1, 0, silenced), (std::vector<int>{1}));  // volume at 0
+    EXPECT_EQ(TracksSendingBetween(seq_, 0, 10, silenced), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(TracksSendingBetween(seq_, 10, 20, silenced).empty());  // after is not included
     std::vector<int> changedRows;
     QObject::connect(&editor_.Model(), &QAbstractItemModel::dataChanged,
                      [&](const QModelIndex& from) { changedRows.push_back(from.row()); });
     TTrackGridModel& model = editor_.Model();
-    EXPECT_TRUE(model.ShowActivity(TracksSendingBetween(seq_, 0, 10)));
+    EXPECT_TRUE(model.ShowActivity(TracksSendingBetween(seq_, 0, 10, silenced)));
     EXPECT_EQ(changedRows, (std::vector<int>{1, 2}));
     const QModelIndex number = model.index(1, columnOf(tcnumber));
     EXPECT_EQ(number.data(Qt::DecorationRole).value<QColor>(), QColor(60, 210, 60));

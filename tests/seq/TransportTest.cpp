@@ -358,6 +358,9 @@ TEST(Transport, SoloFollowsTheCurrentTrack) {
     loadSong(*rig.Seq);
     rig.Transport->SetPlayMode(pmSolo);
     rig.Transport->SetCurrentTrack(1);
+    // What the track grid's activity lights ask: the other tracks are not heard.
+    EXPECT_FALSE(rig.Transport->IsSilenced(1));
+    EXPECT_TRUE(rig.Transport->IsSilenced(2));
     rig.Transport->Loop(0, kMeasure);
     rig.Driver->Run(600);
     auto sent = rig.Sent();

@@ -161,7 +161,9 @@ void TTracksPage::ShowPlayPosition(int32_t tick) {
     // After a jump back (a loop, a new position) only the position itself counts.
     const int32_t after = lastPlayed_ >= 0 && lastPlayed_ < tick ? lastPlayed_ : tick - 1;
     lastPlayed_ = tick;
-    if (editor_->Model().ShowActivity(TracksSendingBetween(seq_, after, tick))) fade_->start();
+    const auto silenced = [this](int index) { return transport_->IsSilenced(index); };
+    if (editor_->Model().ShowActivity(TracksSendingBetween(seq_, after, tick, silenced)))
+        fade_->start();
 }
 
 void TTracksPage::NewTrack() {
