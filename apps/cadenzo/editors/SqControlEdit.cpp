@@ -206,11 +206,10 @@ void TSqControlEdit::paintEvent(QPaintEvent*) {
         if (ShowRowNames)
             drawing.PaintRowText(painter, QRect(0, top, LeftMargin() - 1, std::min(rowHeight_, 18)),
                                  row);
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawLine(0, top + rowHeight_ - 1, width(), top + rowHeight_ - 1);
+        painter.fillRect(0, top + rowHeight_ - 1, width(), 1, palette().color(QPalette::Mid));
     }
     painter.setPen(palette().color(QPalette::Dark));
-    painter.drawLine(LeftMargin() - 1, 0, LeftMargin() - 1, height());
+    DrawVerticalLine(painter, LeftMargin() - 1, 0, height());
 }
 
 void TSqControlEdit::paintNoteStarts(QPainter& painter, int bottom) const {
@@ -222,7 +221,7 @@ void TSqControlEdit::paintNoteStarts(QPainter& painter, int bottom) const {
          it != noteOns_.end() && (*it)->Time <= last; ++it) {
         const int x = XOf((*it)->Time);
         if (x == lastX || x < LeftMargin()) continue;
-        painter.drawLine(x, 0, x, bottom);
+        DrawVerticalLine(painter, x, 0, bottom);
         lastX = x;
     }
 }
@@ -238,7 +237,7 @@ void TSqControlEdit::paintRow(QPainter& painter, int row) const {
     if (kit_.IsCentred(index)) {
         painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DotLine));
         const int y = ValueLineOf(row, ControlCentre(index, true, kit_.DefaultOf(index)));
-        painter.drawLine(LeftMargin(), y, width(), y);
+        DrawHorizontalLine(painter, LeftMargin(), width(), y);
     }
     const std::vector<TTrackEvent*>& list = rows_[index];
     if (list.empty()) return;

@@ -194,13 +194,14 @@ void TSqNoteEdit::paintEvent(QPaintEvent*) {
     paintTimeGrid(painter, 0, bottom);
     if (showGhosts_) paintGhosts(painter, firstRow, lastRow);
     const TKitDrawing drawing(kit_, palette(), font());
+    // Filled, not stroked (DrawVerticalLine says why).
     if (drawing.DrawsKeyboardLines()) {
-        painter.setPen(palette().color(QPalette::Mid));
+        const QColor line = palette().color(QPalette::Mid);
         for (int row = firstRow; row <= lastRow; ++row) {
             const int note = noteOfRow(row);
             if (!drawing.LineAtTop(note) && !drawing.LineAtBottom(note)) continue;
             const int y = drawing.LineAtBottom(note) ? RowTop(row + 1) - 1 : RowTop(row);
-            painter.drawLine(LeftMargin(), y, width(), y);
+            painter.fillRect(LeftMargin(), y, width() - LeftMargin(), 1, line);
         }
     }
     paintNotes(painter, firstRow, lastRow);
@@ -235,7 +236,7 @@ void TSqNoteEdit::paintKeys(QPainter& painter, int firstRow, int lastRow) const 
     }
     painter.restore();
     painter.setPen(palette().color(QPalette::Dark));
-    painter.drawLine(strip - 1, 0, strip - 1, height());
+    DrawVerticalLine(painter, strip - 1, 0, height());
 }
 
 void TSqNoteEdit::paintNotes(QPainter& painter, int firstRow, int lastRow) const {
@@ -268,8 +269,8 @@ void TSqNoteEdit::paintNotes(QPainter& painter, int firstRow, int lastRow) const
                 if (rowHeight_ >= 8) {
                     // The velocity line, the handle of velocity drags.
                     const int y = top + rowHeight_ - rowHeight_ * on->Data2 / 128 - 1;
-                    painter.setPen(selected ? QColor(90, 20, 0) : QColor(255, 255, 255, 170));
-                    painter.drawLine(r.left() + 1, y, r.right() - 1, y);
+                    painter.fillRect(r.left() + 1, y, r.width() - 2, 1,
+                                     selected ? QColor(90, 20, 0) : QColor(255, 255, 255, 170));
                 }
             }
             if (on == current_) {

@@ -95,18 +95,21 @@ void TSqTimeControl::SetPlayPosition(int32_t tick) {
     update(QRect(newX - 1, 0, 3, height()));
 }
 
-namespace {
+// A stroked line is blended pixel by pixel, and the raster engine splits a run of about 96
+// pixels or more over the GUI thread pool: a hand-over to another thread for every line, which
+// costs more than the line. Pieces of 60 pixels stay on this thread; 60 holds whole periods of
+// the dash (4 + 2) and dot (1 + 2) patterns, so dashed lines run on unbroken.
+constexpr int LinePiece = 60;
 
-// A blended line spanning many rows makes the raster engine split its fill over the GUI thread
-// pool (from about 96 rows on): a hand-over to another thread for every grid line, which costs
-// more than the line. Bands of 64 rows stay on this thread.
-void drawVerticalLine(QPainter& painter, int x, int top, int bottom) {
-    constexpr int band = 64;
-    for (int y = top; y <= bottom; y += band)
-        painter.drawLine(x, y, x, std::min(bottom, y + band - 1));
+void TSqTimeControl::DrawVerticalLine(QPainter& painter, int x, int top, int bottom) {
+    for (int y = top; y <= bottom; y += LinePiece)
+        painter.drawLine(x, y, x, std::min(bottom, y + LinePiece - 1));
 }
 
-}  // namespace
+void TSqTimeControl::DrawHorizontalLine(QPainter& painter, int left, int right, int y) {
+    for (int x = left; x <= right; x += LinePiece)
+        painter.drawLine(x, y, std::min(right, x + LinePiece - 1), y);
+}
 
 void TSqTimeControl::paintTimeGrid(QPainter& painter, int top, int bottom) const {
     QColor measureColour = palette().color(QPalette::Dark);
@@ -118,13 +121,13 @@ void TSqTimeControl::paintTimeGrid(QPainter& painter, int top, int bottom) const
         if (all) {
             painter.setPen(beatColour);
             forEachBeat(bounds, 16,
-                        [&](int32_t t) { drawVerticalLine(painter, XOf(t), top, bottom); });
+                        [&](int32_t t) { DrawVerticalLine(painter, XOf(t), top, bottom); });
         }
         // Measures of changing lengths: a line only where it stands clear of the last one.
         const int x = XOf(bounds.Start);
         if (x >= leftMargin_ && x - lastLineX >= 20) {
             painter.setPen(measureColour);
-            drawVerticalLine(painter, x, top, bottom);
+            DrawVerticalLine(painter, x, top, bottom);
             lastLineX = x;
         }
     });
@@ -165,7 +168,7 @@ void TSqTimeControl::paintCaretAndPlayLine(QPainter& painter, int top, int botto
     const int caretX = XOf(caret_);
     if (caretX >= leftMargin_ && caretX < width()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
-        painter.drawLine(caretX, top, caretX, bottom);
+        DrawVerticalLine(painter, caretX, top, bottom);
     }
     if (play_ >= 0) {
         const int playX = XOf(play_);

@@ -66,6 +66,10 @@ signals:
     void viewChanged();
 
 protected:
+    // One-pixel lines in the painter's pen, drawn in pieces short enough for the raster
+    // engine to keep on this thread. A solid horizontal line is cheaper still as a fillRect.
+    static void DrawVerticalLine(QPainter& painter, int x, int top, int bottom);
+    static void DrawHorizontalLine(QPainter& painter, int left, int right, int y);
     // Measure and beat lines over the time area between top and bottom.
     void paintTimeGrid(QPainter& painter, int top, int bottom) const;
     // The measures from the left edge to the right one: every one, or where measures are

@@ -85,7 +85,7 @@ void TSqVelocityLane::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(4, 0, LeftMargin() - 8, height()), Qt::AlignLeft | Qt::AlignVCenter,
                      "Velocity");
     painter.setPen(palette().color(QPalette::Dark));
-    painter.drawLine(LeftMargin() - 1, 0, LeftMargin() - 1, height());
+    DrawVerticalLine(painter, LeftMargin() - 1, 0, height());
 }
 
 // Zoomed out, many notes start on one pixel: each column shows its loudest note, once.
