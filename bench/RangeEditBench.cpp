@@ -139,6 +139,8 @@ const std::map<std::string, TEdit>& edits() {
              seq.QuantizeNotes(track, snap, 100, true);
          }},
         {"thin_row", [](TMidiSeq& seq, TTrack& track, int) { seq.ThinRow(track, 7, 100); }},
+        {"move_controls", [](TMidiSeq& seq, TTrack& track,
+                             int) { seq.MoveControls(track, seq.RowEvents(track, 7, 0), -5, 30); }},
         {"delete_notes", [](TMidiSeq& seq, TTrack& track,
                             int) { seq.DeleteNotes(track, noteOns(track), nullptr); }},
         {"move_notes",

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/ControlKinds.h"
+#include "core/PassMarks.h"
 #include "play/MidiOutputs.h"
 #include "seq/ControlRows.h"
 #include "seq/MidiSeq.h"
@@ -110,16 +111,19 @@ bool TMidiSeq::MoveControls(TTrack& track, const std::vector<TTrackEvent*>& even
     int highestValue = std::numeric_limits<int>::max();
     int64_t lowestTick = std::numeric_limits<int64_t>::min();
     int64_t highestTick = std::numeric_limits<int64_t>::max();
-    for (TTrackEvent* e : events) {
-        const int index = e ? ControlIndexOf(*e) : -1;
-        if (index < 0 || !holds(track, e)) continue;
-        if (std::find(moving.begin(), moving.end(), e) != moving.end()) continue;
-        moving.push_back(e);
-        const int value = ControlValueOf(*e);
-        lowestValue = std::max(lowestValue, -value);
-        highestValue = std::min(highestValue, ControlRange(index) - 1 - value);
-        lowestTick = std::max<int64_t>(lowestTick, -int64_t{e->Time});
-        highestTick = std::min<int64_t>(highestTick, int64_t{LastEditTick} - e->Time);
+    {
+        TPassMarks seen;
+        for (TTrackEvent* e : events) {
+            const int index = e ? ControlIndexOf(*e) : -1;
+            if (index < 0 || seen.Has(e) || !holds(track, e)) continue;
+            seen.Add(e);
+            moving.push_back(e);
+            const int value = ControlValueOf(*e);
+            lowestValue = std::max(lowestValue, -value);
+            highestValue = std::min(highestValue, ControlRange(index) - 1 - value);
+            lowestTick = std::max<int64_t>(lowestTick, -int64_t{e->Time});
+            highestTick = std::min<int64_t>(highestTick, int64_t{LastEditTick} - e->Time);
+        }
     }
     if (moving.empty()) return false;
     valueOffset = std::clamp(valueOffset, lowestValue, highestValue);
