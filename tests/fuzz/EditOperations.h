@@ -428,10 +428,12 @@ inline void applyEditorOne(TMidiSeq& seq, TEditInput& in, int code) {
 }
 
 // Every track in time order, whatever was done to it.
-inline void checkTimeOrder(const TMidiSeq& seq, const std::string& after) {
+inline void checkTimeOrder(const TMidiSeq& seq, const std::string& done) {
+    static const std::string unnamed;
     for (int i = 0; i < seq.TrackCount(); ++i) {
-        if (auto fault = seq.Track(i).CheckOrder("track " + std::to_string(i)))
-            throw TChainFailure(*fault + " after " + after);
+        if (seq.Track(i).CheckOrder(unnamed))
+            throw TChainFailure(*seq.Track(i).CheckOrder("track " + std::to_string(i)) +
+                                " after operations " + done);
     }
 }
 
@@ -500,7 +502,7 @@ public:
             } catch (const ECadenzoError&) {
                 // Refused in words: the song must still be whole, which the checks see.
             }
-            checkTimeOrder(seq_, "operations " + done_);
+            checkTimeOrder(seq_, done_);
             if (checkEach_)
                 checkOperation(lastBefore);
             else
@@ -509,17 +511,20 @@ public:
     }
 
     // Whether undoing every command leads back to where the history began and redoing them to
-    // the song as it stands; true too when that cannot be told (see StartLost). The song is left
-    // as it stands.
-    bool UndoesWhole() {
-        if (startLost_ || seq_.CommandPending()) return true;
-        const std::vector<uint8_t> end = songBytes(seq_);
+    // the song as it stands (end: its bytes); false too when that cannot be told (see
+    // StartLost). The song is left as it stands.
+    bool UndoesWhole(const std::vector<uint8_t>& end) {
+        if (seq_.UndoCount() >= TMidiSeq::UndoLimit) startLost_ = true;
+        if (startLost_ || seq_.CommandPending()) return false;
+        // An empty history: start_ was taken where the song stands.
+        if (seq_.UndoCount() == 0 && seq_.RedoCount() == 0) return true;
         const int undone = undoAll();
         const bool backToStart = songBytes(seq_) == start_;
         redo(undone);
         return backToStart && songBytes(seq_) == end;
     }
-    // True when commands fell off the history's far end: no undo leads to where it began.
+    // True when commands may have fallen off the history's far end: no undo leads to where it
+    // began.
     bool StartLost() const { return startLost_; }
 
     TMidiSeq& Seq() { return seq_; }
@@ -571,8 +576,24 @@ private:
     bool startLost_ = false;
 };
 
+// The same events in every track (ends of track aside), or the first that differs.
+inline void checkSameEvents(const TMidiSeq& seq, const TMidiSeq& again, const std::string& done) {
+    const std::vector<std::string> before = eventTexts(seq), after = eventTexts(again);
+    if (after == before) return;
+    size_t i = 0;
+    while (i < before.size() && i < after.size() && before[i] == after[i])
+        ++i;
+    const auto line = [&](const std::vector<std::string>& texts) {
+        return i < texts.size() ? texts[i] : std::string("(nothing)");
+    };
+    throw TChainFailure("a saved song loads with other events after operations " + done +
+                        ": line " + std::to_string(i) + " was \"" + line(before) + "\", is \"" +
+                        line(after) + "\"");
+}
+
 // Saves the song, loads the saved bytes and checks them: the same events, the same bytes again.
-inline void checkSaveAndLoad(TMidiSeq& seq, const std::string& done) {
+// Returns the song's bytes as saving left it.
+inline std::vector<uint8_t> checkSaveAndLoad(TMidiSeq& seq, const std::string& done) {
     std::vector<uint8_t> saved;
     try {
         saved = seq.SaveBytes();
@@ -584,40 +605,32 @@ inline void checkSaveAndLoad(TMidiSeq& seq, const std::string& done) {
     if (!again.LoadBytes(saved))
         throw TChainFailure("a saved song does not load: " + again.LastLoadError +
                             " after operations " + done);
-    const std::vector<std::string> before = eventTexts(seq), after = eventTexts(again);
-    if (after != before) {
-        size_t i = 0;
-        while (i < before.size() && i < after.size() && before[i] == after[i])
-            ++i;
-        const auto line = [&](const std::vector<std::string>& texts) {
-            return i < texts.size() ? texts[i] : std::string("(nothing)");
-        };
-        throw TChainFailure("a saved song loads with other events after operations " + done +
-                            ": line " + std::to_string(i) + " was \"" + line(before) + "\", is \"" +
-                            line(after) + "\"");
-    }
+    // The same bytes hold the same events; other bytes may differ only in where the ends of
+    // track stand, which the texts leave out.
+    std::vector<uint8_t> now = songBytes(seq);
+    if (songBytes(again) != now) checkSameEvents(seq, again, done);
     if (again.SaveBytes() != saved)
         throw TChainFailure("a loaded song saves other bytes after operations " + done);
+    return now;
 }
 
-// Loads the song the input's first byte picks, applies the chain, checks its undo and redo,
-// saves, loads the saved bytes and checks them; throws TChainFailure at the first broken rule.
-// Undo is checked once for the whole chain; when that fails, the chain is run again with undo
-// and redo checked after each operation, to name the one that broke it.
+// Loads the song the input's first byte picks, applies the chain, saves, loads the saved bytes
+// and checks them, then checks undo and redo; throws TChainFailure at the first broken rule.
+// Undo is checked once for the whole chain, after the save (which undo goes back across as
+// well); when that fails, the chain is run again with undo and redo checked after each
+// operation, to name the one that broke it.
 inline void RunEditChain(const std::vector<std::vector<uint8_t>>& songs,
                          std::span<const uint8_t> input) {
     TEditChain chain(songs, input, false);
     chain.Apply();
-    if (chain.StartLost() || !chain.UndoesWhole()) {
-        TEditChain stepwise(songs, input, true);
-        stepwise.Apply();
-        if (!chain.StartLost())
-            throw TChainFailure(
-                "undoing every command does not give back the song as it was where the history "
-                "began, or redoing them the song as it stood, after operations " +
-                chain.Done());
-    }
-    checkSaveAndLoad(chain.Seq(), chain.Done());
+    if (chain.UndoesWhole(checkSaveAndLoad(chain.Seq(), chain.Done()))) return;
+    TEditChain stepwise(songs, input, true);
+    stepwise.Apply();
+    if (!chain.StartLost())
+        throw TChainFailure(
+            "undoing every command does not give back the song as it was where the history "
+            "began, or redoing them the song as it stood, after operations " +
+            chain.Done());
 }
 
 }  // namespace cadenzo::test
