@@ -511,13 +511,14 @@ public:
     }
 
     // Whether undoing every command leads back to where the history began and redoing them to
-    // the song as it stands (end: its bytes); false too when that cannot be told (see
-    // StartLost). The song is left as it stands.
-    bool UndoesWhole(const std::vector<uint8_t>& end) {
+    // the song as it stands; false too when that cannot be told (see StartLost). The song is
+    // left as it stands.
+    bool UndoesWhole() {
         if (seq_.UndoCount() >= TMidiSeq::UndoLimit) startLost_ = true;
         if (startLost_ || seq_.CommandPending()) return false;
         // An empty history: start_ was taken where the song stands.
         if (seq_.UndoCount() == 0 && seq_.RedoCount() == 0) return true;
+        const std::vector<uint8_t> end = songBytes(seq_);
         const int undone = undoAll();
         const bool backToStart = songBytes(seq_) == start_;
         redo(undone);
@@ -592,8 +593,7 @@ inline void checkSameEvents(const TMidiSeq& seq, const TMidiSeq& again, const st
 }
 
 // Saves the song, loads the saved bytes and checks them: the same events, the same bytes again.
-// Returns the song's bytes as saving left it.
-inline std::vector<uint8_t> checkSaveAndLoad(TMidiSeq& seq, const std::string& done) {
+inline void checkSaveAndLoad(TMidiSeq& seq, const std::string& done) {
     std::vector<uint8_t> saved;
     try {
         saved = seq.SaveBytes();
@@ -605,32 +605,30 @@ inline std::vector<uint8_t> checkSaveAndLoad(TMidiSeq& seq, const std::string& d
     if (!again.LoadBytes(saved))
         throw TChainFailure("a saved song does not load: " + again.LastLoadError +
                             " after operations " + done);
-    // The same bytes hold the same events; other bytes may differ only in where the ends of
-    // track stand, which the texts leave out.
-    std::vector<uint8_t> now = songBytes(seq);
-    if (songBytes(again) != now) checkSameEvents(seq, again, done);
+    checkSameEvents(seq, again, done);
     if (again.SaveBytes() != saved)
         throw TChainFailure("a loaded song saves other bytes after operations " + done);
-    return now;
 }
 
-// Loads the song the input's first byte picks, applies the chain, saves, loads the saved bytes
-// and checks them, then checks undo and redo; throws TChainFailure at the first broken rule.
-// Undo is checked once for the whole chain, after the save (which undo goes back across as
-// well); when that fails, the chain is run again with undo and redo checked after each
-// operation, to name the one that broke it.
+// Loads the song the input's first byte picks, applies the chain, checks its undo and redo,
+// saves the song as redoing left it, loads the saved bytes and checks them; throws
+// TChainFailure at the first broken rule. Undo is checked once for the whole chain; when that
+// fails, the chain is run again with undo and redo checked after each operation, to name the
+// one that broke it.
 inline void RunEditChain(const std::vector<std::vector<uint8_t>>& songs,
                          std::span<const uint8_t> input) {
     TEditChain chain(songs, input, false);
     chain.Apply();
-    if (chain.UndoesWhole(checkSaveAndLoad(chain.Seq(), chain.Done()))) return;
-    TEditChain stepwise(songs, input, true);
-    stepwise.Apply();
-    if (!chain.StartLost())
-        throw TChainFailure(
-            "undoing every command does not give back the song as it was where the history "
-            "began, or redoing them the song as it stood, after operations " +
-            chain.Done());
+    if (!chain.UndoesWhole()) {
+        TEditChain stepwise(songs, input, true);
+        stepwise.Apply();
+        if (!chain.StartLost())
+            throw TChainFailure(
+                "undoing every command does not give back the song as it was where the history "
+                "began, or redoing them the song as it stood, after operations " +
+                chain.Done());
+    }
+    checkSaveAndLoad(chain.Seq(), chain.Done());
 }
 
 }  // namespace cadenzo::test
