@@ -577,10 +577,29 @@ private:
     bool startLost_ = false;
 };
 
+// Whether eventTexts gives the two songs the same lines, without making them.
+inline bool sameEvents(const TMidiSeq& seq, const TMidiSeq& again) {
+    if (again.TrackCount() != seq.TrackCount()) return false;
+    const auto held = [](const TTrack& track) {
+        std::vector<const TTrackEvent*> events;
+        for (const TTrackEvent* e : track)
+            if (!e->IsEndOfTrack()) events.push_back(e);
+        return events;
+    };
+    for (int i = 0; i < seq.TrackCount(); ++i) {
+        const auto a = held(seq.Track(i)), b = held(again.Track(i));
+        if (!std::equal(
+                a.begin(), a.end(), b.begin(), b.end(),
+                [](const TTrackEvent* x, const TTrackEvent* y) { return sameBrief(*x, *y); }))
+            return false;
+    }
+    return true;
+}
+
 // The same events in every track (ends of track aside), or the first that differs.
 inline void checkSameEvents(const TMidiSeq& seq, const TMidiSeq& again, const std::string& done) {
+    if (sameEvents(seq, again)) return;
     const std::vector<std::string> before = eventTexts(seq), after = eventTexts(again);
-    if (after == before) return;
     size_t i = 0;
     while (i < before.size() && i < after.size() && before[i] == after[i])
         ++i;
