@@ -14,7 +14,8 @@
 #                                   ins_import_fuzzer: instrument-definition (.ins) files, every
 #                                     section imported; started from tests/fuzz/ins-inputs
 #                                   sequence_operations_fuzzer: chains of edits on the corpus
-#                                     songs, saved and loaded again; inputs up to 512 bytes
+#                                     songs, undone and redone, saved and loaded again; inputs
+#                                     up to 128 bytes
 #                                   xg_memory_fuzzer: the corpus songs' XG set-ups, with
 #                                     parameter changes of the input's own, read into the XG
 #                                     memory, edited and written back; inputs up to 128 bytes
@@ -33,6 +34,8 @@
 #                                   tests/fuzz/regressions (inputs that once failed); fails on any
 #                                   crash, leak or sanitizer report
 # The shared corpus is ../shared/corpus beside the project (CADENZO_CORPUS_DIR overrides it).
+# How many inputs each target runs in an hour of one core, and how that is measured:
+# bench/README.md, "The fuzz targets' runs an hour".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -9,8 +9,9 @@
 //
 // An operation may refuse its arguments with ECadenzoError; the song must stay whole and the
 // chain goes on. RunEditChain then checks what must always hold: every track in time order
-// after every operation, and a saved song that loads again with the same events and saves
-// to the same bytes. A broken rule is thrown as TChainFailure.
+// after every operation, undo and redo giving back the song exactly, and a saved song that loads
+// again with the same events and saves to the same bytes. A broken rule is thrown as
+// TChainFailure.
 
 #include <algorithm>
 #include <cstddef>
@@ -91,6 +92,12 @@ inline std::vector<TTrackEvent*> controlsToThin(TTrack& track, TEditInput& in) {
         take = !take;
     }
     return doomed;
+}
+
+// The operations that cannot be undone and begin the history anew: breaking up a track,
+// converting the format, a new division.
+constexpr bool beginsHistoryAnew(int code) {
+    return code == 11 || code == 19 || code == 20;
 }
 
 // The note and controller editors' edits, reading their arguments (codes from 31 on).
@@ -421,10 +428,12 @@ inline void applyEditorOne(TMidiSeq& seq, TEditInput& in, int code) {
 }
 
 // Every track in time order, whatever was done to it.
-inline void checkTimeOrder(const TMidiSeq& seq, const std::string& after) {
+inline void checkTimeOrder(const TMidiSeq& seq, const std::string& done) {
+    static const std::string unnamed;
     for (int i = 0; i < seq.TrackCount(); ++i) {
-        if (auto fault = seq.Track(i).CheckOrder("track " + std::to_string(i)))
-            throw TChainFailure(*fault + " after " + after);
+        if (seq.Track(i).CheckOrder(unnamed))
+            throw TChainFailure(*seq.Track(i).CheckOrder("track " + std::to_string(i)) +
+                                " after operations " + done);
     }
 }
 
@@ -467,32 +476,143 @@ inline void checkUndoRedo(TMidiSeq& seq, const TUndoCommand* lastBefore,
         throw TChainFailure("redo does not give back the song as it was after operations " + done);
 }
 
-// Loads the song the input's first byte picks, applies the chain, saves, loads the saved bytes
-// and checks them; throws TChainFailure at the first broken rule.
-inline void RunEditChain(const std::vector<std::vector<uint8_t>>& songs,
-                         std::span<const uint8_t> input) {
-    TEditInput in(input);
-    TMidiSeq seq;
-    if (!seq.LoadBytes(songs[in.Byte() % songs.size()]))
-        throw TChainFailure("a song no longer loads: " + seq.LastLoadError);
-    TMemoryClipboard clipboard;
-    std::string done;
-    // The song as it stands between operations: what an undo must give back.
-    std::vector<uint8_t> now = songBytes(seq);
-    for (int n = 0; n < kMaxEditOperations && !in.AtEnd(); ++n) {
-        const int code = in.Byte() % 43;
-        done += (done.empty() ? "" : " ") + std::to_string(code);
-        const TUndoCommand* lastBefore = seq.LastCommand();
-        try {
-            applyOne(seq, clipboard, in, code, songs);
-        } catch (const ECadenzoError&) {
-            // Refused in words: the song must still be whole, which the checks see.
-        }
-        checkTimeOrder(seq, "operations " + done);
-        std::vector<uint8_t> after = songBytes(seq);
-        checkUndoRedo(seq, lastBefore, now, after, done);
-        now = std::move(after);
+// A chain applied to a song. Every track must be in time order after each operation. Undo is
+// checked either after each operation (checkUndoRedo: slow, names the operation) or once for the
+// whole chain (UndoesWhole: undoing every command the history holds gives back the song as it
+// was where the history began, redoing them the song as the chain left it).
+class TEditChain {
+public:
+    TEditChain(const std::vector<std::vector<uint8_t>>& songs, std::span<const uint8_t> input,
+               bool checkEachOperation)
+        : songs_(songs), in_(input), checkEach_(checkEachOperation) {
+        if (!seq_.LoadBytes(songs[in_.Byte() % songs.size()]))
+            throw TChainFailure("a song no longer loads: " + seq_.LastLoadError);
+        start_ = songBytes(seq_);
     }
+
+    // Applies the operations; throws TChainFailure at the first broken rule.
+    void Apply() {
+        TMemoryClipboard clipboard;
+        for (int n = 0; n < kMaxEditOperations && !in_.AtEnd(); ++n) {
+            const int code = in_.Byte() % 43;
+            done_ += (done_.empty() ? "" : " ") + std::to_string(code);
+            const TUndoCommand* lastBefore = seq_.LastCommand();
+            try {
+                applyOne(seq_, clipboard, in_, code, songs_);
+            } catch (const ECadenzoError&) {
+                // Refused in words: the song must still be whole, which the checks see.
+            }
+            checkTimeOrder(seq_, done_);
+            if (checkEach_)
+                checkOperation(lastBefore);
+            else
+                followHistory(code);
+        }
+    }
+
+    // Whether undoing every command leads back to where the history began and redoing them to
+    // the song as it stands; false too when that cannot be told (see StartLost). The song is
+    // left as it stands.
+    bool UndoesWhole() {
+        if (seq_.UndoCount() >= TMidiSeq::UndoLimit) startLost_ = true;
+        if (startLost_ || seq_.CommandPending()) return false;
+        // An empty history: start_ was taken where the song stands.
+        if (seq_.UndoCount() == 0 && seq_.RedoCount() == 0) return true;
+        const std::vector<uint8_t> end = songBytes(seq_);
+        const int undone = undoAll();
+        const bool backToStart = songBytes(seq_) == start_;
+        redo(undone);
+        return backToStart && songBytes(seq_) == end;
+    }
+    // True when commands may have fallen off the history's far end: no undo leads to where it
+    // began.
+    bool StartLost() const { return startLost_; }
+
+    TMidiSeq& Seq() { return seq_; }
+    // The operations' codes, for messages.
+    const std::string& Done() const { return done_; }
+
+private:
+    void checkOperation(const TUndoCommand* lastBefore) {
+        std::vector<uint8_t> after = songBytes(seq_);
+        checkUndoRedo(seq_, lastBefore, start_, after, done_);
+        start_ = std::move(after);
+    }
+
+    // Keeps start_ where undoing every command leads.
+    void followHistory(int code) {
+        if (seq_.UndoCount() >= TMidiSeq::UndoLimit) {
+            startLost_ = true;
+        } else if (beginsHistoryAnew(code)) {
+            // What the operation laid out after beginning anew is in the history: where undoing
+            // it leads is known only by undoing it.
+            const int undone = undoAll();
+            start_ = songBytes(seq_);
+            startLost_ = false;
+            redo(undone);
+        } else if (seq_.UndoCount() == 0 && seq_.RedoCount() == 0) {
+            start_ = songBytes(seq_);
+            startLost_ = false;
+        }
+    }
+
+    int undoAll() {
+        int undone = 0;
+        for (; seq_.UndoCount() > 0; ++undone)
+            seq_.Undo();
+        return undone;
+    }
+    void redo(int count) {
+        for (; count > 0; --count)
+            seq_.Redo();
+    }
+
+    const std::vector<std::vector<uint8_t>>& songs_;
+    TEditInput in_;
+    const bool checkEach_;
+    TMidiSeq seq_;
+    std::string done_;
+    // The song as it was where the history began; with checkEach_, before the last operation.
+    std::vector<uint8_t> start_;
+    bool startLost_ = false;
+};
+
+// Whether eventTexts gives the two songs the same lines, without making them.
+inline bool sameEvents(const TMidiSeq& seq, const TMidiSeq& again) {
+    if (again.TrackCount() != seq.TrackCount()) return false;
+    const auto held = [](const TTrack& track) {
+        std::vector<const TTrackEvent*> events;
+        for (const TTrackEvent* e : track)
+            if (!e->IsEndOfTrack()) events.push_back(e);
+        return events;
+    };
+    for (int i = 0; i < seq.TrackCount(); ++i) {
+        const auto a = held(seq.Track(i)), b = held(again.Track(i));
+        if (!std::equal(
+                a.begin(), a.end(), b.begin(), b.end(),
+                [](const TTrackEvent* x, const TTrackEvent* y) { return sameBrief(*x, *y); }))
+            return false;
+    }
+    return true;
+}
+
+// The same events in every track (ends of track aside), or the first that differs.
+inline void checkSameEvents(const TMidiSeq& seq, const TMidiSeq& again, const std::string& done) {
+    if (sameEvents(seq, again)) return;
+    const std::vector<std::string> before = eventTexts(seq), after = eventTexts(again);
+    size_t i = 0;
+    while (i < before.size() && i < after.size() && before[i] == after[i])
+        ++i;
+    const auto line = [&](const std::vector<std::string>& texts) {
+        return i < texts.size() ? texts[i] : std::string("(nothing)");
+    };
+    throw TChainFailure("a saved song loads with other events after operations " + done +
+                        ": line " + std::to_string(i) + " was \"" + line(before) + "\", is \"" +
+                        line(after) + "\"");
+}
+
+// Saves the song, loads the saved bytes and checks them: the same events, the same bytes again.
+inline void checkSaveAndLoad(TMidiSeq& seq, const std::string& done) {
     std::vector<uint8_t> saved;
     try {
         saved = seq.SaveBytes();
@@ -504,20 +624,30 @@ inline void RunEditChain(const std::vector<std::vector<uint8_t>>& songs,
     if (!again.LoadBytes(saved))
         throw TChainFailure("a saved song does not load: " + again.LastLoadError +
                             " after operations " + done);
-    const std::vector<std::string> before = eventTexts(seq), after = eventTexts(again);
-    if (after != before) {
-        size_t i = 0;
-        while (i < before.size() && i < after.size() && before[i] == after[i])
-            ++i;
-        const auto line = [&](const std::vector<std::string>& texts) {
-            return i < texts.size() ? texts[i] : std::string("(nothing)");
-        };
-        throw TChainFailure("a saved song loads with other events after operations " + done +
-                            ": line " + std::to_string(i) + " was \"" + line(before) + "\", is \"" +
-                            line(after) + "\"");
-    }
+    checkSameEvents(seq, again, done);
     if (again.SaveBytes() != saved)
         throw TChainFailure("a loaded song saves other bytes after operations " + done);
+}
+
+// Loads the song the input's first byte picks, applies the chain, checks its undo and redo,
+// saves the song as redoing left it, loads the saved bytes and checks them; throws
+// TChainFailure at the first broken rule. Undo is checked once for the whole chain; when that
+// fails, the chain is run again with undo and redo checked after each operation, to name the
+// one that broke it.
+inline void RunEditChain(const std::vector<std::vector<uint8_t>>& songs,
+                         std::span<const uint8_t> input) {
+    TEditChain chain(songs, input, false);
+    chain.Apply();
+    if (!chain.UndoesWhole()) {
+        TEditChain stepwise(songs, input, true);
+        stepwise.Apply();
+        if (!chain.StartLost())
+            throw TChainFailure(
+                "undoing every command does not give back the song as it was where the history "
+                "began, or redoing them the song as it stood, after operations " +
+                chain.Done());
+    }
+    checkSaveAndLoad(chain.Seq(), chain.Done());
 }
 
 }  // namespace cadenzo::test

@@ -32,4 +32,25 @@ inline std::string brief(const TTrackEvent& e) {
     return head + (" " + std::to_string(meta.MetaValue()));
 }
 
+// Whether brief gives the two events the same line, without making the lines.
+inline bool sameBrief(const TTrackEvent& a, const TTrackEvent& b) {
+    if (a.Time != b.Time || a.IsChannelMessage() != b.IsChannelMessage() ||
+        a.IsSysEx() != b.IsSysEx())
+        return false;
+    if (a.IsChannelMessage()) {
+        const bool oneByte = a.Status >= 0xC0 && a.Status <= 0xDF;
+        return a.Status == b.Status && a.Data1 == b.Data1 && (oneByte || a.Data2 == b.Data2);
+    }
+    if (a.IsSysEx())
+        return static_cast<const TSysExEvent&>(a).SysExLength ==
+               static_cast<const TSysExEvent&>(b).SysExLength;
+    const auto& metaA = static_cast<const TMetaEvent&>(a);
+    const auto& metaB = static_cast<const TMetaEvent&>(b);
+    if (metaA.MetaType != metaB.MetaType) return false;
+    const auto* textA = dynamic_cast<const TStringEvent*>(&a);
+    const auto* textB = dynamic_cast<const TStringEvent*>(&b);
+    if (textA || textB) return textA && textB && textA->Text == textB->Text;
+    return metaA.MetaType == mtEndOfTrack || metaA.MetaValue() == metaB.MetaValue();
+}
+
 }  // namespace cadenzo::test
