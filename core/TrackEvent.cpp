@@ -397,10 +397,13 @@ void TMetroEvent::SetDenominator(int n) {
         ++power;
     MetaData[2] = static_cast<uint8_t>(power);
     Denominator = 1 << power;
+    holdAllFourBytes();
 }
 
 void TMetroEvent::Recompute(int ticksPerQuarter) {
-    if (Numerator() == 0) SetNumerator(4);
+    // A signature without a numerator (a file's short one) counts as four beats; its stored
+    // bytes stay as read until an edit sets them.
+    if (Numerator() == 0) MetaData[3] = 4;
     Denominator = NoteValue();
     ClickTicks = ticksPerQuarter * ClocksPerClick() / 24;
     BeatTicks = ticksPerQuarter * 4 / Denominator;

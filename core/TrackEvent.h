@@ -320,8 +320,16 @@ public:
     uint8_t DenominatorPower() const { return MetaData[2]; }
     uint8_t ClocksPerClick() const { return MetaData[1]; }
     uint8_t ThirtySecondsPerQuarter() const { return MetaData[0]; }
-    void SetNumerator(int n) { MetaData[3] = static_cast<uint8_t>(n); }
-    void SetClocksPerClick(int n) { MetaData[1] = static_cast<uint8_t>(n); }
+    // A signature set by the program holds all four bytes, also where a file stored fewer
+    // (their numerator would not be saved).
+    void SetNumerator(int n) {
+        MetaData[3] = static_cast<uint8_t>(n);
+        holdAllFourBytes();
+    }
+    void SetClocksPerClick(int n) {
+        MetaData[1] = static_cast<uint8_t>(n);
+        holdAllFourBytes();
+    }
     // n a power of two, 1..128.
     void SetDenominator(int n);
     // The note value of the stored power; powers beyond 30 count as 30.
@@ -341,6 +349,11 @@ public:
     void AddToPosition(TMusicalPosition& position, int32_t ticks) const;
     // -1, 0 or 1 as the position lies before, at or after this signature's start.
     int ComparePosition(const TMusicalPosition& position) const;
+
+private:
+    void holdAllFourBytes() {
+        if (MetaLength < 4) MetaLength = 4;
+    }
 
 protected:
     std::unique_ptr<TTrackEvent> NewOfSameClass() const override;

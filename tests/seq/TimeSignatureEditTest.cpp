@@ -175,6 +175,30 @@ TEST(TimeSignatureRepair, FitsShortMeasuresOrLeavesThoseNoNoteValueFits) {
     }
 }
 
+// A file may store a time signature in two bytes (clocks and 32nds, no numerator): the
+// signature the repair gives it is saved whole, not cut back to those two bytes.
+TEST(TimeSignatureRepair, ASignatureStoredShortIsSavedWhole) {
+    TMidiFile file;
+    file.Division = 480;
+    file.Tracks.push_back(std::make_unique<TCountedEventList>());
+    auto* shortSignature = new TMetroEvent();
+    const uint8_t twoBytes[] = {24, 8};
+    shortSignature->SetFileData(twoBytes);
+    file.Tracks[0]->Append(shortSignature);
+    auto* next = new TMetroEvent();
+    next->Time = 720;
+    next->SetNumerator(3);
+    next->SetDenominator(4);
+    file.Tracks[0]->Append(next);
+    TMidiSeq seq;
+    ASSERT_TRUE(seq.LoadBytes(file.Write())) << seq.LastLoadError;
+    ASSERT_TRUE(seq.RepairTimeSignatures());
+    EXPECT_EQ(conductorSignatures(seq), (std::vector<std::string>{"0 3/8", "720 3/4"}));
+    TMidiSeq again;
+    ASSERT_TRUE(again.LoadBytes(seq.SaveBytes())) << again.LastLoadError;
+    EXPECT_EQ(conductorSignatures(again), conductorSignatures(seq));
+}
+
 TEST(TimeSignatureRepair, ChangesNothingInASongWithoutShortMeasures) {
     TMidiSeq seq;
     load(seq, 480, {{0, 4, 4}, {3840, 3, 4}, {8160, 6, 8}});
