@@ -65,10 +65,31 @@ public:
     TNoteLinking& operator=(const TNoteLinking&) = delete;
 
     // Links the event with those added before it (its old links go first).
-    void Add(TTrackEvent* event);
+    void Add(TTrackEvent* event) {
+        if (event->IsNote() || PedalSlot(*event) >= 0) link(event);
+    }
+
+    // Where note linking keeps a pedal controller's pending press (128..130: sustain,
+    // sostenuto, hold 2); -1 for every other event.
+    static int PedalSlot(const TTrackEvent& event) {
+        if ((event.Status & 0xF0) != 0xB0) return -1;
+        switch (event.Data1) {
+            case 64:
+                return 128;
+            case 66:
+                return 129;
+            case 69:
+                return 130;
+            default:
+                return -1;
+        }
+    }
 
 private:
     struct TState;
+    // Only notes, key pressure and pedals are linked: the rest pass by without a call.
+    void link(TTrackEvent* event);
+
     std::unique_ptr<TState> state_;
 };
 

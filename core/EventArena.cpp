@@ -27,12 +27,22 @@ struct TBlockHead {
 constexpr int64_t Filling = int64_t{1} << 62;
 constexpr size_t HeadSize = (sizeof(TBlockHead) + 7) / 8 * 8;
 
-// Small first blocks for the small reads (a pasted chunk), growing to blocks that stay below
-// the heap's threshold for mapping memory of their own.
+// Small first blocks for the small reads (a pasted chunk), doubling up to blocks whose aligned
+// allocation stays below the heap's threshold for mapping memory of their own (an aligned
+// allocation asks the heap for its size and its alignment together).
 constexpr size_t FirstBlockSize = 4096;
-constexpr size_t LargestBlockSize = 65536;
+constexpr unsigned LargestBlockClass = 4;
+constexpr size_t blockSize(unsigned blockClass) {
+    return FirstBlockSize << (blockClass - 1);
+}
+constexpr size_t LargestBlockSize = blockSize(LargestBlockClass);
+// A block is allocated this much short of its size, the room of the heap's header of the next
+// allocation, so that blocks allocated one after another lie side by side rather than a whole
+// alignment apart.
+constexpr size_t HeapHeaderSize = 2 * sizeof(void*);
 
-static_assert(sizeof(TTrackEvent) <= 40, "a channel event takes five words: keep it so");
+static_assert(sizeof(void*) != 8 || sizeof(TTrackEvent) == 32,
+              "a channel event takes four words: keep it so");
 
 // Largest blocks whose events are all gone, kept for the next read up to a bound. Reading a
 // song after another then reuses memory the process has, as the heap does for small chunks,
@@ -75,8 +85,11 @@ TBlockReserve& reserve() {
 
 std::byte* newBlock(size_t size) {
     std::byte* block = size == LargestBlockSize ? reserve().Take() : nullptr;
-    if (!block) block = static_cast<std::byte*>(std::malloc(size));
-    if (!block) throw std::bad_alloc();
+    if (!block) {
+        void* room = nullptr;
+        if (posix_memalign(&room, size, size - HeapHeaderSize) != 0) throw std::bad_alloc();
+        block = static_cast<std::byte*>(room);
+    }
     new (block) TBlockHead{Filling, size};
     return block;
 }
@@ -85,19 +98,19 @@ void freeBlock(std::byte* block) {
     auto* head = reinterpret_cast<TBlockHead*>(block);
     const size_t size = head->Size;
     head->~TBlockHead();
-    ASAN_UNPOISON_MEMORY_REGION(block, size);
+    ASAN_UNPOISON_MEMORY_REGION(block, size - HeapHeaderSize);
     if (size != LargestBlockSize || !reserve().Keep(block)) std::free(block);
 }
 
 }  // namespace
 
-void TEventArena::startBlock(size_t size) {
+void TEventArena::startBlock() {
     retire();
-    const size_t blockSize = std::max({nextBlockSize_, FirstBlockSize, HeadSize + size});
-    nextBlockSize_ = std::min(blockSize * 2, LargestBlockSize);
-    blockStart_ = newBlock(blockSize);
+    blockClass_ = std::min(blockClass_ + 1, LargestBlockClass);
+    const size_t size = blockSize(blockClass_);
+    blockStart_ = newBlock(size);
     next_ = blockStart_ + HeadSize;
-    end_ = blockStart_ + blockSize;
+    end_ = blockStart_ + size - HeapHeaderSize;
 }
 
 void TEventArena::retire() {
@@ -109,10 +122,12 @@ void TEventArena::retire() {
     made_ = 0;
 }
 
-void TEventArena::Release(std::byte* block, void* room) {
+void TEventArena::Release(void* room, unsigned blockClass) {
     // In the sanitizer build the room of a freed event stays poisoned while its block lives, so
     // that a use of the event after it was freed is caught as it is on the heap.
     ASAN_POISON_MEMORY_REGION(room, sizeof(TTrackEvent));
+    auto* block = reinterpret_cast<std::byte*>(reinterpret_cast<uintptr_t>(room) &
+                                               ~uintptr_t{blockSize(blockClass) - 1});
     auto* head = reinterpret_cast<TBlockHead*>(block);
     if (head->Alive.fetch_sub(1, std::memory_order_acq_rel) == 1) freeBlock(block);
 }

@@ -6,7 +6,8 @@
 // So an event may outlive the arena that made it, and be held by any list, undo record or
 // clipboard for as long as it likes. The room of a freed event is not used again: a block
 // lives while any one of its events does. Blocks whose events are all gone are kept, up to a
-// bound, for the next arena.
+// bound, for the next arena. Blocks are powers of two in size, each aligned to its size, so an
+// event finds its block from its own address and the size class it keeps (three bits).
 
 #include <cstddef>
 #include <cstdint>
@@ -29,15 +30,16 @@ public:
     template <class T, class... Arguments>
     T* Make(Arguments&&... arguments) {
         static_assert(alignof(T) <= Alignment);
+        static_assert(sizeof(T) <= 256, "an event class fits the first block many times");
         void* room = allocate(roundUp(sizeof(T)));
         T* event = new (room) T(std::forward<Arguments>(arguments)...);
-        event->blockOffset_ = static_cast<uint32_t>(static_cast<std::byte*>(room) - blockStart_);
+        event->setBlockClass(blockClass_);
         ++made_;
         return event;
     }
 
-    // Called by delete once the event in room, in the block, is destroyed.
-    static void Release(std::byte* block, void* room);
+    // Called by delete once the event in room, in a block of that size class, is destroyed.
+    static void Release(void* room, unsigned blockClass);
     // The heap held by blocks whose events are all gone, kept to be used again by the next
     // arena (up to 16 MiB).
     static size_t ReservedBytes();
@@ -49,20 +51,20 @@ private:
     }
 
     void* allocate(size_t size) {
-        if (static_cast<size_t>(end_ - next_) < size) startBlock(size);
+        if (static_cast<size_t>(end_ - next_) < size) startBlock();
         void* room = next_;
         next_ += size;
         return room;
     }
-    void startBlock(size_t size);
+    void startBlock();
     // Gives the current block's count of events over to the block itself.
     void retire();
 
     std::byte* blockStart_ = nullptr;
     std::byte* next_ = nullptr;
     std::byte* end_ = nullptr;
-    int64_t made_ = 0;  // events made in the current block
-    size_t nextBlockSize_ = 0;
+    int64_t made_ = 0;         // events made in the current block
+    unsigned blockClass_ = 0;  // of the current block: 1 for the smallest size, and up
 };
 
 }  // namespace cadenzo

@@ -336,14 +336,14 @@ int TEventList::SelectForCopy(TTrackEvent* event, int32_t start, int32_t end) {
         const int32_t noteStart = event->NoteStart();
         if (noteStart < start || noteStart >= end) return 0;
         TTrackEvent* head = event;
-        if (!event->IsNoteOn() && event->IsNoteOff() && event->Partner &&
-            event->Partner->IsNoteOn())
-            head = event->Partner;
+        if (!event->IsNoteOn() && event->IsNoteOff() && event->Partner() &&
+            event->Partner()->IsNoteOn())
+            head = event->Partner();
         Select(event);
         Select(head);
         int steps = 0;
-        for (TTrackEvent* e = head->RingNext; e && e != head && steps < 1 << 20;
-             e = e->RingNext, ++steps)
+        for (TTrackEvent* e = head->RingNext(); e && e != head && steps < 1 << 20;
+             e = e->RingNext(), ++steps)
             Select(e);
         return 1;
     }
@@ -352,7 +352,7 @@ int TEventList::SelectForCopy(TTrackEvent* event, int32_t start, int32_t end) {
         // A pedal travels with its release; a lone release is left behind.
         if (event->Data2 == 127) {
             Select(event);
-            if (event->Partner) Select(event->Partner);
+            if (event->Partner()) Select(event->Partner());
             return 0;
         }
         if (event->Data2 == 0) return 0;

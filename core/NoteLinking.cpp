@@ -7,8 +7,11 @@
 // more than once, Partner of the newest strike points to the strike before it; note-offs end
 // the oldest strike first.
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/ControlLists.h"
 
@@ -17,23 +20,13 @@ namespace {
 
 constexpr int kMaxWalk = 1 << 20;  // bound on link walks, against damaged links
 
-int pedalSlot(const TTrackEvent& e) {
-    if ((e.Status & 0xF0) != 0xB0) return -1;
-    switch (e.Data1) {
-        case 64:
-            return 128;
-        case 66:
-            return 129;
-        case 69:
-            return 130;
-        default:
-            return -1;
-    }
-}
+// The newest pending strike of each key (0..127) and the pedals held down (128..130) of one
+// channel, or of all channels for the note editor's rings.
+using TPendingNotes = std::array<TTrackEvent*, 131>;
 
 void insertAfter(TTrackEvent* head, TTrackEvent* e) {
-    e->RingNext = head->RingNext;
-    head->RingNext = e;
+    e->SetRingNext(head->RingNext());
+    head->SetRingNext(e);
 }
 
 // Pairs off with the oldest pending strike reachable from first; true when that strike was
@@ -41,13 +34,13 @@ void insertAfter(TTrackEvent* head, TTrackEvent* e) {
 bool linkPartner(TTrackEvent* first, TTrackEvent* off) {
     TTrackEvent* p = first;
     TTrackEvent* before = nullptr;
-    for (int steps = 0; p->Partner && steps < kMaxWalk; ++steps) {
+    for (int steps = 0; p->Partner() && steps < kMaxWalk; ++steps) {
         before = p;
-        p = p->Partner;
+        p = p->Partner();
     }
-    if (before) before->Partner = nullptr;
-    p->Partner = off;
-    off->Partner = p;
+    if (before) before->SetPartner(nullptr);
+    p->SetPartner(off);
+    off->SetPartner(p);
     insertAfter(p, off);
     return p == first;
 }
@@ -55,20 +48,20 @@ bool linkPartner(TTrackEvent* first, TTrackEvent* off) {
 class TNoteLinker {
 public:
     // Links one event against the pending state of its channel; false ends the pass.
-    bool Visit(TTrackEvent* e, TControlList& state) {
-        if (const int slot = pedalSlot(*e); slot >= 0) {
+    bool Visit(TTrackEvent* e, TPendingNotes& state) {
+        if (const int slot = TNoteLinking::PedalSlot(*e); slot >= 0) {
             visitPedal(e, state, slot);
             return true;
         }
         if (!e->IsNote()) return true;
         if (e->Data1 >= 128) return false;
-        TTrackEvent* pending = state.Get(e->Data1);
+        TTrackEvent*& pending = state[e->Data1];
         if (e->IsNoteOn()) {
-            if (pending) e->Partner = pending;
-            state.Set(e->Data1, e);
+            if (pending) e->SetPartner(pending);
+            pending = e;
             lastNoteOn_ = e;
         } else if (e->IsNoteOff()) {
-            if (pending && linkPartner(pending, e)) state.Set(e->Data1, nullptr);
+            if (pending && linkPartner(pending, e)) pending = nullptr;
         } else if (pending) {
             insertAfter(pending, e);
         } else if (lastNoteOn_) {
@@ -80,15 +73,14 @@ public:
     TTrackEvent* LastNoteOn() const { return lastNoteOn_; }
 
 private:
-    static void visitPedal(TTrackEvent* e, TControlList& state, int slot) {
+    static void visitPedal(TTrackEvent* e, TPendingNotes& state, int slot) {
+        TTrackEvent*& down = state[static_cast<size_t>(slot)];
         if (e->Data2 == 127) {
-            if (!state.Get(slot)) state.Set(slot, e);
-        } else if (e->Data2 == 0) {
-            if (TTrackEvent* down = state.Get(slot)) {
-                down->Partner = e;
-                e->Partner = down;
-                state.Set(slot, nullptr);
-            }
+            if (!down) down = e;
+        } else if (e->Data2 == 0 && down) {
+            down->SetPartner(e);
+            e->SetPartner(down);
+            down = nullptr;
         }
     }
 
@@ -97,32 +89,47 @@ private:
 
 void resetLinks(const TEventList& list) {
     for (TTrackEvent* e : list) {
-        if (e->IsNote() || pedalSlot(*e) >= 0) e->RingNext = e->Partner = nullptr;
+        if (e->IsNote() || TNoteLinking::PedalSlot(*e) >= 0) e->ClearLinks();
     }
 }
 
 }  // namespace
 
-// One pending state per port and channel.
+// One pending state per port and channel, made when the first note of the pair comes. A
+// track's notes nearly always keep to one pair, so the last one found is looked at first.
 struct TNoteLinking::TState {
-    std::array<std::unique_ptr<TChannelList>, 256> Ports;
+    std::vector<std::pair<unsigned, std::unique_ptr<TPendingNotes>>> Channels;
+    unsigned LastKey = ~0u;
+    TPendingNotes* Last = nullptr;
     TNoteLinker Linker;
     bool Ended = false;  // a note number of 128 or more ended the linking
+
+    TPendingNotes& PendingOf(const TTrackEvent& e) {
+        const unsigned key = unsigned{e.Port} << 4 | (e.Status & 0x0Fu);
+        if (key == LastKey) return *Last;
+        auto found = std::find_if(Channels.begin(), Channels.end(),
+                                  [key](const auto& entry) { return entry.first == key; });
+        if (found == Channels.end()) {
+            Channels.emplace_back(key, std::make_unique<TPendingNotes>());
+            found = Channels.end() - 1;
+            found->second->fill(nullptr);
+        }
+        LastKey = key;
+        Last = found->second.get();
+        return *Last;
+    }
 };
 
 TNoteLinking::TNoteLinking() : state_(std::make_unique<TState>()) {}
 
 TNoteLinking::~TNoteLinking() = default;
 
-void TNoteLinking::Add(TTrackEvent* e) {
-    // Only notes, key pressure and pedals are linked. Linking changes only the event visited
-    // and those before it, so an event's old links can go just before its visit.
-    if (!e->IsNote() && pedalSlot(*e) < 0) return;
-    e->RingNext = e->Partner = nullptr;
+void TNoteLinking::link(TTrackEvent* e) {
+    // Linking changes only the event visited and those before it, so an event's old links can
+    // go just before its visit.
+    e->ClearLinks();
     if (state_->Ended) return;
-    auto& port = state_->Ports[e->Port];
-    if (!port) port = std::make_unique<TChannelList>();
-    state_->Ended = !state_->Linker.Visit(e, port->Channel(e->Status & 0x0F));
+    state_->Ended = !state_->Linker.Visit(e, state_->PendingOf(*e));
 }
 
 void TEventList::LinkNotes() {
@@ -135,19 +142,19 @@ void BuildNoteLists(TEventList& source, TEventLists& target) {
     const TMidiEnvironment& env = source.Environment();
     target.FreeAll();
     resetLinks(source);
-    TControlList state;
+    TPendingNotes state{};
     TNoteLinker linker;
     std::vector<TTrackEvent*> waitingPortamento;
     for (TTrackEvent* e : source) {
         if (!e->IsChannelMessage()) continue;
         const uint8_t type = e->Status & 0xF0;
         if (type == 0xB0 && e->Data1 == 84 && env.AssociatePortamentoControl) {
-            e->RingNext = nullptr;
+            e->SetRingNext(nullptr);
             waitingPortamento.push_back(e);
             continue;
         }
         if (type == 0xE0 && env.AssociatePitchWheel) {
-            e->RingNext = nullptr;
+            e->SetRingNext(nullptr);
             if (linker.LastNoteOn()) insertAfter(linker.LastNoteOn(), e);
             continue;
         }

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/ByteStream.h"
@@ -33,10 +34,10 @@ bool hasOneDataByte(uint8_t status) {
 
 void TTrackEvent::operator delete(TTrackEvent* event, std::destroying_delete_t) {
     if (!event) return;
-    const uint32_t blockOffset = event->blockOffset_;
+    const unsigned blockClass = event->blockClass();
     event->~TTrackEvent();
-    if (blockOffset)
-        TEventArena::Release(reinterpret_cast<std::byte*>(event) - blockOffset, event);
+    if (blockClass)
+        TEventArena::Release(event, blockClass);
     else
         ::operator delete(event);
 }
@@ -80,8 +81,8 @@ void TTrackEvent::Assign(const TTrackEvent& source) {
     Data1 = source.Data1;
     Data2 = source.Data2;
     Spare = source.Spare;
-    RingNext = source.RingNext;
-    Partner = source.Partner;
+    SetRingNext(source.RingNext());
+    SetPartner(source.Partner());
 }
 
 void TTrackEvent::WriteTo(TByteWriter& out, int32_t& lastTime, uint8_t& runningStatus,
@@ -192,15 +193,22 @@ int32_t TTrackEvent::NoteStart() const {
     // The chain runs from the note-on through its key pressure to its note-off; guard
     // against a ring or a broken chain by never walking further than a note could reach.
     int steps = 0;
-    for (const TTrackEvent* e = RingNext; e && e != this && steps < 1 << 16;
-         e = e->RingNext, ++steps)
+    for (const TTrackEvent* e = RingNext(); e && e != this && steps < 1 << 16;
+         e = e->RingNext(), ++steps)
         if (e->IsNoteOn()) return e->Time;
-    if (Partner && Partner->IsNoteOn() && IsNoteOff()) return Partner->Time;
+    const TTrackEvent* partner = Partner();
+    if (partner && partner->IsNoteOn() && IsNoteOff()) return partner->Time;
     return Time;
 }
 
 void TTrackEvent::tooManyReferences() {
     throw ECadenzoError("Internal Error - too many references to one event");
+}
+
+void TTrackEvent::unlinkableAddress() {
+    // Never seen on the systems the program runs on; a link cut short would lead elsewhere.
+    std::fputs("Internal Error - an event lies beyond the addresses its links can hold\n", stderr);
+    std::abort();
 }
 
 int TTrackEvent::DecRef() {
@@ -511,7 +519,7 @@ void TSysExEvent::SetSize(int n) {
 void TSysExEvent::Assign(const TTrackEvent& source) {
     TTrackEvent::Assign(source);
     Status = 0xF0;
-    RingNext = Partner = nullptr;
+    ClearLinks();
     if (source.IsSysEx()) {
         const auto& other = static_cast<const TSysExEvent&>(source);
         if (&other != this) SetData(other.Bytes());

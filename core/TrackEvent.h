@@ -3,7 +3,9 @@
 // message, with its absolute time in ticks. Events have identity: the lists that hold them
 // share them by pointer and count their holders; the list that drops the last reference frees
 // the event. A note is two events, its note-on and its note-off,
-// which note linking ties together through RingNext and Partner (links that never own).
+// which note linking ties together through RingNext and Partner (links that never own). A
+// channel event takes 32 bytes: its virtual table, time, flags, port, count of holders and
+// message, and its two links packed into three words.
 
 #include <cstdint>
 #include <memory>
@@ -87,14 +89,18 @@ private:
     // Lists and undo records holding the event. Sixteen bits, in what would be padding: an
     // event moved back and forth is held by a record for each move while the history lasts.
     uint16_t references_ = 0;
-    // Where the event lies in the block of the arena that made it (bytes from the block's
-    // start); 0 for an event of its own heap allocation. Also in what would be padding.
-    uint32_t blockOffset_ = 0;
+    // The two links, each the address of the event it leads to in 8-byte units (events are
+    // 8-byte aligned) and 0 for none: 45 bits, which hold every address of a 48-bit user
+    // address space (the most the system gives a process unless it asks for more). The low 32
+    // bits of each have a word of their own; the third word holds the 13 high bits of both and
+    // the size class of the arena block the event lies in (TEventArena; 0 for an event of its
+    // own heap allocation). So a channel event takes 32 bytes where two pointers and a block
+    // offset made it 40.
+    uint32_t ringNextLow_ = 0;
+    uint32_t partnerLow_ = 0;
+    uint32_t high_ = 0;
 
 public:
-    TTrackEvent* RingNext = nullptr;  // next event of this note's chain; not owned
-    TTrackEvent* Partner = nullptr;   // the matching note-off, note-on or pedal release
-
     TTrackEvent() = default;
     TTrackEvent(int32_t time, uint8_t status, uint8_t data1, uint8_t data2)
         : Time(time), Status(status), Data1(data1), Data2(data2) {}
@@ -178,6 +184,29 @@ public:
     // The value of a channel message as its description shows it.
     std::string ControlValueText(const TMidiEnvironment& env) const;
 
+    // --- note links (NoteLinking): never owned ----------------------------------------
+    // The next event of this note's chain.
+    TTrackEvent* RingNext() const { return decodeLink(ringNextLow_, high_ & linkHighMask); }
+    // The matching note-off, note-on or pedal release.
+    TTrackEvent* Partner() const {
+        return decodeLink(partnerLow_, (high_ >> partnerHighShift) & linkHighMask);
+    }
+    void SetRingNext(const TTrackEvent* event) {
+        const uint64_t link = encodeLink(event);
+        ringNextLow_ = static_cast<uint32_t>(link);
+        high_ = (high_ & ~linkHighMask) | static_cast<uint32_t>(link >> 32);
+    }
+    void SetPartner(const TTrackEvent* event) {
+        const uint64_t link = encodeLink(event);
+        partnerLow_ = static_cast<uint32_t>(link);
+        high_ = (high_ & ~(linkHighMask << partnerHighShift)) | static_cast<uint32_t>(link >> 32)
+                                                                    << partnerHighShift;
+    }
+    void ClearLinks() {
+        ringNextLow_ = partnerLow_ = 0;
+        high_ &= ~(linkHighMask | linkHighMask << partnerHighShift);
+    }
+
     // --- flags --------------------------------------------------------------------------
     int RefCount() const { return references_; }
     void IncRef() {
@@ -199,8 +228,25 @@ protected:
     virtual std::unique_ptr<TTrackEvent> NewOfSameClass() const;
 
 private:
+    static constexpr uint32_t linkHighMask = 0x1FFF;
+    static constexpr int partnerHighShift = 13;
+    static constexpr int blockClassShift = 26;
+
+    static uint64_t encodeLink(const TTrackEvent* event) {
+        const auto address = reinterpret_cast<uintptr_t>(event);
+        if (static_cast<uint64_t>(address) >> 48) unlinkableAddress();
+        return static_cast<uint64_t>(address) >> 3;
+    }
+    static TTrackEvent* decodeLink(uint32_t low, uint32_t high) {
+        return reinterpret_cast<TTrackEvent*>(
+            static_cast<uintptr_t>((uint64_t{high} << 32 | low) << 3));
+    }
+    unsigned blockClass() const { return high_ >> blockClassShift; }
+    void setBlockClass(unsigned blockClass) { high_ |= blockClass << blockClassShift; }
+
     void setFlag(uint8_t bit, bool on) { Flags = on ? Flags | bit : Flags & ~bit; }
     [[noreturn]] static void tooManyReferences();
+    [[noreturn]] static void unlinkableAddress();
     // The category of meta events, system exclusive and the other system statuses.
     TEventCategory systemCategory() const;
 };

@@ -109,8 +109,8 @@ bool CopyNotes(TMidiSeq& seq, TTrack& track, TClipboard& clipboard) {
         collected.push_back(e);
         highest = std::max(highest, int{e->Data1});
         int steps = 0;
-        for (TTrackEvent* linked = e->RingNext; linked && linked != e && steps < 1 << 20;
-             linked = linked->RingNext, ++steps)
+        for (TTrackEvent* linked = e->RingNext(); linked && linked != e && steps < 1 << 20;
+             linked = linked->RingNext(), ++steps)
             collected.push_back(linked);
     }
     if (collected.empty()) return false;

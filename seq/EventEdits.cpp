@@ -101,7 +101,7 @@ TTrackEvent* TMidiSeq::ReplaceEvent(TTrack& track, TTrackEvent* current,
             const uint8_t flags = e.Flags;
             e.Assign(*edited);
             e.Flags = flags;
-            e.RingNext = e.Partner = nullptr;
+            e.ClearLinks();
         });
         return current;
     }

@@ -52,8 +52,8 @@ bool isPedalRelease(const TTrackEvent& e) {
 // A note-off goes with the note-on it ends and a pedal release with its pedal-down, as copying
 // takes them; an unmatched one by itself.
 int32_t startOf(const TTrackEvent& e) {
-    if (e.Partner && ((e.IsNoteOff() && e.Partner->IsNoteOn()) || isPedalRelease(e)))
-        return e.Partner->Time;
+    if (e.Partner() && ((e.IsNoteOff() && e.Partner()->IsNoteOn()) || isPedalRelease(e)))
+        return e.Partner()->Time;
     return e.Time;
 }
 

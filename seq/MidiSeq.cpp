@@ -106,7 +106,7 @@ void TMidiSeq::settle() {
     for (TTrackEvent* e : departed_) {
         // A departed event links to nothing; one that went into another track is linked there
         // below.
-        e->RingNext = e->Partner = nullptr;
+        e->ClearLinks();
         const int kind = e->Category();
         if (kind == catTempo || kind == catTimeSignature || kind == catSysEx)
             referenced |= KindBit(kind);

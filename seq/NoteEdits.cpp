@@ -25,7 +25,7 @@ bool isControlChange(const TTrackEvent& e) {
 }
 
 TTrackEvent* noteOffOf(const TTrackEvent* noteOn) {
-    TTrackEvent* partner = noteOn->Partner;
+    TTrackEvent* partner = noteOn->Partner();
     return partner && partner->IsNoteOff() ? partner : nullptr;
 }
 
@@ -134,8 +134,8 @@ std::vector<TTrackEvent*> TMidiSeq::NoteRing(TTrack& track, TTrackEvent* noteOn)
     if (!noteOn || !noteOn->IsNoteOn()) return ring;
     ring.push_back(noteOn);
     int steps = 0;
-    for (TTrackEvent* e = noteOn->RingNext; e && e != noteOn && steps < kMaxRing;
-         e = e->RingNext, ++steps) {
+    for (TTrackEvent* e = noteOn->RingNext(); e && e != noteOn && steps < kMaxRing;
+         e = e->RingNext(), ++steps) {
         if (e->IsNoteOn()) break;
         ring.push_back(e);
     }
@@ -260,7 +260,7 @@ void TMidiSeq::SetNoteLengths(TTrack& track, const std::vector<TTrackEvent*>& no
     }
     if (offs.empty()) return;
     auto edit = Edit(ukDurationChange);
-    edit.Modify(track, offs, [&](TTrackEvent& off) { off.Time = off.Partner->Time + length; });
+    edit.Modify(track, offs, [&](TTrackEvent& off) { off.Time = off.Partner()->Time + length; });
     if (edit.OwnsCommand()) edit.SetPlural(offs.size() > 1);
 }
 

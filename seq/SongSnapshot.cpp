@@ -176,7 +176,7 @@ std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
         const uint8_t flags = content.Event->Flags;
         content.Event->Assign(*content.Copy);
         content.Event->Flags = flags;
-        content.Event->RingNext = content.Event->Partner = nullptr;
+        content.Event->ClearLinks();
         content.Copy = std::move(now);
     }
     // The tracks this snapshot may look into: those in the song and those it keeps.
@@ -197,7 +197,7 @@ std::vector<std::pair<TTrack*, uint16_t>> TSongSnapshot::RestoreEvents(
         track.TakeItems(std::move(state.Events));
         state.Events = std::move(now);
         for (TTrackEvent* e : track)
-            e->RingNext = e->Partner = nullptr;
+            e->ClearLinks();
         track.Touched = true;
         track.RecountSelection();
         restored.emplace_back(&track, kinds);

@@ -22,7 +22,7 @@ constexpr int kPanSlot = 10;
 // The note-off a linked note-on ends with; a strike that is never released has none (its
 // Partner, if any, is the strike of the same key before it).
 TTrackEvent* noteOffOf(const TTrackEvent* noteOn) {
-    TTrackEvent* partner = noteOn->Partner;
+    TTrackEvent* partner = noteOn->Partner();
     return partner && partner->IsNoteOff() ? partner : nullptr;
 }
 
@@ -110,8 +110,7 @@ TTrack* TMidiSeq::CopyTrack(int source, int channel, int delay, bool delayInMill
         if (e->IsEndOfTrack()) continue;
         std::unique_ptr<TTrackEvent> clone = TTrackEvent::Clone(*e);
         // The copy's notes are linked among themselves, never to the original's.
-        clone->Partner = nullptr;
-        clone->RingNext = nullptr;
+        clone->ClearLinks();
         clone->SetSelected(false);
         if (clone->IsChannelMessage() && channel >= 0 && channel <= 15) clone->SetChannel(channel);
         clone->Time = static_cast<int32_t>(

@@ -388,13 +388,13 @@ TEST_F(EventDialogTest, NewMidiMessageTakesTheTrackChannelAndTheCurrentTime) {
     // A current channel message is copied whole, but not its links into the song.
     TTrackEvent noteOff(700, 0x85, 60, 0);
     TTrackEvent noteOn(600, 0x95, 60, 90);
-    noteOn.Partner = &noteOff;
+    noteOn.SetPartner(&noteOff);
     onNextDialog([](QDialog&) {});
     made = NewEventDialog(nullptr, seq, TNewEventKind::Midi, 0, &noteOn, 3);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->Packed(), noteOn.Packed());
     EXPECT_EQ(made->Time, 600);
-    EXPECT_EQ(made->Partner, nullptr);
+    EXPECT_EQ(made->Partner(), nullptr);
 }
 
 TEST_F(EventDialogTest, CancelGivesNoEvent) {

@@ -128,7 +128,7 @@ TEST_F(NoteEditor, AClickDrawsANoteOfTheLastDrawnLengthAndADragDrawsToThePointer
     drag(edit, at(3000, 66), at(3000, 66) + QPoint(4, 0));
     ASSERT_EQ(edit.NotesOf(66).size(), 1u);
     EXPECT_EQ(edit.NotesOf(66).front()->Time, 2880);
-    EXPECT_EQ(edit.NotesOf(66).front()->Partner->Time, 2880 + 480);
+    EXPECT_EQ(edit.NotesOf(66).front()->Partner()->Time, 2880 + 480);
     EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
     seq.Undo();
 
@@ -136,12 +136,12 @@ TEST_F(NoteEditor, AClickDrawsANoteOfTheLastDrawnLengthAndADragDrawsToThePointer
     ASSERT_EQ(edit.NotesOf(67).size(), 1u);
     const TTrackEvent* on = edit.NotesOf(67).front();
     EXPECT_EQ(on->Time, 1920);  // 2000 to the nearest quarter
-    ASSERT_NE(on->Partner, nullptr);
-    EXPECT_EQ(on->Partner->Time, 2600);
+    ASSERT_NE(on->Partner(), nullptr);
+    EXPECT_EQ(on->Partner()->Time, 2600);
     EXPECT_EQ(on->Data2, edit.OnVelocity());
     // "Use Note Off" is off: the note ends with a note-on of velocity 0.
-    EXPECT_EQ(on->Partner->Status & 0xF0, 0x90);
-    EXPECT_EQ(on->Partner->Data2, 0);
+    EXPECT_EQ(on->Partner()->Status & 0xF0, 0x90);
+    EXPECT_EQ(on->Partner()->Data2, 0);
     EXPECT_TRUE(on->IsSelected());
     EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
 
@@ -153,7 +153,7 @@ TEST_F(NoteEditor, AClickDrawsANoteOfTheLastDrawnLengthAndADragDrawsToThePointer
     mouse(edit, QEvent::MouseButtonRelease, at(4000, 68));
     ASSERT_EQ(edit.NotesOf(68).size(), 1u);
     EXPECT_EQ(edit.NotesOf(68).front()->Time, 3840);
-    EXPECT_EQ(edit.NotesOf(68).front()->Partner->Time, 3840 + 680);
+    EXPECT_EQ(edit.NotesOf(68).front()->Partner()->Time, 3840 + 680);
 }
 
 TEST_F(NoteEditor, MovesANoteWithItsEndOnTheGridAndOnlyAcrossRowsWithCtrl) {
@@ -163,8 +163,8 @@ TEST_F(NoteEditor, MovesANoteWithItsEndOnTheGridAndOnlyAcrossRowsWithCtrl) {
     ASSERT_EQ(edit.NotesOf(62).size(), 1u);
     const TTrackEvent* moved = edit.NotesOf(62).front();
     EXPECT_EQ(moved->Time, 480);  // 500 ticks later, snapped
-    EXPECT_EQ(moved->Partner->Time, 960);
-    EXPECT_EQ(moved->Partner->Data1, 62);
+    EXPECT_EQ(moved->Partner()->Time, 960);
+    EXPECT_EQ(moved->Partner()->Data1, 62);
     EXPECT_TRUE(edit.NotesOf(60).empty());
     seq.Undo();
     EXPECT_EQ(channelEvents(track()), before);
@@ -352,15 +352,15 @@ TEST_F(NoteEditor, ResizesWithoutSnappingAndNeverShorterThanATick) {
     ASSERT_EQ(edit.HitTest(end).Mode, TSqNoteEdit::mdResize);
     drag(edit, end, end + QPoint(175, 0));  // 700 ticks after the end
     const TTrackEvent* on = edit.NotesOf(60).front();
-    EXPECT_EQ(on->Partner->Time - on->Time, 480 + 700 + 4);
+    EXPECT_EQ(on->Partner()->Time - on->Time, 480 + 700 + 4);
     EXPECT_EQ(seq.UndoCount(), 1);
     seq.Undo();
     EXPECT_EQ(channelEvents(track()), before);
 
     drag(edit, end, QPoint(edit.LeftMargin(), end.y()));
     const TTrackEvent* shortest = edit.NotesOf(60).front();
-    ASSERT_NE(shortest->Partner, nullptr);
-    EXPECT_EQ(shortest->Partner->Time, shortest->Time + 1);
+    ASSERT_NE(shortest->Partner(), nullptr);
+    EXPECT_EQ(shortest->Partner()->Time, shortest->Time + 1);
 }
 
 TEST_F(NoteEditor, VelocityDragsStopAtOneAndAt127) {
@@ -477,7 +477,7 @@ TEST_F(NoteEditor, ADoubleClickOnANoteOpensItsPropertiesAndOnEmptySpaceDrawsOneN
     doubleClick(onBar(1000, 64));
     ASSERT_EQ(edit.NotesOf(64).size(), 1u);
     EXPECT_EQ(edit.NotesOf(64).front()->Data2, 33);
-    EXPECT_EQ(edit.NotesOf(64).front()->Partner->Time, 1440);
+    EXPECT_EQ(edit.NotesOf(64).front()->Partner()->Time, 1440);
     EXPECT_EQ(seq.UndoCaption(), "&Undo Set Event Properties");
 
     answerDialog(
@@ -561,7 +561,7 @@ TEST_F(NoteEditor, MovingASoundingNoteUpSendsItsNoteOffFirst) {
     edit.HearNotes = false;
     int32_t playing = -1;
     edit.PlayingTick = [&] { return playing; };
-    const uint32_t noteOff = edit.NotesOf(60).front()->Partner->Packed();
+    const uint32_t noteOff = edit.NotesOf(60).front()->Partner()->Packed();
 
     drag(edit, onBar(200, 60), onBar(200, 61), Qt::ControlModifier);
     EXPECT_TRUE(sent.empty());  // stopped
@@ -591,7 +591,7 @@ TEST_F(NoteEditor, SpaceInsertsANoteOfTheDutyCycleUnderThePointer) {
     ASSERT_EQ(edit.NotesOf(67).size(), 1u);
     const TTrackEvent* on = edit.NotesOf(67).front();
     EXPECT_EQ(on->Time, 960);
-    EXPECT_EQ(on->Partner->Time, 960 + 240);
+    EXPECT_EQ(on->Partner()->Time, 960 + 240);
     EXPECT_TRUE(on->IsSelected());
     EXPECT_EQ(seq.UndoCaption(), "&Undo Create Note");
     // Over the key strip Space inserts nothing.
@@ -615,7 +615,7 @@ TEST_F(NoteEditor, UpAndDownTransposeTheSelectionOneUndoStepPerKeyAndRefuseBeyon
     QTest::keyClick(&edit, Qt::Key_Up);
     QTest::keyClick(&edit, Qt::Key_Up, Qt::ShiftModifier);
     ASSERT_EQ(edit.NotesOf(77).size(), 1u);
-    EXPECT_EQ(edit.NotesOf(77).front()->Partner->Data1, 77);
+    EXPECT_EQ(edit.NotesOf(77).front()->Partner()->Data1, 77);
     EXPECT_EQ(seq.UndoCount(), 2);
     seq.Undo();
     EXPECT_EQ(edit.NotesOf(65).size(), 1u);

@@ -74,7 +74,7 @@ TEST(ClipLists, LoadFromTheClipboardAndRescale) {
     EXPECT_EQ(clips.Header.StartTime, 768);
     EXPECT_EQ(clips.Header.Resolution, 768);
     clips.LinkAll();
-    EXPECT_EQ(clips.List(0)[0]->Partner, clips.List(0)[1]);
+    EXPECT_EQ(clips.List(0)[0]->Partner(), clips.List(0)[1]);
     EXPECT_THROW(clips.List(2), EListError);
     clips.FreeAllWithEvents();
     EXPECT_EQ(clips.Count(), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,53 @@ TEST(EventArena, EventsOutliveTheArenaAndFreeTheirBlocksWithTheLastOfThem) {
     auto copy = TTrackEvent::Clone(*kept[1]);
     kept.Clear();
     EXPECT_EQ(copy->Time, 3);
+}
+
+// Links join events wherever they lie (blocks of every size, the heap, the stack) both ways;
+// setting or clearing one link leaves the other and the event's block alone, so that every
+// event still goes back to where it came from (the sanitizer build checks that).
+TEST(EventArena, LinksJoinEventsWhereverTheyLie) {
+    TTrackEvent onStack(0, 0x80, 60, 0);
+    std::vector<std::unique_ptr<TTrackEvent>> owned;
+    {
+        TEventArena arena;
+        for (int i = 0; i < 3000; ++i) {  // past the largest block size
+            owned.emplace_back(arena.Make<TTrackEvent>(i, 0x90, 60, 100));
+            if (i % 100 == 0) owned.push_back(TTrackEvent::Create(i, 0x80, 60, 0));
+        }
+    }
+    std::vector<TTrackEvent*> ring{&onStack};
+    for (auto& e : owned)
+        ring.push_back(e.get());
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+        ring[i]->SetRingNext(ring[(i + 1) % n]);
+        ring[i]->SetPartner(ring[(i + n - 1) % n]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(ring[i]->RingNext(), ring[(i + 1) % n]);
+        ASSERT_EQ(ring[i]->Partner(), ring[(i + n - 1) % n]);
+    }
+    ring[5]->SetRingNext(nullptr);
+    EXPECT_EQ(ring[5]->Partner(), ring[4]);
+    ring[6]->SetPartner(nullptr);
+    EXPECT_EQ(ring[6]->RingNext(), ring[7]);
+    ring[7]->ClearLinks();
+    EXPECT_EQ(ring[7]->RingNext(), nullptr);
+    EXPECT_EQ(ring[7]->Partner(), nullptr);
+    // The farthest address a process may be given, in either link, leaves the other alone.
+    auto* farthest = reinterpret_cast<TTrackEvent*>(uintptr_t{0xFFFF'FFFF'FFF8});
+    ring[3]->SetRingNext(farthest);
+    ring[4]->SetPartner(farthest);
+    EXPECT_EQ(ring[3]->RingNext(), farthest);
+    EXPECT_EQ(ring[3]->Partner(), ring[2]);
+    EXPECT_EQ(ring[4]->Partner(), farthest);
+    EXPECT_EQ(ring[4]->RingNext(), ring[5]);
+    // A copy takes the links but is an event of its own heap allocation.
+    auto copy = TTrackEvent::Clone(*ring[8]);
+    EXPECT_EQ(copy->RingNext(), ring[9]);
+    EXPECT_EQ(copy->Partner(), ring[7]);
+    owned.clear();
 }
 
 // Blocks whose events are gone are used again by the next arena rather than given back.

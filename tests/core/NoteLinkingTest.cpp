@@ -16,12 +16,12 @@ TEST(LinkNotes, EndsOverlappingStrikesOfAKeyFirstInFirstOut) {
     auto* off20 = list.Add(NoteOff(20, 0, 60));
     auto* off30 = list.Add(NoteOn(30, 0, 60, 0));
     list.LinkNotes();
-    EXPECT_EQ(first->Partner, off20);
-    EXPECT_EQ(off20->Partner, first);
-    EXPECT_EQ(second->Partner, off30);
-    EXPECT_EQ(off30->Partner, second);
-    EXPECT_EQ(first->RingNext, off20);
-    EXPECT_EQ(second->RingNext, off30);
+    EXPECT_EQ(first->Partner(), off20);
+    EXPECT_EQ(off20->Partner(), first);
+    EXPECT_EQ(second->Partner(), off30);
+    EXPECT_EQ(off30->Partner(), second);
+    EXPECT_EQ(first->RingNext(), off20);
+    EXPECT_EQ(second->RingNext(), off30);
     EXPECT_EQ(off30->NoteStart(), 10);
 }
 
@@ -35,9 +35,9 @@ TEST(LinkNotes, KeepsChannelsAndPortsApart) {
     offPort1->Port = 1;
     auto* offChannel1 = list.Add(NoteOff(7, 1, 60));
     list.LinkNotes();
-    EXPECT_EQ(offChannel2->Partner, nullptr);
-    EXPECT_EQ(onPort1->Partner, offPort1);
-    EXPECT_EQ(onChannel1->Partner, offChannel1);
+    EXPECT_EQ(offChannel2->Partner(), nullptr);
+    EXPECT_EQ(onPort1->Partner(), offPort1);
+    EXPECT_EQ(onChannel1->Partner(), offChannel1);
 }
 
 TEST(LinkNotes, PairsTheFirstPedalDownWithItsRelease) {
@@ -48,11 +48,11 @@ TEST(LinkNotes, PairsTheFirstPedalDownWithItsRelease) {
     auto* up = list.Add(Control(10, 0, 64, 0));
     auto* loneUp = list.Add(Control(12, 0, 66, 0));
     list.LinkNotes();
-    EXPECT_EQ(down->Partner, up);
-    EXPECT_EQ(up->Partner, down);
-    EXPECT_EQ(again->Partner, nullptr);
-    EXPECT_EQ(half->Partner, nullptr);
-    EXPECT_EQ(loneUp->Partner, nullptr);
+    EXPECT_EQ(down->Partner(), up);
+    EXPECT_EQ(up->Partner(), down);
+    EXPECT_EQ(again->Partner(), nullptr);
+    EXPECT_EQ(half->Partner(), nullptr);
+    EXPECT_EQ(loneUp->Partner(), nullptr);
 }
 
 TEST(LinkNotes, PutsKeyPressureIntoTheChainOfItsNote) {
@@ -65,14 +65,14 @@ TEST(LinkNotes, PutsKeyPressureIntoTheChainOfItsNote) {
     list.LinkNotes();
     // The chain runs from the note-on over everything linked to it.
     std::vector<TTrackEvent*> chain;
-    for (TTrackEvent* e = on->RingNext; e; e = e->RingNext)
+    for (TTrackEvent* e = on->RingNext(); e; e = e->RingNext())
         chain.push_back(e);
     EXPECT_EQ(chain, (std::vector<TTrackEvent*>{stray, off, pressure}));
-    EXPECT_EQ(other->RingNext, nullptr);
+    EXPECT_EQ(other->RingNext(), nullptr);
     // Linking again gives the same links, not doubled chains.
     list.LinkNotes();
     chain.clear();
-    for (TTrackEvent* e = on->RingNext; e; e = e->RingNext)
+    for (TTrackEvent* e = on->RingNext(); e; e = e->RingNext())
         chain.push_back(e);
     EXPECT_EQ(chain.size(), 3u);
 }
@@ -147,11 +147,11 @@ TEST(NoteLists, ListNotesByKeyAndAssociateControllersWhenAsked) {
     EXPECT_EQ(lists.List(55)->Count(), 2);
     EXPECT_EQ(lists.List(60), nullptr);
     std::vector<TTrackEvent*> chain;
-    for (TTrackEvent* e = low->RingNext; e; e = e->RingNext)
+    for (TTrackEvent* e = low->RingNext(); e; e = e->RingNext())
         chain.push_back(e);
     EXPECT_EQ(chain, (std::vector<TTrackEvent*>{off, bend, portamento}));
-    EXPECT_EQ(low->Partner, off);  // the oldest strike of the key ends first
-    EXPECT_EQ(high->Partner, nullptr);
+    EXPECT_EQ(low->Partner(), off);  // the oldest strike of the key ends first
+    EXPECT_EQ(high->Partner(), nullptr);
 }
 
 TEST(ControlLists, ListControlsByKindAndKeyPressureOfOneKey) {

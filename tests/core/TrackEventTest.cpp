@@ -70,8 +70,8 @@ TEST(SortsAfter, EndsOverlappingStrikesOfOneKeyInTheOrderTheyBegan) {
     auto* offA = list.Add(NoteOff(20, 0, 60));
     auto* offB = list.Add(NoteOff(20, 0, 60));
     list.LinkNotes();
-    ASSERT_EQ(offA->Partner, first);
-    ASSERT_EQ(offB->Partner, second);
+    ASSERT_EQ(offA->Partner(), first);
+    ASSERT_EQ(offB->Partner(), second);
     EXPECT_TRUE(SortsAfter(*offB, *offA, env()));
     EXPECT_FALSE(SortsAfter(*offA, *offB, env()));
 }

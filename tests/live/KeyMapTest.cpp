@@ -53,7 +53,7 @@ TEST(KeyMapFile, WritesAndReadsBackTheTablesAndClipsByteForByte) {
     ASSERT_EQ(read.ClipCount(), 2);
     EXPECT_EQ(read.Clip(1)[0]->Time, 768);
     EXPECT_EQ(read.Clip(1)[0]->Data1, 64);
-    EXPECT_NE(read.Clip(1)[0]->Partner, nullptr);  // notes linked
+    EXPECT_NE(read.Clip(1)[0]->Partner(), nullptr);  // notes linked
     EXPECT_EQ(read.Write(), bytes);
 }
 

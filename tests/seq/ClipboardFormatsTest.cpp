@@ -95,7 +95,7 @@ TEST(ClipboardFormats, NoteFormatHoldsSelectedNotesWithTheirChains) {
     ASSERT_TRUE(pasted.has_value());
     ASSERT_EQ(pasted->Events->Count(), 3);
     EXPECT_EQ((*pasted->Events)[2]->Time, 2 * (80 + 100));
-    EXPECT_EQ((*pasted->Events)[0]->Partner, (*pasted->Events)[2]);  // linked again
+    EXPECT_EQ((*pasted->Events)[0]->Partner(), (*pasted->Events)[2]);  // linked again
 }
 
 TEST(ClipboardFormats, MeasureFormatTakesTheRangeAndTheSetupsSeparately) {

@@ -336,10 +336,10 @@ TEST(NoteEdits, LengthsAndVelocitiesAreClamped) {
     const auto ons = noteOns(track);
     // A note keeps one tick: a note-off at its note-on's tick would sort before it.
     seq.SetNoteLengths(track, ons, -50);
-    ASSERT_NE(ons[0]->Partner, nullptr);
-    ASSERT_NE(ons[1]->Partner, nullptr);
-    EXPECT_EQ(ons[0]->Partner->Time, 101);
-    EXPECT_EQ(ons[1]->Partner->Time, 201);
+    ASSERT_NE(ons[0]->Partner(), nullptr);
+    ASSERT_NE(ons[1]->Partner(), nullptr);
+    EXPECT_EQ(ons[0]->Partner()->Time, 101);
+    EXPECT_EQ(ons[1]->Partner()->Time, 201);
     seq.SetNoteVelocities(track, ons, 300);
     EXPECT_EQ(ons[0]->Data2, 127);
     seq.SetNoteVelocities(track, {ons[1]}, -3);

@@ -41,8 +41,8 @@ TEST(Recording, ATakeOnTwoChannelsBecomesTwoNamedTracksAndOneUndoStep) {
     for (const TTrackEvent* e : first)
         if (e->IsNoteOn()) on = e;
     ASSERT_NE(on, nullptr);
-    ASSERT_NE(on->Partner, nullptr);  // the note is linked
-    EXPECT_EQ(on->Partner->Time, 300);
+    ASSERT_NE(on->Partner(), nullptr);  // the note is linked
+    EXPECT_EQ(on->Partner()->Time, 300);
     EXPECT_EQ(seq.UndoCaption(), "&Undo Record");
 
     seq.Undo();
@@ -102,8 +102,8 @@ TEST(Recording, MessagesPlayedWhileRecordingBecomeATrackWhenPlayStops) {
     ASSERT_NE(on, nullptr);
     EXPECT_EQ(on->Time, at);
     EXPECT_NEAR(at, 480, 48);
-    ASSERT_NE(on->Partner, nullptr);
-    EXPECT_NEAR(on->Partner->Time - on->Time, 240, 24);
+    ASSERT_NE(on->Partner(), nullptr);
+    EXPECT_NEAR(on->Partner()->Time - on->Time, 240, 24);
 
     rig.Transport->Play();  // not recording: nothing new
     rig.Transport->RecordMessage(0x643C90);

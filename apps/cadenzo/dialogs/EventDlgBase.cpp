@@ -53,8 +53,7 @@ void TEventDlgBase::SetEvent(const TTrackEvent& event) {
 std::unique_ptr<TTrackEvent> TEventDlgBase::TakeEvent() const {
     std::unique_ptr<TTrackEvent> copy = TTrackEvent::Clone(*edited_);
     // Links into the song's note chains belong to the event the copy was made from.
-    copy->RingNext = nullptr;
-    copy->Partner = nullptr;
+    copy->ClearLinks();
     return copy;
 }
 

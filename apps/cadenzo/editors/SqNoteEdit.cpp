@@ -155,7 +155,7 @@ void TSqNoteEdit::SetColourByVelocity(bool on) {
 }
 
 int32_t TSqNoteEdit::noteEnd(const TTrackEvent* on) const {
-    if (on->Partner) return std::max(on->Time, on->Partner->Time);
+    if (on->Partner()) return std::max(on->Time, on->Partner()->Time);
     return on->Time + std::max(1, seq_.Division / 8);  // an open note: a short stub
 }
 
@@ -351,7 +351,7 @@ void TSqNoteEdit::silenceSounding(const std::vector<TTrackEvent*>& noteOns) cons
     const TTrack* track = Track();
     if (at < 0 || !Audition || !track) return;
     for (const TTrackEvent* on : noteOns) {
-        const TTrackEvent* off = on->Partner;
+        const TTrackEvent* off = on->Partner();
         if (off && on->Time < at && off->Time >= at) Audition(track->Port, off->Packed());
     }
 }
@@ -743,7 +743,7 @@ QString TSqNoteEdit::describe(const TTrackEvent* on) const {
         .arg(on->Data1)
         .arg(on->Data2)
         .arg(QString::fromStdString(seq_.PositionText(on->Time)))
-        .arg(on->Partner ? QString::number(length) : QString("open"));
+        .arg(on->Partner() ? QString::number(length) : QString("open"));
 }
 
 void TSqNoteEdit::showNoteUnder(const QPoint& p) {
