@@ -202,7 +202,14 @@ TEST_F(PlayCli, AnInterruptedRenderLeavesTheTargetAsItWas) {
     WriteFileAtomically(path("long.mid"), song.Bytes());
     WriteFileAtomically(path("out.wav"), {'o', 'l', 'd'});
     std::thread sender([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Once the render has taken Ctrl+C over: before, the signal would end this test.
+        struct sigaction current {};
+        for (int i = 0; i < 3000; ++i) {
+            sigaction(SIGINT, nullptr, &current);
+            if (current.sa_handler != SIG_DFL) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         kill(getpid(), SIGINT);
     });
     const int status = run({"render", path("long.mid"), path("out.wav")});
