@@ -1,5 +1,5 @@
 #pragma once
-// Output devices for the window tests: no synthesizer and no system ports, only a capture
+// Output devices for the window tests: no synthesizer and no system ports, and at most a capture
 // device that writes what the program sends, one message a line, into a file.
 
 #include <QString>
@@ -8,10 +8,15 @@
 
 namespace cadenzo::test {
 
-inline TOutputDeviceOptions CaptureOnly(const QString& file) {
+inline TOutputDeviceOptions NoOutputDevices() {
     TOutputDeviceOptions options;
     options.Synthesizer = false;
     options.SystemPorts = false;
+    return options;
+}
+
+inline TOutputDeviceOptions CaptureOnly(const QString& file) {
+    TOutputDeviceOptions options = NoOutputDevices();
     options.CaptureFile = file.toStdString();
     return options;
 }

@@ -37,6 +37,7 @@
 #include "play/MidiOutputs.h"
 #include "seq/ControlRows.h"
 #include "seq/MidiSeq.h"
+#include "tests/apps/CaptureOnly.h"
 #include "tests/apps/FakePrompts.h"
 #include "tests/seq/EventBrief.h"
 #include "tests/seq/Song.h"
@@ -837,10 +838,7 @@ TEST(NotesPageInWindow, FollowsTheTrackAndTheSnapSwitchAndKeepsItsSettings) {
     QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
     store.setValue("Note Editor Options/Show Controls", true);
     store.setValue("Note Editor Options/Use Note Off", true);
-    TOutputDeviceOptions devices;
-    devices.Synthesizer = false;
-    devices.SystemPorts = false;
-    TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
+    TCadenzoContext context(test::NoOutputDevices(), {}, std::make_unique<TMemoryClipboard>());
     {
         TCadenzoForm form(context, store);
         test::FakePromptsOf(form);
@@ -899,10 +897,7 @@ TEST(NotesPageInWindow, FollowsTheTrackAndTheSnapSwitchAndKeepsItsSettings) {
 TEST(NotesPageInWindow, ViewSwitchesAndExtraLanesComeBackAfterARestart) {
     QTemporaryDir dir;
     QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
-    TOutputDeviceOptions devices;
-    devices.Synthesizer = false;
-    devices.SystemPorts = false;
-    TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
+    TCadenzoContext context(test::NoOutputDevices(), {}, std::make_unique<TMemoryClipboard>());
     const auto start = [&](TCadenzoForm& form) {
         test::FakePromptsOf(form);
         form.Start(QString(CADENZO_DEMO_DIR) + "/demo-song.mid");
@@ -947,10 +942,7 @@ TEST(NotesPageInWindow, ViewSwitchesAndExtraLanesComeBackAfterARestart) {
 TEST(NotesPageInWindow, TheSnapAndQuantizeDialogsApplyOnOkOnly) {
     QTemporaryDir dir;
     QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
-    TOutputDeviceOptions devices;
-    devices.Synthesizer = false;
-    devices.SystemPorts = false;
-    TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
+    TCadenzoContext context(test::NoOutputDevices(), {}, std::make_unique<TMemoryClipboard>());
     TCadenzoForm form(context, store);
     test::FakePromptsOf(form);
     form.Start(QString(CADENZO_DEMO_DIR) + "/demo-song.mid");

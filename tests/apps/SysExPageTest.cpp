@@ -18,6 +18,7 @@
 #include "core/TrackEvent.h"
 #include "platform/Clipboard.h"
 #include "play/MidiOutputs.h"
+#include "tests/apps/CaptureOnly.h"
 #include "tests/seq/Song.h"
 #include "xg/XGDescriber.h"
 
@@ -171,10 +172,7 @@ TEST_F(SysExPageTest, TheXGTabListsTheSongsXGParameters) {
 TEST(SysExPageInWindow, TheEditMenuAndTheXGPopUp) {
     QTemporaryDir dir;
     QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
-    TOutputDeviceOptions devices;
-    devices.Synthesizer = false;
-    devices.SystemPorts = false;
-    TCadenzoContext context(devices, {}, std::make_unique<TMemoryClipboard>());
+    TCadenzoContext context(test::NoOutputDevices(), {}, std::make_unique<TMemoryClipboard>());
     TCadenzoForm form(context, store);
     form.Start();
     auto* sysEx = static_cast<QTabWidget*>(form.SysExPage());

@@ -126,12 +126,12 @@ void TSqVelocityLane::mousePressEvent(QMouseEvent* event) {
     if (p.x() < LeftMargin()) return;
     drag_.Press(p, TickAt(p.x()), 0);
     drag_.Dragging = true;
-    const std::vector<TTrackEvent*> visible = NotesBetween(VisibleStart(), VisibleEnd());
     onlySelected_ = track->SelectedCount > 0 &&
                     std::any_of(track->begin(), track->end(), [](const TTrackEvent* e) {
                         return e->IsNoteOn() && e->IsSelected();
                     });
-    drag_.Command = seq_.BeginEventChange(*track, ukOnVelocityChange, visible, false);
+    drag_.Command = seq_.BeginEventChange(*track, ukOnVelocityChange,
+                                          NotesBetween(VisibleStart(), VisibleEnd()), false);
     drawLine(p);
 }
 
