@@ -166,13 +166,19 @@ public:
     int ValueRange() const;
     int ValueCenter() const;
     TEventCategory Category() const {
+        if (Status >= 0xF0) return systemCategory();
         if (Status < 0x80) return catOther;
-        if (Status <= 0x9F) return catNotes;
-        if ((Status & 0xF0) == 0xB0) {
-            const bool parameterNumber = Data1 == 6 || Data1 == 38 || (Data1 >= 96 && Data1 <= 101);
-            return parameterNumber ? catParameterNumbers : catControls;
-        }
-        return Status <= 0xEF ? catControls : systemCategory();
+        return ChannelCategory(Status, Data1);
+    }
+    // The category of a channel message: notes for 8n and 9n, parameter numbers for
+    // controllers 6, 38 and 96 to 101, controls for the rest. Without branches: the kinds of
+    // a song's messages follow no pattern a predictor could learn.
+    static TEventCategory ChannelCategory(uint8_t status, uint8_t data1) {
+        constexpr uint64_t low = uint64_t{1} << 6 | uint64_t{1} << 38;  // controllers 0..63
+        constexpr uint64_t high = uint64_t{0x3F} << (96 - 64);          // controllers 64..127
+        const uint64_t word = data1 < 64 ? low : data1 < 128 ? high : 0;
+        const bool parameter = (status & 0xF0) == 0xB0 && ((word >> (data1 & 63)) & 1);
+        return status <= 0x9F ? catNotes : parameter ? catParameterNumbers : catControls;
     }
     // The time of the note-on that starts this event's note: the event's own time for a
     // note-on, else found through the note chain, else the event's own time.

@@ -71,8 +71,7 @@ void TMidiSeq::resummarise(TTrack& track, TKindSet refKinds) {
     // A track without channel messages keeps the channel it was given (a new track's).
     const uint8_t channel = track.Channel;
     track.ClearSummaries(AllKinds | KindBit(10) | KindBit(11));
-    for (TTrackEvent* e : track)
-        track.Summarise(e, refKinds | KindBit(catControls));
+    track.SummariseAll({track.begin(), track.end()}, refKinds | KindBit(catControls));
     track.FinishLoading();
     if (!track.HasChannel() && !track.IsMultiChannel()) track.Channel = channel;
     track.PlaceEndEvent(deferredKinds_ & KindBit(catEndOfTrack));

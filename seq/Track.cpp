@@ -226,32 +226,126 @@ void TTrack::ClearSummaries(TKindSet kinds) {
 }
 
 void TTrack::Summarise(TTrackEvent* e, TKindSet kinds) {
-    const bool notesCameFirst = EarlyKinds & KindBit(catNotes);
-    // Channel messages and system exclusive go to the port in force where they stand.
-    if (e->IsSysEx() && CurrentPort >= 0) e->Port = static_cast<uint8_t>(CurrentPort);
-    if (e->IsChannelMessage()) {
-        if (CurrentPort < 0)
-            States |= tsChannelBeforePort;
+    if (e->IsChannelMessage())
+        summariseChannelMessage(e, kinds);
+    else
+        summariseOther(e, kinds);
+}
+
+// What a channel message changes in the summaries once the setup is complete (a note-on has
+// come and notes came first), held in locals over a run of such messages: stores into the
+// events could otherwise alias the track's fields and make the compiler reload them after each.
+class TTrack::TChannelRun {
+public:
+    explicit TChannelRun(TTrack& track) : track_(track) { load(); }
+    ~TChannelRun() { store(); }
+
+    // Takes the event if it belongs to a run; false leaves it to Summarise.
+    bool Take(TTrackEvent& e) {
+        if (!complete_ || !e.IsChannelMessage()) return false;
+        if (port_ >= 0)
+            e.Port = static_cast<uint8_t>(port_);
         else
-            e->Port = static_cast<uint8_t>(CurrentPort);
-        const int channel = e->Status & 0x0F;
-        if (LastChannel >= 0 && channel != LastChannel) States |= tsMultiChannel;
-        Channel = static_cast<uint8_t>(channel);
-        LastChannel = channel;
-        // A channel prefix binds the meta events that follow it up to the next channel
-        // message.
-        ChannelPrefix = -1;
-        if (e->IsNoteOn()) States |= tsNoteOnSeen;
+            states_ |= tsChannelBeforePort;
+        const int channel = e.Status & 0x0F;
+        states_ |=
+            static_cast<uint16_t>(lastChannel_ >= 0 && channel != lastChannel_) * tsMultiChannel;
+        lastChannel_ = channel;
+        const TEventCategory kind = TTrackEvent::ChannelCategory(e.Status, e.Data1);
+        lastTime_[kind] = e.Time;
+        late_ |= KindBit(kind);
+        taken_ = true;
+        return true;
     }
-    const int kind = e->Category();
-    LastTime[static_cast<size_t>(kind)] = e->Time;
-    if (EarlyKinds & KindBit(catNotes)) {
+    // Around anything else that reads or changes the summaries.
+    template <class TAction>
+    void Outside(TAction action) {
+        store();
+        action();
+        load();
+    }
+
+private:
+    void load() {
+        complete_ = (track_.EarlyKinds & KindBit(catNotes)) && (track_.States & tsNoteOnSeen);
+        port_ = track_.CurrentPort;
+        lastChannel_ = track_.LastChannel;
+        states_ = track_.States;
+        late_ = track_.LateKinds;
+        lastTime_ = track_.LastTime;
+        taken_ = false;
+    }
+    void store() {
+        if (!taken_) return;
+        track_.LastChannel = lastChannel_;
+        track_.Channel = static_cast<uint8_t>(lastChannel_);
+        track_.ChannelPrefix = -1;
+        track_.States = states_;
+        track_.LateKinds = late_;
+        track_.LastTime = lastTime_;
+    }
+
+    TTrack& track_;
+    bool complete_, taken_;
+    int port_, lastChannel_;
+    uint16_t states_;
+    TKindSet late_;
+    std::array<int32_t, KindCount> lastTime_;
+};
+
+void TTrack::SummariseAll(std::span<TTrackEvent* const> events, TKindSet kinds) {
+    TChannelRun run(*this);
+    for (TTrackEvent* e : events)
+        if (!run.Take(*e)) run.Outside([&] { Summarise(e, kinds); });
+}
+
+void TTrack::noteKindAt(TEventCategory kind, int32_t time, bool notesCameFirst) {
+    LastTime[kind] = time;
+    if (notesCameFirst) {
         LateKinds |= KindBit(kind);
     } else if (!(EarlyKinds & KindBit(kind))) {
         EarlyKinds |= KindBit(kind);
-        FirstTime[static_cast<size_t>(kind)] = e->Time;
+        FirstTime[kind] = time;
     }
+}
 
+void TTrack::summariseChannelMessage(TTrackEvent* e, TKindSet kinds) {
+    // Channel messages go to the port in force where they stand.
+    if (CurrentPort >= 0)
+        e->Port = static_cast<uint8_t>(CurrentPort);
+    else
+        States |= tsChannelBeforePort;
+    const int channel = e->Status & 0x0F;
+    if (channel != LastChannel && LastChannel >= 0) States |= tsMultiChannel;
+    Channel = static_cast<uint8_t>(channel);
+    LastChannel = channel;
+    // A channel prefix binds the meta events that follow it up to the next channel message.
+    ChannelPrefix = -1;
+    // Without a branch: notes and controls alternate in no order a predictor could learn.
+    States |= static_cast<uint16_t>(e->IsNoteOn()) * tsNoteOnSeen;
+    const TEventCategory kind = e->Category();
+    const bool notesCameFirst = EarlyKinds & KindBit(catNotes);
+    noteKindAt(kind, e->Time, notesCameFirst);
+    // Once a note-on has been seen, neither the setup nor the parameters take anything more.
+    if (notesCameFirst && (States & tsNoteOnSeen)) return;
+    if (kind == catControls) {
+        if ((kinds & KindBit(catControls)) && !(States & tsNoteOnSeen)) {
+            int slot;
+            if (e->ControlIndex(slot)) {
+                LoadingSetup.Set(slot, e);
+                if (!Setup.Get(slot)) Setup.Set(slot, e);
+            }
+        }
+    } else if (kind == catParameterNumbers && !notesCameFirst) {
+        Params.Feed(e);
+    }
+}
+
+void TTrack::summariseOther(TTrackEvent* e, TKindSet kinds) {
+    // System exclusive goes to the port in force where it stands.
+    if (e->IsSysEx() && CurrentPort >= 0) e->Port = static_cast<uint8_t>(CurrentPort);
+    const TEventCategory kind = e->Category();
+    noteKindAt(kind, e->Time, EarlyKinds & KindBit(catNotes));
     switch (kind) {
         case catTimeSignature:
         case catTempo:
@@ -259,15 +353,6 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds) {
             break;
         case catSysEx:
             if ((kinds & KindBit(catSysEx)) && Host) Host->TakeSysEx(e);
-            break;
-        case catControls:
-            if ((kinds & KindBit(catControls)) && !(States & tsNoteOnSeen)) {
-                int slot;
-                if (e->ControlIndex(slot)) {
-                    LoadingSetup.Set(slot, e);
-                    if (!Setup.Get(slot)) Setup.Set(slot, e);
-                }
-            }
             break;
         case catPortBinding: {
             const int port = static_cast<int>(static_cast<TMetaEvent*>(e)->MetaValue() & 0xFF);
@@ -281,9 +366,6 @@ void TTrack::Summarise(TTrackEvent* e, TKindSet kinds) {
             CurrentPort = port;
             break;
         }
-        case catParameterNumbers:
-            if (!notesCameFirst) Params.Feed(e);
-            break;
         case catChannelPrefix:
             ChannelPrefix = static_cast<TMetaEvent*>(e)->MetaData[0];
             break;
@@ -319,15 +401,25 @@ void TTrack::ReadChunk(TByteReader& in, const TMidiEnvironment& env) {
 }
 
 void TTrack::TakeLoadedEvents(std::span<TTrackEvent*> events) {
-    Reserve(Count() + static_cast<int>(events.size()));
+    std::vector<TTrackEvent*>& held = items();
+    held.reserve(held.size() + events.size());
     TNoteLinking links;
+    TChannelRun run(*this);
     for (TTrackEvent*& slot : events) {
-        if (slot->IsMeta() && TakeSettingsEvent(*slot)) continue;  // the reader frees it
-        TTrackEvent* event = std::exchange(slot, nullptr);
-        items().push_back(event);  // Append without its virtual calls: the room is reserved
+        TTrackEvent* event = slot;
+        if (!run.Take(*event)) {
+            bool setting = false;
+            run.Outside([&] {
+                // The program's own settings events go into the settings; the reader frees them.
+                setting = event->IsMeta() && TakeSettingsEvent(*event);
+                if (!setting) Summarise(event, AllKinds);
+            });
+            if (setting) continue;
+        }
+        slot = nullptr;
+        held.push_back(event);  // Append without its virtual calls: the room is reserved
         EventAdded(event);
-        Summarise(event, AllKinds);
-        links.Add(event);  // after Summarise, which gives the event its port
+        links.Add(event);  // after summarising, which gives the event its port
     }
 }
 

@@ -169,6 +169,8 @@ public:
     // Takes one event into the summaries of the kinds being refreshed. The host receives what
     // it keeps in its reference tracks.
     void Summarise(TTrackEvent* event, TKindSet kinds);
+    // The same for each event in turn.
+    void SummariseAll(std::span<TTrackEvent* const> events, TKindSet kinds);
     // Reads one "MTrk" chunk into the empty track as loading a file does (the program's own
     // settings events into the track's settings), then FinishLoading. Read errors go on to the
     // caller; the track then holds none of the chunk's events.
@@ -207,6 +209,16 @@ public:
 protected:
     void EventAdded(TTrackEvent* event) final;
     void EventRemoved(TTrackEvent* event) final;
+
+private:
+    // Summarises runs of channel messages once the setup is complete, for SummariseAll and
+    // loading.
+    class TChannelRun;
+    // Summarise's two halves: channel messages, the bulk of a song, and the rest.
+    void summariseChannelMessage(TTrackEvent* event, TKindSet kinds);
+    void summariseOther(TTrackEvent* event, TKindSet kinds);
+    // Records an event of the kind at the time among the early or the late kinds.
+    void noteKindAt(TEventCategory kind, int32_t time, bool notesCameFirst);
 };
 
 // The live-input track: what the computer keyboard plays. It keeps its own controller values

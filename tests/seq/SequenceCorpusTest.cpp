@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "core/FileIO.h"
 #include "seq/MidiSeq.h"
@@ -84,6 +87,82 @@ TEST(SequenceCorpus, EveryValidFileLoadsSavesAndTimesLikeTheFile) {
             const double mine = seq.SecondsAt(static_cast<int32_t>(e.tick));
             const double theirs = independentSeconds(tempos, seq.Division, e.tick);
             ASSERT_NEAR(mine, theirs, 1e-9 * std::max(1.0, theirs)) << "tick " << e.tick;
+        }
+    }
+}
+
+// Everything summarising leaves in a track, with the ports it gives the events.
+struct TSummary {
+    TKindSet EarlyKinds, LateKinds;
+    std::array<int32_t, KindCount> FirstTime, LastTime;
+    uint16_t States;
+    uint8_t Channel;
+    int LastChannel, ChannelPrefix, CurrentPort, Port;
+    std::string Name, Instrument, Copyright;
+    const TMetaEvent* EndEvent;
+    std::vector<const TTrackEvent*> Setup, LoadingSetup, Params;
+    std::vector<uint8_t> EventPorts;
+    bool operator==(const TSummary&) const = default;
+};
+
+TSummary summaryOf(const TTrack& t, const std::vector<TTrackEvent*>& events) {
+    TSummary s{t.EarlyKinds,
+               t.LateKinds,
+               t.FirstTime,
+               t.LastTime,
+               t.States,
+               t.Channel,
+               t.LastChannel,
+               t.ChannelPrefix,
+               t.CurrentPort,
+               t.Port,
+               t.Name,
+               t.Instrument,
+               t.Copyright,
+               t.EndEvent,
+               {},
+               {},
+               {},
+               {}};
+    for (int kind = 0; kind < ControlKindCount; ++kind) {
+        s.Setup.push_back(t.Setup.Get(kind));
+        s.LoadingSetup.push_back(t.LoadingSetup.Get(kind));
+    }
+    for (const TTrackEvent* e : t.Params)
+        s.Params.push_back(e);
+    for (const TTrackEvent* e : events)
+        s.EventPorts.push_back(e->Port);
+    return s;
+}
+
+// Loading and refreshing summarise runs of channel messages in one go once a track's first
+// note-on has come; what that leaves must be what summarising one event at a time leaves.
+TEST(SequenceCorpus, SummariesTakenInRunsMatchThoseTakenOneEventAtATime) {
+    const auto files = corpusFiles("valid");
+    if (files.empty()) GTEST_SKIP() << "the shared corpus is not beside the checkout";
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        TMidiSeq seq;
+        ASSERT_TRUE(seq.LoadBytes(ReadWholeFile(path.string()))) << seq.LastLoadError;
+        for (int i = 1; i < seq.TrackCount(); ++i) {
+            SCOPED_TRACE(i);
+            const std::vector<TTrackEvent*> events(seq.Track(i).begin(), seq.Track(i).end());
+            // Each pass starts from ports other than those it should give.
+            std::vector<uint8_t> loaded;
+            for (const TTrackEvent* e : events)
+                loaded.push_back(e->Port);
+            auto scramblePorts = [&] {
+                for (size_t k = 0; k < events.size(); ++k)
+                    events[k]->Port = static_cast<uint8_t>(loaded[k] ^ 0x5A);
+            };
+            TTrack oneAtATime(seq.Environment()), inRuns(seq.Environment());
+            scramblePorts();
+            for (TTrackEvent* e : events)
+                oneAtATime.Summarise(e, AllKinds);
+            const TSummary expected = summaryOf(oneAtATime, events);
+            scramblePorts();
+            inRuns.SummariseAll(events, AllKinds);
+            EXPECT_TRUE(summaryOf(inRuns, events) == expected);
         }
     }
 }
