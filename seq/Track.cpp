@@ -267,13 +267,14 @@ public:
 
 private:
     void load() {
+        taken_ = false;
         complete_ = (track_.EarlyKinds & KindBit(catNotes)) && (track_.States & tsNoteOnSeen);
+        if (!complete_) return;  // nothing to take yet: the copies can wait
         port_ = track_.CurrentPort;
         lastChannel_ = track_.LastChannel;
         states_ = track_.States;
         late_ = track_.LateKinds;
         lastTime_ = track_.LastTime;
-        taken_ = false;
     }
     void store() {
         if (!taken_) return;
