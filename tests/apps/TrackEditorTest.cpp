@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 
 #include "apps/cadenzo/tracks/TrackCellDelegate.h"
@@ -162,6 +163,11 @@ TEST_F(TrackGrid, TheActivityLightsFlashForTheTracksThatSentAndFade) {
     EXPECT_EQ(changedRows, (std::vector<int>{1, 2}));
     const QModelIndex number = model.index(1, columnOf(tcnumber));
     EXPECT_EQ(number.data(Qt::DecorationRole).value<QColor>(), QColor(60, 210, 60));
+    // A three-digit number fits beside the light, with the cell's margins.
+    const int light = editor_.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &editor_);
+    const int margins = 2 * editor_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4;
+    EXPECT_GE(editor_.columnWidth(columnOf(tcnumber)),
+              light + margins + editor_.fontMetrics().horizontalAdvance("999"));
     EXPECT_FALSE(model.Lit(3));
     model.ShowActivity({2});
     model.ShowActivity({});

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QStyle>
 
 #include "apps/cadenzo/tracks/TrackCellDelegate.h"
 #include "apps/cadenzo/tracks/TrackControlDlg.h"
@@ -122,8 +123,8 @@ int TTrackEditor::ContentWidth(const TTrackControl& column) const {
             case tcpatch:
                 w = width("A resonable patch name larger");
                 break;
-            case tcnumber:
-                w = width("000  ");
+            case tcnumber:  // the activity light, then the number
+                w = width("000  ") + style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
                 break;
             case tccontrol:
                 w = std::max(width(caption), defaultWidth);
