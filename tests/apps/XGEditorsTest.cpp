@@ -194,6 +194,9 @@ TEST_F(XGEditors, AtExtensionLevel0TheVLPageStaysHiddenEvenWhenItWasShownLast) {
     EXPECT_FALSE(pages->isTabVisible(multipart->PageIndex("High Pass")));
     EXPECT_FALSE(pages->isTabVisible(multipart->PageIndex("EQ")));
     EXPECT_TRUE(multipart->Control<TXGTrackBar>("FEGDBar")->isHidden());
+    // A captioned control hides with its caption.
+    QWidget* outputSelect = multipart->Control<QWidget>("OutputSelectBox")->parentWidget();
+    EXPECT_TRUE(outputSelect->isHidden());
     // Level 2: the high pass and EQ pages, without the mid bands and the HPF resonance.
     context_.Outputs.Port(0).Settings.XGExtensions = 2;
     editors().State().ReadPortCapabilities();
@@ -201,6 +204,7 @@ TEST_F(XGEditors, AtExtensionLevel0TheVLPageStaysHiddenEvenWhenItWasShownLast) {
     EXPECT_TRUE(multipart->findChild<QWidget*>("EQMidBass")->isHidden());
     EXPECT_TRUE(multipart->Control<TXGTrackBar>("HPFResBar")->isHidden());
     EXPECT_FALSE(multipart->Control<TXGTrackBar>("HPFCutoffBar")->isHidden());
+    EXPECT_FALSE(outputSelect->isHidden());
 }
 
 TEST_F(XGEditors, EveryControlOfTheTablesIsInItsWindowBoundAsTheTableSays) {

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -19,6 +20,23 @@ std::vector<int> valuesOf(const std::vector<std::pair<int, std::string>>& choice
         values.push_back(choice.first);
     return values;
 }
+
+// Shows and hides a widget with another: a captioned row with its control, which hides itself
+// on a module that lacks its parameter.
+class TVisibilityFollower : public QObject {
+public:
+    explicit TVisibilityFollower(QWidget* follower) : QObject(follower), follower_(follower) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent) follower_->show();
+        if (event->type() == QEvent::HideToParent) follower_->hide();
+        return false;
+    }
+
+private:
+    QWidget* follower_;
+};
 
 }  // namespace
 
@@ -328,6 +346,8 @@ QWidget* Labelled(const QString& caption, QWidget* control) {
     layout->addWidget(label);
     layout->addWidget(control);
     layout->addStretch(1);
+    if (control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide)) row->hide();
+    control->installEventFilter(new TVisibilityFollower(row));
     return row;
 }
 

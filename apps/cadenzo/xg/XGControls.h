@@ -183,7 +183,7 @@ private:
 };
 
 // A row of a caption and a control (list boxes and number fields carry no caption of their
-// own), the caption the control's buddy.
+// own), the caption the control's buddy. The row shows and hides with the control.
 QWidget* Labelled(const QString& caption, QWidget* control);
 
 // The control of a row of the control tables, named by it (the part box needs the state).
