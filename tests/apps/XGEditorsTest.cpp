@@ -247,6 +247,7 @@ TEST_F(XGEditors, TheMixerShowsEveryPartAndEachStripEditsItsOwnPart) {
     parts.On(1).Channel(0).Name("Melody").Note(1920, 60, 480);
     parts.On(2).Channel(2).Name("Strings").Note(1920, 64, 480);
     parts.On(3).Channel(2).Name("Pad").Note(1920, 67, 480);
+    parts.On(4).Channel(3).Note(1920, 48, 480);
     parts.LoadInto(*context_.Seq);
     form_.Action("xgWindow9")->trigger();
     auto* mixer = qobject_cast<TXGMixerForm*>(editors().Shown());
@@ -255,6 +256,7 @@ TEST_F(XGEditors, TheMixerShowsEveryPartAndEachStripEditsItsOwnPart) {
     ASSERT_EQ(mixer->StripCount(), 16);
     EXPECT_TRUE(mixer->StripName(0)->text().contains("Melody"));
     EXPECT_TRUE(mixer->StripName(2)->text().contains("Strings, Pad"));
+    EXPECT_TRUE(mixer->StripName(3)->text().contains("<br><small>Track 4</small>"));
     EXPECT_FALSE(mixer->StripName(1)->text().contains("<br>"));  // no track plays part 2
     EXPECT_TRUE(mixer->StripName(9)->text().startsWith("Part 10 - Standard Kit"));
     auto bar = [&](int part, const char* name) {

@@ -115,8 +115,8 @@ std::string TXGEditorState::PartName(int part) const {
         int program = memory_.GetValue(xtmultipart, 0x03, 0, part);
         int msb = memory_.GetValue(xtmultipart, 0x01, 0, part);
         int lsb = memory_.GetValue(xtmultipart, 0x02, 0, part);
-        for (const TTrack* track : tracksOfPart(part)) {
-            const uint32_t patch = seq_.GetPatch(*track);
+        for (const int index : tracksOfPart(part)) {
+            const uint32_t patch = seq_.GetPatch(seq_.Track(index));
             if (((patch >> 8) & 0xFF) == 255) continue;
             program = static_cast<int>((patch >> 8) & 0xFF);
             if (((patch >> 16) & 0xFF) != 255) msb = static_cast<int>((patch >> 16) & 0xFF);
@@ -129,21 +129,23 @@ std::string TXGEditorState::PartName(int part) const {
     return name.empty() || name == "?" ? number : number + " - " + name;
 }
 
-std::vector<const TTrack*> TXGEditorState::tracksOfPart(int part) const {
+std::vector<int> TXGEditorState::tracksOfPart(int part) const {
     const int channel = memory_.GetValue(xtmultipart, 0x04, 0, part);
-    std::vector<const TTrack*> tracks;
+    std::vector<int> tracks;
     for (int i = 0; i < seq_.TrackCount(); ++i) {
         const TTrack& track = seq_.Track(i);
         if (track.Port == memory_.Port() && track.HasChannel() && track.Channel == channel)
-            tracks.push_back(&track);
+            tracks.push_back(i);
     }
     return tracks;
 }
 
 std::vector<std::string> TXGEditorState::TracksOfPart(int part) const {
     std::vector<std::string> names;
-    for (const TTrack* track : tracksOfPart(part))
-        names.push_back(track->Name);
+    for (const int index : tracksOfPart(part)) {
+        const std::string& name = seq_.Track(index).Name;
+        names.push_back(name.empty() ? "Track " + std::to_string(index) : name);
+    }
     return names;
 }
 

@@ -121,7 +121,7 @@ public:
     // one, else the part's bank and program); the number alone when neither is known.
     std::string PartName(int part) const;
     // The names of the song's tracks that play a part: those on the port whose channel is the
-    // part's receive channel.
+    // part's receive channel. A track without a name goes by its number.
     std::vector<std::string> TracksOfPart(int part) const;
 
     // --- the whole set-up --------------------------------------------------------------------
@@ -163,7 +163,7 @@ private:
     void loadFromSong();
     bool flush();
     void announce(const TXGStateChange& change) const { listeners_.Announce(change); }
-    std::vector<const TTrack*> tracksOfPart(int part) const;
+    std::vector<int> tracksOfPart(int part) const;  // indices in the song
 
     TMidiSeq& seq_;
     TXGMemory& memory_;
