@@ -416,9 +416,10 @@ std::vector<TXGControlRow> mixerControls() {
         {"ResonanceBar", "Resonance"}};
     std::vector<TXGControlRow> rows;
     for (const auto& [name, caption] : taken) {
-        rows.push_back(*std::find_if(
-            multipart.begin(), multipart.end(),
-            [name](const TXGControlRow& row) { return std::string(row.Name) == name; }));
+        const std::string wanted = name;
+        rows.push_back(
+            *std::find_if(multipart.begin(), multipart.end(),
+                          [&wanted](const TXGControlRow& row) { return row.Name == wanted; }));
         rows.back().Caption = caption;
     }
     rows.push_back(bar("AttackBar", "Attack", xtmultipart, 0x1A, pxpm40));
