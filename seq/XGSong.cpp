@@ -14,11 +14,19 @@
 namespace cadenzo {
 namespace {
 
-// What writing replaces, and where the new messages go: after the port's resets (the last
-// one's track and tick), else where the first replaced message stood, else the conductor's
-// start.
+// What writing replaces, what it brings up to date, and where the new messages go: after the
+// port's resets (the last one's track and tick), else where the first replaced message stood,
+// else the conductor's start.
+struct TUpdate {
+    TTrackEvent* Event;
+    TTrack* Owner;
+    std::vector<uint8_t> Bytes;
+};
 struct TWritePlan {
     std::vector<std::pair<TTrackEvent*, TTrack*>> Replaced;
+    // Messages that stay since they also set what the memory does not hold: their values the
+    // memory holds become the memory's, lest they undo an edit where they stand.
+    std::vector<TUpdate> Updated;
     TTrack* Track = nullptr;
     int32_t Tick = 0;
 };
@@ -37,8 +45,13 @@ TWritePlan planWrite(TMidiSeq& seq, int port, const TXGMemory* memory) {
             }
             continue;
         }
-        if (!memory || !memory->Replaces(message)) continue;
-        if (TTrack* owner = seq.TrackHolding(e)) plan.Replaced.emplace_back(e, owner);
+        if (!memory) continue;
+        TTrack* owner = seq.TrackHolding(e);
+        if (!owner) continue;
+        if (memory->Replaces(message))
+            plan.Replaced.emplace_back(e, owner);
+        else if (auto bytes = memory->Updated(message))
+            plan.Updated.push_back({e, owner, std::move(*bytes)});
     }
     if (!plan.Track && !plan.Replaced.empty()) {
         plan.Track = plan.Replaced.front().second;
@@ -86,6 +99,13 @@ void WriteXGToSong(TMidiSeq& seq, TXGMemory& memory) {
     const TWritePlan plan = planWrite(seq, memory.Port(), &memory);
     for (const auto& [event, owner] : plan.Replaced)
         edit.Remove(*owner, {event});
+    for (const TUpdate& update : plan.Updated)
+        edit.Modify(*update.Owner, {update.Event}, [&update](TTrackEvent& e) {
+            auto& message = static_cast<TSysExEvent&>(e);
+            const uint8_t keepPort = message.Port;
+            message.SetData(update.Bytes);
+            message.Port = keepPort;
+        });
     std::vector<std::unique_ptr<TTrackEvent>> messages;
     for (const std::vector<uint8_t>& bytes : memory.Messages()) {
         auto event = std::make_unique<TSysExEvent>(bytes, plan.Tick);
@@ -101,13 +121,14 @@ bool FlushXG(TMidiSeq& seq, TXGMemory& memory) {
     const int port = memory.Port();
     // A memory that was changed and changed back writes nothing and records no step.
     const TTrackEvent* reset = modeReset(seq, port);
-    if (memory.Messages().empty() && planWrite(seq, port, &memory).Replaced.empty() && reset &&
+    const TWritePlan plan = planWrite(seq, port, &memory);
+    if (memory.Messages().empty() && plan.Replaced.empty() && plan.Updated.empty() && reset &&
         static_cast<const TSysExEvent&>(*reset).IsXGSystemOn()) {
         memory.ClearModified();
         return false;
     }
     auto edit = seq.Edit(ukXGChanges);
-    TTrack* home = planWrite(seq, port, &memory).Track;
+    TTrack* home = plan.Track;
     WriteXGToSong(seq, memory);
     // The device reset in force must be XG System On: put one in front, or turn the one there
     // into it.

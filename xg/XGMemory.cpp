@@ -1,6 +1,8 @@
 #include "xg/XGMemory.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 #include "core/TrackEvent.h"
 
@@ -608,6 +610,21 @@ bool TXGMemory::isCarried(TXGParamTables block, int instance, int position) cons
     return false;
 }
 
+std::vector<uint8_t> TXGMemory::valueBytesAt(TXGParamTables block, int instance, int note,
+                                             int position) const {
+    const uint8_t* memory = BlockBytes(block, instance, note);
+    const XGBlockInfo& info = XGBlock(block);
+    const XGParamInfo& param = info.Params[position - info.First];
+    const int size = XGKindSize(param.Kind);
+    std::vector<uint8_t> bytes(memory + (position - info.First),
+                               memory + (position - info.First) + size);
+    const int fallback = GetDefault(block, position, note, instance);
+    const std::vector<uint8_t> defaults = valueBytes(fallback < 0 ? 0 : fallback, param.Kind);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == notSet) bytes[i] = defaults[i];
+    return bytes;
+}
+
 void TXGMemory::collectBlock(TXGParamTables block, int instance, int note,
                              std::vector<std::vector<uint8_t>>& messages) const {
     const uint8_t* memory = BlockBytes(block, instance, note);
@@ -617,12 +634,7 @@ void TXGMemory::collectBlock(TXGParamTables block, int instance, int note,
         const XGParamInfo& param = info.Params[p - info.First];
         const int size = XGKindSize(param.Kind);
         if (isWritten(block, instance, note, p) && differs(block, instance, note, p)) {
-            std::vector<uint8_t> bytes(memory + (p - info.First), memory + (p - info.First) + size);
-            const int fallback = GetDefault(block, p, note, instance);
-            const std::vector<uint8_t> defaults =
-                valueBytes(fallback < 0 ? 0 : fallback, param.Kind);
-            for (size_t i = 0; i < bytes.size(); ++i)
-                if (bytes[i] == notSet) bytes[i] = defaults[i];
+            const std::vector<uint8_t> bytes = valueBytesAt(block, instance, note, p);
             messages.push_back(buildMessage(block, instance, note, p, bytes.data(), size));
         }
         p += size;
@@ -655,6 +667,48 @@ bool TXGMemory::Replaces(const TSysExEvent& message) const {
     for (int i = 0; i < size; ++i)
         if (!isCarried(at.Block, at.Instance, at.Position + i)) return false;
     return true;
+}
+
+std::optional<std::vector<uint8_t>> TXGMemory::Updated(const TSysExEvent& message) const {
+    TXGParamRef at;
+    int size = 0;
+    int offset = 7;  // of the first data byte
+    if (!decode(message, at, size)) {
+        if (!decodeBulkDump(message, at, size) || !XGBulkDumpChecksumRight(message))
+            return std::nullopt;
+        offset = bulkDataOffset;
+    }
+    if (!BlockBytes(at.Block, at.Instance, at.Note) || at.Instance >= writtenInstances(at.Block))
+        return std::nullopt;
+    const std::span<const uint8_t> original = message.Bytes();
+    std::vector<uint8_t> bytes(original.begin(), original.end());
+    // Data ends at the checksum of a dump, at the closing F7 of a parameter change.
+    const size_t dataEnd = bytes.size() - (offset == bulkDataOffset ? 2 : 1);
+    const XGBlockInfo& info = XGBlock(at.Block);
+    for (int p = info.First; p <= info.Last;) {
+        const int valueSize = XGKindSize(info.Params[p - info.First].Kind);
+        if (p + valueSize > at.Position && p < at.Position + size &&
+            isWritten(at.Block, at.Instance, at.Note, p)) {
+            const std::vector<uint8_t> value = valueBytesAt(at.Block, at.Instance, at.Note, p);
+            for (int i = 0; i < valueSize; ++i) {
+                const int inMessage = p + i - at.Position;
+                const auto index = static_cast<size_t>(offset + inMessage);
+                if (inMessage >= 0 && inMessage < size && index < dataEnd)
+                    bytes[index] = value[static_cast<size_t>(i)];
+            }
+        }
+        p += valueSize;
+    }
+    if (offset == bulkDataOffset) {
+        // The checksum makes the sum of the bytes from the byte count on a multiple of 128.
+        int sum = 0;
+        for (size_t i = 4; i < dataEnd; ++i)
+            sum += bytes[i];
+        bytes[dataEnd] = static_cast<uint8_t>((128 - sum % 128) % 128);
+    }
+    if (std::equal(bytes.begin(), bytes.end(), original.begin(), original.end()))
+        return std::nullopt;
+    return bytes;
 }
 
 // --- listing and checking ---------------------------------------------------------------------

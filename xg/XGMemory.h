@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,6 +148,11 @@ public:
     // replaces it): a parameter change of an instance the port declares, of positions written
     // now, or a bulk dump with a right checksum of such an instance within its block.
     bool Replaces(const TSysExEvent& message) const;
+    // A message the memory reads but does not replace (it also sets bytes the memory does not
+    // write back) with the values the memory holds put in the bytes it does write back, so that
+    // it agrees with the memory wherever it stands; nothing when it agrees already or the memory
+    // does not read it.
+    std::optional<std::vector<uint8_t>> Updated(const TSysExEvent& message) const;
     // The messages of every value that differs from its default, in write-back order: system,
     // effect 1, multi EQ, insertion effects, parts (VL and additional parts at their extension
     // levels), A/D parts, A/D system, drum setups.
@@ -241,6 +247,10 @@ private:
     std::vector<std::array<uint8_t, 68>> insertions_;
     std::vector<std::array<uint8_t, 97>> adParts_;
     bool modified_ = false;
+    // The bytes of the value at a position as write-back writes them: a byte never set is the
+    // default's.
+    std::vector<uint8_t> valueBytesAt(TXGParamTables block, int instance, int note,
+                                      int position) const;
     // The messages of one block instance's values that differ from their defaults.
     void collectBlock(TXGParamTables block, int instance, int note,
                       std::vector<std::vector<uint8_t>>& messages) const;
