@@ -189,34 +189,44 @@ TEST(XGSong, WriteBackReplacesTheBulkDumpsTheMemoryRead) {
 }
 
 // A message that also sets bytes the memory does not hold stays in the song; what it sets that
-// the memory does hold must follow the editor, or it would undo the edit where it stands.
+// the memory does hold must follow the editor, or it would undo the edit where it stands. Such
+// a message is a parameter change that runs into reserved bytes, or a bulk dump past its
+// block's end (which then needs a new checksum).
 TEST(XGSong, AMessageKeptForItsOtherBytesTakesTheEditedValue) {
-    const std::vector<uint8_t> adSystem = param(0x11, 0x00, 0x00, {1, 0x2F, 0x05, 0x00});
-    for (const int mode : {0, 1}) {
-        SCOPED_TRACE(mode);
-        Rig rig({xgOn, adSystem});
-        const std::vector<std::string> before = rig.song();
-        ASSERT_EQ(rig.xg.GetValue(xtadsetup, 0x00, 0, 0), 1);
-        const auto sysEx = [](const TTrackEvent* e) { return static_cast<const TSysExEvent*>(e); };
-        ASSERT_FALSE(rig.xg.Replaces(*sysEx(rig.seq.InitialSysEx(0).back())));
-        // Back to the default (so no message of its own), or a value set again.
-        rig.xg.SetValue(mode == 0 ? 0 : 1, xtadsetup, 0, 0, 1, 0x00);
-        rig.xg.SetValue(80, xtmultipart, 0, 0, 1, 0x0B);
-        FlushXG(rig.seq, rig.xg);
-        LoadXGFromSong(rig.seq, rig.xg);
-        EXPECT_EQ(rig.xg.GetValue(xtadsetup, 0x00, 0, 0), mode);
-        EXPECT_EQ(rig.xg.GetValue(xtmultipart, 0x0B, 0, 0), 80);
-        // The bytes the memory does not hold stay as they were.
-        const auto kept =
-            std::find_if(rig.seq.SysExTrackOfPort(0).begin(), rig.seq.SysExTrackOfPort(0).end(),
-                         [&](TTrackEvent* e) { return sysEx(e)->ByteAt(4) == 0x11; });
-        ASSERT_NE(kept, rig.seq.SysExTrackOfPort(0).end());
-        const std::span<const uint8_t> bytes = sysEx(*kept)->Bytes();
-        EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()),
-                  param(0x11, 0x00, 0x00, {static_cast<uint8_t>(mode), 0x2F, 0x05, 0x00}));
-        rig.seq.Undo();
-        EXPECT_EQ(rig.song(), before);
-    }
+    const auto adSystem = [](uint8_t mode, bool dump) {
+        std::vector<uint8_t> data = {mode, 0x2F, 0x05, 0x00};
+        if (!dump) return param(0x11, 0x00, 0x00, {mode, 0x2F, 0x05, 0x00});
+        data.resize(66, 0x01);  // two bytes past the A/D system's 64
+        return bulkDump(0x11, 0x00, 0x00, data);
+    };
+    const auto sysEx = [](const TTrackEvent* e) { return static_cast<const TSysExEvent*>(e); };
+    for (const bool dump : {false, true})
+        for (const uint8_t mode : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << (dump ? "dump" : "change") << " mode " << +mode);
+            Rig rig({xgOn, adSystem(1, dump)});
+            const std::vector<std::string> before = rig.song();
+            ASSERT_EQ(rig.xg.GetValue(xtadsetup, 0x00, 0, 0), 1);
+            ASSERT_FALSE(rig.xg.Replaces(*sysEx(rig.seq.InitialSysEx(0).back())));
+            // Back to the default (so no message of its own), or a value set again.
+            rig.xg.SetValue(mode, xtadsetup, 0, 0, 1, 0x00);
+            rig.xg.SetValue(80, xtmultipart, 0, 0, 1, 0x0B);
+            FlushXG(rig.seq, rig.xg);
+            LoadXGFromSong(rig.seq, rig.xg);
+            EXPECT_EQ(rig.xg.GetValue(xtadsetup, 0x00, 0, 0), mode);
+            EXPECT_EQ(rig.xg.GetValue(xtmultipart, 0x0B, 0, 0), 80);
+            // The bytes the memory does not hold stay as they were.
+            const std::vector<uint8_t> expected = adSystem(mode, dump);
+            const TSysExTrack& sysExTrack = rig.seq.SysExTrackOfPort(0);
+            EXPECT_NE(std::find_if(sysExTrack.begin(), sysExTrack.end(),
+                                   [&](const TTrackEvent* e) {
+                                       const std::span<const uint8_t> bytes = sysEx(e)->Bytes();
+                                       return std::equal(bytes.begin(), bytes.end(),
+                                                         expected.begin(), expected.end());
+                                   }),
+                      sysExTrack.end());
+            rig.seq.Undo();
+            EXPECT_EQ(rig.song(), before);
+        }
 }
 
 TEST(XGSong, FlushIsOneUndoStep) {
