@@ -19,13 +19,28 @@ TSysExTrack& currentTrack(TMidiSeq& seq, int port) {
     return seq.SysExTrackOfPort(port);
 }
 
-// Puts the initial messages in this order by giving them increasing ticks from the first one's
-// tick; the arrangement then spaces them.
-void orderInitial(TMidiSeq& seq, TSongEdit& edit, const std::vector<TTrackEvent*>& order) {
-    if (order.empty()) return;
-    int32_t tick = order.front()->Time;
-    for (TTrackEvent* e : order) {
-        tick = std::max(tick, e == order.front() ? e->Time : tick + 1);
+int32_t firstNoteOfPort(TMidiSeq& seq, int port) {
+    return currentTrack(seq, port).EarliestNoteTime;
+}
+
+// The ticks that put the initial messages in this order: increasing from the first one's tick,
+// but never past the port's first note, where a message would stop being part of the set-up.
+// Where the first note leaves no room, the messages share its tick.
+std::vector<int32_t> orderedTicks(const std::vector<TTrackEvent*>& order, int32_t firstNote) {
+    std::vector<int32_t> ticks;
+    ticks.reserve(order.size());
+    for (TTrackEvent* e : order)
+        ticks.push_back(ticks.empty()              ? e->Time
+                        : ticks.back() < firstNote ? ticks.back() + 1
+                                                   : ticks.back());
+    return ticks;
+}
+
+void retime(TMidiSeq& seq, TSongEdit& edit, const std::vector<TTrackEvent*>& order,
+            const std::vector<int32_t>& ticks) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        TTrackEvent* e = order[i];
+        const int32_t tick = ticks[i];
         if (TTrack* owner = OwnerTrack(seq, e); owner && e->Time != tick)
             edit.Modify(*owner, {e}, [tick](TTrackEvent& ev) { ev.Time = tick; });
     }
@@ -48,6 +63,7 @@ TTrack* OwnerTrack(const TMidiSeq& seq, const TTrackEvent* event) {
 TTrackEvent* InsertSysEx(TMidiSeq& seq, int port, int row, std::span<const uint8_t> bytes,
                          bool append) {
     std::vector<TTrackEvent*> initial = SysExRows(seq, port, true);
+    const int32_t firstNote = firstNoteOfPort(seq, port);
     auto edit = seq.Edit(append ? ukAppendSysEx : ukInsertSysEx);
     const size_t at =
         append ? initial.size() : static_cast<size_t>(std::clamp<int>(row, 0, int(initial.size())));
@@ -56,7 +72,7 @@ TTrackEvent* InsertSysEx(TMidiSeq& seq, int port, int row, std::span<const uint8
     event->Port = static_cast<uint8_t>(port);
     TTrackEvent* e = edit.Insert(seq.Track(0), std::move(event));
     initial.insert(initial.begin() + static_cast<long>(at), e);
-    orderInitial(seq, edit, initial);
+    retime(seq, edit, initial, orderedTicks(initial, firstNote));
     seq.Refresh(KindBit(catSysEx));
     seq.ArrangeSysEx(port);
     return e;
@@ -66,11 +82,17 @@ bool MoveSysExRow(TMidiSeq& seq, int port, int from, int to) {
     std::vector<TTrackEvent*> initial = SysExRows(seq, port, true);
     const int count = static_cast<int>(initial.size());
     if (from < 0 || from >= count || to < 0 || to >= count || from == to) return false;
-    auto edit = seq.Edit(ukArrangeSysEx);
     TTrackEvent* moving = initial[static_cast<size_t>(from)];
     initial.erase(initial.begin() + from);
     initial.insert(initial.begin() + to, moving);
-    orderInitial(seq, edit, initial);
+    const std::vector<int32_t> ticks = orderedTicks(initial, firstNoteOfPort(seq, port));
+    // Messages that must all wait at the first note's tick keep their order there.
+    bool moves = false;
+    for (size_t i = 0; i < initial.size(); ++i)
+        moves |= initial[i]->Time != ticks[i];
+    if (!moves) return false;
+    auto edit = seq.Edit(ukArrangeSysEx);
+    retime(seq, edit, initial, ticks);
     seq.Refresh(KindBit(catSysEx));
     seq.ArrangeSysEx(port);
     return true;

@@ -30,7 +30,8 @@ TTrackEvent* InsertSysEx(TMidiSeq& seq, int port, int row, std::span<const uint8
                          bool append = false);
 
 // Moves an initial row to another initial row's place, "Arrange SysEx"; false when either is
-// not an initial row or nothing moves.
+// not an initial row or nothing moves (as when the port's first note leaves the messages no
+// room: they all wait at its tick). No message is moved past the first note.
 bool MoveSysExRow(TMidiSeq& seq, int port, int from, int to);
 
 // Removes the events from their tracks as one command "Delete Event" (with cutTo: copied

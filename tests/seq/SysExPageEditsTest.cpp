@@ -37,12 +37,13 @@ struct Rig {
     }();
     TMidiSeq seq{env};
 
-    explicit Rig(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& messages) {
+    explicit Rig(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& messages,
+                 int32_t firstNote = 1920) {
         test::TSong song;
         song.On(0);
         for (const auto& [tick, bytes] : messages)
             song.Add(std::make_unique<TSysExEvent>(bytes, tick));
-        song.On(1).Note(1920, 60, 480);
+        song.On(1).Note(firstNote, 60, 480);
         song.LoadInto(seq);
     }
     std::vector<std::string> rows(bool initialOnly = true) {
@@ -121,6 +122,29 @@ TEST(SysExPage, InsertsAppendsAndMovesRows) {
         last = e->Time;
     }
     EXPECT_LT(last, 1920);
+}
+
+TEST(SysExPage, NoEditMovesAMessagePastTheFirstNote) {
+    // The first note at tick 2 leaves room for three messages at most: the rest wait at its
+    // tick, still in the set-up and still listed.
+    const std::vector<uint8_t> b = {0xF0, 0x7D, 0x01, 0xF7};
+    for (const int32_t firstNote : {0, 2}) {
+        SCOPED_TRACE(firstNote);
+        Rig rig({{0, xgOn}, {0, volume}, {0, pan}}, firstNote);
+        ASSERT_EQ(rig.rows().size(), 3u);
+        InsertSysEx(rig.seq, 0, 1, b);
+        InsertSysEx(rig.seq, 0, 0, b, true);
+        MoveSysExRow(rig.seq, 0, 4, 1);
+        EXPECT_EQ(rig.rows().size(), 5u);
+        EXPECT_EQ(rig.rows(false).size(), 5u);
+        EXPECT_EQ(rig.rows().front(), "XG Reset");
+        for (TTrackEvent* e : SysExRows(rig.seq, 0, false))
+            EXPECT_LE(e->Time, firstNote);
+    }
+    // Where there is no room, a move has nothing to change and records nothing.
+    Rig rig({{0, xgOn}, {0, volume}, {0, pan}}, 0);
+    EXPECT_FALSE(MoveSysExRow(rig.seq, 0, 2, 1));
+    EXPECT_EQ(rig.seq.UndoCaption(), "&Undo");
 }
 
 TEST(SysExPage, CutRowsPasteBackAsOneCommandEach) {
