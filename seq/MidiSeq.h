@@ -225,6 +225,12 @@ public:
     // Recorded as "Delete Tempo"; the default tempo and events not in the tempo track are
     // refused silently.
     void DeleteTempo(TTempoEvent* event);
+    // The tempo properties of a tempo as one command: a new value at its own tick ("Tempo
+    // Change"); a move to another tick ("Tempo Time"), where a tempo already standing there is
+    // deleted first ("Delete Tempo"); on the built-in initial tempo a new tempo at the tick
+    // ("New Tempo"). Returns the tempo that now stands at the tick, or nullptr when the event
+    // is not in the tempo track.
+    TTempoEvent* EditTempo(TTempoEvent* event, int32_t tick, uint32_t microsecondsPerQuarter);
     // The steps of a drag on the tempo page, all undone at once: the first step that changes
     // something begins the command, EndTempoDrag() ends it. A value drag on the built-in
     // initial tempo creates a tempo at tick 0 ("New Tempo") and returns it; on another tempo it

@@ -89,6 +89,38 @@ void TMidiSeq::DeleteTempo(TTempoEvent* event) {
     tempoChanged();
 }
 
+TTempoEvent* TMidiSeq::EditTempo(TTempoEvent* event, int32_t tick,
+                                 uint32_t microsecondsPerQuarter) {
+    TChangeScope scope(*this);
+    if (!event || tempo_.IndexOf(event) < 0) return nullptr;
+    tick = std::clamp(tick, 0, LastEditTick);
+    microsecondsPerQuarter = std::clamp<uint32_t>(microsecondsPerQuarter, 1, 0xFFFFFF);
+    auto& there = const_cast<TTempoEvent&>(tempo_.TempoAt(tick));
+    const bool taken = there.Time == tick && !tempo_.IsDefault(&there);
+    if (tempo_.IsDefault(event)) {
+        if (!taken) return SetTempo(tick, microsecondsPerQuarter);
+        event = &there;  // the song's own tempo at the tick takes the value
+    }
+    const bool moves = tick != event->Time;
+    const bool deletes = moves && taken;
+    const bool changes = event->MicrosecondsPerQuarter() != microsecondsPerQuarter;
+    if (!moves && !changes) return event;
+    auto edit = Edit(deletes ? ukDeleteTempo : moves ? ukTempoTime : ukTempoChange);
+    if (deletes) {
+        tempo_.Remove(&there);
+        edit.Remove(*conductor_, {&there});
+    }
+    edit.Modify(*conductor_, {event}, [&](TTrackEvent& e) {
+        auto& tempo = static_cast<TTempoEvent&>(e);
+        tempo.Time = tick;
+        tempo.SetMicrosecondsPerQuarter(microsecondsPerQuarter);
+        tempo.SetTempoScale(Division * 1000.0);
+    });
+    markDirty(*conductor_, KindBit(catTempo));
+    tempoChanged();
+    return event;
+}
+
 std::vector<TTrackEvent*> TMidiSeq::rebuildMapFromConductor(int kind) {
     TMapRefTrack& map = kind == catTempo ? static_cast<TMapRefTrack&>(tempo_) : metro_;
     map.Clear();

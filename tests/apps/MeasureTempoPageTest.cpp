@@ -329,6 +329,61 @@ TEST_F(TempoPage, SpaceInsertsAtThePlayPositionAndPropertiesEditsTheCurrentTempo
     EXPECT_EQ(bpmAt(3000), 140);
 }
 
+// Properties on a tempo picked with the mouse: a new value, a move to a free tick, a move onto
+// another tempo's tick (which goes), and the built-in tempo of a song without one (a new tempo).
+TEST_F(TempoPage, PropertiesChangesMovesOrMakesTheTempoAsOneStep) {
+    struct Case {
+        const char* name;
+        bool ownTempos;
+        int segment;
+        int32_t tick;
+        int bpm;
+        const char* undo;
+        std::vector<std::pair<int32_t, int>> after;  // the conductor's tempos: tick, BPM
+    };
+    const Case cases[] = {
+        {"value", true, 1, 1920, 100, "&Undo Tempo Change", {{0, 120}, {1920, 100}}},
+        {"move", true, 1, 3840, 90, "&Undo Tempo Time", {{0, 120}, {3840, 90}}},
+        {"onto another", true, 1, 0, 100, "&Undo Delete Tempo", {{0, 100}}},
+        {"built-in", false, 0, 0, 150, "&Undo New Tempo", {{0, 150}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSong song;
+        if (c.ownTempos) song.On(0).Tempo(0, 120).Tempo(1920, 90);
+        song.On(1).Note(0, 60, 7680);
+        song.LoadInto(seq);
+        edit = std::make_unique<TSqTempoEdit>(seq, snap);
+        edit->resize(800, 240);
+        edit->SetZoomShift(3);
+        edit->AskTempo = [&](const TTrackEvent&) -> std::unique_ptr<TTrackEvent> {
+            auto tempo = std::make_unique<TTempoEvent>();
+            tempo->Time = c.tick;
+            tempo->SetMicrosecondsPerQuarter(MicrosecondsOfBpm(c.bpm));
+            return tempo;
+        };
+        const TTempoSegment picked = edit->Segments().at(static_cast<size_t>(c.segment));
+        mouse(*edit, QEvent::MouseButtonPress, {picked.Left + 40, picked.Y});
+        mouse(*edit, QEvent::MouseButtonRelease, {picked.Left + 40, picked.Y});
+        const auto conductor = [&] {
+            std::vector<std::pair<int32_t, int>> tempos;
+            for (TTrackEvent* e : seq.Track(0))
+                if (e->Category() == catTempo)
+                    tempos.emplace_back(e->Time, static_cast<TTempoEvent*>(e)->GetBPM());
+            return tempos;
+        };
+        const auto before = conductor();
+        edit->EditCurrent();
+        EXPECT_EQ(conductor(), c.after);
+        EXPECT_EQ(bpmAt(c.tick), c.bpm);
+        EXPECT_EQ(edit->Current(), &seq.TempoTrack().TempoAt(c.tick));
+        EXPECT_EQ(seq.UndoCount(), 1);
+        EXPECT_EQ(seq.UndoCaption(), c.undo);
+        seq.Undo();
+        EXPECT_EQ(conductor(), before);
+    }
+}
+
 // --- the confirmation before what cannot be undone -------------------------------------------
 
 TEST(CantUndoForm, YesStoresTheCheckBoxInTheSkipFlagAndASetFlagAsksNoMore) {

@@ -245,14 +245,12 @@ void TSqTempoEdit::InsertTempoAt(int32_t tick, int y, bool fine) {
 
 void TSqTempoEdit::EditCurrent() {
     if (!current_ || !AskTempo) return;
-    TTrack* owner = nullptr;
-    for (int t = 0; t < seq_.TrackCount() && !owner; ++t)
-        if (seq_.Track(t).IndexOf(current_) >= 0) owner = &seq_.Track(t);
-    if (!owner) return;
     std::unique_ptr<TTrackEvent> edited = AskTempo(*current_);
     if (!edited || !edited->IsMeta() || static_cast<const TMetaEvent&>(*edited).MetaType != mtTempo)
         return;
-    current_ = static_cast<TTempoEvent*>(seq_.ReplaceEvent(*owner, current_, std::move(edited)));
+    const auto& tempo = static_cast<const TTempoEvent&>(*edited);
+    if (TTempoEvent* now = seq_.EditTempo(current_, tempo.Time, tempo.MicrosecondsPerQuarter()))
+        current_ = now;
     recomputeRange();
     update();
 }
