@@ -40,13 +40,16 @@ std::vector<int32_t> noteStarts(const TTrack& track) {
 class MeasurePage : public ::testing::Test {
 protected:
     void SetUp() override {
-        // 4/4 at 480: a measure is 1920 ticks. Track 1: a note in measures 0 and 2.
+        load();
+        edit = std::make_unique<TMeasureEdit>(seq, clipboard);
+        edit->resize(800, 300);
+    }
+    // 4/4 at 480: a measure is 1920 ticks. Track 1: a note in measures 0 and 2.
+    void load() {
         TSong song;
         song.On(0).Meter(0, 4, 4);
         song.On(1).Note(0, 60, 480).Note(3840, 64, 480);
         song.LoadInto(seq);
-        edit = std::make_unique<TMeasureEdit>(seq, clipboard);
-        edit->resize(800, 300);
     }
     void type(const QString& keys) {
         for (const QChar c : keys)
@@ -126,20 +129,26 @@ TEST_F(MeasurePage, CutDeletesTheSelectedMeasuresOfTheSelectedTracksOnly) {
     EXPECT_TRUE(edit->CanPaste());
 }
 
+// Enter applies the typed signature to the selected measures, and so does leaving the cell with
+// the keyboard (which moves the selection first).
 TEST_F(MeasurePage, TypedSignatureIsSetOnTheSelectedConductorMeasures) {
-    edit->Select({4, 7, 0, 0});  // measures 5 to 8 as the grid numbers them
-    type("3/4");
-    EXPECT_EQ(edit->TypedText(), "3/4");
-    EXPECT_EQ(edit->Grid().data(edit->Grid().index(0, 4), Qt::DisplayRole).toString(), "3/4");
-    QTest::keyClick(edit.get(), Qt::Key_Return);
-    EXPECT_EQ(edit->TypedText(), "");
-    const TMetroTrack& metro = seq.MetroTrack();
-    EXPECT_EQ(metro.SignatureAt(metro.MeasureStart(4)).Numerator(), 3);
-    EXPECT_EQ(metro.SignatureAt(metro.MeasureStart(7)).Numerator(), 3);
-    EXPECT_EQ(metro.SignatureAt(metro.MeasureStart(8)).Numerator(), 4);  // the meter after
-    EXPECT_EQ(metro.MeasureStart(5) - metro.MeasureStart(4), 1440);
-    EXPECT_EQ(edit->Grid().Counts().SignatureText(4), "3/4");
-    EXPECT_EQ(edit->Grid().Counts().SignatureText(8), "4/4");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Right}) {
+        SCOPED_TRACE(key);
+        load();
+        edit->Select({4, 7, 0, 0});  // measures 5 to 8 as the grid numbers them
+        type("3/4");
+        EXPECT_EQ(edit->TypedText(), "3/4");
+        EXPECT_EQ(edit->Grid().data(edit->Grid().index(0, 4), Qt::DisplayRole).toString(), "3/4");
+        QTest::keyClick(edit.get(), key);
+        EXPECT_EQ(edit->TypedText(), "");
+        const TMetroTrack& metro = seq.MetroTrack();
+        EXPECT_EQ(metro.SignatureAt(metro.MeasureStart(4)).Numerator(), 3);
+        EXPECT_EQ(metro.SignatureAt(metro.MeasureStart(7)).Numerator(), 3);
+        EXPECT_EQ(metro.SignatureAt(metro.MeasureStart(8)).Numerator(), 4);  // the meter after
+        EXPECT_EQ(metro.MeasureStart(5) - metro.MeasureStart(4), 1440);
+        EXPECT_EQ(edit->Grid().Counts().SignatureText(4), "3/4");
+        EXPECT_EQ(edit->Grid().Counts().SignatureText(8), "4/4");
+    }
 }
 
 TEST_F(MeasurePage, ASignatureThatIsNoneIsRefusedWithAMessageAndChangesNothing) {

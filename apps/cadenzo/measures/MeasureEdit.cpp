@@ -278,6 +278,11 @@ bool TMeasureEdit::conductorOnly() const {
 }
 
 void TMeasureEdit::setTyped(const QString& text) {
+    if (typed_.isEmpty() && !text.isEmpty()) {
+        const TMeasureRange range = SelectedRange();
+        typedFirst_ = range.FirstMeasure;
+        typedLast_ = range.LastMeasure;
+    }
     typed_ = text;
     typedMeasure_ = text.isEmpty() ? -1 : currentIndex().column();
     model_->SetTyped(typedMeasure_, typed_);
@@ -287,9 +292,8 @@ bool TMeasureEdit::ApplyTyped() {
     if (typed_.isEmpty()) return false;
     const QString text = typed_;
     const int measure = typedMeasure_;
-    TMeasureRange range = SelectedRange();
-    if (range.FirstMeasure > measure || range.LastMeasure < measure)
-        range.FirstMeasure = range.LastMeasure = measure;  // the cell the text was typed into
+    int first = typedFirst_, last = typedLast_;
+    if (first > measure || last < measure) first = last = measure;  // the cell typed into
     setTyped({});
     const auto signature = ParseTypedSignature(text.toStdString());
     if (!signature) {
@@ -300,8 +304,7 @@ bool TMeasureEdit::ApplyTyped() {
         return false;
     }
     applying_ = true;
-    seq_.SetTimeSignature(range.FirstMeasure, range.LastMeasure, signature->Numerator,
-                          signature->Denominator);
+    seq_.SetTimeSignature(first, last, signature->Numerator, signature->Denominator);
     applying_ = false;
     return true;
 }

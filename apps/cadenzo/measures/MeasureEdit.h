@@ -117,6 +117,9 @@ private:
     QAbstractButton* corner_ = nullptr;
     QString typed_;
     int typedMeasure_ = -1;
+    // The selected measures when typing began: leaving the cell with the keyboard moves the
+    // selection before the text is applied.
+    int typedFirst_ = -1, typedLast_ = -1;
     bool applying_ = false;
     bool restoring_ = false;
     TSubscription changes_;
