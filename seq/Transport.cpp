@@ -99,11 +99,12 @@ void TTransport::SetPlayState(TPlayState state) {
     }
     if (Recording) {
         if (state == psPlaying) {
-            savedKeyboard_ = KeyboardEnabled;
+            if (!savedKeyboard_) savedKeyboard_ = KeyboardEnabled;
             KeyboardEnabled = true;
         } else {
             Recording = false;
-            KeyboardEnabled = savedKeyboard_;
+            if (savedKeyboard_) KeyboardEnabled = *savedKeyboard_;
+            savedKeyboard_.reset();
         }
     }
     PlayStateChanged.Announce(state);
@@ -168,7 +169,12 @@ void TTransport::prepare() {
 void TTransport::Play() {
     bool taken;
     if (!ensurePorts(taken)) return;
-    if (state_ == psLive) SetPlayState(psStopped);
+    if (state_ == psLive) {
+        // The loop or selection play gives way to the song; a recording armed for it goes on.
+        const bool recording = Recording;
+        SetPlayState(psStopped);
+        Recording = recording;
+    }
     prepare();
     playFrom(position_, true);
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/Listeners.h"
@@ -216,7 +217,9 @@ private:
     TSelection selection_;
     int32_t position_ = 0;
     int32_t pausePosition_ = 0;
-    bool savedKeyboard_ = true;
+    // The keyboard switch as it was before recording forced it on; given back when recording
+    // ends.
+    std::optional<bool> savedKeyboard_;
     std::map<int, std::unique_ptr<TClipCursor>> clips_;
     int nextClipId_ = 0;
     std::mutex takeMutex_;

@@ -142,5 +142,37 @@ TEST(Recording, NotesHeldWhenRecordingStopsEndWhereItStopped) {
     }
 }
 
+// Record from a loop plays the song and records it; Record while the song plays stops it, and
+// the keyboard switch comes back as the musician left it, whichever way the recording went.
+TEST(Recording, RecordFromALoopRecordsAndTheKeyboardSwitchComesBackAsItWas) {
+    for (const bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard);
+        test::TPlayRig rig("record-from-loop");
+        test::TSong song(480);
+        song.On(1).Note(0, 60, 7680);
+        song.LoadInto(*rig.Seq);
+        const int tracks = rig.Seq->TrackCount();
+        rig.Transport->KeyboardEnabled = keyboard;
+
+        rig.Transport->Loop(0, 1920);
+        ASSERT_EQ(rig.Transport->PlayState(), psLive);
+        rig.Transport->Record();
+        ASSERT_EQ(rig.Transport->PlayState(), psPlaying);
+        EXPECT_TRUE(rig.Transport->Recording);
+        EXPECT_TRUE(rig.Transport->KeyboardEnabled);
+        rig.Driver->Run(250);
+        rig.Transport->RecordMessage(0x643C90);
+        rig.Transport->Stop();
+        EXPECT_EQ(rig.Seq->TrackCount(), tracks + 1);
+        EXPECT_EQ(rig.Transport->KeyboardEnabled, keyboard);
+
+        rig.Transport->Play();
+        rig.Transport->Record();  // stops the song: nothing was recording
+        EXPECT_EQ(rig.Transport->PlayState(), psStopped);
+        EXPECT_FALSE(rig.Transport->Recording);
+        EXPECT_EQ(rig.Transport->KeyboardEnabled, keyboard);
+    }
+}
+
 }  // namespace
 }  // namespace cadenzo
