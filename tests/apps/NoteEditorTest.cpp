@@ -31,6 +31,7 @@
 #include "apps/cadenzo/editors/SqNoteEdit.h"
 #include "apps/cadenzo/editors/SqVelocityLane.h"
 #include "apps/widgets/MidiDataEdit.h"
+#include "apps/widgets/NumberSpin.h"
 #include "core/FileIO.h"
 #include "core/Snap.h"
 #include "platform/Clipboard.h"
@@ -499,6 +500,10 @@ TEST_F(NoteEditor, ADoubleClickOnANoteOpensItsPropertiesAndOnEmptySpaceDrawsOneN
     EXPECT_EQ(edit.NotesOf(67).size(), 1u);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(seq.UndoCount(), undoBefore + 1);
+    // Properties asks for the current note: the one just drawn.
+    ASSERT_TRUE(edit.CanEditCurrent());
+    edit.EditCurrent();
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(NoteEditor, SelectsAllNotesATimeRangeOrTheOthers) {
@@ -1195,6 +1200,43 @@ TEST(ControlsPage, CutCopyAndPasteOfControllersLandAtThePlayPosition) {
     seq.Undo();
     seq.Undo();
     EXPECT_EQ(page.Editor().EventsOf(10).front()->Time, 960);
+}
+
+// Properties opens the one selected controller event in the event dialog with its message
+// locked (only the time and the data bytes can change).
+TEST(ControlsPage, PropertiesEditsTheOneSelectedEventAndKeepsItsMessage) {
+    TMidiSeq seq;
+    TMidiOutputs outputs;
+    TSnap snap;
+    TSong song(480);
+    song.On(1).Control(0, 7, 100).Control(960, 7, 50);
+    song.LoadInto(seq);
+    TMemoryClipboard clipboard;
+    TControlsPage page(seq, outputs, snap, clipboard);
+    page.show();
+    page.SetTrack(1);
+    TTrack& track = seq.Track(1);
+    const std::vector<TTrackEvent*> volume = page.Editor().EventsOf(7);
+    ASSERT_EQ(volume.size(), 2u);
+    EXPECT_FALSE(page.CanRun(TEditCommand::Properties));
+    seq.SelectOnly(track, volume);
+    EXPECT_FALSE(page.CanRun(TEditCommand::Properties));
+    seq.SelectOnly(track, {volume[1]});
+    ASSERT_TRUE(page.CanRun(TEditCommand::Properties));
+    answerDialog(
+        [](QDialog& dialog) {
+            TMidiDataEdit& data = *dynamic_cast<TMidiEventDlg&>(dialog).DataEdit();
+            EXPECT_TRUE(data.Locked());
+            EXPECT_FALSE(data.FunctionBox()->isEnabled());
+            EXPECT_FALSE(data.ChannelSpin()->isEnabled());
+            data.SetPacked(0xB0 | 7 << 8 | 77 << 16);
+        },
+        true);
+    page.Run(TEditCommand::Properties);
+    ASSERT_EQ(page.Editor().EventsOf(7).size(), 2u);
+    EXPECT_EQ(page.Editor().EventsOf(7)[1]->Time, 960);
+    EXPECT_EQ(page.Editor().EventsOf(7)[1]->Data2, 77);
+    EXPECT_EQ(seq.UndoCaption(), "&Undo Set Event Properties");
 }
 
 // The Notes page shows several controller lanes: "+" adds one below with the next controller,

@@ -241,6 +241,9 @@ void TControlsPage::offerCommands() {
         TEditCommand::Paste, [this] { editor_->Paste(); }, [this] { return editor_->CanPaste(); });
     Offer(TEditCommand::Delete, [this] { editor_->DeleteSelected(); });
     Offer(TEditCommand::SelectAll, [this] { editor_->SelectAll(); });
+    Offer(
+        TEditCommand::Properties, [this] { editor_->EditProperties(); },
+        [this] { return editor_->CanEditProperties(); });
 }
 
 }  // namespace cadenzo

@@ -459,6 +459,10 @@ void TNotesPage::offerCommands() {
           [this, lane] { lane() ? lane()->DeleteSelected() : notes_->Delete(); });
     Offer(TEditCommand::SelectAll,
           [this, lane] { lane() ? lane()->SelectAll() : notes_->SelectAll(); });
+    Offer(
+        TEditCommand::Properties,
+        [this, lane] { lane() ? lane()->EditProperties() : notes_->EditCurrent(); },
+        [this, lane] { return lane() ? lane()->CanEditProperties() : notes_->CanEditCurrent(); });
 }
 
 }  // namespace cadenzo

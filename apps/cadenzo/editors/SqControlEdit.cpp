@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "apps/widgets/KitDrawing.h"
 #include "core/TrackEvent.h"
 #include "platform/Clipboard.h"
@@ -28,6 +29,7 @@ auto byTime = [](const TTrackEvent* e, int32_t t) { return e->Time < t; };
 TSqControlEdit::TSqControlEdit(TMidiSeq& seq, TSnap& snap, QWidget* parent)
     : TSqEditor(seq, snap, parent) {
     setObjectName("controlEdit");
+    AskEvent = [this](const TTrackEvent& e) { return EditEventDialog(window(), seq_, e, true); };
     rowHeight_ = 48;
     SetKit(TKit::DefaultControlKit());
 }
@@ -656,6 +658,18 @@ void TSqControlEdit::DeleteSelected() {
     TTrack* track = Track();
     if (track && Editable() && track->SelectedCount > 0)
         seq_.DeleteEvents(*track, seq_.SelectedEvents(*track), nullptr);
+}
+
+bool TSqControlEdit::CanEditProperties() const {
+    return Editable() && selectedControls().size() == 1;
+}
+
+void TSqControlEdit::EditProperties() {
+    TTrack* track = Track();
+    if (!track || !CanEditProperties() || !AskEvent) return;
+    TTrackEvent* current = selectedControls().front();
+    if (std::unique_ptr<TTrackEvent> edited = AskEvent(*current))
+        seq_.ReplaceEvent(*track, current, std::move(edited));
 }
 
 std::vector<TTrackEvent*> TSqControlEdit::selectedControls() const {

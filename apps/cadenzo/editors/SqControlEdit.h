@@ -8,6 +8,8 @@
 // operation of the sequence; the editor redraws from the sequence's change notice only.
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "apps/cadenzo/editors/SqEditor.h"
@@ -82,6 +84,13 @@ public:
     // The Edit menu's "Controls" commands and the tool bar's.
     void SelectAllOfRow();
     void DeleteSelected();
+    // "Properties": the one selected controller event in the event dialog, its message kept
+    // (only its time and data bytes change); nothing when not exactly one is selected.
+    bool CanEditProperties() const;
+    void EditProperties();
+    // The event's properties asked of the user: the edited copy, or null on Cancel. The event
+    // list's dialog unless a test puts another in its place.
+    std::function<std::unique_ptr<TTrackEvent>(const TTrackEvent& event)> AskEvent;
     // Cut, Copy and Paste of the selected controller events, through the clipboard (none
     // without one). A paste lands where PasteTick says, as one step of undo.
     TClipboard* Clipboard = nullptr;

@@ -68,6 +68,11 @@ public:
     // The note-on's properties asked of the user: the edited copy, or null on Cancel. The
     // event list's dialog unless a test puts another in its place.
     std::function<std::unique_ptr<TTrackEvent>(const TTrackEvent& noteOn)> AskNote;
+    // "Properties": the current note in that dialog.
+    bool CanEditCurrent() const { return Editable() && CurrentNote(); }
+    void EditCurrent() {
+        if (CanEditCurrent()) editProperties(current_);
+    }
     // Notes filled by their velocity (light soft, deep loud); otherwise all in one colour.
     bool ColourByVelocity() const { return colourByVelocity_; }
     void SetColourByVelocity(bool on);

@@ -12,6 +12,7 @@
 #include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "apps/cadenzo/sysex/MoveSysExDlg.h"
 #include "apps/cadenzo/sysex/SysExGrid.h"
+#include "apps/widgets/Prompts.h"
 #include "core/TrackEvent.h"
 #include "play/MidiOutputs.h"
 #include "play/OutputSettings.h"
@@ -175,8 +176,11 @@ void TSysExPage::Paste() {
     try {
         const std::vector<TTrackEvent*> pasted = PasteSysEx(seq_, Port(), clipboard_);
         if (!pasted.empty()) grid_->SetCurrentEvent(pasted.front());
-    } catch (const std::exception&) {
-        // Not system exclusive this page can take: nothing changed.
+    } catch (const std::exception& e) {
+        // Nothing changed: the clipboard could not be read.
+        ShowWarningBeside(this, QStringLiteral("sysExPageError"), tr("Paste"),
+                          tr("The events on the clipboard cannot be pasted: %1")
+                              .arg(QString::fromUtf8(e.what())));
     }
 }
 
