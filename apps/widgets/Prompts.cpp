@@ -66,4 +66,12 @@ bool TQtPrompts::ShowErrorOffering(const QString& title, const QString& text,
     return box.clickedButton() == offered;
 }
 
+void ShowWarningBeside(QWidget* page, const QString& name, const QString& title,
+                       const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, page);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 }  // namespace cadenzo

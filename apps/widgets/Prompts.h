@@ -37,6 +37,11 @@ public:
                                    const QString& offer) = 0;
 };
 
+// A warning that waits beside the page's window, not modal to the application (a page's edit
+// that could not be made); name is the box's object name.
+void ShowWarningBeside(QWidget* page, const QString& name, const QString& title,
+                       const QString& text);
+
 // The desktop's message boxes and file dialogs, in front of the owner window.
 class TQtPrompts final : public TPrompts {
 public:

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -15,9 +16,12 @@
 #include "apps/cadenzo/CadenzoForm.h"
 #include "apps/cadenzo/sysex/SysExGrid.h"
 #include "apps/cadenzo/sysex/SysExPage.h"
+#include "core/ByteStream.h"
+#include "core/ClipLists.h"
 #include "core/TrackEvent.h"
 #include "platform/Clipboard.h"
 #include "play/MidiOutputs.h"
+#include "seq/ClipboardFormats.h"
 #include "tests/apps/CaptureOnly.h"
 #include "tests/seq/Song.h"
 #include "xg/XGDescriber.h"
@@ -158,6 +162,29 @@ TEST_F(SysExPageTest, InsertsAtTheCurrentRowAppendsMovesAndDeletes) {
     page->Paste();
     EXPECT_EQ(rows().size(), 4u);
     EXPECT_EQ(seq.UndoCaption(), "&Undo Paste");
+}
+
+// A payload that cannot be read changes nothing and says so in a message beside the window.
+TEST_F(SysExPageTest, ADamagedClipboardIsRefusedInWords) {
+    TClipHeader header;
+    header.ContentKind = TClipHeader::ckSysEx;
+    header.Resolution = 480;
+    header.ListCount = 1;
+    TByteWriter out;
+    header.WriteTo(out);
+    std::vector<uint8_t> payload = out.TakeBytes();
+    // A chunk that claims more bytes than follow.
+    payload.insert(payload.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 40, 0, 0xF0, 3});
+    clipboard.Put(EventFormat, payload);
+    const std::vector<std::string> before = rows();
+    page->Paste();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(seq.UndoCount(), 0);
+    auto* box = page->findChild<QMessageBox*>("sysExPageError");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().startsWith("The events on the clipboard cannot be pasted: "))
+        << box->text().toStdString();
+    box->close();
 }
 
 TEST_F(SysExPageTest, TheXGTabListsTheSongsXGParameters) {

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QMenu>
-#include <QMessageBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -16,6 +15,7 @@
 #include "apps/cadenzo/dialogs/EventDialogs.h"
 #include "apps/cadenzo/events/EventGrid.h"
 #include "apps/cadenzo/events/EventGridModel.h"
+#include "apps/widgets/Prompts.h"
 #include "core/TrackEvent.h"
 #include "seq/ClipboardFormats.h"
 #include "seq/MidiSeq.h"
@@ -252,12 +252,8 @@ void TEventsPage::ReplaceCurrent(std::unique_ptr<TTrackEvent> edited) {
     grid_->SetCurrentEvent(seq_.ReplaceEvent(*track, current, std::move(edited)));
 }
 
-// Not modal to the application: the message waits beside the window.
 void TEventsPage::showError(const QString& title, const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("eventsPageError"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    ShowWarningBeside(this, QStringLiteral("eventsPageError"), title, text);
 }
 
 // --- the main window's commands -------------------------------------------------------------
