@@ -559,6 +559,7 @@ void TKeyMapForm::keyClicked(int number) {
         const uint32_t nextPress = NextNote(clickNote_->first);
         if (nextPress == 0) return;  // past the highest note
         press = nextPress;
+        // Without a release to raise, the note ends as the press's derived release ends it.
         release = NextNote(clickNote_->second);
         if (release == 0) release = DerivedRelease(press, 0, ReleaseStyle);
         clickNote_ = {press, release};

@@ -340,6 +340,34 @@ TEST_F(KeyMapFormTest, ClickNotesLayOutAscendingNotesAndSeveralKeysEndThem) {
     EXPECT_EQ(map().Press['M'], 0u);
 }
 
+// Clicked after a key without a release, each key's note still ends, as the note-off style says.
+TEST_F(KeyMapFormTest, ClickNotesAfterAKeyWithoutAReleaseEndEveryNote) {
+    const struct {
+        const char* What;
+        TReleaseStyle Style;
+        uint8_t Status, Velocity;  // of the clicked keys' releases
+    } cases[] = {
+        {"note-offs", {true, 50}, 0x82, 50},
+        {"note-ons with velocity 0", {false, 50}, 0x92, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        form_->NewEmpty();
+        form_->SetClickNotes(false);
+        form_->ReleaseStyle = c.Style;
+        map().Press['Z'] = KeyEntry(0x92, 60, 100);
+        click('Z');
+        form_->SetClickNotes(true);
+        uint8_t note = 61;
+        for (int code : {'X', 'C', 'V'}) {
+            click(code);
+            EXPECT_EQ(map().Press[size_t(code)], KeyEntry(0x92, note, 100)) << code;
+            EXPECT_EQ(map().Release[size_t(code)], KeyEntry(c.Status, note, c.Velocity)) << code;
+            ++note;
+        }
+    }
+}
+
 TEST_F(KeyMapFormTest, SelectionGesturesOfTheKeyboard) {
     click('Q');
     click('T', Qt::ShiftModifier);  // Q W E R T by number
