@@ -138,6 +138,8 @@ TDocumentWindow::TDocumentType keyMapType() {
     type.TypeName = "Keyboard Map Files";
     type.Extensions = {"kbm"};
     type.OpenFilter = "Keyboard Map files (*.kbm)";
+    type.SaveQuestion = "Save changes to %1";
+    type.UntitledSaveQuestion = "Save changes to untitled file";
     return type;
 }
 

@@ -240,7 +240,7 @@ TEST_F(KeyMapFormTest, AsksToSaveByNameAndCancelKeepsTheWindowOpen) {
     EXPECT_TRUE(form_->isWindowModified());  // the desktop's mark in the caption
     prompts_.YesNoCancel = {TPrompts::Cancel};
     EXPECT_FALSE(form_->close());
-    EXPECT_EQ(prompts_.Asked, QStringList{"question: Save changes to untitled file?"});
+    EXPECT_EQ(prompts_.Asked, QStringList{"question: Save changes to untitled file"});
 
     prompts_.SaveNames = {path("named.kbm")};
     ASSERT_TRUE(form_->SaveAs());
@@ -249,7 +249,7 @@ TEST_F(KeyMapFormTest, AsksToSaveByNameAndCancelKeepsTheWindowOpen) {
     form_->DeleteSelection();
     prompts_.Asked.clear();
     EXPECT_FALSE(form_->close());
-    EXPECT_EQ(prompts_.Asked, QStringList{"question: Save changes to " + path("named.kbm") + "?"});
+    EXPECT_EQ(prompts_.Asked, QStringList{"question: Save changes to " + path("named.kbm")});
     prompts_.YesNoCancel = {TPrompts::No};
     EXPECT_TRUE(form_->close());
 }
