@@ -95,37 +95,37 @@ int TKeyMap::AddClip(std::unique_ptr<TTrack> clip) {
     return ClipCount() - 1;
 }
 
+int ClipIndexAfterTake(int index, int taken) {
+    if (index == taken) return -1;
+    return index > taken ? index - 1 : index;
+}
+
+int ClipIndexAfterMove(int index, int from, int to) {
+    if (index < 0) return index;
+    if (index == from) return to;
+    if (from < to && index > from && index <= to) return index - 1;
+    if (to < from && index >= to && index < from) return index + 1;
+    return index;
+}
+
 std::unique_ptr<TTrack> TKeyMap::TakeClip(int index) {
     if (index < 0 || index >= ClipCount()) return nullptr;
     auto clip = std::move(clips_[size_t(index)]);
     clips_.erase(clips_.begin() + index);
     for (int32_t& named : ClipIndex)
-        if (named == index)
-            named = -1;
-        else if (named > index)
-            --named;
-    if (CurrentClip == index)
-        CurrentClip = -1;
-    else if (CurrentClip > index)
-        --CurrentClip;
+        named = ClipIndexAfterTake(named, index);
+    CurrentClip = ClipIndexAfterTake(CurrentClip, index);
     return clip;
 }
 
 void TKeyMap::MoveClip(int from, int to) {
     if (from < 0 || from >= ClipCount() || to < 0 || to >= ClipCount() || from == to) return;
-    // Where each old index lands.
-    const auto place = [from, to](int index) {
-        if (index == from) return to;
-        if (from < to && index > from && index <= to) return index - 1;
-        if (to < from && index >= to && index < from) return index + 1;
-        return index;
-    };
     auto clip = std::move(clips_[size_t(from)]);
     clips_.erase(clips_.begin() + from);
     clips_.insert(clips_.begin() + to, std::move(clip));
     for (int32_t& named : ClipIndex)
-        if (named >= 0) named = place(named);
-    if (CurrentClip >= 0) CurrentClip = place(CurrentClip);
+        named = ClipIndexAfterMove(named, from, to);
+    CurrentClip = ClipIndexAfterMove(CurrentClip, from, to);
 }
 
 void TKeyMap::ReplaceClip(int index, std::unique_ptr<TTrack> clip) {

@@ -36,6 +36,13 @@ constexpr int KeyEntryType(uint32_t entry) {
     return int(entry >> 24);
 }
 
+// Where a clip index (-1: none) lands when the clip at taken leaves the list: -1 for that clip,
+// one lower for the clips after it.
+int ClipIndexAfterTake(int index, int taken);
+// Where a clip index (-1: none) lands when the clip at from moves to to: the clips between
+// close up behind it or make room for it.
+int ClipIndexAfterMove(int index, int from, int to);
+
 // Where the keys' messages and clips go: the keyboard track's port (which also records while
 // the song records) and the real-time player that plays clips.
 class TKeyboardOutput {

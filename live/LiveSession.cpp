@@ -56,7 +56,9 @@ bool TLiveSession::SetKeyboardEnabled(bool on) {
 bool TLiveSession::Plays(const TKeyStroke& stroke) const {
     if (!KeyboardEnabled() || stroke.TypingFocus || stroke.CtrlOrAlt) return false;
     if (stroke.Key <= 0 || stroke.Key >= KeyCodeCount) return false;
-    return KeyMap.Press[size_t(stroke.Key)] != 0 || KeyMap.ClipIndex[size_t(stroke.Key)] != -1;
+    const size_t key = size_t(stroke.Key);
+    // A key that only sends on release must be held for its release to go out.
+    return KeyMap.Press[key] != 0 || KeyMap.Release[key] != 0 || KeyMap.ClipIndex[key] != -1;
 }
 
 TKeyContext TLiveSession::keyContext(const TKeyStroke& stroke) const {

@@ -79,8 +79,9 @@ public:
     // taken. Either way no key is held afterwards.
     bool SetKeyboardEnabled(bool on);
     // Whether a key going down is the keyboard's to play: enabled, not typed into a field, no
-    // Ctrl or Alt, and the key map gives the key something to do. Such a key goes to the key
-    // map before the window's shortcuts and never reaches the focused control.
+    // Ctrl or Alt, and the key map gives the key something to do (a message on press or on
+    // release, or a clip). Such a key goes to the key map before the window's shortcuts and
+    // never reaches the focused control.
     bool Plays(const TKeyStroke& stroke) const;
     // A key going down or coming up. True when it was the keyboard's: the window passes it no
     // further. A release is held back until FlushReleases, so that a press of the same key

@@ -170,6 +170,7 @@ int TransposeNotes(TKeyMap& map, int semitones) {
 }
 
 uint32_t NextNote(uint32_t entry) {
+    if (entry == 0) return 0;
     const int note = int(entry >> 8 & 0xFF) + 1;
     if (note > 127) return 0;
     return (entry & 0xFFFF00FFu) | uint32_t(note) << 8;

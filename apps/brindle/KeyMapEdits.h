@@ -59,7 +59,8 @@ std::vector<int> NoteKeys(const TKeyMap& map);
 // Moves every note key whose release is a note-off or note-on by semitones, press and release
 // together; a key whose note would leave 0..127 stays as it is. Returns how many moved.
 int TransposeNotes(TKeyMap& map, int semitones);
-// The entry with its note raised by one (the next key of click notes); 0 when it would pass 127.
+// The entry with its note raised by one (the next key of click notes); 0 for an empty entry,
+// which has no note to raise, and when the note would pass 127.
 uint32_t NextNote(uint32_t entry);
 
 // A copy of a track of the song as a clip at the key maps' 768 ticks per quarter: without its

@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cassert>
 #include <tuple>
 
 #include "apps/brindle/BrindleContext.h"
@@ -137,6 +138,8 @@ TDocumentWindow::TDocumentType keyMapType() {
     type.TypeName = "Keyboard Map Files";
     type.Extensions = {"kbm"};
     type.OpenFilter = "Keyboard Map files (*.kbm)";
+    type.SaveQuestion = "Save changes to %1";
+    type.UntitledSaveQuestion = "Save changes to untitled file";
     return type;
 }
 
@@ -270,6 +273,7 @@ QWidget* TKeyMapForm::buildTracksPage() {
         const int from = rows.front();
         if (from == to || from < 0 || to < 0) return;
         context_.Live.KeyMap.MoveClip(from, to);
+        if (exported_) exported_->Clip = ClipIndexAfterMove(exported_->Clip, from, to);
         refreshClipList();
         clipList_->setCurrentItem(clipList_->topLevelItem(to));
         mapChanged();
@@ -557,6 +561,7 @@ void TKeyMapForm::keyClicked(int number) {
         const uint32_t nextPress = NextNote(clickNote_->first);
         if (nextPress == 0) return;  // past the highest note
         press = nextPress;
+        // Without a release to raise, the note ends as the press's derived release ends it.
         release = NextNote(clickNote_->second);
         if (release == 0) release = DerivedRelease(press, 0, ReleaseStyle);
         clickNote_ = {press, release};
@@ -608,6 +613,7 @@ void TKeyMapForm::Start(const QString& fileArgument) {
 }
 
 void TKeyMapForm::NewEmpty() {
+    forgetExportedClip();
     context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
     context_.Live.KeyMap.Clear();
     SetFileName({});
@@ -664,6 +670,7 @@ void TKeyMapForm::ReadDocument(const QString& path) {
              QString::fromStdString(read.LoadProblems().empty() ? std::string("unknown reason")
                                                                 : read.LoadProblems().front()))
                 .toStdString());
+    forgetExportedClip();
     context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
     context_.Live.KeyMap.LoadKeyMap(path.toStdString());
     if (!context_.Live.KeyMap.LoadProblems().empty()) {
@@ -710,7 +717,8 @@ void TKeyMapForm::DeleteSelection() {
         if (clip < 0) return;
         context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
         context_.Live.KeyMap.TakeClip(clip);
-        if (exported_ && exported_->Clip == clip) exported_.reset();
+        if (exported_) exported_->Clip = ClipIndexAfterTake(exported_->Clip, clip);
+        if (exported_ && exported_->Clip < 0) forgetExportedClip();
         refreshClipList();
         mapChanged();
         return;
@@ -794,7 +802,7 @@ bool TKeyMapForm::EditClip() {
     if (!track.Name.empty()) name += " " + QString::fromStdString(track.Name);
     const QString path = QDir(workingFolder_).filePath(safeName(name) + ".mid");
     // Only one clip is out for editing at a time.
-    if (exported_ && exported_->Path != path) QFile::remove(exported_->Path);
+    if (exported_ && exported_->Path != path) forgetExportedClip();
     try {
         WriteFileAtomically(path.toStdString(),
                             ClipFileBytes(track, context_.Live.KeyMap.TimeBase));
@@ -828,16 +836,23 @@ bool TKeyMapForm::ReadBackEditedClip() {
         exported_->Age = fileAge(exported_->Path);
         return false;
     }
+    // The export follows its clip through every change of the list, and is forgotten with it.
+    assert(exported_->Clip >= 0 && exported_->Clip < context_.Live.KeyMap.ClipCount());
     context_.Live.KeyMap.StopAllClips(context_.Live.KeyboardPlayer);
-    if (exported_->Clip < context_.Live.KeyMap.ClipCount())
-        context_.Live.KeyMap.ReplaceClip(exported_->Clip, std::move(clip));
-    else
-        context_.Live.KeyMap.AddClip(std::move(clip));
-    QFile::remove(exported_->Path);
-    exported_.reset();
+    context_.Live.KeyMap.ReplaceClip(exported_->Clip, std::move(clip));
+    forgetExportedClip();
     refreshClipList();
     mapChanged();
     return true;
+}
+
+// Done with the clip out for editing: read back, replaced by another, or gone with its map or
+// by itself, so that nothing comes back over another clip. Its file goes too; the sequencer
+// keeps the copy it has open.
+void TKeyMapForm::forgetExportedClip() {
+    if (!exported_) return;
+    QFile::remove(exported_->Path);
+    exported_.reset();
 }
 
 // --- properties

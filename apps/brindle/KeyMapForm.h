@@ -146,6 +146,7 @@ private:
     void applicationStateChanged(Qt::ApplicationState state);
     void refreshOutputStatus();
     QString mapBaseName() const;
+    void forgetExportedClip();
 
     TBrindleContext& context_;
     QString programFolder_;
@@ -155,6 +156,8 @@ private:
     // Click notes: the entries the next clicked key receives, raised by one.
     std::optional<std::pair<uint32_t, uint32_t>> clickNote_;
     int lastClickedKey_ = 0;  // key number
+    // The clip out for editing in the sequencer; its index follows the clip when clips before it
+    // are deleted or the clips are reordered.
     std::optional<TExportedClip> exported_;
 
     TKeyboardCtrl* keyboard_;

@@ -95,6 +95,8 @@ TDocumentWindow::TDocumentType songType() {
     type.TypeName = "Standard Midi File";
     type.Extensions = {"mid"};
     type.OpenFilter = "Midi Files (*.mid *.midi *.kar);;All Files (*)";
+    type.SaveQuestion = "Save changes to %1";
+    type.UntitledSaveQuestion = "Save changes to untitled file";
     return type;
 }
 

@@ -165,6 +165,8 @@ TDocumentWindow::TDocumentType kitType() {
     type.OpenFilter =
         "Kit Files (*.nkt *.dkt *.ckt *.kit);;Note Kit (*.nkt *.kit);;Drum Kit (*.dkt);;Control "
         "Kit (*.ckt);;All Files (*)";
+    type.SaveQuestion = "Save changes to %1";
+    type.UntitledSaveQuestion = "Save changes to untitled file";
     return type;
 }
 

@@ -59,6 +59,8 @@ TDocumentWindow::TDocumentType documentType() {
     type.TypeName = "Voice/Patch/Preset... File";
     type.Extensions = {"pmp"};
     type.OpenFilter = "Voice/Patch/Preset... File (*.pmp);;All Files (*)";
+    type.SaveQuestion = "Save Changes to %1";
+    type.UntitledSaveQuestion = "Save Changes";
     return type;
 }
 

@@ -29,8 +29,10 @@ public:
         QString TypeName;        // the save dialog's file type: "Voice/Patch/Preset... File"
         QStringList Extensions;  // without dots, the first added to names typed without one
         QString OpenFilter;      // the open dialog's filter
-        QString SaveQuestion = "Save changes to %1?";  // %1: the file's full name
-        QString UntitledSaveQuestion = "Save changes to untitled file?";
+        // The question before changes are lost, in the program's own words: %1 is the file's
+        // full name; the untitled one is for a document without a file.
+        QString SaveQuestion;
+        QString UntitledSaveQuestion;
         QString Untitled = "Untitled";  // the caption's name for a document without a file
     };
 

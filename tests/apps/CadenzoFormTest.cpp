@@ -126,7 +126,7 @@ TEST_F(CadenzoForm, AsksBeforeChangesAreLostAndOnlyCancelStops) {
         prompts_.SaveNames = {saveName};
         EXPECT_EQ(form_.AskToSave(), c.goesOn) << c.answer;
         ASSERT_GE(prompts_.Asked.size(), 1);
-        EXPECT_EQ(prompts_.Asked[0], "question: Save changes to untitled file?");
+        EXPECT_EQ(prompts_.Asked[0], "question: Save changes to untitled file");
         EXPECT_EQ(QFile::exists(saveName), c.saved);
         if (c.saved) {
             EXPECT_EQ(form_.Caption(), "Cadenzo - kept.mid");
@@ -142,7 +142,7 @@ TEST_F(CadenzoForm, AsksBeforeChangesAreLostAndOnlyCancelStops) {
     modify();
     prompts_.YesNoCancel = {TPrompts::Cancel};
     EXPECT_FALSE(form_.AskToSave());
-    EXPECT_EQ(prompts_.Asked.back(), "question: Save changes to " + path + "?");
+    EXPECT_EQ(prompts_.Asked.back(), "question: Save changes to " + path);
 }
 
 TEST_F(CadenzoForm, NewIsCancelledWhenTheSaveDialogIsCancelled) {

@@ -6,8 +6,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +33,7 @@
 #include "apps/cadenzo/measures/MeasuresPage.h"
 #include "apps/cadenzo/options/OptionRules.h"
 #include "apps/cadenzo/options/OptionsForm.h"
+#include "live/KeyMap.h"
 #include "platform/Clipboard.h"
 #include "tests/apps/FakePrompts.h"
 
@@ -230,6 +234,26 @@ TEST_F(OptionsForm, CancelChangesNothing) {
     program.form.OpenOptions(opEditorControls);
     EXPECT_EQ(child<QSpinBox>(*options, "thinThreshold")->value(), 20);
     EXPECT_EQ(child<QListWidget>(*options, "drumChannels")->item(0)->checkState(), Qt::Unchecked);
+}
+
+TEST_F(OptionsForm, LoadKeymapOffersKeymapFilesAndRemembersTheOneChosen) {
+    TProgram program(store_, dir_.path());
+    TOptionsForm* options = program.form.OpenOptions(opKeyboard);
+    const QString chosen = dir_.filePath("mine.kbm");
+    TKeyMap map;
+    TKeyMap::MakeDefault(map);
+    map.SaveKeyMap(chosen.toStdString());
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    buttonWithText(*options, "Load Keymap")->click();
+    EXPECT_EQ(filters, (QStringList{"Keymap Files (*.kbm)", "All Files (*)"}));
+    EXPECT_EQ(options->ChosenKeyMap(), chosen);
 }
 
 TEST_F(OptionsForm, PortSettingsReachTheSettingsFileAndABadResetWritesNothing) {

@@ -107,6 +107,21 @@ TEST_F(LiveKeys, OnlyKeysTheMapPlaysArePlayedAndNeverWhileTypingOrWithCtrlOrAlt)
     EXPECT_FALSE(live().Key(down('Z')));
 }
 
+// A key that sends only when it comes up is held like any other: its release goes out once, when
+// it really comes up.
+TEST_F(LiveKeys, AKeyWithOnlyAReleaseMessageSendsItWhenLetGo) {
+    live().KeyMap.Release['A'] = KeyEntry(0x80, 0x3C, 0x40);
+    EXPECT_TRUE(live().Plays(down('A')));
+    EXPECT_TRUE(live().Key(down('A', 1000)));
+    EXPECT_TRUE(live().Key(up('A', 1500)));  // the window system repeating it
+    EXPECT_TRUE(live().Key(down('A', 1500)));
+    live().FlushReleases();
+    EXPECT_TRUE(notes().empty());
+    EXPECT_TRUE(live().Key(up('A', 2000)));
+    live().FlushReleases();
+    EXPECT_EQ(notes(), (Lines{"82 3C 40"}));
+}
+
 // A key whose release went to another window, or that a dialog took: it comes up when told, and
 // its next press sounds again.
 TEST_F(LiveKeys, HeldKeysComeUpWhenToldAndSoundAgainAtTheirNextPress) {

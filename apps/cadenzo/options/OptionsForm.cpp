@@ -964,7 +964,7 @@ bool TOptionsForm::Apply() {
 void TOptionsForm::chooseKeyMap() {
     const QString file =
         QFileDialog::getOpenFileName(this, "Load Keymap", QFileInfo(keyMapFile_->text()).path(),
-                                     "Key Maps (*.kbm);;All Files (*)");
+                                     "Keymap Files (*.kbm);;All Files (*)");
     if (file.isEmpty()) return;
     chosenKeyMap_ = file;
     keyMapFile_->setText(file + "  (loaded at Apply)");

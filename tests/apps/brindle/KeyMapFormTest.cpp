@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "apps/brindle/BrindleContext.h"
@@ -239,7 +240,7 @@ TEST_F(KeyMapFormTest, AsksToSaveByNameAndCancelKeepsTheWindowOpen) {
     EXPECT_TRUE(form_->isWindowModified());  // the desktop's mark in the caption
     prompts_.YesNoCancel = {TPrompts::Cancel};
     EXPECT_FALSE(form_->close());
-    EXPECT_EQ(prompts_.Asked, QStringList{"question: Save changes to untitled file?"});
+    EXPECT_EQ(prompts_.Asked, QStringList{"question: Save changes to untitled file"});
 
     prompts_.SaveNames = {path("named.kbm")};
     ASSERT_TRUE(form_->SaveAs());
@@ -248,7 +249,7 @@ TEST_F(KeyMapFormTest, AsksToSaveByNameAndCancelKeepsTheWindowOpen) {
     form_->DeleteSelection();
     prompts_.Asked.clear();
     EXPECT_FALSE(form_->close());
-    EXPECT_EQ(prompts_.Asked, QStringList{"question: Save changes to " + path("named.kbm") + "?"});
+    EXPECT_EQ(prompts_.Asked, QStringList{"question: Save changes to " + path("named.kbm")});
     prompts_.YesNoCancel = {TPrompts::No};
     EXPECT_TRUE(form_->close());
 }
@@ -339,6 +340,34 @@ TEST_F(KeyMapFormTest, ClickNotesLayOutAscendingNotesAndSeveralKeysEndThem) {
     EXPECT_EQ(map().Press['M'], 0u);
 }
 
+// Clicked after a key without a release, each key's note still ends, as the note-off style says.
+TEST_F(KeyMapFormTest, ClickNotesAfterAKeyWithoutAReleaseEndEveryNote) {
+    const struct {
+        const char* What;
+        TReleaseStyle Style;
+        uint8_t Status, Velocity;  // of the clicked keys' releases
+    } cases[] = {
+        {"note-offs", {true, 50}, 0x82, 50},
+        {"note-ons with velocity 0", {false, 50}, 0x92, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        form_->NewEmpty();
+        form_->SetClickNotes(false);
+        form_->ReleaseStyle = c.Style;
+        map().Press['Z'] = KeyEntry(0x92, 60, 100);
+        click('Z');
+        form_->SetClickNotes(true);
+        uint8_t note = 61;
+        for (int code : {'X', 'C', 'V'}) {
+            click(code);
+            EXPECT_EQ(map().Press[size_t(code)], KeyEntry(0x92, note, 100)) << code;
+            EXPECT_EQ(map().Release[size_t(code)], KeyEntry(c.Status, note, c.Velocity)) << code;
+            ++note;
+        }
+    }
+}
+
 TEST_F(KeyMapFormTest, SelectionGesturesOfTheKeyboard) {
     click('Q');
     click('T', Qt::ShiftModifier);  // Q W E R T by number
@@ -358,7 +387,7 @@ TEST_F(KeyMapFormTest, SelectionGesturesOfTheKeyboard) {
 }
 
 // A one-track song with a named track of two notes.
-void writeSong(const QString& file) {
+void writeSong(const QString& file, const std::string& trackName = "Lead") {
     TByteWriter out;
     for (char c : {'M', 'T', 'h', 'd'})
         out.WriteByte(uint8_t(c));
@@ -366,9 +395,10 @@ void writeSong(const QString& file) {
     out.WriteBigEndian16(0);
     out.WriteBigEndian16(1);
     out.WriteBigEndian16(96);
-    const std::vector<uint8_t> track = {0,  0xFF, 0x03, 4,  'L', 'e',  'a',  'd', 0, 0xB0, 7,  90,
-                                        0,  0x90, 64,   80, 96,  0x80, 64,   64,  0, 0x90, 67, 80,
-                                        96, 0x80, 67,   64, 0,   0xFF, 0x2F, 0};
+    std::vector<uint8_t> track = {0, 0xFF, 0x03, uint8_t(trackName.size())};
+    track.insert(track.end(), trackName.begin(), trackName.end());
+    track.insert(track.end(), {0, 0xB0, 7,  90, 0,  0x90, 64, 80, 96, 0x80, 64,   64,
+                               0, 0x90, 67, 80, 96, 0x80, 67, 64, 0,  0xFF, 0x2F, 0});
     for (char c : {'M', 'T', 'r', 'k'})
         out.WriteByte(uint8_t(c));
     out.WriteBigEndian32(uint32_t(track.size()));
@@ -486,6 +516,63 @@ TEST_F(KeyMapFormTest, AnEditedClipComesBackFromTheSequencer) {
     form_->close();
     form_.reset();
     EXPECT_FALSE(QDir(folder).exists());
+}
+
+QStringList clipNames(const TKeyMap& map) {
+    QStringList names;
+    for (int clip = 0; clip < map.ClipCount(); ++clip)
+        names << QString::fromStdString(map.Clip(clip).Name);
+    return names;
+}
+
+// The clip edited in the sequencer comes back over the clip that went out, wherever deleting
+// and dragging clips has put it since; once that clip or its map is gone, nothing comes back.
+TEST_F(KeyMapFormTest, AnEditedClipComesBackOverTheClipThatWentOutWhereverItIsNow) {
+    for (const char* name : {"A", "B", "C", "Other"})
+        writeSong(path(name) + ".mid", name);
+    form_->NewEmpty();
+    ASSERT_TRUE(form_->ImportClip(path("Other.mid"), 0, false, false));
+    ASSERT_TRUE(form_->SaveToFile(path("other.kbm")));
+    const auto selectClip = [this](int row) {
+        form_->ClipList()->setCurrentItem(form_->ClipList()->topLevelItem(row));
+    };
+    const auto deleteClip = [this, selectClip](int row) {
+        selectClip(row);
+        form_->DeleteSelection();
+    };
+    const auto dragClip = [this](int from, int to) { form_->ClipList()->OnMove({from}, to); };
+    const struct {
+        const char* What;
+        std::function<void()> Change;  // made while clip 1, "B", is out for editing
+        bool ReadBack;
+        QStringList Clips;  // afterwards; "Edited" is B as the sequencer saved it
+    } cases[] = {
+        {"an earlier clip deleted", [&] { deleteClip(0); }, true, {"Edited", "C"}},
+        {"a later clip deleted", [&] { deleteClip(2); }, true, {"A", "Edited"}},
+        {"dragged below the next", [&] { dragClip(1, 2); }, true, {"A", "C", "Edited"}},
+        {"the last dragged to the top", [&] { dragClip(2, 0); }, true, {"C", "A", "Edited"}},
+        {"itself deleted", [&] { deleteClip(1); }, false, {"A", "C"}},
+        {"a new map", [&] { form_->NewEmpty(); }, false, {}},
+        {"another map opened", [&] { form_->OpenFile(path("other.kbm")); }, false, {"Other"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        form_->NewEmpty();
+        for (const char* name : {"A", "B", "C"})
+            ASSERT_TRUE(form_->ImportClip(path(name) + ".mid", 0, false, false));
+        form_->Pages()->setCurrentIndex(1);
+        selectClip(1);
+        ASSERT_TRUE(form_->EditClip());
+        const QString exported = form_->ExportedClipFile();
+
+        c.Change();
+        EXPECT_EQ(QFile::exists(exported), c.ReadBack);  // a forgotten clip's file goes
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        writeSong(exported, "Edited");  // the sequencer saves it, renamed
+        EXPECT_EQ(form_->ReadBackEditedClip(), c.ReadBack);
+        EXPECT_EQ(clipNames(map()), c.Clips);
+        EXPECT_TRUE(prompts_.Errors.isEmpty()) << prompts_.Errors.join("\n").toStdString();
+    }
 }
 
 }  // namespace

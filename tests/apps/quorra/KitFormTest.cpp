@@ -118,9 +118,8 @@ TEST_F(KitFormTest, AsksToSaveAModifiedKitWithItsTexts) {
         prompts_.SaveNames = {*c.SaveAsName ? path(c.SaveAsName) : QString()};
         EXPECT_EQ(form_.AskToSave(), c.Goes);
         ASSERT_FALSE(prompts_.Asked.isEmpty());
-        EXPECT_EQ(prompts_.Asked[0], c.Titled
-                                         ? "question: Save changes to " + titled + "?"
-                                         : QString("question: Save changes to untitled file?"));
+        EXPECT_EQ(prompts_.Asked[0], c.Titled ? "question: Save changes to " + titled
+                                              : QString("question: Save changes to untitled file"));
         const bool written =
             QFile::exists(target) && readKit(target).RowCount() == form_.Kit().RowCount();
         EXPECT_EQ(written, c.Written);

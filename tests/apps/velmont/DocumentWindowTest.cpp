@@ -32,6 +32,8 @@ public:
         t.TypeName = "Text File";
         t.Extensions = {"txt"};
         t.OpenFilter = "Text (*.txt)";
+        t.SaveQuestion = "Keep the text of %1?";
+        t.UntitledSaveQuestion = "Keep the new text?";
         return t;
     }
     void Type(const QString& text) {
@@ -86,9 +88,9 @@ TEST_F(DocumentWindowTest, TheCaptionNamesTheFileWithoutItsFolderAndMarksChanges
     EXPECT_EQ(window_.windowTitle(), "Text Editor - a.txt[*]");
     window_.Type("beta");
     EXPECT_TRUE(window_.isWindowModified());
-    EXPECT_EQ(window_.SaveQuestion(), "Save changes to " + path("a.txt") + "?");
+    EXPECT_EQ(window_.SaveQuestion(), "Keep the text of " + path("a.txt") + "?");
     window_.New();
-    EXPECT_EQ(window_.SaveQuestion(), "Save changes to untitled file?");
+    EXPECT_EQ(window_.SaveQuestion(), "Keep the new text?");
 }
 
 TEST_F(DocumentWindowTest, AskingToSaveFollowsTheAnswer) {
@@ -124,8 +126,8 @@ TEST_F(DocumentWindowTest, AskingToSaveFollowsTheAnswer) {
         EXPECT_EQ(window_.AskToSave(), c.GoesOn);
         ASSERT_FALSE(window_.Fake->Asked.isEmpty());
         EXPECT_EQ(window_.Fake->Asked.front(),
-                  "question: " + (c.Titled ? "Save changes to " + target + "?"
-                                           : QString("Save changes to untitled file?")));
+                  "question: " + (c.Titled ? "Keep the text of " + target + "?"
+                                           : QString("Keep the new text?")));
         if (!c.Titled && c.Answer == TPrompts::Yes) {
             EXPECT_EQ(window_.Fake->Asked.value(1), "save: Text File|txt|notes.txt");
         }

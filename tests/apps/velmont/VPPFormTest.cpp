@@ -75,7 +75,7 @@ TEST_F(VPPFormTest, TheCaptionAndTheSaveQuestionNameTheList) {
     EXPECT_TRUE(form_->Modified());
     fake_->YesNoCancel = {TPrompts::Cancel};
     form_->Action("fileNewEmpty")->trigger();
-    EXPECT_EQ(fake_->Asked, QStringList{"question: Save changes to " + path("sample.pmp") + "?"});
+    EXPECT_EQ(fake_->Asked, QStringList{"question: Save Changes to " + path("sample.pmp")});
     EXPECT_EQ(form_->Tree().Entry(3).Name, "Church Organ");  // cancelled: nothing lost
 
     fake_->YesNoCancel = {TPrompts::Yes};
@@ -89,7 +89,7 @@ TEST_F(VPPFormTest, TheCaptionAndTheSaveQuestionNameTheList) {
     fake_->Asked.clear();
     fake_->YesNoCancel = {TPrompts::No};
     form_->Action("fileNewEmpty")->trigger();
-    EXPECT_EQ(fake_->Asked, QStringList{"question: Save changes to untitled file?"});
+    EXPECT_EQ(fake_->Asked, QStringList{"question: Save Changes"});
 }
 
 TEST_F(VPPFormTest, TypedNumbersAreStoredByTheFieldRule) {
