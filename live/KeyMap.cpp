@@ -41,6 +41,10 @@ bool isDigit(int key) {
 
 }  // namespace
 
+bool LetterCaptureTakes(int key, bool down) {
+    return isLetter(key) || (!down && isDigit(key));
+}
+
 std::string KeyCodeName(int code) {
     if (isLetter(code) || isDigit(code)) return std::string(1, char(code));
     if (code >= 0x70 && code <= 0x87) return "F" + std::to_string(code - 0x6F);
@@ -311,7 +315,7 @@ bool TKeyMap::KeyDown(int key, const TKeyContext& context, TKeyboardOutput& out)
         }
     }
     if (context.CtrlOrAlt) return false;
-    return Press[key] != 0 || (context.LetterCapture && isLetter(key));
+    return Press[key] != 0 || (context.LetterCapture && LetterCaptureTakes(key, true));
 }
 
 bool TKeyMap::KeyUp(int key, const TKeyContext& context, TKeyboardOutput& out) {
@@ -324,7 +328,7 @@ bool TKeyMap::KeyUp(int key, const TKeyContext& context, TKeyboardOutput& out) {
         if (sounding_[key] >= 0) stopClip(key, out);
     }
     if (context.CtrlOrAlt) return false;
-    return Release[key] != 0 || (context.LetterCapture && (isLetter(key) || isDigit(key)));
+    return Release[key] != 0 || (context.LetterCapture && LetterCaptureTakes(key, false));
 }
 
 void TKeyMap::stopClip(int key, TKeyboardOutput& out) {

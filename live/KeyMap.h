@@ -36,6 +36,10 @@ constexpr int KeyEntryType(uint32_t entry) {
     return int(entry >> 24);
 }
 
+// Whether a window that plays letters (the voice chooser) keeps the key from its focused
+// control: letters going down; letters and digits coming up.
+bool LetterCaptureTakes(int key, bool down);
+
 // Where a clip index (-1: none) lands when the clip at taken leaves the list: -1 for that clip,
 // one lower for the clips after it.
 int ClipIndexAfterTake(int index, int taken);

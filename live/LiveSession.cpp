@@ -85,21 +85,21 @@ bool TLiveSession::Key(const TKeyStroke& stroke) {
             if (repeat != pendingReleases_.end()) {
                 pendingReleases_.erase(repeat);
                 down_[size_t(key)] = true;
-                return KeyMap.IsHeld(key);
+                return KeyMap.IsHeld(key) || captured(stroke);
             }
         }
         FlushReleases();
         down_[size_t(key)] = true;
-        if (stroke.AutoRepeat) return KeyMap.IsHeld(key);
+        if (stroke.AutoRepeat) return KeyMap.IsHeld(key) || captured(stroke);
         const bool handled = press(stroke);
         sweepReleased();
         return handled;
     }
-    if (stroke.AutoRepeat) return KeyMap.IsHeld(key);
+    if (stroke.AutoRepeat) return KeyMap.IsHeld(key) || captured(stroke);
     down_[size_t(key)] = false;
     if (!KeyMap.IsHeld(key)) {
         FlushReleases();
-        return false;
+        return captured(stroke);
     }
     pendingReleases_.push_back(stroke);
     return true;
@@ -115,8 +115,13 @@ void TLiveSession::FlushReleases() {
     sweepReleased();
 }
 
+bool TLiveSession::captured(const TKeyStroke& stroke) const {
+    return stroke.LetterCapture && KeyboardEnabled() && !stroke.TypingFocus && !stroke.CtrlOrAlt &&
+           LetterCaptureTakes(stroke.Key, stroke.Down);
+}
+
 bool TLiveSession::press(const TKeyStroke& stroke) {
-    if (!Plays(stroke)) return false;
+    if (!Plays(stroke)) return captured(stroke);
     // The key is the instrument's even when it cannot sound: a letter must not rename a track.
     if (!Outputs.IsOpen() && !Sharing.AcquirePorts(true)) {
         CannotPlay.Announce(

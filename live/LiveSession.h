@@ -111,6 +111,8 @@ public:
 private:
     TKeyContext keyContext(const TKeyStroke& stroke) const;
     bool press(const TKeyStroke& stroke);
+    // An unplayed key a window that plays letters keeps from its focused control.
+    bool captured(const TKeyStroke& stroke) const;
     bool release(int key, const TKeyStroke& stroke);
     // Keys the key map holds that the keyboard no longer holds come up; clips of such keys stop.
     void sweepReleased();

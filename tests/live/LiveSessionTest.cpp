@@ -107,6 +107,42 @@ TEST_F(LiveKeys, OnlyKeysTheMapPlaysArePlayedAndNeverWhileTypingOrWithCtrlOrAlt)
     EXPECT_FALSE(live().Key(down('Z')));
 }
 
+// While the voice chooser is open, letters the map does not play (and digits as they come up)
+// are kept from its list, which would jump to another voice; with Ctrl or Alt, while typing or
+// with the keyboard off they go through.
+TEST_F(LiveKeys, AWindowThatPlaysLettersKeepsUnmappedLettersFromItsList) {
+    const auto captured = [](TKeyStroke stroke) {
+        stroke.LetterCapture = true;
+        return stroke;
+    };
+    TKeyStroke shortcut = captured(down('A'));
+    shortcut.CtrlOrAlt = true;
+    TKeyStroke typing = captured(down('A'));
+    typing.TypingFocus = true;
+    struct TCase {
+        const char* what;
+        TKeyStroke stroke;
+        bool kept;
+    };
+    const TCase cases[] = {
+        {"a letter going down", captured(down('A')), true},
+        {"a letter coming up", captured(up('A')), true},
+        {"a digit going down", captured(down('1')), false},
+        {"a digit coming up", captured(up('1')), true},
+        {"no capture", down('A'), false},
+        {"a shortcut", shortcut, false},
+        {"typing", typing, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(live().Key(c.stroke), c.kept);
+        live().FlushReleases();
+    }
+    EXPECT_TRUE(notes().empty());
+    live().SetKeyboardEnabled(false);
+    EXPECT_FALSE(live().Key(captured(down('A'))));
+}
+
 // A key that sends only when it comes up is held like any other: its release goes out once, when
 // it really comes up.
 TEST_F(LiveKeys, AKeyWithOnlyAReleaseMessageSendsItWhenLetGo) {
