@@ -1,7 +1,5 @@
 #include "apps/seqwidgets/TrackPropertyDlg.h"
 
-#include <optional>
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -261,15 +259,19 @@ QWidget* TTrackPropertyDlg::buildPortChannelPage() {
     auto* form = new QFormLayout(page);
     port_ = new QComboBox;
     for (const std::string& name : outputs_.PortDisplayNames())
-        port_->addItem(QString::fromStdString(name));
-    if (track_.Port >= port_->count() && track_.Port >= 0)
-        port_->addItem(QString::number(track_.Port));
-    port_->setCurrentIndex(std::max(0, track_.Port));
+        port_->addItem(QString::fromStdString(name), port_->count());
+    // A port the list does not hold (the song was made with more ports) shows as its number.
+    const int own = std::max(0, track_.Port);
+    if (own >= port_->count()) port_->addItem(QString::number(own), own);
+    port_->setCurrentIndex(port_->findData(own));
     channel_ = new QSpinBox;
     channel_->setRange(1, 16);
+    // A track without a channel shows 1, which OK leaves unset unless the user chooses it.
     channel_->setValue(track_.Channel != NoChannel ? track_.Channel + 1 : 1);
     form->addRow("Device/Port", port_);
     form->addRow("Channel", channel_);
+    connect(port_, &QComboBox::currentIndexChanged, this, [this] { portChanged_ = true; });
+    connect(channel_, &QSpinBox::valueChanged, this, [this] { channelChanged_ = true; });
     return page;
 }
 
@@ -498,6 +500,16 @@ void TTrackPropertyDlg::done(int result) {
     QDialog::done(result);
 }
 
+std::optional<int> TTrackPropertyDlg::chosenPort() const {
+    if (!portChanged_) return std::nullopt;
+    return port_->currentData().toInt();
+}
+
+std::optional<int> TTrackPropertyDlg::chosenChannel() const {
+    if (!channelChanged_) return std::nullopt;
+    return channel_->value() - 1;
+}
+
 void TTrackPropertyDlg::resendOwnPatch() {
     if (track_.Channel == NoChannel) return;
     TPatchDlg::TPatch own;
@@ -522,8 +534,9 @@ void TTrackPropertyDlg::apply() {
         keyboard.Name = Utf8ToFileText(name_->text().toStdString(), keyboard.Name);
         keyboard.Instrument =
             Utf8ToFileText(instrument_->text().toStdString(), keyboard.Instrument);
-        if (port_) keyboard.Port = port_->currentIndex();
-        if (channel_) keyboard.Channel = static_cast<uint8_t>(channel_->value() - 1);
+        if (const std::optional<int> port = chosenPort()) keyboard.Port = *port;
+        if (const std::optional<int> channel = chosenChannel())
+            keyboard.Channel = static_cast<uint8_t>(*channel);
         if (patchChanged_) {
             keyboard.Program = std::max(0, program_->value());
             keyboard.BankMsb = std::max(0, bankMsb_->value());
@@ -546,10 +559,8 @@ void TTrackPropertyDlg::apply() {
         if (ModeBox(kMonoOn).isChecked())
             seq_.SetSetupValue(track, kMonoOn, monoChannels_->value());
     }
-    if (port_ && port_->currentIndex() != track.Port)
-        seq_.SetTrackPort(track, port_->currentIndex());
-    if (channel_ && channel_->value() - 1 != track.Channel)
-        seq_.SetTrackChannel(track, channel_->value() - 1);
+    if (const std::optional<int> port = chosenPort()) seq_.SetTrackPort(track, *port);
+    if (const std::optional<int> channel = chosenChannel()) seq_.SetTrackChannel(track, *channel);
     if (patchChanged_) {
         auto byte = [](int v) { return static_cast<uint32_t>(v < 0 ? 255 : v); };
         seq_.SetPatch(track, (byte(program_->value()) << 8) | (byte(bankMsb_->value()) << 16) |

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 #include "apps/widgets/KeyboardSwitches.h"
 #include "core/MidiParams.h"
@@ -105,6 +106,9 @@ private:
     void showModeOfBoxes();
     void showPatchName();
     void changePatch();
+    // The port and the channel (0..15) the user chose; none while the fields were left alone.
+    std::optional<int> chosenPort() const;
+    std::optional<int> chosenChannel() const;
     void apply();
     void resendOwnPatch();
 
@@ -114,6 +118,8 @@ private:
     TControlTrack& track_;
     TTrack* ordinary_;  // null for the keyboard track
     bool patchChanged_ = false;
+    bool portChanged_ = false;
+    bool channelChanged_ = false;
     bool fillingModes_ = false;
 
     QTabWidget* pages_;

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include "apps/widgets/RPNGrid.h"
+#include "platform/midi/CaptureDevice.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
 #include "tests/seq/Song.h"
@@ -175,6 +177,41 @@ TEST_F(TrackProperties, OkIsOneUndoStepAndCancelChangesNothing) {
     EXPECT_EQ(seq_.GetSetupValue(lead, 126), -1);
     EXPECT_EQ(seq_.GetSetupValue(lead, ckProgramChange), -1);
     EXPECT_TRUE(lead.Params.RPN.Entries.empty());
+}
+
+// Two open ports, each a capture device.
+class TrackPropertiesOnPorts : public testing::Test {
+protected:
+    TrackPropertiesOnPorts() {
+        std::vector<std::unique_ptr<TMidiDevice>> devices;
+        for (int port : {0, 1})
+            devices.push_back(std::make_unique<TCaptureDevice>(capture(port).toStdString()));
+        outputs_.Rebuild(std::move(devices), TOutputSettings{});
+        outputs_.OpenAll();
+    }
+    QString capture(int port) const { return dir_.filePath(QString("port%1.txt").arg(port)); }
+
+    QTemporaryDir dir_;
+    TMidiOutputs outputs_;
+    TMidiSeq seq_;
+};
+
+// A port beyond the listed ones stays the track's when the user looks at another and comes
+// back to it.
+TEST_F(TrackPropertiesOnPorts, APortBeyondTheListedOnesIsKeptWhenChosenAgain) {
+    test::TSong song(480);
+    song.On(1).Port(0, 3).Note(0, 60, 480);
+    song.LoadInto(seq_);
+    seq_.KeyboardTrack().Port = 3;
+    for (int track : {1, 0}) {
+        TTrackPropertyDlg dialog(seq_, outputs_, nullptr, track);
+        QComboBox& ports = dialog.PortBox();
+        ports.setCurrentIndex(0);
+        ports.setCurrentIndex(ports.findText("3"));
+        dialog.accept();
+    }
+    EXPECT_EQ(seq_.Track(1).Port, 3);
+    EXPECT_EQ(seq_.KeyboardTrack().Port, 3);
 }
 
 TEST(RPNGrid, ThePendingRowBecomesAnEntryWhenComplete) {
