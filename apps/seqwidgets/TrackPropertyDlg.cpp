@@ -29,8 +29,6 @@ namespace cadenzo {
 namespace {
 
 constexpr int kOmniOff = 124, kOmniOn = 125, kMonoOn = 126, kPolyOn = 127;
-// Loop times are kept in ticks of a 768-per-quarter grid.
-constexpr int kRealTimeDivision = 768;
 
 const char* const kIntervalNames[12] = {"Unison",        "Flatted Second",  "Second",
                                         "Minor Third",   "Major Third",     "Fourth",
@@ -474,11 +472,8 @@ QWidget* TTrackPropertyDlg::buildRealTimePage() {
     loopEnd_ = new TMidiTimeEdit;
     for (TMidiTimeEdit* edit : {loopStart_, loopEnd_})
         edit->SetSequence(&seq_);
-    auto toSong = [this](int32_t t) {
-        return static_cast<int32_t>(static_cast<int64_t>(t) * seq_.Division / kRealTimeDivision);
-    };
-    loopStart_->SetTime(toSong(rt.LoopStart));
-    loopEnd_->SetTime(toSong(rt.LoopEnd));
+    loopStart_->SetTime(TRealTimeSettings::SongTicks(rt.LoopStart, seq_.Division));
+    loopEnd_->SetTime(TRealTimeSettings::SongTicks(rt.LoopEnd, seq_.Division));
     loopForm->addRow(loopEnabled_);
     loopForm->addRow("Start Time", loopStart_);
     loopForm->addRow("EndTime", loopEnd_);
@@ -508,6 +503,13 @@ std::optional<int> TTrackPropertyDlg::chosenPort() const {
 std::optional<int> TTrackPropertyDlg::chosenChannel() const {
     if (!channelChanged_) return std::nullopt;
     return channel_->value() - 1;
+}
+
+// At another division than the grid's, the song ticks the control shows fall between the
+// grid's times: converting an untouched time back would move it.
+int32_t TTrackPropertyDlg::loopTime(const TMidiTimeEdit& edit, int32_t own) const {
+    if (edit.Time() == TRealTimeSettings::SongTicks(own, seq_.Division)) return own;
+    return TRealTimeSettings::GridTicks(edit.Time(), seq_.Division);
 }
 
 void TTrackPropertyDlg::resendOwnPatch() {
@@ -578,18 +580,15 @@ void TTrackPropertyDlg::apply() {
         seq_.SetParameterLists(track, rpn_ ? rpn_->List() : primary.Params.RPN, nrpn_->List());
     }
     if (transposeType_) {
-        TSnap snap;
+        // Custom grid positions the page does not hold stay the track's.
+        TSnap snap = track.Snap ? *track.Snap : TSnap();
         snap.Assign(snapPage_->Snap());
         snap.Enabled = syncEnabled_->isChecked();
         TRealTimeSettings rt = track.RealTime;
         if (baseNote_->currentIndex() >= 0) rt.BaseNote = baseNote_->currentData().toInt();
         rt.Hold = hold_->isChecked();
-        auto toRealTime = [this](int32_t t) {
-            return static_cast<int32_t>(static_cast<int64_t>(t) * kRealTimeDivision /
-                                        std::max<int>(1, seq_.Division));
-        };
-        rt.LoopStart = toRealTime(loopStart_->Time());
-        rt.LoopEnd = toRealTime(loopEnd_->Time());
+        rt.LoopStart = loopTime(*loopStart_, rt.LoopStart);
+        rt.LoopEnd = loopTime(*loopEnd_, rt.LoopEnd);
         rt.LoopingEnabled = loopEnabled_->isChecked();
         uint16_t set = 0;
         for (int i = 0; i < 12; ++i)

@@ -4,6 +4,7 @@
 // that carry the program's settings, the event counts), and for the keyboard track its
 // switches. OK writes every change through the sequence as one command "Set Track Properties";
 // any other way out sends the track's own voice again, taking back what "&Change" auditioned.
+// What the user left alone stays exactly as it was.
 
 #include <QDialog>
 #include <QStringList>
@@ -88,6 +89,8 @@ public:
     QSpinBox& ChannelBox() const { return *channel_; }
     QSpinBox& ProgramBox() const { return *program_; }
     QComboBox& BaseNoteBox() const { return *baseNote_; }
+    TMidiTimeEdit& LoopStartEdit() const { return *loopStart_; }
+    TMidiTimeEdit& LoopEndEdit() const { return *loopEnd_; }
     QListWidget& SummaryList() const { return *summary_; }
     TRPNGrid& RPNGrid() const { return *rpn_; }
 
@@ -109,6 +112,9 @@ private:
     // The port and the channel (0..15) the user chose; none while the fields were left alone.
     std::optional<int> chosenPort() const;
     std::optional<int> chosenChannel() const;
+    // A loop time (grid ticks) from its control: own while the control shows it unchanged,
+    // else the grid time that plays nearest the song tick typed.
+    int32_t loopTime(const TMidiTimeEdit& edit, int32_t own) const;
     void apply();
     void resendOwnPatch();
 
