@@ -26,7 +26,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <tuple>
 
 #include "apps/brindle/BrindleContext.h"
 #include "apps/brindle/ClipSong.h"
@@ -846,21 +845,16 @@ bool TKeyMapForm::ReadBackEditedClip() {
 void TKeyMapForm::KeyboardProperties() {
     // The dialog takes the keys: nothing held may be left sounding.
     context_.Live.ReleaseHeldKeys();
-    TKeyboardTrack& keyboard = context_.Seq.KeyboardTrack();
     TTrackPropertyDlg dialog(context_.Seq, context_.Outputs, &context_.Transport, 0, {}, this);
     dialog.SetKeyboardSwitches(
         {&context_.Live.KeyMap.TransposeEnabled, &context_.Live.KeyboardPlayer.TransposeSync});
     const bool wasEnabled = context_.Transport.KeyboardEnabled;
-    const auto voice = std::tuple(keyboard.Port, keyboard.Channel, keyboard.Program,
-                                  keyboard.BankMsb, keyboard.BankLsb);
+    // The dialog sends a voice it changed.
     if (RunPropertiesDialog(dialog) != QDialog::Accepted) return;
     // Switching the keyboard on takes the ports, as the Options menu does.
     const bool enabled = context_.Transport.KeyboardEnabled;
     context_.Transport.KeyboardEnabled = wasEnabled;
     if (enabled != wasEnabled) SetKeyboardEnabled(enabled);
-    const bool voiceChanged = voice != std::tuple(keyboard.Port, keyboard.Channel, keyboard.Program,
-                                                  keyboard.BankMsb, keyboard.BankLsb);
-    if (voiceChanged && context_.Outputs.IsOpen()) context_.Transport.SendKeyboardSetup();
     keyboardItems_->Show();
     voiceButton_->setToolTip(voiceHint());
 }

@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include "apps/seqwidgets/MidiTimeEdit.h"
-#include "apps/seqwidgets/PatchDlg.h"
 #include "apps/widgets/RPNGrid.h"
 #include "apps/widgets/SnapSyncPage.h"
 #include "core/FileText.h"
@@ -332,18 +331,11 @@ QWidget* TTrackPropertyDlg::buildVoicePage() {
     bankMsb_ = spin(-1);
     bankLsb_ = spin(-1);
     program_ = spin(-1);
-    int program, msb, lsb;
-    if (ordinary_) {
-        const TPatchDlg::TPatch p = TPatchDlg::TPatch::FromPacked(seq_.GetPatch(*ordinary_));
-        program = p.Program, msb = p.BankMsb, lsb = p.BankLsb;
-    } else {
-        const TKeyboardTrack& k = seq_.KeyboardTrack();
-        program = k.Program, msb = k.BankMsb, lsb = k.BankLsb;
-    }
+    const TPatchDlg::TPatch own = ownPatch();
     auto shown = [](int v) { return v > 127 ? -1 : v; };
-    bankMsb_->setValue(shown(msb));
-    bankLsb_->setValue(shown(lsb));
-    program_->setValue(shown(program));
+    bankMsb_->setValue(shown(own.BankMsb));
+    bankLsb_->setValue(shown(own.BankLsb));
+    program_->setValue(shown(own.Program));
     auto* change = new QPushButton("&Change");
     form->addRow("Name", patchName_);
     form->addRow("Bank MSB", bankMsb_);
@@ -371,9 +363,8 @@ void TTrackPropertyDlg::showPatchName() {
 
 void TTrackPropertyDlg::changePatch() {
     TPatchDlg chooser(outputs_, this);
-    auto byte = [](int v) { return v < 0 ? 255 : v; };
     chooser.ForPort(std::max(0, track_.Port), track_.Channel != NoChannel ? track_.Channel : 0,
-                    {byte(program_->value()), byte(bankMsb_->value()), byte(bankLsb_->value())});
+                    chosenPatch());
     if (chooser.exec() != QDialog::Accepted || !chooser.Result()) return;
     auto shown = [](int v) { return v > 127 ? -1 : v; };
     bankMsb_->setValue(shown(chooser.Result()->BankMsb));
@@ -495,6 +486,17 @@ void TTrackPropertyDlg::done(int result) {
     QDialog::done(result);
 }
 
+TPatchDlg::TPatch TTrackPropertyDlg::chosenPatch() const {
+    auto byte = [](int v) { return v < 0 ? 255 : v; };
+    return {byte(program_->value()), byte(bankMsb_->value()), byte(bankLsb_->value())};
+}
+
+TPatchDlg::TPatch TTrackPropertyDlg::ownPatch() const {
+    if (ordinary_) return TPatchDlg::TPatch::FromPacked(seq_.GetPatch(*ordinary_));
+    const TKeyboardTrack& k = seq_.KeyboardTrack();
+    return {k.Program, k.BankMsb, k.BankLsb};
+}
+
 std::optional<int> TTrackPropertyDlg::chosenPort() const {
     if (!portChanged_) return std::nullopt;
     return port_->currentData().toInt();
@@ -512,16 +514,14 @@ int32_t TTrackPropertyDlg::loopTime(const TMidiTimeEdit& edit, int32_t own) cons
     return TRealTimeSettings::GridTicks(edit.Time(), seq_.Division);
 }
 
+void TTrackPropertyDlg::sendVoice(const TPatchDlg::TPatch& patch) const {
+    if (track_.Channel == NoChannel) return;
+    TPatchDlg::SendPatch(outputs_, std::max(0, track_.Port), track_.Channel, patch);
+}
+
 void TTrackPropertyDlg::resendOwnPatch() {
     if (track_.Channel == NoChannel) return;
-    TPatchDlg::TPatch own;
-    if (ordinary_) {
-        own = TPatchDlg::TPatch::FromPacked(seq_.GetPatch(*ordinary_));
-    } else {
-        const TKeyboardTrack& k = seq_.KeyboardTrack();
-        own = {k.Program, k.BankMsb, k.BankLsb};
-    }
-    TPatchDlg::SendSetParts(outputs_, std::max(0, track_.Port), track_.Channel, own);
+    TPatchDlg::SendSetParts(outputs_, std::max(0, track_.Port), track_.Channel, ownPatch());
 }
 
 void TTrackPropertyDlg::apply() {
@@ -536,14 +536,16 @@ void TTrackPropertyDlg::apply() {
         keyboard.Name = Utf8ToFileText(name_->text().toStdString(), keyboard.Name);
         keyboard.Instrument =
             Utf8ToFileText(instrument_->text().toStdString(), keyboard.Instrument);
-        if (const std::optional<int> port = chosenPort()) keyboard.Port = *port;
-        if (const std::optional<int> channel = chosenChannel())
-            keyboard.Channel = static_cast<uint8_t>(*channel);
+        const std::optional<int> port = chosenPort(), channel = chosenChannel();
+        if (port) keyboard.Port = *port;
+        if (channel) keyboard.Channel = static_cast<uint8_t>(*channel);
         if (patchChanged_) {
             keyboard.Program = std::max(0, program_->value());
             keyboard.BankMsb = std::max(0, bankMsb_->value());
             keyboard.BankLsb = std::max(0, bankLsb_->value());
         }
+        // The keys play with the keyboard's voice wherever they now sound.
+        if (patchChanged_ || port || channel) sendVoice(ownPatch());
         return;
     }
     TTrack& track = *ordinary_;
@@ -564,9 +566,8 @@ void TTrackPropertyDlg::apply() {
     if (const std::optional<int> port = chosenPort()) seq_.SetTrackPort(track, *port);
     if (const std::optional<int> channel = chosenChannel()) seq_.SetTrackChannel(track, *channel);
     if (patchChanged_) {
-        auto byte = [](int v) { return static_cast<uint32_t>(v < 0 ? 255 : v); };
-        seq_.SetPatch(track, (byte(program_->value()) << 8) | (byte(bankMsb_->value()) << 16) |
-                                 (byte(bankLsb_->value()) << 24));
+        seq_.SetPatch(track, chosenPatch().Packed());
+        sendVoice(chosenPatch());
     }
     seq_.SetTrackString(track, tsTrackName,
                         Utf8ToFileText(name_->text().toStdString(), track.Name));

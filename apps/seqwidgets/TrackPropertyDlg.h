@@ -2,15 +2,16 @@
 // The track properties dialog: everything of one track at once (names, port and channel,
 // channel mode, voice, RPN and NRPN lists, the real-time settings of key-map clips and tracks
 // that carry the program's settings, the event counts), and for the keyboard track its
-// switches. OK writes every change through the sequence as one command "Set Track Properties";
-// any other way out sends the track's own voice again, taking back what "&Change" auditioned.
-// What the user left alone stays exactly as it was.
+// switches. OK writes every change through the sequence as one command "Set Track Properties"
+// and plays a voice that was changed; any other way out sends the track's own voice again,
+// taking back what "&Change" auditioned. What the user left alone stays exactly as it was.
 
 #include <QDialog>
 #include <QStringList>
 #include <array>
 #include <optional>
 
+#include "apps/seqwidgets/PatchDlg.h"
 #include "apps/widgets/KeyboardSwitches.h"
 #include "core/MidiParams.h"
 #include "seq/Track.h"
@@ -109,6 +110,9 @@ private:
     void showModeOfBoxes();
     void showPatchName();
     void changePatch();
+    // The voice the fields show (255 for a part they leave unset), and the one the track has.
+    TPatchDlg::TPatch chosenPatch() const;
+    TPatchDlg::TPatch ownPatch() const;
     // The port and the channel (0..15) the user chose; none while the fields were left alone.
     std::optional<int> chosenPort() const;
     std::optional<int> chosenChannel() const;
@@ -117,6 +121,8 @@ private:
     int32_t loopTime(const TMidiTimeEdit& edit, int32_t own) const;
     void apply();
     void resendOwnPatch();
+    // Plays a voice on the track's port and channel (a track without a channel has none).
+    void sendVoice(const TPatchDlg::TPatch& patch) const;
 
     TMidiSeq& seq_;
     TMidiOutputs& outputs_;

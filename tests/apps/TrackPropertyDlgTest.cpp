@@ -287,6 +287,34 @@ TEST_F(TrackPropertiesOnPorts, ALoopPointTypedAtAnotherDivisionComesBackAsTyped)
     }
 }
 
+// A voice changed in the dialog sounds on OK on the track's port and channel as the voice
+// chooser plays it: bank select MSB and LSB (0 where the patch sets none), then the program.
+// With the ports closed nothing is sent, and the voice is kept all the same.
+TEST_F(TrackPropertiesOnPorts, AChangedVoiceIsSentOnOk) {
+    test::TSong song(480);
+    song.On(1).Port(0, 1).Channel(4).Note(0, 60, 480);
+    song.LoadInto(seq_);
+    seq_.KeyboardTrack().Port = 0;
+    seq_.KeyboardTrack().Channel = 2;
+    const struct {
+        int track, port;
+        std::vector<std::string> sent;
+    } cases[] = {{1, 1, {"b4 00 00", "b4 20 00", "c4 1e"}},
+                 {0, 0, {"b2 00 00", "b2 20 00", "c2 1e"}}};
+    for (const auto& c : cases) {
+        TTrackPropertyDlg dialog(seq_, outputs_, nullptr, c.track);
+        dialog.ProgramBox().setValue(30);
+        dialog.accept();
+        EXPECT_EQ(sent(c.port), c.sent) << c.track;
+    }
+    outputs_.CloseAll();
+    TTrackPropertyDlg dialog(seq_, outputs_, nullptr, 1);
+    dialog.ProgramBox().setValue(31);
+    dialog.accept();
+    EXPECT_EQ(sent(1).size(), 3u);
+    EXPECT_EQ(seq_.GetSetupValue(seq_.Track(1), ckProgramChange), 31);
+}
+
 TEST(RPNGrid, ThePendingRowBecomesAnEntryWhenComplete) {
     TRPNGrid grid;
     int changes = 0;
