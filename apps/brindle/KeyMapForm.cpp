@@ -846,15 +846,11 @@ void TKeyMapForm::KeyboardProperties() {
     // The dialog takes the keys: nothing held may be left sounding.
     context_.Live.ReleaseHeldKeys();
     TTrackPropertyDlg dialog(context_.Seq, context_.Outputs, &context_.Transport, 0, {}, this);
-    dialog.SetKeyboardSwitches(
-        {&context_.Live.KeyMap.TransposeEnabled, &context_.Live.KeyboardPlayer.TransposeSync});
-    const bool wasEnabled = context_.Transport.KeyboardEnabled;
-    // The dialog sends a voice it changed.
+    // The dialog switches the keyboard as the Options menu does, and sends a voice it changed.
+    dialog.SetKeyboardSwitches({&context_.Live.KeyMap.TransposeEnabled,
+                                &context_.Live.KeyboardPlayer.TransposeSync,
+                                [this](bool on) { SetKeyboardEnabled(on); }});
     if (RunPropertiesDialog(dialog) != QDialog::Accepted) return;
-    // Switching the keyboard on takes the ports, as the Options menu does.
-    const bool enabled = context_.Transport.KeyboardEnabled;
-    context_.Transport.KeyboardEnabled = wasEnabled;
-    if (enabled != wasEnabled) SetKeyboardEnabled(enabled);
     keyboardItems_->Show();
     voiceButton_->setToolTip(voiceHint());
 }

@@ -209,6 +209,7 @@ QCheckBox& TTrackPropertyDlg::ModeBox(int controller) const {
 void TTrackPropertyDlg::SetKeyboardSwitches(const TKeyboardSwitches& switches) {
     switches_ = switches;
     if (!transposeEnabled_) return;  // not the keyboard track
+    keyboardEnabled_->setEnabled(transport_ && switches.SetKeyboardEnabled);
     transposeEnabled_->setEnabled(switches.TransposeEnabled != nullptr);
     transposeSync_->setEnabled(switches.TransposeSync != nullptr);
     if (switches.TransposeEnabled) transposeEnabled_->setChecked(*switches.TransposeEnabled);
@@ -223,10 +224,10 @@ QWidget* TTrackPropertyDlg::buildKeyboardPage() {
     channelOverride_ = new QCheckBox("Keyboard Channel Override");
     transposeSync_ = new QCheckBox("Transpose Sync Enabled");
     keyboardEnabled_->setChecked(transport_ && transport_->KeyboardEnabled);
-    keyboardEnabled_->setEnabled(transport_ != nullptr);
     channelOverride_->setChecked(seq_.KeyboardTrack().ChannelOverride);
-    // The key map's transpose switches, once the dialog is given them.
-    for (QCheckBox* box : {transposeEnabled_, transposeSync_})
+    // The program's keyboard switch and the key map's transpose switches, once the dialog is
+    // given them.
+    for (QCheckBox* box : {keyboardEnabled_, transposeEnabled_, transposeSync_})
         box->setEnabled(false);
     for (QCheckBox* box : {keyboardEnabled_, transposeEnabled_, channelOverride_, transposeSync_})
         layout->addWidget(box);
@@ -524,28 +525,34 @@ void TTrackPropertyDlg::resendOwnPatch() {
     TPatchDlg::SendSetParts(outputs_, std::max(0, track_.Port), track_.Channel, ownPatch());
 }
 
+// The keyboard track is not part of the song: its settings change at once, unrecorded.
+void TTrackPropertyDlg::applyToKeyboardTrack() {
+    // Switched first: switching off lets go of the keys on the port and channel they sound on,
+    // switching on takes the ports the voice below is sent to.
+    const bool enabled = keyboardEnabled_->isChecked();
+    if (switches_.SetKeyboardEnabled && transport_ && enabled != transport_->KeyboardEnabled)
+        switches_.SetKeyboardEnabled(enabled);
+    TKeyboardTrack& keyboard = seq_.KeyboardTrack();
+    keyboard.ChannelOverride = channelOverride_->isChecked();
+    if (switches_.TransposeEnabled) *switches_.TransposeEnabled = transposeEnabled_->isChecked();
+    if (switches_.TransposeSync) *switches_.TransposeSync = transposeSync_->isChecked();
+    keyboard.Name = Utf8ToFileText(name_->text().toStdString(), keyboard.Name);
+    keyboard.Instrument = Utf8ToFileText(instrument_->text().toStdString(), keyboard.Instrument);
+    const std::optional<int> port = chosenPort(), channel = chosenChannel();
+    if (port) keyboard.Port = *port;
+    if (channel) keyboard.Channel = static_cast<uint8_t>(*channel);
+    if (patchChanged_) {
+        keyboard.Program = std::max(0, program_->value());
+        keyboard.BankMsb = std::max(0, bankMsb_->value());
+        keyboard.BankLsb = std::max(0, bankLsb_->value());
+    }
+    // The keys play with the keyboard's voice wherever they now sound.
+    if (patchChanged_ || port || channel) sendVoice(ownPatch());
+}
+
 void TTrackPropertyDlg::apply() {
     if (!ordinary_) {
-        // The keyboard track is not part of the song: its settings change at once, unrecorded.
-        TKeyboardTrack& keyboard = seq_.KeyboardTrack();
-        if (transport_) transport_->KeyboardEnabled = keyboardEnabled_->isChecked();
-        keyboard.ChannelOverride = channelOverride_->isChecked();
-        if (switches_.TransposeEnabled)
-            *switches_.TransposeEnabled = transposeEnabled_->isChecked();
-        if (switches_.TransposeSync) *switches_.TransposeSync = transposeSync_->isChecked();
-        keyboard.Name = Utf8ToFileText(name_->text().toStdString(), keyboard.Name);
-        keyboard.Instrument =
-            Utf8ToFileText(instrument_->text().toStdString(), keyboard.Instrument);
-        const std::optional<int> port = chosenPort(), channel = chosenChannel();
-        if (port) keyboard.Port = *port;
-        if (channel) keyboard.Channel = static_cast<uint8_t>(*channel);
-        if (patchChanged_) {
-            keyboard.Program = std::max(0, program_->value());
-            keyboard.BankMsb = std::max(0, bankMsb_->value());
-            keyboard.BankLsb = std::max(0, bankLsb_->value());
-        }
-        // The keys play with the keyboard's voice wherever they now sound.
-        if (patchChanged_ || port || channel) sendVoice(ownPatch());
+        applyToKeyboardTrack();
         return;
     }
     TTrack& track = *ordinary_;

@@ -74,7 +74,7 @@ public:
                       const QString& firstPage = {}, QWidget* parent = nullptr);
     ~TTrackPropertyDlg() override;
 
-    // The keyboard page's transpose switches edit these (until then they are disabled).
+    // The keyboard page's switches edit these (until then they are disabled).
     void SetKeyboardSwitches(const TKeyboardSwitches& switches);
 
     // The tabs shown, in order.
@@ -120,6 +120,7 @@ private:
     // else the grid time that plays nearest the song tick typed.
     int32_t loopTime(const TMidiTimeEdit& edit, int32_t own) const;
     void apply();
+    void applyToKeyboardTrack();
     void resendOwnPatch();
     // Plays a voice on the track's port and channel (a track without a channel has none).
     void sendVoice(const TPatchDlg::TPatch& patch) const;
