@@ -213,7 +213,9 @@ public:
     // for a track that can hold a setup.
     void SetParameterLists(TTrack& track, const TPNList& rpn, const TPNList& nrpn);
     // A track's real-time settings and snap setting (clips and tracks that carry the program's
-    // settings); part of a pending command, else one "Set Track Properties" of its own.
+    // settings); part of a pending command, else one "Set Track Properties" of its own. Nothing
+    // changes when both are as they were; for a track without a snap of its own, the default
+    // snap is the one it has.
     void SetTrackSettings(TTrack& track, const TRealTimeSettings& realTime, const TSnap& snap);
     // Whether a control kind is a parameter slot of the port (never part of a setup).
     bool IsParameterSlot(int port, int slot) const;

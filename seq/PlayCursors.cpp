@@ -147,8 +147,8 @@ TClipCursor::TClipCursor(const TEventList& clip, const TRealTimeSettings& settin
     Kind = pkClip;
     ChannelOverride = channel;
     if (settings.Loops()) {
-        loopStart_ = static_cast<int32_t>(int64_t{settings.LoopStart} * division / 768);
-        loopEnd_ = static_cast<int32_t>(int64_t{settings.LoopEnd} * division / 768);
+        loopStart_ = TRealTimeSettings::SongTicks(settings.LoopStart, division);
+        loopEnd_ = TRealTimeSettings::SongTicks(settings.LoopEnd, division);
     }
     Delay = start;
     DueTick = start;

@@ -1,6 +1,7 @@
 #include "seq/Track.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "core/ByteStream.h"
@@ -128,10 +129,26 @@ int TRealTimeSettings::TransposeClipNote(int n, int a) const {
 
 int32_t TRealTimeSettings::FoldLoopPosition(int32_t position, int division) const {
     if (!Loops()) return position;
-    const int64_t start = int64_t{LoopStart} * division / 768;
-    const int64_t end = int64_t{LoopEnd} * division / 768;
+    const int64_t start = SongTicks(LoopStart, division);
+    const int64_t end = SongTicks(LoopEnd, division);
     if (position < start || end <= start) return position;
     return static_cast<int32_t>(start + (position - start) % (end - start));
+}
+
+int32_t TRealTimeSettings::SongTicks(int32_t gridTicks, int division) {
+    return static_cast<int32_t>(int64_t{gridTicks} * division / GridDivision);
+}
+
+int32_t TRealTimeSettings::GridTicks(int32_t songTicks, int division) {
+    division = std::max(1, division);
+    const int64_t scaled = int64_t{std::max(0, songTicks)} * GridDivision;
+    // The grid time just below the tick plays at or before it, the one above at or after it.
+    const auto below = static_cast<int32_t>(scaled / division);
+    const int32_t above = below + (scaled % division != 0 ? 1 : 0);
+    const auto distance = [&](int32_t grid) {
+        return std::abs(int64_t{SongTicks(grid, division)} - songTicks);
+    };
+    return distance(above) <= distance(below) ? above : below;
 }
 
 TKeyboardTrack::TKeyboardTrack(const TMidiEnvironment& env) : TControlTrack(env) {

@@ -80,7 +80,7 @@ struct TRealTimeSettings {
     uint8_t Hold = 0;
     uint8_t LoopingEnabled = 0;
     int32_t BaseNote = 0;
-    int32_t LoopStart = 0;  // ticks of a 768-per-quarter grid
+    int32_t LoopStart = 0;  // ticks of the loop grid (GridDivision a quarter)
     int32_t LoopEnd = 0;
     int32_t LowestNote = 0;
     int32_t HighestNote = 0;  // 0: no limit
@@ -92,6 +92,15 @@ struct TRealTimeSettings {
     // A clip position (song ticks) folded into the loop; the loop times are stored in ticks of
     // a 768-per-quarter grid and converted with the song's division.
     int32_t FoldLoopPosition(int32_t position, int division) const;
+
+    // Ticks a quarter of the grid the loop times are kept in, whatever the song's division.
+    static constexpr int GridDivision = 768;
+    // A loop time of the grid in song ticks (division a quarter), as the loop plays it: rounded
+    // down.
+    static int32_t SongTicks(int32_t gridTicks, int division);
+    // The loop time of the grid that plays nearest a song tick (0 or more): exactly at it
+    // whenever the song's division is at most GridDivision.
+    static int32_t GridTicks(int32_t songTicks, int division);
 
     std::array<uint8_t, Size> Bytes() const;
     // False (nothing changed) when fewer than Size bytes are given.

@@ -172,7 +172,10 @@ void TMidiSeq::SetTrackString(TTrack& track, TTrackString which, const std::stri
 void TMidiSeq::SetTrackSettings(TTrack& track, const TRealTimeSettings& realTime,
                                 const TSnap& snap) {
     TChangeScope scope(*this);
-    if (track.RealTime == realTime && track.Snap && *track.Snap == snap) return;
+    // A track without a snap of its own is saved with the default one: given that, it keeps
+    // none.
+    const bool sameSnap = track.Snap ? *track.Snap == snap : snap == TSnap();
+    if (track.RealTime == realTime && sameSnap) return;
     auto edit = Edit(ukSetTrackProperties);
     edit.Touch(track);
     track.RealTime = realTime;

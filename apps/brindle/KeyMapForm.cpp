@@ -27,7 +27,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cassert>
-#include <tuple>
 
 #include "apps/brindle/BrindleContext.h"
 #include "apps/brindle/ClipSong.h"
@@ -861,21 +860,12 @@ void TKeyMapForm::forgetExportedClip() {
 void TKeyMapForm::KeyboardProperties() {
     // The dialog takes the keys: nothing held may be left sounding.
     context_.Live.ReleaseHeldKeys();
-    TKeyboardTrack& keyboard = context_.Seq.KeyboardTrack();
     TTrackPropertyDlg dialog(context_.Seq, context_.Outputs, &context_.Transport, 0, {}, this);
-    dialog.SetKeyboardSwitches(
-        {&context_.Live.KeyMap.TransposeEnabled, &context_.Live.KeyboardPlayer.TransposeSync});
-    const bool wasEnabled = context_.Transport.KeyboardEnabled;
-    const auto voice = std::tuple(keyboard.Port, keyboard.Channel, keyboard.Program,
-                                  keyboard.BankMsb, keyboard.BankLsb);
+    // The dialog switches the keyboard as the Options menu does, and sends a voice it changed.
+    dialog.SetKeyboardSwitches({&context_.Live.KeyMap.TransposeEnabled,
+                                &context_.Live.KeyboardPlayer.TransposeSync,
+                                [this](bool on) { SetKeyboardEnabled(on); }});
     if (RunPropertiesDialog(dialog) != QDialog::Accepted) return;
-    // Switching the keyboard on takes the ports, as the Options menu does.
-    const bool enabled = context_.Transport.KeyboardEnabled;
-    context_.Transport.KeyboardEnabled = wasEnabled;
-    if (enabled != wasEnabled) SetKeyboardEnabled(enabled);
-    const bool voiceChanged = voice != std::tuple(keyboard.Port, keyboard.Channel, keyboard.Program,
-                                                  keyboard.BankMsb, keyboard.BankLsb);
-    if (voiceChanged && context_.Outputs.IsOpen()) context_.Transport.SendKeyboardSetup();
     keyboardItems_->Show();
     voiceButton_->setToolTip(voiceHint());
 }

@@ -150,7 +150,8 @@ void TCadenzoForm::buildPages() {
     tracksPage_ =
         new TTracksPage(*context_.Seq, context_.Outputs, context_.Transport, ProgramFolder());
     tracksPage_->KeyboardSwitches = {&context_.Live.KeyMap.TransposeEnabled,
-                                     &context_.Live.KeyboardPlayer.TransposeSync};
+                                     &context_.Live.KeyboardPlayer.TransposeSync,
+                                     [this](bool on) { setKeyboardEnabled(on); }};
     pages_->addTab(tracksPage_, "Tracks");
     connect(tracksPage_, &TTracksPage::statusText, this, &TCadenzoForm::showStatusText);
     connect(tracksPage_, &TTracksPage::currentTrackChanged, this, [this](int track) {
@@ -1077,13 +1078,13 @@ void TCadenzoForm::loadKeyMap() {
     context_.Live.KeyMap.RefreshKeyMap(context_.Seq->Division);
 }
 
-// Switched on, the keyboard needs the ports and starts with no key held.
+// Switched on, the keyboard needs the ports and starts with no key held. The menu item shows
+// the outcome, also when the switch came from elsewhere (the keyboard track's properties).
 void TCadenzoForm::setKeyboardEnabled(bool on) {
-    if (!context_.Live.SetKeyboardEnabled(on)) {
-        Action("optionsKeyboard")->setChecked(false);
+    if (!context_.Live.SetKeyboardEnabled(on))
         Prompts().ShowError("Cadenzo",
                             "The keyboard cannot play: the output ports cannot be opened.");
-    }
+    Action("optionsKeyboard")->setChecked(context_.Live.KeyboardEnabled());
     refreshOutputStatus();
 }
 

@@ -62,22 +62,10 @@ int TPatchDlg::exec() {
     return QDialog::exec();
 }
 
-void TPatchDlg::sendPatch(const TPatch& patch) {
-    if (outputs_.PortCount() == 0 || !outputs_.IsOpen()) return;
-    const auto channel = static_cast<uint32_t>(channel_ & 0x0F);
-    auto send = [&](uint32_t status, int data1, int data2) {
-        outputs_.SendShort(port_, (status | channel) | (static_cast<uint32_t>(data1) << 8) |
-                                      (static_cast<uint32_t>(data2) << 16));
-    };
-    send(0xB0, 0, patch.BankMsb == 255 ? 0 : patch.BankMsb);
-    send(0xB0, 32, patch.BankLsb == 255 ? 0 : patch.BankLsb);
-    send(0xC0, patch.Program, 0);
-}
-
 void TPatchDlg::Audition(int entry) {
     if (!IsVoice(entry)) return;
     const TPatch patch = PatchOfEntry(entry);
-    sendPatch(patch);
+    SendPatch(outputs_, port_, channel_, patch);
     if (seq_ && track_) {
         // The auditions of one showing are one command, kept on OK and taken back otherwise.
         if (!audition_) audition_ = seq_->HoldCommand(ukVoicePatchPresetChange);
@@ -112,6 +100,18 @@ void TPatchDlg::Finished(bool chosen) {
         SendSetParts(outputs_, port_, channel_, own);
     }
     audition_.Release();
+}
+
+void TPatchDlg::SendPatch(TMidiOutputs& outputs, int port, int channel, const TPatch& patch) {
+    if (patch.Program > 127 || outputs.PortCount() == 0 || !outputs.IsOpen()) return;
+    const auto status = static_cast<uint32_t>(channel & 0x0F);
+    auto send = [&](uint32_t kind, int data1, int data2) {
+        outputs.SendShort(port, (kind | status) | (static_cast<uint32_t>(data1) << 8) |
+                                    (static_cast<uint32_t>(data2) << 16));
+    };
+    send(0xB0, 0, patch.BankMsb == 255 ? 0 : patch.BankMsb);
+    send(0xB0, 32, patch.BankLsb == 255 ? 0 : patch.BankLsb);
+    send(0xC0, patch.Program, 0);
 }
 
 void TPatchDlg::SendSetParts(TMidiOutputs& outputs, int port, int channel, const TPatch& patch) {

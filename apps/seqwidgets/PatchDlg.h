@@ -34,6 +34,10 @@ public:
     // Plays the entry on the port and channel and, for a track, gives the track that patch.
     void Audition(int entry) override;
 
+    // Plays a voice on the port and channel (0..15), when the ports are open: bank select MSB
+    // and LSB (0 for a bank the patch does not set), then the program change; a patch without
+    // a program sends nothing. How an audition sounds, and a voice chosen elsewhere.
+    static void SendPatch(TMidiOutputs& outputs, int port, int channel, const TPatch& patch);
     // Sends the bank select MSB, LSB and program of a patch that are set (not 255) on the port
     // and channel (0..15), when the ports are open: how a track gives back its own voice.
     static void SendSetParts(TMidiOutputs& outputs, int port, int channel, const TPatch& patch);
@@ -42,8 +46,6 @@ protected:
     void Finished(bool chosen) override;
 
 private:
-    void sendPatch(const TPatch& patch);
-
     TMidiOutputs& outputs_;
     TMidiSeq* seq_ = nullptr;
     TTrack* track_ = nullptr;

@@ -1,7 +1,5 @@
 #include "apps/seqwidgets/TrackPropertyDlg.h"
 
-#include <optional>
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include "apps/seqwidgets/MidiTimeEdit.h"
-#include "apps/seqwidgets/PatchDlg.h"
 #include "apps/widgets/RPNGrid.h"
 #include "apps/widgets/SnapSyncPage.h"
 #include "core/FileText.h"
@@ -31,8 +28,6 @@ namespace cadenzo {
 namespace {
 
 constexpr int kOmniOff = 124, kOmniOn = 125, kMonoOn = 126, kPolyOn = 127;
-// Loop times are kept in ticks of a 768-per-quarter grid.
-constexpr int kRealTimeDivision = 768;
 
 const char* const kIntervalNames[12] = {"Unison",        "Flatted Second",  "Second",
                                         "Minor Third",   "Major Third",     "Fourth",
@@ -214,6 +209,7 @@ QCheckBox& TTrackPropertyDlg::ModeBox(int controller) const {
 void TTrackPropertyDlg::SetKeyboardSwitches(const TKeyboardSwitches& switches) {
     switches_ = switches;
     if (!transposeEnabled_) return;  // not the keyboard track
+    keyboardEnabled_->setEnabled(transport_ && switches.SetKeyboardEnabled);
     transposeEnabled_->setEnabled(switches.TransposeEnabled != nullptr);
     transposeSync_->setEnabled(switches.TransposeSync != nullptr);
     if (switches.TransposeEnabled) transposeEnabled_->setChecked(*switches.TransposeEnabled);
@@ -228,10 +224,10 @@ QWidget* TTrackPropertyDlg::buildKeyboardPage() {
     channelOverride_ = new QCheckBox("Keyboard Channel Override");
     transposeSync_ = new QCheckBox("Transpose Sync Enabled");
     keyboardEnabled_->setChecked(transport_ && transport_->KeyboardEnabled);
-    keyboardEnabled_->setEnabled(transport_ != nullptr);
     channelOverride_->setChecked(seq_.KeyboardTrack().ChannelOverride);
-    // The key map's transpose switches, once the dialog is given them.
-    for (QCheckBox* box : {transposeEnabled_, transposeSync_})
+    // The program's keyboard switch and the key map's transpose switches, once the dialog is
+    // given them.
+    for (QCheckBox* box : {keyboardEnabled_, transposeEnabled_, transposeSync_})
         box->setEnabled(false);
     for (QCheckBox* box : {keyboardEnabled_, transposeEnabled_, channelOverride_, transposeSync_})
         layout->addWidget(box);
@@ -261,15 +257,19 @@ QWidget* TTrackPropertyDlg::buildPortChannelPage() {
     auto* form = new QFormLayout(page);
     port_ = new QComboBox;
     for (const std::string& name : outputs_.PortDisplayNames())
-        port_->addItem(QString::fromStdString(name));
-    if (track_.Port >= port_->count() && track_.Port >= 0)
-        port_->addItem(QString::number(track_.Port));
-    port_->setCurrentIndex(std::max(0, track_.Port));
+        port_->addItem(QString::fromStdString(name), port_->count());
+    // A port the list does not hold (the song was made with more ports) shows as its number.
+    const int own = std::max(0, track_.Port);
+    if (own >= port_->count()) port_->addItem(QString::number(own), own);
+    port_->setCurrentIndex(port_->findData(own));
     channel_ = new QSpinBox;
     channel_->setRange(1, 16);
+    // A track without a channel shows 1, which OK leaves unset unless the user chooses it.
     channel_->setValue(track_.Channel != NoChannel ? track_.Channel + 1 : 1);
     form->addRow("Device/Port", port_);
     form->addRow("Channel", channel_);
+    connect(port_, &QComboBox::currentIndexChanged, this, [this] { portChanged_ = true; });
+    connect(channel_, &QSpinBox::valueChanged, this, [this] { channelChanged_ = true; });
     return page;
 }
 
@@ -332,18 +332,11 @@ QWidget* TTrackPropertyDlg::buildVoicePage() {
     bankMsb_ = spin(-1);
     bankLsb_ = spin(-1);
     program_ = spin(-1);
-    int program, msb, lsb;
-    if (ordinary_) {
-        const TPatchDlg::TPatch p = TPatchDlg::TPatch::FromPacked(seq_.GetPatch(*ordinary_));
-        program = p.Program, msb = p.BankMsb, lsb = p.BankLsb;
-    } else {
-        const TKeyboardTrack& k = seq_.KeyboardTrack();
-        program = k.Program, msb = k.BankMsb, lsb = k.BankLsb;
-    }
+    const TPatchDlg::TPatch own = ownPatch();
     auto shown = [](int v) { return v > 127 ? -1 : v; };
-    bankMsb_->setValue(shown(msb));
-    bankLsb_->setValue(shown(lsb));
-    program_->setValue(shown(program));
+    bankMsb_->setValue(shown(own.BankMsb));
+    bankLsb_->setValue(shown(own.BankLsb));
+    program_->setValue(shown(own.Program));
     auto* change = new QPushButton("&Change");
     form->addRow("Name", patchName_);
     form->addRow("Bank MSB", bankMsb_);
@@ -371,9 +364,8 @@ void TTrackPropertyDlg::showPatchName() {
 
 void TTrackPropertyDlg::changePatch() {
     TPatchDlg chooser(outputs_, this);
-    auto byte = [](int v) { return v < 0 ? 255 : v; };
     chooser.ForPort(std::max(0, track_.Port), track_.Channel != NoChannel ? track_.Channel : 0,
-                    {byte(program_->value()), byte(bankMsb_->value()), byte(bankLsb_->value())});
+                    chosenPatch());
     if (chooser.exec() != QDialog::Accepted || !chooser.Result()) return;
     auto shown = [](int v) { return v > 127 ? -1 : v; };
     bankMsb_->setValue(shown(chooser.Result()->BankMsb));
@@ -472,11 +464,8 @@ QWidget* TTrackPropertyDlg::buildRealTimePage() {
     loopEnd_ = new TMidiTimeEdit;
     for (TMidiTimeEdit* edit : {loopStart_, loopEnd_})
         edit->SetSequence(&seq_);
-    auto toSong = [this](int32_t t) {
-        return static_cast<int32_t>(static_cast<int64_t>(t) * seq_.Division / kRealTimeDivision);
-    };
-    loopStart_->SetTime(toSong(rt.LoopStart));
-    loopEnd_->SetTime(toSong(rt.LoopEnd));
+    loopStart_->SetTime(TRealTimeSettings::SongTicks(rt.LoopStart, seq_.Division));
+    loopEnd_->SetTime(TRealTimeSettings::SongTicks(rt.LoopEnd, seq_.Division));
     loopForm->addRow(loopEnabled_);
     loopForm->addRow("Start Time", loopStart_);
     loopForm->addRow("EndTime", loopEnd_);
@@ -498,37 +487,72 @@ void TTrackPropertyDlg::done(int result) {
     QDialog::done(result);
 }
 
+TPatchDlg::TPatch TTrackPropertyDlg::chosenPatch() const {
+    auto byte = [](int v) { return v < 0 ? 255 : v; };
+    return {byte(program_->value()), byte(bankMsb_->value()), byte(bankLsb_->value())};
+}
+
+TPatchDlg::TPatch TTrackPropertyDlg::ownPatch() const {
+    if (ordinary_) return TPatchDlg::TPatch::FromPacked(seq_.GetPatch(*ordinary_));
+    const TKeyboardTrack& k = seq_.KeyboardTrack();
+    return {k.Program, k.BankMsb, k.BankLsb};
+}
+
+std::optional<int> TTrackPropertyDlg::chosenPort() const {
+    if (!portChanged_) return std::nullopt;
+    return port_->currentData().toInt();
+}
+
+std::optional<int> TTrackPropertyDlg::chosenChannel() const {
+    if (!channelChanged_) return std::nullopt;
+    return channel_->value() - 1;
+}
+
+// At another division than the grid's, the song ticks the control shows fall between the
+// grid's times: converting an untouched time back would move it.
+int32_t TTrackPropertyDlg::loopTime(const TMidiTimeEdit& edit, int32_t own) const {
+    if (edit.Time() == TRealTimeSettings::SongTicks(own, seq_.Division)) return own;
+    return TRealTimeSettings::GridTicks(edit.Time(), seq_.Division);
+}
+
+void TTrackPropertyDlg::sendVoice(const TPatchDlg::TPatch& patch) const {
+    if (track_.Channel == NoChannel) return;
+    TPatchDlg::SendPatch(outputs_, std::max(0, track_.Port), track_.Channel, patch);
+}
+
 void TTrackPropertyDlg::resendOwnPatch() {
     if (track_.Channel == NoChannel) return;
-    TPatchDlg::TPatch own;
-    if (ordinary_) {
-        own = TPatchDlg::TPatch::FromPacked(seq_.GetPatch(*ordinary_));
-    } else {
-        const TKeyboardTrack& k = seq_.KeyboardTrack();
-        own = {k.Program, k.BankMsb, k.BankLsb};
+    TPatchDlg::SendSetParts(outputs_, std::max(0, track_.Port), track_.Channel, ownPatch());
+}
+
+// The keyboard track is not part of the song: its settings change at once, unrecorded.
+void TTrackPropertyDlg::applyToKeyboardTrack() {
+    // Switched first: switching off lets go of the keys on the port and channel they sound on,
+    // switching on takes the ports the voice below is sent to.
+    const bool enabled = keyboardEnabled_->isChecked();
+    if (switches_.SetKeyboardEnabled && transport_ && enabled != transport_->KeyboardEnabled)
+        switches_.SetKeyboardEnabled(enabled);
+    TKeyboardTrack& keyboard = seq_.KeyboardTrack();
+    keyboard.ChannelOverride = channelOverride_->isChecked();
+    if (switches_.TransposeEnabled) *switches_.TransposeEnabled = transposeEnabled_->isChecked();
+    if (switches_.TransposeSync) *switches_.TransposeSync = transposeSync_->isChecked();
+    keyboard.Name = Utf8ToFileText(name_->text().toStdString(), keyboard.Name);
+    keyboard.Instrument = Utf8ToFileText(instrument_->text().toStdString(), keyboard.Instrument);
+    const std::optional<int> port = chosenPort(), channel = chosenChannel();
+    if (port) keyboard.Port = *port;
+    if (channel) keyboard.Channel = static_cast<uint8_t>(*channel);
+    if (patchChanged_) {
+        keyboard.Program = std::max(0, program_->value());
+        keyboard.BankMsb = std::max(0, bankMsb_->value());
+        keyboard.BankLsb = std::max(0, bankLsb_->value());
     }
-    TPatchDlg::SendSetParts(outputs_, std::max(0, track_.Port), track_.Channel, own);
+    // The keys play with the keyboard's voice wherever they now sound.
+    if (patchChanged_ || port || channel) sendVoice(ownPatch());
 }
 
 void TTrackPropertyDlg::apply() {
     if (!ordinary_) {
-        // The keyboard track is not part of the song: its settings change at once, unrecorded.
-        TKeyboardTrack& keyboard = seq_.KeyboardTrack();
-        if (transport_) transport_->KeyboardEnabled = keyboardEnabled_->isChecked();
-        keyboard.ChannelOverride = channelOverride_->isChecked();
-        if (switches_.TransposeEnabled)
-            *switches_.TransposeEnabled = transposeEnabled_->isChecked();
-        if (switches_.TransposeSync) *switches_.TransposeSync = transposeSync_->isChecked();
-        keyboard.Name = Utf8ToFileText(name_->text().toStdString(), keyboard.Name);
-        keyboard.Instrument =
-            Utf8ToFileText(instrument_->text().toStdString(), keyboard.Instrument);
-        if (port_) keyboard.Port = port_->currentIndex();
-        if (channel_) keyboard.Channel = static_cast<uint8_t>(channel_->value() - 1);
-        if (patchChanged_) {
-            keyboard.Program = std::max(0, program_->value());
-            keyboard.BankMsb = std::max(0, bankMsb_->value());
-            keyboard.BankLsb = std::max(0, bankLsb_->value());
-        }
+        applyToKeyboardTrack();
         return;
     }
     TTrack& track = *ordinary_;
@@ -546,14 +570,11 @@ void TTrackPropertyDlg::apply() {
         if (ModeBox(kMonoOn).isChecked())
             seq_.SetSetupValue(track, kMonoOn, monoChannels_->value());
     }
-    if (port_ && port_->currentIndex() != track.Port)
-        seq_.SetTrackPort(track, port_->currentIndex());
-    if (channel_ && channel_->value() - 1 != track.Channel)
-        seq_.SetTrackChannel(track, channel_->value() - 1);
+    if (const std::optional<int> port = chosenPort()) seq_.SetTrackPort(track, *port);
+    if (const std::optional<int> channel = chosenChannel()) seq_.SetTrackChannel(track, *channel);
     if (patchChanged_) {
-        auto byte = [](int v) { return static_cast<uint32_t>(v < 0 ? 255 : v); };
-        seq_.SetPatch(track, (byte(program_->value()) << 8) | (byte(bankMsb_->value()) << 16) |
-                                 (byte(bankLsb_->value()) << 24));
+        seq_.SetPatch(track, chosenPatch().Packed());
+        sendVoice(chosenPatch());
     }
     seq_.SetTrackString(track, tsTrackName,
                         Utf8ToFileText(name_->text().toStdString(), track.Name));
@@ -567,18 +588,15 @@ void TTrackPropertyDlg::apply() {
         seq_.SetParameterLists(track, rpn_ ? rpn_->List() : primary.Params.RPN, nrpn_->List());
     }
     if (transposeType_) {
-        TSnap snap;
+        // Custom grid positions the page does not hold stay the track's.
+        TSnap snap = track.Snap ? *track.Snap : TSnap();
         snap.Assign(snapPage_->Snap());
         snap.Enabled = syncEnabled_->isChecked();
         TRealTimeSettings rt = track.RealTime;
         if (baseNote_->currentIndex() >= 0) rt.BaseNote = baseNote_->currentData().toInt();
         rt.Hold = hold_->isChecked();
-        auto toRealTime = [this](int32_t t) {
-            return static_cast<int32_t>(static_cast<int64_t>(t) * kRealTimeDivision /
-                                        std::max<int>(1, seq_.Division));
-        };
-        rt.LoopStart = toRealTime(loopStart_->Time());
-        rt.LoopEnd = toRealTime(loopEnd_->Time());
+        rt.LoopStart = loopTime(*loopStart_, rt.LoopStart);
+        rt.LoopEnd = loopTime(*loopEnd_, rt.LoopEnd);
         rt.LoopingEnabled = loopEnabled_->isChecked();
         uint16_t set = 0;
         for (int i = 0; i < 12; ++i)

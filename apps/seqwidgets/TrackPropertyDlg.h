@@ -2,13 +2,16 @@
 // The track properties dialog: everything of one track at once (names, port and channel,
 // channel mode, voice, RPN and NRPN lists, the real-time settings of key-map clips and tracks
 // that carry the program's settings, the event counts), and for the keyboard track its
-// switches. OK writes every change through the sequence as one command "Set Track Properties";
-// any other way out sends the track's own voice again, taking back what "&Change" auditioned.
+// switches. OK writes every change through the sequence as one command "Set Track Properties"
+// and plays a voice that was changed; any other way out sends the track's own voice again,
+// taking back what "&Change" auditioned. What the user left alone stays exactly as it was.
 
 #include <QDialog>
 #include <QStringList>
 #include <array>
+#include <optional>
 
+#include "apps/seqwidgets/PatchDlg.h"
 #include "apps/widgets/KeyboardSwitches.h"
 #include "core/MidiParams.h"
 #include "seq/Track.h"
@@ -71,7 +74,7 @@ public:
                       const QString& firstPage = {}, QWidget* parent = nullptr);
     ~TTrackPropertyDlg() override;
 
-    // The keyboard page's transpose switches edit these (until then they are disabled).
+    // The keyboard page's switches edit these (until then they are disabled).
     void SetKeyboardSwitches(const TKeyboardSwitches& switches);
 
     // The tabs shown, in order.
@@ -87,6 +90,8 @@ public:
     QSpinBox& ChannelBox() const { return *channel_; }
     QSpinBox& ProgramBox() const { return *program_; }
     QComboBox& BaseNoteBox() const { return *baseNote_; }
+    TMidiTimeEdit& LoopStartEdit() const { return *loopStart_; }
+    TMidiTimeEdit& LoopEndEdit() const { return *loopEnd_; }
     QListWidget& SummaryList() const { return *summary_; }
     TRPNGrid& RPNGrid() const { return *rpn_; }
 
@@ -105,8 +110,20 @@ private:
     void showModeOfBoxes();
     void showPatchName();
     void changePatch();
+    // The voice the fields show (255 for a part they leave unset), and the one the track has.
+    TPatchDlg::TPatch chosenPatch() const;
+    TPatchDlg::TPatch ownPatch() const;
+    // The port and the channel (0..15) the user chose; none while the fields were left alone.
+    std::optional<int> chosenPort() const;
+    std::optional<int> chosenChannel() const;
+    // A loop time (grid ticks) from its control: own while the control shows it unchanged,
+    // else the grid time that plays nearest the song tick typed.
+    int32_t loopTime(const TMidiTimeEdit& edit, int32_t own) const;
     void apply();
+    void applyToKeyboardTrack();
     void resendOwnPatch();
+    // Plays a voice on the track's port and channel (a track without a channel has none).
+    void sendVoice(const TPatchDlg::TPatch& patch) const;
 
     TMidiSeq& seq_;
     TMidiOutputs& outputs_;
@@ -114,6 +131,8 @@ private:
     TControlTrack& track_;
     TTrack* ordinary_;  // null for the keyboard track
     bool patchChanged_ = false;
+    bool portChanged_ = false;
+    bool channelChanged_ = false;
     bool fillingModes_ = false;
 
     QTabWidget* pages_;

@@ -578,6 +578,28 @@ TEST_F(CadenzoForm, EditCommandsWorkOnTheMeasuresPageAndAreOffOnTheTempoPage) {
     EXPECT_EQ(context_.Seq->UndoCaption(), "&Undo Paste Replace Measures");  // the page's type
 }
 
+// Properties on the Measures page opens the dialog of the current row's track; the conductor's
+// row opens none, as "Track Properties..." opens none for the conductor.
+TEST_F(CadenzoForm, PropertiesOnTheMeasuresPageConductorRowOpensNoDialog) {
+    ASSERT_TRUE(form_.OpenFile(QString::fromStdString(demoSong)));
+    ASSERT_TRUE(form_.ShowPage("Measures"));
+    TMeasureEdit& grid = form_.MeasuresPage()->Editor();
+    QStringList opened;
+    for (int row : {0, 1}) {
+        grid.Select({0, 0, row, row});
+        QTimer::singleShot(0, [&opened] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened << dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        form_.MeasuresPage()->Run(TEditCommand::Properties);  // as the Edit menu runs it
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form_.MeasuresPage()->CanRun(TEditCommand::Properties), row > 0);
+    }
+    EXPECT_EQ(opened, QStringList{"Track Properties"});
+}
+
 // The sequence keeps the view mode of the page in front; walking through the pages of an
 // opened song changes nothing in it.
 TEST_F(CadenzoForm, TheViewModeFollowsThePageInFrontAndAPageChangeEditsNothing) {

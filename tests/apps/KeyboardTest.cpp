@@ -5,12 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 #include "apps/cadenzo/CadenzoContext.h"
@@ -23,6 +25,7 @@
 #include "apps/cadenzo/tracks/TracksPage.h"
 #include "apps/seqwidgets/ComputerKeyboard.h"
 #include "apps/seqwidgets/PatchDlg.h"
+#include "apps/seqwidgets/TrackPropertyDlg.h"
 #include "apps/widgets/KeyCodes.h"
 #include "apps/widgets/PatchView.h"
 #include "platform/Clipboard.h"
@@ -71,8 +74,8 @@ protected:
         : store_(dir_.filePath("settings.ini"), QSettings::IniFormat),
           context_(test::CaptureOnly(dir_.filePath("sent.txt")), {},
                    std::make_unique<TMemoryClipboard>()),
-          form_(context_, store_) {
-        test::FakePromptsOf(form_);
+          form_(context_, store_),
+          prompts_(test::FakePromptsOf(form_)) {
         form_.Start();
         form_.show();
         QApplication::setActiveWindow(&form_);
@@ -101,6 +104,7 @@ protected:
     QSettings store_;
     TCadenzoContext context_;
     TCadenzoForm form_;
+    test::TFakePrompts& prompts_;
 };
 
 TEST_F(Keyboard, KeysPlayOnTheKeyboardChannelOnceWhileHeldAndNotWhileTyping) {
@@ -218,6 +222,46 @@ TEST_F(Keyboard, KeysTheMapPlaysComeBeforeTheShortcutsAndTheListKeys) {
     QTest::keyClick(&grid, Qt::Key_F1);
     EXPECT_NE(form_.HelpWindow(), nullptr);
     if (form_.HelpWindow()) form_.HelpWindow()->close();
+}
+
+// "Keyboard Enabled" in the keyboard track's properties switches the keyboard as the Options
+// menu does: off lets go of the keys held, on takes the ports, and ports that cannot be opened
+// leave the keyboard off with the menu's message.
+TEST_F(Keyboard, TheKeyboardTrackPropertiesSwitchTheKeyboardAsTheMenuDoes) {
+    const auto switchTo = [this](bool on) {
+        QTimer::singleShot(0, [on] {
+            auto* dialog = qobject_cast<TTrackPropertyDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+                if (box->text() == "Keyboard Enabled") box->setChecked(on);
+            dialog->accept();
+        });
+        form_.TracksPage()->TrackProperties({}, 0);
+    };
+    QWidget* target = form_.centralWidget();
+    QTest::keyPress(target, Qt::Key_Z);
+    switchTo(false);
+    EXPECT_FALSE(context_.Transport->KeyboardEnabled);
+    EXPECT_EQ(count("82 30 40"), 1);  // Z let go
+    QTest::keyRelease(target, Qt::Key_Z);
+    letGo();
+    EXPECT_EQ(count("82 30 40"), 1);
+
+    ASSERT_TRUE(context_.Live.Sharing.ReleasePorts());
+    switchTo(true);
+    EXPECT_TRUE(context_.Transport->KeyboardEnabled);
+    EXPECT_TRUE(context_.Outputs.IsOpen());
+    EXPECT_TRUE(prompts_.Errors.isEmpty());
+
+    switchTo(false);
+    ASSERT_TRUE(context_.Live.Sharing.ReleasePorts());
+    // The capture device refuses a file that holds something else.
+    std::ofstream(dir_.filePath("sent.txt").toStdString()) << "not a capture\n";
+    switchTo(true);
+    EXPECT_FALSE(context_.Transport->KeyboardEnabled);
+    EXPECT_FALSE(form_.Action("optionsKeyboard")->isChecked());
+    EXPECT_EQ(prompts_.Errors,
+              QStringList{"Cadenzo: The keyboard cannot play: the output ports cannot be opened."});
 }
 
 // A key that plays is the instrument's alone: pressed over the track grid it does not also

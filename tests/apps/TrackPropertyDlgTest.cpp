@@ -7,8 +7,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <fstream>
 
+#include "apps/seqwidgets/MidiTimeEdit.h"
 #include "apps/widgets/RPNGrid.h"
+#include "platform/midi/CaptureDevice.h"
 #include "play/MidiOutputs.h"
 #include "seq/MidiSeq.h"
 #include "tests/seq/Song.h"
@@ -175,6 +179,140 @@ TEST_F(TrackProperties, OkIsOneUndoStepAndCancelChangesNothing) {
     EXPECT_EQ(seq_.GetSetupValue(lead, 126), -1);
     EXPECT_EQ(seq_.GetSetupValue(lead, ckProgramChange), -1);
     EXPECT_TRUE(lead.Params.RPN.Entries.empty());
+}
+
+// Two open ports, each a capture device: what the dialog sends can be read back.
+class TrackPropertiesOnPorts : public testing::Test {
+protected:
+    TrackPropertiesOnPorts() {
+        std::vector<std::unique_ptr<TMidiDevice>> devices;
+        for (int port : {0, 1})
+            devices.push_back(std::make_unique<TCaptureDevice>(capture(port).toStdString()));
+        outputs_.Rebuild(std::move(devices), TOutputSettings{});
+        outputs_.OpenAll();
+    }
+    QString capture(int port) const { return dir_.filePath(QString("port%1.txt").arg(port)); }
+    // The messages a port received, as "b0 00 00", in order.
+    std::vector<std::string> sent(int port) const {
+        std::vector<std::string> lines;
+        std::ifstream in(capture(port).toStdString());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.substr(line.find(' ') + 1));  // without the time
+        return lines;
+    }
+
+    QTemporaryDir dir_;
+    TMidiOutputs outputs_;
+    TMidiSeq seq_;
+};
+
+// OK with nothing touched changes nothing, also where the dialog cannot show the track's value
+// as it is: a track without a channel (the box shows 1), a port beyond the listed ones, loop
+// points between the ticks of a song at 480 a quarter (they are kept at 768 a quarter) on a
+// track without a snap of its own (the page shows the default one).
+TEST_F(TrackPropertiesOnPorts, OkWithNothingTouchedLeavesTheTrackAsItWas) {
+    test::TSong song(480);
+    song.On(1).Name("Words").Text(0, mtText, "nothing to play");
+    song.On(2).Port(0, 3).Note(0, 60, 480);
+    song.On(3).Channel(1).Note(0, 62, 480);
+    song.LoadInto(seq_);
+    TTrack& looped = seq_.Track(3);
+    looped.States |= tsHasSettings;
+    looped.RealTime.LoopStart = 1001;
+    looped.RealTime.LoopEnd = 2003;
+    TKeyboardTrack& keyboard = seq_.KeyboardTrack();
+    keyboard.Port = 3;
+    const uint8_t keyboardChannel = keyboard.Channel;
+    const std::vector<uint8_t> before = seq_.SaveBytes();
+    ASSERT_EQ(seq_.Track(1).Channel, NoChannel);
+    ASSERT_EQ(seq_.Track(2).Port, 3);
+
+    const QString listed = QString::fromStdString(outputs_.PortDisplayNames()[0]);
+    const struct {
+        int track;
+        QString port;  // as the port box shows it
+    } cases[] = {{1, listed}, {2, "3"}, {3, listed}, {0, "3"}};
+    for (const auto& c : cases) {
+        TTrackPropertyDlg dialog(seq_, outputs_, nullptr, c.track);
+        EXPECT_EQ(dialog.PortBox().currentText(), c.port) << c.track;
+        dialog.accept();
+        EXPECT_EQ(seq_.SaveBytes(), before) << c.track;
+    }
+    EXPECT_EQ(seq_.Track(1).Channel, NoChannel);
+    EXPECT_EQ(seq_.Track(2).Port, 3);
+    EXPECT_EQ(looped.RealTime.LoopStart, 1001);
+    EXPECT_EQ(looped.RealTime.LoopEnd, 2003);
+    EXPECT_EQ(keyboard.Port, 3);
+    EXPECT_EQ(keyboard.Channel, keyboardChannel);
+    EXPECT_EQ(seq_.UndoCount(), 0);
+    EXPECT_FALSE(seq_.Modified);
+    EXPECT_TRUE(sent(0).empty());
+    EXPECT_TRUE(sent(1).empty());
+}
+
+// A port beyond the listed ones stays the track's when the user looks at another and comes
+// back to it.
+TEST_F(TrackPropertiesOnPorts, APortBeyondTheListedOnesIsKeptWhenChosenAgain) {
+    test::TSong song(480);
+    song.On(1).Port(0, 3).Note(0, 60, 480);
+    song.LoadInto(seq_);
+    seq_.KeyboardTrack().Port = 3;
+    for (int track : {1, 0}) {
+        TTrackPropertyDlg dialog(seq_, outputs_, nullptr, track);
+        QComboBox& ports = dialog.PortBox();
+        ports.setCurrentIndex(0);
+        ports.setCurrentIndex(ports.findText("3"));
+        dialog.accept();
+    }
+    EXPECT_EQ(seq_.Track(1).Port, 3);
+    EXPECT_EQ(seq_.KeyboardTrack().Port, 3);
+}
+
+// A loop point typed at 480 a quarter is stored on the 768 grid so that it comes back as typed.
+TEST_F(TrackPropertiesOnPorts, ALoopPointTypedAtAnotherDivisionComesBackAsTyped) {
+    test::TSong song(480);
+    song.On(1).Note(0, 60, 480);
+    song.LoadInto(seq_);
+    seq_.Track(1).States |= tsHasSettings;
+    for (const int32_t typed : {2, 626, 1919}) {
+        {
+            TTrackPropertyDlg dialog(seq_, outputs_, nullptr, 1);
+            dialog.LoopStartEdit().SetTime(typed);
+            dialog.LoopEndEdit().SetTime(typed + 1);
+            dialog.accept();
+        }
+        TTrackPropertyDlg again(seq_, outputs_, nullptr, 1);
+        EXPECT_EQ(again.LoopStartEdit().Time(), typed);
+        EXPECT_EQ(again.LoopEndEdit().Time(), typed + 1);
+    }
+}
+
+// A voice changed in the dialog sounds on OK on the track's port and channel as the voice
+// chooser plays it: bank select MSB and LSB (0 where the patch sets none), then the program.
+// With the ports closed nothing is sent, and the voice is kept all the same.
+TEST_F(TrackPropertiesOnPorts, AChangedVoiceIsSentOnOk) {
+    test::TSong song(480);
+    song.On(1).Port(0, 1).Channel(4).Note(0, 60, 480);
+    song.LoadInto(seq_);
+    seq_.KeyboardTrack().Port = 0;
+    seq_.KeyboardTrack().Channel = 2;
+    const struct {
+        int track, port;
+        std::vector<std::string> sent;
+    } cases[] = {{1, 1, {"b4 00 00", "b4 20 00", "c4 1e"}},
+                 {0, 0, {"b2 00 00", "b2 20 00", "c2 1e"}}};
+    for (const auto& c : cases) {
+        TTrackPropertyDlg dialog(seq_, outputs_, nullptr, c.track);
+        dialog.ProgramBox().setValue(30);
+        dialog.accept();
+        EXPECT_EQ(sent(c.port), c.sent) << c.track;
+    }
+    outputs_.CloseAll();
+    TTrackPropertyDlg dialog(seq_, outputs_, nullptr, 1);
+    dialog.ProgramBox().setValue(31);
+    dialog.accept();
+    EXPECT_EQ(sent(1).size(), 3u);
+    EXPECT_EQ(seq_.GetSetupValue(seq_.Track(1), ckProgramChange), 31);
 }
 
 TEST(RPNGrid, ThePendingRowBecomesAnEntryWhenComplete) {

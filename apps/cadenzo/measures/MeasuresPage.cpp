@@ -105,7 +105,8 @@ void TMeasuresPage::RemoveMeasures() {
     seq_.RemoveMeasures(dialog.StartMeasure(), dialog.Count());
 }
 
-// Properties opens the dialog of the current row's track.
+// Properties opens the dialog of the current row's track; the conductor's row (0) has none of
+// a track's properties, as with the main window's "Track Properties...".
 void TMeasuresPage::offerCommands() {
     Offer(TEditCommand::Cut, [this] { edit_->Cut(); });
     Offer(TEditCommand::Copy, [this] { edit_->Copy(); });
@@ -115,7 +116,7 @@ void TMeasuresPage::offerCommands() {
     Offer(TEditCommand::SelectAll, [this] { edit_->SelectAllCells(); });
     Offer(
         TEditCommand::Properties, [this] { emit trackPropertiesRequested(edit_->CurrentTrack()); },
-        [this] { return edit_->CurrentTrack() >= 0; });
+        [this] { return edit_->CurrentTrack() > 0; });
 }
 
 }  // namespace cadenzo

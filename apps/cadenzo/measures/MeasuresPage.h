@@ -37,7 +37,7 @@ public:
     TViewMode ViewMode() const override { return vmMeasures; }
 signals:
     void statusText(const QString& text);
-    // Properties on the grid: the dialog of the current row's track.
+    // Properties on the grid: the dialog of the current row's track (1 and up).
     void trackPropertiesRequested(int track);
 
 private:
