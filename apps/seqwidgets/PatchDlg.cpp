@@ -103,15 +103,10 @@ void TPatchDlg::Finished(bool chosen) {
 }
 
 void TPatchDlg::SendPatch(TMidiOutputs& outputs, int port, int channel, const TPatch& patch) {
-    if (patch.Program > 127 || outputs.PortCount() == 0 || !outputs.IsOpen()) return;
-    const auto status = static_cast<uint32_t>(channel & 0x0F);
-    auto send = [&](uint32_t kind, int data1, int data2) {
-        outputs.SendShort(port, (kind | status) | (static_cast<uint32_t>(data1) << 8) |
-                                    (static_cast<uint32_t>(data2) << 16));
-    };
-    send(0xB0, 0, patch.BankMsb == 255 ? 0 : patch.BankMsb);
-    send(0xB0, 32, patch.BankLsb == 255 ? 0 : patch.BankLsb);
-    send(0xC0, patch.Program, 0);
+    if (patch.Program > 127) return;
+    const auto orZero = [](int bank) { return bank > 127 ? 0 : bank; };
+    SendSetParts(outputs, port, channel,
+                 {patch.Program, orZero(patch.BankMsb), orZero(patch.BankLsb)});
 }
 
 void TPatchDlg::SendSetParts(TMidiOutputs& outputs, int port, int channel, const TPatch& patch) {
